@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+#include <clocale>
+
+int main(int argc, char** argv) {
+    // Tests run under a locale whose decimal separator is not "." when the machine has
+    // one, so that any locale-dependent number text shows up as a failure.
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
