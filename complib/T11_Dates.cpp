@@ -3,13 +3,24 @@
 #include "complib/T11_Msg.h"
 #include "complib/T11_Text.h"
 #include "complib/T11_Globals.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Text.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdint>
 
 namespace {
 const char* const kDateDelimiters = "-./:\\";
+
+// Parts of a value that lies within the years 1..9999.
+bool DecodeParts(db::DateTime value, db::DateTimeParts& parts) {
+    if (!std::isfinite(value.days) || value.days <= -693594 || value.days >= 2958466) return false;
+    parts = value.parts();
+    return true;
 }
+}  // namespace
 
 int MakeDateInt(int year, int month, int day) { return year * 10000 + month * 100 + day; }
 
@@ -30,30 +41,52 @@ void SplitTimeInt(int time, int& hours, int& minutes) {
     minutes = time % 100;
 }
 
-int DateToInt(os::DateTime value) {
-    int y, m, d;
-    if (!(value.value > 0) || !os::DecodeDate(value, y, m, d)) return 0;
-    return MakeDateInt(y, m, d);
+int DateToInt(db::DateTime value) {
+    db::DateTimeParts p;
+    if (!(value.days > 0) || !DecodeParts(value, p)) return 0;
+    return MakeDateInt(p.year, p.month, p.day);
 }
 
-os::DateTime IntToDate(int date) {
+db::DateTime IntToDate(int date) {
     int y, m, d;
     SplitDateInt(date, y, m, d);
-    os::DateTime out;
-    return os::TryEncodeDate(y, m, d, out) ? out : os::DateTime{};
+    return db::DateTime::fromDate(y, m, d).value_or(db::DateTime{});
 }
 
-int TimeToInt(os::DateTime value) {
-    int h, m, s, ms;
-    os::DecodeTime(value, h, m, s, ms);
-    return h * 100 + m;
+int TimeToInt(db::DateTime value) {
+    db::DateTimeParts p;
+    return DecodeParts(value, p) ? p.hour * 100 + p.minute : 0;
 }
 
-os::DateTime IntToTime(int time) {
+db::DateTime IntToTime(int time) {
     int h, m;
     SplitTimeInt(time, h, m);
-    os::DateTime out;
-    return os::TryEncodeTime(h, m, 0, 0, out) ? out : os::DateTime{};
+    db::DateTimeParts p{1899, 12, 30, h, m};
+    return db::DateTime::fromParts(p).value_or(db::DateTime{});
+}
+
+db::DateTime NowDateTime() {
+    os::LocalTime t = os::Now();
+    return db::DateTime::fromParts({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond})
+        .value_or(db::DateTime{});
+}
+
+db::DateTime IncMonthDateTime(db::DateTime value, int months) {
+    db::DateTimeParts p;
+    if (!DecodeParts(value, p)) return value;
+    long long total = static_cast<long long>(p.year) * 12 + (p.month - 1) + months;
+    if (total < 12 || total >= 12LL * 10000) return value;
+    p.year = static_cast<int>(total / 12);
+    p.month = static_cast<int>(total % 12) + 1;
+    p.day = std::min(p.day, db::DaysInMonth(p.year, p.month));
+    return db::DateTime::fromParts(p).value_or(value);
+}
+
+int WeekdayFromSaturday(db::DateTime value) {
+    db::DateTimeParts p;
+    if (!DecodeParts(value, p)) return -1;
+    long long day = static_cast<long long>(std::floor(db::DateTime::fromDate(p.year, p.month, p.day)->days));
+    return static_cast<int>(((day % 7) + 7) % 7);  // day 0, 30 December 1899, was a Saturday
 }
 
 int TimeIntDiffMinutes(int fromTime, int toTime) {
@@ -164,19 +197,19 @@ int SwitchCalendar(int date) {
 int DaysInMonthInt(int date) {
     int y, m, d;
     SplitDateInt(date, y, m, d);
-    if (!IsHijriDateInt(date)) return os::DaysInMonth(y, m);
+    if (!IsHijriDateInt(date)) return db::DaysInMonth(y, m);
     int gd, gm, gy;
     HijriToGregorian(1, m, y, gd, gm, gy);
-    os::DateTime day;
-    if (!os::TryEncodeDate(gy, gm, gd, day)) return 0;
+    auto day = db::DateTime::fromDate(gy, gm, gd);
+    if (!day) return 0;
     int count = 0;
     while (count < 30) {
-        int hd, hm, hy, cy, cm, cd;
-        os::DecodeDate(day, cy, cm, cd);
-        GregorianToHijri(cd, cm, cy, hd, hm, hy);
+        int hd, hm, hy;
+        db::DateTimeParts p = day->parts();
+        GregorianToHijri(p.day, p.month, p.year, hd, hm, hy);
         if (hm != m || hy != y) break;
         ++count;
-        day.value += 1;
+        day->days += 1;
     }
     return count;
 }
@@ -187,8 +220,8 @@ namespace {
 template <typename Step>
 int ShiftDateInt(int date, Step step) {
     const bool hijri = IsHijriDateInt(date);
-    os::DateTime value = IntToDate(hijri ? SwitchCalendar(date) : date);
-    if (value.value <= 0) return 0;
+    db::DateTime value = IntToDate(hijri ? SwitchCalendar(date) : date);
+    if (value.days <= 0) return 0;
     int moved = DateToInt(step(value));
     if (moved == 0) return 0;
     return hijri ? SwitchCalendar(moved) : moved;
@@ -196,11 +229,11 @@ int ShiftDateInt(int date, Step step) {
 }  // namespace
 
 int IncDayInt(int date, int days) {
-    return ShiftDateInt(date, [days](os::DateTime v) { return os::DateTime{v.value + days}; });
+    return ShiftDateInt(date, [days](db::DateTime v) { return db::DateTime{v.days + days}; });
 }
 
 int IncMonthInt(int date, int months) {
-    return ShiftDateInt(date, [months](os::DateTime v) { return os::IncMonth(v, months); });
+    return ShiftDateInt(date, [months](db::DateTime v) { return IncMonthDateTime(v, months); });
 }
 
 int IncYearInt(int date, int years) { return IncMonthInt(date, years * 12); }
@@ -260,7 +293,7 @@ bool TryParseDateText(const std::string& text, int& date, std::string& error) {
         error = InvalidHijriDateMessage();
         return false;
     }
-    if (year >= 1900 && !os::IsValidDate(year, month, day)) {
+    if (year >= 1900 && day > db::DaysInMonth(year, month)) {
         error = InvalidDateMessage();
         return false;
     }

@@ -2,7 +2,7 @@
 // Integer dates (year * 10000 + month * 100 + day, 0 = no date; a year from 1300 to 1499
 // marks a Hijri date) and integer times (hour * 100 + minute), with the arithmetic
 // Gregorian/Hijri conversion. Pure functions; the conversions never raise.
-#include "platform/os/DateTime.h"
+#include "platform/db/DateTime.h"
 
 #include <string>
 
@@ -14,10 +14,17 @@ int DayOfDateInt(int date);
 void SetDayOfDateInt(int& date, int day);
 void SplitTimeInt(int time, int& hours, int& minutes);
 
-int DateToInt(os::DateTime value);       // 0 for 0, negative or undecodable values
-os::DateTime IntToDate(int date);        // 0 when the parts are not a valid date
-int TimeToInt(os::DateTime value);       // hour * 100 + minute of the time part
-os::DateTime IntToTime(int time);        // hour:minute:00; 0 when not a valid time
+int DateToInt(db::DateTime value);       // 0 for 0, negative or undecodable values
+db::DateTime IntToDate(int date);        // 0 when the parts are not a valid date
+int TimeToInt(db::DateTime value);       // hour * 100 + minute of the time part
+db::DateTime IntToTime(int time);        // hour:minute:00; 0 when not a valid time
+// The local date and time now, from the clock tests can set (os::Now).
+db::DateTime NowDateTime();
+// Calendar months added, the day cut to the last day of a shorter month, the time kept;
+// the value is returned unchanged when it or the result is not a date of years 1..9999.
+db::DateTime IncMonthDateTime(db::DateTime value, int months);
+// 0 = Saturday, 1 = Sunday ... 6 = Friday; -1 for a value that is not a date.
+int WeekdayFromSaturday(db::DateTime value);
 // Minutes from FromTime to ToTime, across midnight when ToTime is earlier.
 int TimeIntDiffMinutes(int fromTime, int toTime);
 

@@ -1,8 +1,12 @@
 #include "complib/T11_DateNames.h"
 #include "complib/T11_Dates.h"
 #include "complib/T11_Globals.h"
+#include "platform/os/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 TEST(DateInts, SplitJoinAndParts) {
     int y, m, d, h, mi;
@@ -21,15 +25,36 @@ TEST(DateInts, SplitJoinAndParts) {
 
 TEST(DateInts, ConversionsToThePlatformValue) {
     EXPECT_EQ(DateToInt(IntToDate(20190305)), 20190305);
-    EXPECT_EQ(IntToDate(0).value, 0);
-    EXPECT_EQ(IntToDate(20190231).value, 0);
-    EXPECT_EQ(DateToInt(os::DateTime{0}), 0);
-    EXPECT_EQ(DateToInt(os::DateTime{-5}), 0);
-    EXPECT_EQ(DateToInt(os::DateTime{43809.75}), 20191210);
+    EXPECT_EQ(IntToDate(20191210).days, 43809);
+    EXPECT_EQ(IntToDate(0).days, 0);
+    EXPECT_EQ(IntToDate(20190231).days, 0);
+    EXPECT_EQ(DateToInt(db::DateTime{0}), 0);
+    EXPECT_EQ(DateToInt(db::DateTime{-5}), 0);
+    EXPECT_EQ(DateToInt(db::DateTime{1e300}), 0);
+    EXPECT_EQ(DateToInt(db::DateTime{43809.75}), 20191210);
     EXPECT_EQ(TimeToInt(IntToTime(2359)), 2359);
-    EXPECT_EQ(TimeToInt(os::DateTime{43809.75}), 1800);
-    EXPECT_EQ(IntToTime(2400).value, 0);
-    EXPECT_EQ(IntToTime(1060).value, 0);
+    EXPECT_EQ(TimeToInt(db::DateTime{43809.75}), 1800);
+    EXPECT_EQ(IntToTime(2400).days, 0);
+    EXPECT_EQ(IntToTime(1060).days, 0);
+    EXPECT_EQ(IntToTime(-5).days, 0);
+}
+
+TEST(DateInts, NowFollowsTheTestClock) {
+    os::SetTestClock({2019, 12, 10, 21, 5, 30, 0});
+    EXPECT_EQ(DateToInt(NowDateTime()), 20191210);
+    EXPECT_EQ(TimeToInt(NowDateTime()), 2105);
+    os::ClearTestClock();
+}
+
+TEST(DateInts, WeekdaysAndMonthSteps) {
+    EXPECT_EQ(WeekdayFromSaturday(IntToDate(20000101)), 0);  // a Saturday
+    EXPECT_EQ(WeekdayFromSaturday(IntToDate(20191210)), 3);  // a Tuesday
+    EXPECT_EQ(WeekdayFromSaturday(db::DateTime{-1.25}), 6);  // Friday 29 December 1899
+    EXPECT_EQ(WeekdayFromSaturday(db::DateTime{NAN}), -1);
+    auto noon = db::DateTime::fromParts({2019, 1, 31, 12, 0});
+    auto moved = IncMonthDateTime(*noon, 1).parts();
+    EXPECT_EQ(std::vector<int>({moved.year, moved.month, moved.day, moved.hour}), std::vector<int>({2019, 2, 28, 12}));
+    EXPECT_EQ(IncMonthDateTime(*noon, -12 * 3000).days, noon->days);  // outside the years 1..9999
 }
 
 TEST(DateInts, TimeDifferencesCrossMidnight) {
@@ -65,11 +90,12 @@ TEST(Hijri, KnownDatesConvertBothWays) {
 }
 
 TEST(Hijri, EveryDayFrom1900To2077RoundTrips) {
-    os::DateTime day = IntToDate(19000101), last = IntToDate(20771231);
+    db::DateTime day = IntToDate(19000101), last = IntToDate(20771231);
     int switchedDays = 0;
-    for (; day.value <= last.value; day.value += 1) {
-        int y, m, d, hd, hm, hy, gd, gm, gy;
-        os::DecodeDate(day, y, m, d);
+    for (; day.days <= last.days; day.days += 1) {
+        int hd, hm, hy, gd, gm, gy;
+        auto parts = day.parts();
+        const int y = parts.year, m = parts.month, d = parts.day;
         GregorianToHijri(d, m, y, hd, hm, hy);
         ASSERT_TRUE(hm >= 1 && hm <= 12 && hd >= 1 && hd <= 30) << y << "-" << m << "-" << d;
         HijriToGregorian(hd, hm, hy, gd, gm, gy);
