@@ -22,6 +22,9 @@ std::string ReadIniValue(const std::string& section, const std::string& ident, d
 std::string ReadIniValue(const std::string& section, const std::string& ident, bool defaultValue) {
     return ReadIniValue(section, ident, BoolToText(defaultValue));
 }
+std::string ReadIniValue(const std::string& section, const std::string& ident, const db::Variant& defaultValue) {
+    return ReadIniValue(section, ident, defaultValue.toString());
+}
 
 void WriteIniValue(const std::string& section, const std::string& ident, const std::string& value) {
     os::IniWriteString(AppIniFile, section, ident, value);
@@ -40,4 +43,7 @@ void WriteIniValue(const std::string& section, const std::string& ident, double 
 }
 void WriteIniValue(const std::string& section, const std::string& ident, bool value) {
     WriteIniValue(section, ident, BoolToText(value));
+}
+void WriteIniValue(const std::string& section, const std::string& ident, const db::Variant& value) {
+    WriteIniValue(section, ident, value.toString());
 }
