@@ -27,7 +27,8 @@ std::string ReadIniValue(const std::string& section, const std::string& ident, c
 }
 
 void WriteIniValue(const std::string& section, const std::string& ident, const std::string& value) {
-    os::IniWriteString(AppIniFile, section, ident, value);
+    // The program ini may hold a letter-coded database login: only its owner may read it.
+    os::IniWriteString(AppIniFile, section, ident, value, {.ownerOnly = true});
 }
 void WriteIniValue(const std::string& section, const std::string& ident, const char* value) {
     WriteIniValue(section, ident, std::string(value ? value : ""));

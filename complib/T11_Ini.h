@@ -1,7 +1,8 @@
 #pragma once
 // The program ini file (AppIniFile): one value per call, section first. Values come back
 // as text; a missing key gives the default converted to text. Errors of the ini layer (an
-// unwritable file, a name that cannot be stored) reach the caller.
+// unwritable file, a name that cannot be stored) reach the caller. The file is written
+// with mode 0600, since it may hold a database login.
 #include "platform/db/Variant.h"
 
 #include <cstdint>
