@@ -52,7 +52,13 @@ RecordWriter::RecordWriter(Connection& c, const Catalog* catalog, const std::str
         }
     }
     std::vector<std::string> keys;
-    if (const CatalogTable* t = catalog ? catalog->table(table_) : nullptr) keys = t->keyColumns();
+    const CatalogTable* described = catalog ? catalog->table(table_) : nullptr;
+    if (described) {  // the catalog's spelling of names reads better in logs than the engine's folding
+        table_ = described->name;
+        for (auto& b : baseColumn_)
+            if (const CatalogColumn* c = b.empty() ? nullptr : described->column(b)) b = c->name;
+    }
+    if (described) keys = described->keyColumns();
     if (keys.empty()) keys = conn_.primaryKey(table_);
     for (auto& k : keys) {
         int slot = -1;
