@@ -117,16 +117,23 @@ Variant Field::getValue() const {
     return v;
 }
 
+// The typed readers work on the stored value itself (no copy): a walk over many rows reads
+// fields this way.
 std::string Field::getAsString() const {
-    Variant v = getValue();
+    const Variant& v = stored();
+    if (v.type() == VariantType::String) return v.str();
     if (v.isNull()) return {};
     if (type_ == FieldType::DateTime) return v.toDateTime().toIso();
+    if (type_ == FieldType::Boolean) return v.toBool() ? "True" : "False";
     return v.toString();
 }
 
-int Field::getAsInteger() const { return getValue().toInt(); }
-double Field::getAsFloat() const { return getValue().toDouble(); }
-DateTime Field::getAsDateTime() const { return getValue().toDateTime(); }
+int Field::getAsInteger() const { return stored().toInt(); }
+std::int64_t Field::getAsLargeInt() const { return stored().toInt64(); }
+Money Field::getAsCurrency() const { return stored().toMoney(); }
+bool Field::getAsBoolean() const { return stored().toBool(); }
+double Field::getAsFloat() const { return stored().toDouble(); }
+DateTime Field::getAsDateTime() const { return stored().toDateTime(); }
 
 void Field::setVariant(const Variant& v) {
     Variant c = coerce(v);

@@ -52,12 +52,12 @@ public:
     void setAsString(const std::string& s) { setString(s); }
     int asInteger() const { return getAsInteger(); }
     void setAsInteger(int v) { setInteger(v); }
-    std::int64_t asLargeInt() const { return value().toInt64(); }
+    std::int64_t asLargeInt() const { return getAsLargeInt(); }
     double asFloat() const { return getAsFloat(); }
     void setAsFloat(double v) { setVariant(Variant(v)); }
-    Money asCurrency() const { return value().toMoney(); }
+    Money asCurrency() const { return getAsCurrency(); }
     void setAsCurrency(Money m) { setVariant(Variant(m)); }
-    bool asBoolean() const { return value().toBool(); }
+    bool asBoolean() const { return getAsBoolean(); }
     void setAsBoolean(bool b) { setVariant(Variant(b)); }
     DateTime asDateTime() const { return getAsDateTime(); }
     void setAsDateTime(DateTime d) { setDateTime(d); }
@@ -79,6 +79,9 @@ protected:
     virtual Variant getValue() const;
     virtual std::string getAsString() const;
     virtual int getAsInteger() const;
+    virtual std::int64_t getAsLargeInt() const;
+    virtual Money getAsCurrency() const;
+    virtual bool getAsBoolean() const;
     virtual double getAsFloat() const;
     virtual DateTime getAsDateTime() const;
     virtual void setVariant(const Variant& v);
