@@ -19,19 +19,22 @@ PreparedItem Item(PreparedItem::Kind kind, const Node& object, const Box& box) {
 }
 
 // Text with [expressions]: "format" formats their values, "hideIfEmpty" leaves out a memo
-// whose text comes out blank, "stretch" lets the band grow to fit the text.
+// whose expressions all come out blank (so "Customer: [Name]" disappears without a name),
+// "stretch" lets the band grow to fit the text.
 class MemoKind : public ObjectKind {
 public:
     std::string Description() const override { return "Text"; }
     void InitNew(Node& object) const override { object.Set("fontSize", "10"); }
     double StretchedHeight(const Node& object, ObjectContext& ctx) const override {
-        const std::string text = ctx.Expand(object, object.text());
-        if (object.GetBool("hideIfEmpty") && Blank(text)) return 0;
+        bool empty = false;
+        const std::string text = ctx.Expand(object, object.text(), &empty);
+        if (object.GetBool("hideIfEmpty") && empty) return 0;
         return std::max(object.height(), ctx.Text().MeasureHeight(text, ReadTextStyle(object), object.width()));
     }
     void Prepare(const Node& object, const Box& box, ObjectContext& ctx, std::vector<PreparedItem>& out) const override {
-        std::string text = ctx.Expand(object, object.text());
-        if (object.GetBool("hideIfEmpty") && Blank(text)) return;
+        bool empty = false;
+        std::string text = ctx.Expand(object, object.text(), &empty);
+        if (object.GetBool("hideIfEmpty") && empty) return;
         PreparedItem item = Item(PreparedItem::Kind::Text, object, box);
         item.text = std::move(text);
         item.style = ReadTextStyle(object);

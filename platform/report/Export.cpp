@@ -1,5 +1,6 @@
 #include "platform/report/Export.h"
 
+#include "platform/picture/Encode.h"
 #include "platform/report/Error.h"
 #include "platform/report/TextLayout.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 namespace report {
@@ -132,19 +132,11 @@ std::string IsoDate(const Timestamp& t) {
     return buf;
 }
 
-void WriteAtomically(const std::filesystem::path& file, const char* data, std::size_t size) {
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(data, std::streamsize(size));
-        if (!out) throw Error("cannot write report file " + file.string());
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw Error("cannot write report file " + file.string() + ": " + ec.message());
+void WriteAtomically(const std::filesystem::path& file, const void* data, std::size_t size) {
+    try {
+        picture::WriteFile(file, {static_cast<const std::uint8_t*>(data), size});
+    } catch (const picture::Error& e) {
+        throw Error(e.what());
     }
 }
 
@@ -193,7 +185,7 @@ std::vector<std::uint8_t> ExportPdf(const PreparedReport& report, const PdfInfo&
 
 void ExportPdfFile(const PreparedReport& report, const std::filesystem::path& file, const PdfInfo& info) {
     const auto bytes = ExportPdf(report, info);
-    WriteAtomically(file, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    WriteAtomically(file, bytes.data(), bytes.size());
 }
 
 std::string ExportCsv(const PreparedReport& report) {

@@ -304,19 +304,24 @@ bool TextTemplate::HasExpressions() const {
     return false;
 }
 
-std::string TextTemplate::Expand(const ExpressionContext& ctx, std::string_view format) const {
+std::string TextTemplate::Expand(const ExpressionContext& ctx, std::string_view format, bool* allEmpty) const {
     std::string out;
+    bool empty = true, anyExpression = false;
     for (const auto& p : pieces_) {
         if (!p.expr) {
             out += p.literal;
             continue;
         }
+        anyExpression = true;
         try {
-            out += FormatValue(p.expr->Evaluate(ctx), format);
+            const std::string value = FormatValue(p.expr->Evaluate(ctx), format);
+            empty &= Trim(value).empty();
+            out += value;
         } catch (const Error& e) {
             throw Error("expression [" + p.source + "]: " + e.what());
         }
     }
+    if (allEmpty) *allEmpty = anyExpression ? empty : Trim(out).empty();
     return out;
 }
 

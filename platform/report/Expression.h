@@ -49,8 +49,9 @@ public:
     explicit TextTemplate(std::string_view text);
     bool HasExpressions() const;
     // The text with every expression's value put in its place, formatted by `format`
-    // (see FormatValue).
-    std::string Expand(const ExpressionContext& ctx, std::string_view format) const;
+    // (see FormatValue). `allEmpty`, when given, tells whether every expression came out
+    // empty (true for text without expressions when the text itself is blank).
+    std::string Expand(const ExpressionContext& ctx, std::string_view format, bool* allEmpty = nullptr) const;
 
 private:
     struct Piece {

@@ -81,11 +81,11 @@ public:
     // ObjectContext
     const ExpressionContext& Expressions() const override { return *this; }
 
-    std::string Expand(const Node& object, const std::string& text) override {
+    std::string Expand(const Node& object, const std::string& text, bool* allEmpty) override {
         auto it = parsed_.find(text);
         if (it == parsed_.end()) it = parsed_.emplace(text, TextTemplate(text)).first;
         try {
-            return it->second.Expand(*this, object.Get("format"));
+            return it->second.Expand(*this, object.Get("format"), allEmpty);
         } catch (const Error& e) {
             throw Error("report object " + object.name() + ": " + e.what());
         }

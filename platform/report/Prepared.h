@@ -20,7 +20,7 @@ enum class Direction { FromText, LeftToRight, RightToLeft };
 
 struct TextStyle {
     // A comma-separated family list: the first that has a glyph draws it.
-    std::string font = "Noto Sans,Noto Naskh Arabic";
+    std::string font = "Noto Sans,Amiri";
     double size = 10;  // points
     bool bold = false, italic = false;
     std::uint32_t color = 0xFF000000u;  // ARGB

@@ -1,5 +1,6 @@
 #include "platform/report/Template.h"
 
+#include "platform/picture/Encode.h"
 #include "platform/report/Error.h"
 
 #include <algorithm>
@@ -146,18 +147,10 @@ Template Template::LoadFile(const std::filesystem::path& path) {
 
 void Template::SaveFile(const std::filesystem::path& path) const {
     const std::string xml = ToXml();
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << xml;
-        if (!out) throw Error("cannot write report template " + path.string());
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw Error("cannot write report template " + path.string() + ": " + ec.message());
+    try {
+        picture::WriteFile(path, {reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
+    } catch (const picture::Error& e) {
+        throw Error(std::string("cannot save report template: ") + e.what());
     }
 }
 
