@@ -14,16 +14,16 @@ using namespace reporttest;
 namespace {
 
 // One memo per text on an A4 page, each as wide as the page unless `width` says less.
-PreparedReport Memos(const std::vector<std::string>& texts, double width = 700, const std::string& font = "Amiri,Noto Sans") {
+PreparedReport Memos(const std::vector<std::string>& texts, double width = 700, double height = 40) {
     Template t;
     Node& page = t.root().Add("Page");
     Node& band = page.Add(std::string(kMasterData));
-    band.SetNumber("height", 40.0 * texts.size());
+    band.SetNumber("height", height * texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         Node& m = band.Add("Memo");
         m.Set("name", "m" + std::to_string(i));
-        m.SetBounds(0, 40.0 * i, width, 38);
-        m.Set("font", font);
+        m.SetBounds(0, height * i, width, height);
+        m.Set("font", "Amiri,Noto Sans");
         m.Set("align", "right");
         m.SetText(texts[i]);
     }
@@ -53,10 +53,11 @@ TEST(ReportPdf, ArabicTextReadsBackInLogicalOrder) {
         EXPECT_NE(receipt.find(phrase), std::string::npos) << phrase;
 }
 
-TEST(ReportPdf, NarrowColumnsBreakArabicWordsWithoutHyphens) {
-    const PreparedReport r = Memos({"والمستشفيات والمطاعم الكبيرة", "Internationalisation"}, 40);
-    const std::string text = PdfText(ExportPdf(r));
-    for (const char* hyphen : {"-", "\u2010", "\u00AD"}) EXPECT_EQ(text.find(hyphen), std::string::npos) << text;
+TEST(ReportPdf, WordsBrokenInNarrowColumnsKeepEveryLetter) {
+    const PreparedReport r = Memos({"والمستشفيات والمطاعم الكبيرة", "Internationalisation"}, 40, 300);
+    const std::string text = Squeezed(PdfText(ExportPdf(r)));
+    EXPECT_NE(text.find("والمستشفياتوالمطاعمالكبيرة"), std::string::npos) << text;
+    EXPECT_NE(text.find("Internationalisation"), std::string::npos) << text;
 }
 
 TEST(ReportPdf, EnglishReceiptFontsMetadataAndPageSize) {
