@@ -246,6 +246,14 @@ protected:
         auto master = db::Connection::openPostgres(ServerConnectionParams(server, user, "", "postgres", false));
         return master->query("SELECT 1 FROM pg_database WHERE datname = ?", {db}).rows.size() == 1;
     }
+    TMMConnectionSettings Admin(const std::string& userName) {
+        TMMConnectionSettings a(dataFolder);
+        a.InitUSerData = true;
+        a.AdminGroupName = "Admins";
+        a.AdminUserName = userName;
+        a.AdminUserPass = "pw";
+        return a;
+    }
     std::unique_ptr<testsupport::PgTestDatabase> probe;
     std::string server, user, name;
 };
@@ -253,11 +261,7 @@ protected:
 TEST_F(ServerDatabases, CreatesConnectsByTheDirectEntryAndDrops) {
     FakeHost h(dataFolder);
     TKRZAdoConnection c(h);
-    TMMConnectionSettings admin(dataFolder);
-    admin.InitUSerData = true;
-    admin.AdminGroupName = "Admins";
-    admin.AdminUserName = "boss";
-    admin.AdminUserPass = "pw";
+    auto admin = Admin("boss");
     ASSERT_TRUE(c.CreateNewSQLServerDatabase(name, "", "", false, server, user, "", admin))
         << (h.messages.empty() ? "" : h.messages[0]);
 
@@ -286,10 +290,7 @@ TEST_F(ServerDatabases, CreatesConnectsByTheDirectEntryAndDrops) {
 TEST_F(ServerDatabases, AHalfMadeDatabaseIsRemovedAndMissingRightsAreExplained) {
     FakeHost h(dataFolder);
     TKRZAdoConnection c(h);
-    TMMConnectionSettings admin(dataFolder);
-    admin.InitUSerData = true;
-    admin.AdminGroupName = "Admins";
-    admin.AdminUserName = "admins";
+    auto admin = Admin("admins");  // the same name as the group: refused by the unique name index
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, user, "", admin));
     EXPECT_FALSE(Exists(name));
     EXPECT_NE(h.messages.back().find("Error While Creating Database."), std::string::npos);
