@@ -25,6 +25,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowStore.h"
 
 namespace db {
 
@@ -173,7 +174,7 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void bindFields(const std::vector<ColumnInfo>& columns);
-    void calculate(Row& row);
+    void calculate(Variant* row);
     void finishOpen();
     void writeRecord();
     RecordWriter& writer();
@@ -186,8 +187,7 @@ private:
     void scrollTo(int index);
     void notify(DataEvent e, Field* f = nullptr);
     int slotCount() const { return static_cast<int>(columns_.size()) + calcCount_; }
-    const Row* currentRow() const;
-    Row& calcTarget();
+    const Variant* currentRow() const;
 
     Connection* connection_ = nullptr;
     const Catalog* catalog_ = nullptr;
@@ -200,7 +200,7 @@ private:
     std::vector<ColumnInfo> columns_;      // the result's columns; slots 0..n-1
     int calcCount_ = 0;
 
-    std::vector<Row> rows_;
+    RowStore rows_;              // every slot of every row (columns, then calculated fields)
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
@@ -208,7 +208,7 @@ private:
     std::vector<bool> assigned_; // slots set since Edit/Insert began
     bool modified_ = false;
     int insertPos_ = 0;
-    Row* calcRow_ = nullptr;     // the row OnCalcFields fills
+    Variant* calcRow_ = nullptr; // the row OnCalcFields fills
     DataSetState stateBeforeCalc_ = DataSetState::Inactive;
 
     int disableCount_ = 0;

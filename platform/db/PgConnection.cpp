@@ -151,9 +151,9 @@ const PgConnection::TableNames& PgConnection::tableNames(Oid table) {
     return tableCache_.emplace(table, std::move(names)).first->second;
 }
 
-Recordset PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
     Result r(run(sql, params));
-    Recordset rs;
+    ResultTable rs;
     const PGresult* res = r.get();
     int nf = PQnfields(res), nt = PQntuples(res);
     rs.columns.resize(nf);
@@ -169,11 +169,10 @@ Recordset PgConnection::doQuery(const std::string& sql, const std::vector<Varian
             if (col != names.columns.end()) c.baseColumn = col->second;
         }
     }
-    rs.rows.resize(nt);
+    rs.rows.reset(static_cast<std::size_t>(nf));
     for (int row = 0; row < nt; ++row) {
-        Row& out = rs.rows[row];
-        out.reserve(nf);
-        for (int i = 0; i < nf; ++i) out.push_back(ReadCell(res, row, i, rs.columns[i].kind));
+        Variant* cells = rs.rows.appendRow();
+        for (int i = 0; i < nf; ++i) cells[i] = ReadCell(res, row, i, rs.columns[i].kind);
     }
     return rs;
 }

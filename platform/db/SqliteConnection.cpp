@@ -60,7 +60,7 @@ void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
     }
 }
 
-Variant ReadCell(sqlite3_stmt* st, int i, ValueKind kind) {
+inline Variant ReadCell(sqlite3_stmt* st, int i, ValueKind kind) {
     int t = sqlite3_column_type(st, i);
     if (t == SQLITE_NULL) return Variant::null();
     switch (kind) {
@@ -151,14 +151,14 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
     return changed;
 }
 
-Recordset SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) raise(rc);
     if (!raw) return {};
     Stmt st(raw);
     if (params) Bind(raw, *params);
-    Recordset rs;
+    ResultTable rs;
     int n = sqlite3_column_count(raw);
     rs.columns.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -169,12 +169,11 @@ Recordset SqliteConnection::doQuery(const std::string& sql, const std::vector<Va
         if (const char* d = sqlite3_column_decltype(raw, i)) c.declType = d;
         c.kind = KindOfDeclaredType(c.declType);
     }
+    rs.rows.reset(static_cast<std::size_t>(n));
     try {
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            Row row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) row.push_back(ReadCell(raw, i, rs.columns[i].kind));
-            rs.rows.push_back(std::move(row));
+            Variant* cells = rs.rows.appendRow();
+            for (int i = 0; i < n; ++i) cells[i] = ReadCell(raw, i, rs.columns[i].kind);
         }
     } catch (const MoneyOverflow&) {
         fail("Numeric value out of range for an amount", "22003");
