@@ -206,7 +206,7 @@ const Variant* DataSet::currentRow() const {
     }
 }
 
-const Variant& DataSet::slotValue(int slot) const {
+const Variant& DataSet::otherSlotValue(int slot) const {
     const Variant* r = currentRow();
     return r && slot < slotCount() ? r[slot] : kNull;
 }

@@ -166,7 +166,14 @@ protected:
 private:
     friend class Field;
 
-    const Variant& slotValue(int slot) const;
+    // The value in a slot of the current record; the browsing case is inline because a walk
+    // over many rows reads fields this way.
+    const Variant& slotValue(int slot) const {
+        if (state_ == DataSetState::Browse && cur_ >= 0 && cur_ < rows_.size() && slot < slotCount())
+            return rows_.row(cur_)[slot];
+        return otherSlotValue(slot);
+    }
+    const Variant& otherSlotValue(int slot) const;
     Variant oldSlotValue(int slot) const;
     void storeField(Field& f, const Variant& v);
     void forgetField(Field* f);

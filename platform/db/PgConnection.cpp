@@ -171,8 +171,9 @@ ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Vari
     }
     rs.rows.reset(static_cast<std::size_t>(nf));
     for (int row = 0; row < nt; ++row) {
-        Variant* cells = rs.rows.appendRow();
-        for (int i = 0; i < nf; ++i) cells[i] = ReadCell(res, row, i, rs.columns[i].kind);
+        auto& out = rs.rows.beginRow();
+        for (int i = 0; i < nf; ++i) out.push_back(ReadCell(res, row, i, rs.columns[i].kind));
+        rs.rows.endRow();
     }
     return rs;
 }

@@ -17,20 +17,23 @@ public:
         chunks_.clear();
         size_ = 0;
         width_ = width;
-        perChunk_ = width ? std::max<std::size_t>(1, kChunkCells / width) : 1;
+        // A power of two rows per chunk, so that finding a row is a shift and a mask.
+        shift_ = 0;
+        while (width && (std::size_t{2} << shift_) * width <= kChunkCells) ++shift_;
+        perChunk_ = std::size_t{1} << shift_;
     }
     void clear() { reset(width_); }
     std::size_t width() const { return width_; }
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    Variant* row(int r) { return chunks_[r / perChunk_].data() + (r % perChunk_) * width_; }
-    const Variant* row(int r) const { return chunks_[r / perChunk_].data() + (r % perChunk_) * width_; }
+    Variant* row(int r) { return chunks_[static_cast<std::size_t>(r) >> shift_].data() + (static_cast<std::size_t>(r) & (perChunk_ - 1)) * width_; }
+    const Variant* row(int r) const { return chunks_[static_cast<std::size_t>(r) >> shift_].data() + (static_cast<std::size_t>(r) & (perChunk_ - 1)) * width_; }
     std::vector<Variant> copyRow(int r) const { return std::vector<Variant>(row(r), row(r) + width_); }
 
     // A new last row of Null cells.
     Variant* appendRow() {
-        if (size_ % perChunk_ == 0) {
+        if ((static_cast<std::size_t>(size_) & (perChunk_ - 1)) == 0) {
             chunks_.emplace_back();
             chunks_.back().reserve(perChunk_ * width_);
         }
@@ -38,6 +41,16 @@ public:
         c.resize(c.size() + width_, Variant::null());
         return row(size_++);
     }
+    // Building a new last row in place: beginRow() gives the vector to emplace exactly
+    // width() cells into, endRow() counts the row.
+    std::vector<Variant>& beginRow() {
+        if ((static_cast<std::size_t>(size_) & (perChunk_ - 1)) == 0) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(perChunk_ * width_);
+        }
+        return chunks_.back();
+    }
+    void endRow() { ++size_; }
     void insert(int pos, std::vector<Variant>&& cells) {
         appendRow();
         for (int r = size_ - 1; r > pos; --r) moveRow(r - 1, r);
@@ -79,6 +92,7 @@ private:
     std::vector<std::vector<Variant>> chunks_;
     std::size_t width_ = 0;
     std::size_t perChunk_ = 1;
+    unsigned shift_ = 0;
     int size_ = 0;
 };
 

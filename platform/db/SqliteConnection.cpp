@@ -60,34 +60,43 @@ void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
     }
 }
 
-inline Variant ReadCell(sqlite3_stmt* st, int i, ValueKind kind) {
+// Appends the value of column i to the row being built, constructed in place.
+inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, ValueKind kind) {
     int t = sqlite3_column_type(st, i);
-    if (t == SQLITE_NULL) return Variant::null();
+    if (t == SQLITE_NULL) {
+        out.emplace_back(Variant::NullTag{});
+        return;
+    }
     switch (kind) {
-        case ValueKind::Bool: return Variant(sqlite3_column_int64(st, i) != 0);
+        case ValueKind::Bool: out.emplace_back(sqlite3_column_int64(st, i) != 0); return;
         case ValueKind::Currency:
-            if (t == SQLITE_INTEGER) return Variant(Money::fromInt(sqlite3_column_int64(st, i)));
-            if (t == SQLITE_FLOAT) return Variant(Money::fromDouble(sqlite3_column_double(st, i)));
-            return Variant(Money::fromText(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            if (t == SQLITE_INTEGER) out.emplace_back(Money::fromInt(sqlite3_column_int64(st, i)));
+            else if (t == SQLITE_FLOAT) out.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)));
+            else out.emplace_back(Money::fromText(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            return;
         case ValueKind::String:
             if (t == SQLITE_TEXT || t == SQLITE_BLOB) break;
-            return Variant(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            return;
         case ValueKind::DateTime:
-            if (t == SQLITE_TEXT) {
-                auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-                if (d) return Variant(*d);
-            } else {
-                return Variant(DateTime{sqlite3_column_double(st, i)});
+            if (t != SQLITE_TEXT) {
+                out.emplace_back(DateTime{sqlite3_column_double(st, i)});
+                return;
+            }
+            if (auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, i)))) {
+                out.emplace_back(*d);
+                return;
             }
             break;
         default: break;
     }
     switch (t) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
-        default:
-            return Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                       static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+        case SQLITE_INTEGER: out.emplace_back(static_cast<long long>(sqlite3_column_int64(st, i))); return;
+        case SQLITE_FLOAT: out.emplace_back(sqlite3_column_double(st, i)); return;
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            out.emplace_back(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+        }
     }
 }
 
@@ -172,8 +181,9 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
     rs.rows.reset(static_cast<std::size_t>(n));
     try {
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            Variant* cells = rs.rows.appendRow();
-            for (int i = 0; i < n; ++i) cells[i] = ReadCell(raw, i, rs.columns[i].kind);
+            auto& out = rs.rows.beginRow();
+            for (int i = 0; i < n; ++i) AppendCell(out, raw, i, rs.columns[i].kind);
+            rs.rows.endRow();
         }
     } catch (const MoneyOverflow&) {
         fail("Numeric value out of range for an amount", "22003");
