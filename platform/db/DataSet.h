@@ -224,4 +224,10 @@ private:
     std::shared_ptr<RecordWriter> writer_;
 };
 
+inline const Variant& Field::stored() const {
+    static const Variant null = Variant::null();
+    if (!dataSet_ || slot_ < 0) return null;
+    return dataSet_->slotValue(slot_);
+}
+
 }  // namespace db

@@ -61,7 +61,45 @@ void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
 }
 
 // Appends the value of column i to the row being built, constructed in place.
+// A column of a known kind is read with the matching call first; only a zero or a missing
+// text (which a Null also reads as) needs the storage class asked for.
 inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Int: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v != 0 || sqlite3_column_type(st, i) == SQLITE_INTEGER) {
+                out.emplace_back(static_cast<long long>(v));
+                return;
+            }
+            break;
+        }
+        case ValueKind::Bool: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v != 0) {
+                out.emplace_back(true);
+                return;
+            }
+            break;
+        }
+        case ValueKind::Currency: {
+            double d = sqlite3_column_double(st, i);
+            if (d != 0 && sqlite3_column_type(st, i) != SQLITE_TEXT) {
+                out.emplace_back(Money::fromDouble(d));
+                return;
+            }
+            break;
+        }
+        case ValueKind::String: {
+            const unsigned char* text = sqlite3_column_text(st, i);
+            if (text) {  // (reading as text converts a number, so the storage class is not asked after it)
+                out.emplace_back(std::string_view(reinterpret_cast<const char*>(text),
+                                                  static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+                return;
+            }
+            break;
+        }
+        default: break;
+    }
     int t = sqlite3_column_type(st, i);
     if (t == SQLITE_NULL) {
         out.emplace_back(Variant::NullTag{});
