@@ -91,19 +91,19 @@ std::vector<std::uint8_t> EncodeBmp1(const Image& image) {
     return out;
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::filesystem::path temp = path;
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) throw Error("cannot write picture file " + path.string());
+        if (!out) throw Error("cannot write file " + path.string());
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        throw Error("cannot write picture file " + path.string());
+        throw Error("cannot write file " + path.string() + ": " + ec.message());
     }
 }
 

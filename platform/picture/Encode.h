@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 namespace picture {
@@ -15,7 +16,7 @@ std::vector<std::uint8_t> EncodeBmp32(const Image& image);
 std::vector<std::uint8_t> EncodeBmp1(const Image& image);
 
 // Writes bytes to a file through a temporary file and a rename, so a reader never sees a
-// half-written picture. Throws Error.
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// half-written file (pictures, and the report layer's templates and exports). Throws Error.
+void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace picture

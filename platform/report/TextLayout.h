@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/report/Prepared.h"
+
+#include <pango/pangocairo.h>
+
+#include <string>
+
+namespace report {
+
+// Lays out text with pango for measuring and drawing, the same way for both so that
+// measured heights match what is drawn. Works in pixels at 96 per inch. One per thread.
+class TextEngine {
+public:
+    TextEngine();
+    ~TextEngine();
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
+
+    // Height in pixels the text needs inside a box of `width` pixels, padding included.
+    double MeasureHeight(const std::string& text, const TextStyle& style, double width);
+    void Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box);
+
+private:
+    // An owned layout (g_object_unref it).
+    PangoLayout* Layout(const std::string& text, const TextStyle& style, double width);
+    PangoContext* ltr_;
+    PangoContext* rtl_;
+};
+
+}  // namespace report
