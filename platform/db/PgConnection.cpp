@@ -16,6 +16,19 @@ enum : Oid {
     kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184
 };
 
+// The declared type as SQLite would give it, so that fields are typed alike on both engines.
+std::string DeclaredTypeOf(Oid t, int typmod) {
+    switch (t) {
+        case kInt2: return "smallint";
+        case kInt4: return "integer";
+        case kInt8: return "bigint";
+        case kNumeric: return "numeric";
+        case 1043: return typmod > 4 ? "varchar(" + std::to_string(typmod - 4) + ")" : "varchar";
+        case 1042: return typmod > 4 ? "char(" + std::to_string(typmod - 4) + ")" : "char";
+        default: return {};
+    }
+}
+
 ValueKind KindOfOid(Oid t) {
     switch (t) {
         case kBool: return ValueKind::Bool;
@@ -161,6 +174,7 @@ ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Vari
         auto& c = rs.columns[i];
         c.name = PQfname(res, i);
         c.kind = KindOfOid(PQftype(res, i));
+        c.declType = DeclaredTypeOf(PQftype(res, i), PQfmod(res, i));
         Oid table = PQftable(res, i);
         if (table != InvalidOid) {
             const auto& names = tableNames(table);
