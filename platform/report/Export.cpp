@@ -1,6 +1,6 @@
 #include "platform/report/Export.h"
 
-#include "platform/picture/Encode.h"
+#include "platform/os/Files.h"
 #include "platform/report/Error.h"
 #include "platform/report/TextLayout.h"
 
@@ -134,9 +134,9 @@ std::string IsoDate(const Timestamp& t) {
 
 void WriteAtomically(const std::filesystem::path& file, const void* data, std::size_t size) {
     try {
-        picture::WriteFile(file, {static_cast<const std::uint8_t*>(data), size});
-    } catch (const picture::Error& e) {
-        throw Error(e.what());
+        os::WriteFileAtomically(file.string(), std::string(static_cast<const char*>(data), size));
+    } catch (const std::exception& e) {
+        throw Error(std::string("cannot write report file: ") + e.what());
     }
 }
 

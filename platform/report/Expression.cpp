@@ -63,15 +63,15 @@ public:
         if (op_ == '+' && (a.kind() == Value::Kind::Text || b.kind() == Value::Kind::Text))
             return Value::Text(a.AsText() + b.AsText());
         const bool integers = IsInteger(a) && IsInteger(b);
-        const Number x = a.AsNumber(), y = b.AsNumber();
-        Number r;
+        const db::Money x = a.AsNumber(), y = b.AsNumber();
+        db::Money r;
         switch (op_) {
             case '+': r = x + y; break;
             case '-': r = x - y; break;
             case '*': r = x * y; break;
             default: return Value::Num(x / y);
         }
-        return integers ? Value::Integer(r.scaled() / Number::kScale) : Value::Num(r);
+        return integers ? Value::Integer(r.scaled() / db::Money::kScale) : Value::Num(r);
     }
     void CollectAliases(std::vector<std::string>& out) const override {
         a_->CollectAliases(out);
@@ -237,9 +237,9 @@ private:
         const std::size_t start = i_;
         while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.')) ++i_;
         const std::string_view digits = s_.substr(start, i_ - start);
-        const auto n = Number::Parse(digits);
+        const auto n = db::Money::parse(digits);
         if (!n) return nullptr;
-        if (digits.find('.') == std::string_view::npos) return std::make_unique<Constant>(Value::Integer(n->scaled() / Number::kScale));
+        if (digits.find('.') == std::string_view::npos) return std::make_unique<Constant>(Value::Integer(n->scaled() / db::Money::kScale));
         return std::make_unique<Constant>(Value::Num(*n));
     }
 
@@ -317,7 +317,7 @@ std::string TextTemplate::Expand(const ExpressionContext& ctx, std::string_view 
             const std::string value = FormatValue(p.expr->Evaluate(ctx), format);
             empty &= Trim(value).empty();
             out += value;
-        } catch (const Error& e) {
+        } catch (const std::exception& e) {  // division by zero, a value out of range
             throw Error("expression [" + p.source + "]: " + e.what());
         }
     }

@@ -30,7 +30,7 @@ public:
 //   'text'  12  3.5                   constants ('' inside text is one quote)
 //   + - * / ( ) and unary -           + joins text when either side is text
 //   SUM(expr[, band])                 the total of expr over the rows of its dataset
-// Numbers are exact to four places; integer arithmetic stays integer.
+// Numbers are exact money values (four places); integer arithmetic stays integer.
 class Expr {
 public:
     virtual ~Expr() = default;

@@ -62,7 +62,7 @@ public:
     Value Sum(const Expr& inner, const std::vector<std::string>& aliases) const override {
         if (const auto it = sums_.find(&inner); it != sums_.end()) return it->second;
         Data* d = FindData(aliases.empty() ? masterAlias_ : aliases.front());
-        Number total;
+        db::Money total;
         bool integers = true;
         if (d) {
             const std::size_t saved = d->row;
@@ -73,7 +73,7 @@ public:
             }
             d->row = saved;
         }
-        const Value result = integers ? Value::Integer(total.scaled() / Number::kScale) : Value::Num(total);
+        const Value result = integers ? Value::Integer(total.scaled() / db::Money::kScale) : Value::Num(total);
         sums_[&inner] = result;
         return result;
     }
