@@ -22,9 +22,13 @@ std::string ReadIniValue(const std::string& section, const std::string& ident, d
 std::string ReadIniValue(const std::string& section, const std::string& ident, bool defaultValue) {
     return ReadIniValue(section, ident, BoolToText(defaultValue));
 }
+std::string ReadIniValue(const std::string& section, const std::string& ident, const db::Variant& defaultValue) {
+    return ReadIniValue(section, ident, defaultValue.toString());
+}
 
 void WriteIniValue(const std::string& section, const std::string& ident, const std::string& value) {
-    os::IniWriteString(AppIniFile, section, ident, value);
+    // The program ini may hold a letter-coded database login: only its owner may read it.
+    os::IniWriteString(AppIniFile, section, ident, value, {.ownerOnly = true});
 }
 void WriteIniValue(const std::string& section, const std::string& ident, const char* value) {
     WriteIniValue(section, ident, std::string(value ? value : ""));
@@ -40,4 +44,7 @@ void WriteIniValue(const std::string& section, const std::string& ident, double 
 }
 void WriteIniValue(const std::string& section, const std::string& ident, bool value) {
     WriteIniValue(section, ident, BoolToText(value));
+}
+void WriteIniValue(const std::string& section, const std::string& ident, const db::Variant& value) {
+    WriteIniValue(section, ident, value.toString());
 }

@@ -20,7 +20,7 @@ int AskBox(const os::BoxRequest& box) {
     return host ? host->AskBlocking(box) : os::kAnswerNo;
 }
 
-const std::string& BiText(const std::string& arabicText, const std::string& englishText) {
+std::string BiText(const std::string& arabicText, const std::string& englishText) {
     return AppIsRightToLeft() ? arabicText : englishText;
 }
 

@@ -20,7 +20,7 @@ bool Sure(const std::string& message, bool defaultYes);
 // The same question box without the added question.
 bool SelectYes(const std::string& message, bool defaultYes);
 // ArabicText in right-to-left direction, else EnglishText (always English in the server).
-const std::string& BiText(const std::string& arabicText, const std::string& englishText);
+std::string BiText(const std::string& arabicText, const std::string& englishText);
 // Appends Text as one line to AppLogFile; I/O errors reach the caller.
 void TraceLog(const std::string& text);
 

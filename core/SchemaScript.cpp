@@ -256,7 +256,7 @@ void RegisterSchemaCatalog(db::Catalog& catalog) {
     for (auto& t : SchemaTables()) catalog.add(t);
 }
 
-std::vector<std::string> SchemaScriptStatements(db::SqlEngine engine) {
+std::vector<std::string> SchemaScriptStatements(db::Engine engine) {
     db::Catalog catalog;
     RegisterSchemaCatalog(catalog);
     return db::SchemaStatements(catalog, SchemaSeedRows(), engine);

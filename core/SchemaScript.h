@@ -15,4 +15,4 @@ const std::vector<db::SeedRow>& SchemaSeedRows();
 // once at start, before the first session.
 void RegisterSchemaCatalog(db::Catalog& catalog = db::GlobalCatalog());
 // The whole creation script of a new database for the engine, one statement per entry.
-std::vector<std::string> SchemaScriptStatements(db::SqlEngine engine);
+std::vector<std::string> SchemaScriptStatements(db::Engine engine);

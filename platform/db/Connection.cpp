@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/db/DataSet.h"
+
 namespace db {
 
 int Recordset::columnIndex(std::string_view name) const {
@@ -10,7 +12,9 @@ int Recordset::columnIndex(std::string_view name) const {
     return -1;
 }
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+    for (DataSet* ds : dataSets_) ds->forgetConnection();
+}
 
 void Connection::fail(const std::string& message, const std::string& sqlState) {
     lastError_ = message;

@@ -186,16 +186,19 @@ void PgConnection::doCommit() {
 }
 
 std::vector<std::string> PgConnection::tables() {
-    auto rs = query("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                    "AND table_type = 'BASE TABLE' ORDER BY table_name");
+    // Tables visible without a schema name (temporary ones included), system schemas left out.
+    auto rs = query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                    "WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid) "
+                    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname");
     std::vector<std::string> out;
     for (auto& r : rs.rows) out.push_back(r[0].toString());
     return out;
 }
 
 std::vector<std::string> PgConnection::columns(const std::string& table) {
-    auto rs = query("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-                    "AND lower(table_name) = lower(?) ORDER BY ordinal_position",
+    auto rs = query("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                    "WHERE lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) AND a.attnum > 0 "
+                    "AND NOT a.attisdropped ORDER BY a.attnum",
                     {Variant(table)});
     std::vector<std::string> out;
     for (auto& r : rs.rows) out.push_back(r[0].toString());
@@ -204,10 +207,9 @@ std::vector<std::string> PgConnection::columns(const std::string& table) {
 
 std::vector<std::string> PgConnection::primaryKey(const std::string& table) {
     auto rs = query("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
-                    "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema() "
                     "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
                     "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
-                    "WHERE i.indisprimary AND lower(c.relname) = lower(?) ORDER BY k.ord",
+                    "WHERE i.indisprimary AND lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) ORDER BY k.ord",
                     {Variant(table)});
     std::vector<std::string> out;
     for (auto& r : rs.rows) out.push_back(r[0].toString());

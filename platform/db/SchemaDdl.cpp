@@ -1,5 +1,7 @@
 #include "platform/db/SchemaDdl.h"
 
+#include "platform/db/Dialect.h"
+
 #include <stdexcept>
 
 namespace db {
@@ -47,20 +49,11 @@ std::string PostgresType(const CatalogColumn& c) {
 
 }  // namespace
 
-std::string SqlTextLiteral(const std::string& text) {
-    std::string out = "'";
-    for (char ch : text) {
-        if (ch == '\'') out += '\'';
-        out += ch;
-    }
-    return out + "'";
+std::string ColumnTypeSql(const CatalogColumn& column, Engine engine) {
+    return engine == Engine::Sqlite ? SqliteType(column) : PostgresType(column);
 }
 
-std::string ColumnTypeSql(const CatalogColumn& column, SqlEngine engine) {
-    return engine == SqlEngine::Sqlite ? SqliteType(column) : PostgresType(column);
-}
-
-std::string ColumnDefinitionSql(const CatalogColumn& column, SqlEngine engine) {
+std::string ColumnDefinitionSql(const CatalogColumn& column, Engine engine) {
     std::string out = column.name + " " + ColumnTypeSql(column, engine);
     // Key columns never hold NULL (SQLite would otherwise accept it in a composite key).
     if (column.notNull || column.key) out += " NOT NULL";
@@ -68,7 +61,7 @@ std::string ColumnDefinitionSql(const CatalogColumn& column, SqlEngine engine) {
     return out;
 }
 
-std::string CreateTableSql(const CatalogTable& table, SqlEngine engine) {
+std::string CreateTableSql(const CatalogTable& table, Engine engine) {
     std::string out = "CREATE TABLE " + table.name + " (";
     for (size_t i = 0; i < table.columns.size(); ++i) {
         if (i) out += ", ";
@@ -79,7 +72,7 @@ std::string CreateTableSql(const CatalogTable& table, SqlEngine engine) {
     return out + ")";
 }
 
-std::vector<std::string> CreateIndexesSql(const CatalogTable& table, SqlEngine) {
+std::vector<std::string> CreateIndexesSql(const CatalogTable& table, Engine) {
     std::vector<std::string> out;
     for (auto& ix : table.indexes)
         out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " +
@@ -96,19 +89,19 @@ std::string InsertSql(const SeedRow& row) {
         if (auto* n = std::get_if<std::int64_t>(&v))
             values += std::to_string(*n);
         else
-            values += SqlTextLiteral(std::get<std::string>(v));
+            values += quote(std::get<std::string>(v));
     }
     return "INSERT INTO " + row.table + " (" + JoinNames(row.columns) + ") VALUES (" + values + ")";
 }
 
-std::string AddColumnSql(const std::string& table, const CatalogColumn& column, SqlEngine engine) {
+std::string AddColumnSql(const std::string& table, const CatalogColumn& column, Engine engine) {
     return "ALTER TABLE " + table + " ADD " + ColumnDefinitionSql(column, engine);
 }
 
 std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed,
-                                          SqlEngine engine) {
+                                          Engine engine) {
     std::vector<std::string> out;
-    if (engine == SqlEngine::Postgres) out.push_back("CREATE EXTENSION IF NOT EXISTS citext");
+    if (engine == Engine::Postgres) out.push_back("CREATE EXTENSION IF NOT EXISTS citext");
     for (auto& t : catalog.tables()) {
         out.push_back(CreateTableSql(t, engine));
         for (auto& ix : CreateIndexesSql(t, engine)) out.push_back(ix);

@@ -169,11 +169,17 @@ Recordset SqliteConnection::doQuery(const std::string& sql, const std::vector<Va
         if (const char* d = sqlite3_column_decltype(raw, i)) c.declType = d;
         c.kind = KindOfDeclaredType(c.declType);
     }
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        Row row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) row.push_back(ReadCell(raw, i, rs.columns[i].kind));
-        rs.rows.push_back(std::move(row));
+    try {
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            Row row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) row.push_back(ReadCell(raw, i, rs.columns[i].kind));
+            rs.rows.push_back(std::move(row));
+        }
+    } catch (const MoneyOverflow&) {
+        fail("Numeric value out of range for an amount", "22003");
+    } catch (const std::invalid_argument& e) {
+        fail(e.what(), "22018");
     }
     if (rc != SQLITE_DONE) raise(rc);
     return rs;

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(T11Globals, PathsCarryTheWebNamesInBothSets) {
     InitLibraryPaths("/srv/torvane");
@@ -31,4 +32,7 @@ TEST(T11Ini, ReadsDefaultsAsTextAndRoundTrips) {
     EXPECT_EQ(ReadIniValue("LANG", "rtl_10.0.0.5_0_0_0", 0), "1");
     EXPECT_EQ(ReadIniValue("GenSetting", "Ratio", 0), "0.75");
     EXPECT_EQ(ReadIniValue("GenSetting", "Flag", false), "True");
+    struct stat st {};
+    ASSERT_EQ(::stat(AppIniFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

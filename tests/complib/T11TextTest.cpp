@@ -1,5 +1,6 @@
 #include "complib/T11_Text.h"
 #include "complib/T60.h"
+#include "complib/T11_Variants.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,16 @@ TEST(T11Text, BringFormToFrontAsksTheInstalledFinder) {
     EXPECT_FALSE(BringFormToFront("Nothing"));
     SetBringFormToFrontHandler(nullptr);
     EXPECT_FALSE(BringFormToFront("CashTransfer"));
+}
+
+TEST(T11Variants, TextOfValues) {
+    EXPECT_EQ(VariantToText(db::Variant(true)), "TRUE");
+    EXPECT_EQ(VariantToText(db::Variant(false)), "FALSE");
+    EXPECT_EQ(VariantToText(db::Variant(12.5)), "12.5");  // "." under any locale
+    EXPECT_EQ(VariantToText(db::Variant(db::Money::fromText("3.25"))), "3.25");
+    EXPECT_EQ(VariantToText(db::Variant(42)), "42");
+    EXPECT_EQ(VariantToText(db::Variant::null()), "");
+    EXPECT_EQ(VariantToText(db::Variant("نص")), "نص");
+    EXPECT_EQ(VarIfThen(true, 1, "b").toInt(), 1);
+    EXPECT_EQ(VarIfThen(false, 1, "b").toString(), "b");
 }

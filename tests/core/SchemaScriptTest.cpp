@@ -1,9 +1,7 @@
 // A fresh database on each engine must hold exactly the catalog's tables, columns, types,
 // defaults, keys, indexes and seed rows; text must compare without regard to case.
 #include "core/SchemaScript.h"
-#include "tests/core/SchemaRawDb.h"
-#include "tests/support/PgDatabase.h"
-#include "tests/support/TempDir.h"
+#include "tests/core/SchemaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +9,9 @@
 #include <map>
 #include <set>
 
-using namespace schematest;
 using db::ColumnType;
-using db::SqlEngine;
+using db::Engine;
+using RawDb = db::Connection;
 
 namespace {
 
@@ -89,15 +87,15 @@ void PrintTo(const ColumnDesc& c, std::ostream* os) {
 using TableDesc = std::map<std::string, ColumnDesc>;                     // by lower-case column name
 using IndexDesc = std::map<std::string, std::vector<std::string>>;       // unique index -> columns
 
-std::string Cell0(const Cell& c) { return c.value_or(""); }
+std::string Cell0(const db::Variant& c) { return c.toString(); }
 
 std::set<std::string> TableNames(RawDb& d) {
-    Rows rows = d.engine() == SqlEngine::Sqlite
+    auto rows = d.engine() == Engine::Sqlite
                     ? d.query("SELECT name FROM sqlite_master WHERE type = 'table'")
                     : d.query("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
                               "AND table_type = 'BASE TABLE'");
     std::set<std::string> out;
-    for (auto& r : rows) out.insert(Lower(Cell0(r[0])));
+    for (auto& r : rows.rows) out.insert(Lower(Cell0(r[0])));
     return out;
 }
 
@@ -109,15 +107,15 @@ std::string StripCasts(std::string d) {
 
 TableDesc DescribeTable(RawDb& d, const std::string& table) {
     TableDesc out;
-    if (d.engine() == SqlEngine::Sqlite) {
-        for (auto& r : d.query("PRAGMA table_info('" + table + "')"))
+    if (d.engine() == Engine::Sqlite) {
+        for (auto& r : d.query("PRAGMA table_info('" + table + "')").rows)
             out[Lower(Cell0(r[1]))] = {Lower(Cell0(r[2])), Cell0(r[3]) == "1", Cell0(r[4]), std::stoi(Cell0(r[5]))};
         return out;
     }
     auto rows = d.query(
         "SELECT column_name, udt_name, is_nullable, column_default, numeric_precision, numeric_scale "
         "FROM information_schema.columns WHERE table_schema = 'public' AND table_name = '" + Lower(table) + "'");
-    for (auto& r : rows) {
+    for (auto& r : rows.rows) {
         std::string type = Cell0(r[1]);
         if (type == "numeric") type += "(" + Cell0(r[4]) + "," + Cell0(r[5]) + ")";
         out[Cell0(r[0])] = {type, Cell0(r[2]) == "NO", StripCasts(Cell0(r[3])), 0};
@@ -127,18 +125,18 @@ TableDesc DescribeTable(RawDb& d, const std::string& table) {
         "FROM pg_index i "
         "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
         "WHERE i.indisprimary AND i.indrelid = 'public." + Lower(table) + "'::regclass");
-    for (auto& r : keys) out[Cell0(r[0])].keyPos = std::stoi(Cell0(r[1]));
+    for (auto& r : keys.rows) out[Cell0(r[0])].keyPos = std::stoi(Cell0(r[1]));
     return out;
 }
 
 IndexDesc DescribeIndexes(RawDb& d, const std::string& table) {
     IndexDesc out;
-    if (d.engine() == SqlEngine::Sqlite) {
-        for (auto& ix : d.query("PRAGMA index_list('" + table + "')")) {
+    if (d.engine() == Engine::Sqlite) {
+        for (auto& ix : d.query("PRAGMA index_list('" + table + "')").rows) {
             if (Cell0(ix[3]) != "c") continue;  // only indexes made by CREATE INDEX
             EXPECT_EQ(Cell0(ix[2]), "1") << Cell0(ix[1]) << " must be unique";
             auto& cols = out[Lower(Cell0(ix[1]))];
-            for (auto& c : d.query("PRAGMA index_info('" + Cell0(ix[1]) + "')")) cols.push_back(Lower(Cell0(c[2])));
+            for (auto& c : d.query("PRAGMA index_info('" + Cell0(ix[1]) + "')").rows) cols.push_back(Lower(Cell0(c[2])));
         }
         return out;
     }
@@ -147,42 +145,34 @@ IndexDesc DescribeIndexes(RawDb& d, const std::string& table) {
         "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
         "WHERE NOT i.indisprimary AND i.indrelid = 'public." + Lower(table) + "'::regclass "
         "ORDER BY c.relname, array_position(i.indkey::int2[], a.attnum)");
-    for (auto& r : rows) {
-        EXPECT_EQ(Cell0(r[1]), "t") << Cell0(r[0]) << " must be unique";
+    for (auto& r : rows.rows) {
+        EXPECT_TRUE(r[1].toBool()) << Cell0(r[0]) << " must be unique";
         out[Cell0(r[0])].push_back(Cell0(r[2]));
     }
     return out;
 }
 
 // The types each engine is expected to report, written out here rather than taken from the generator.
-std::string ExpectedType(const db::CatalogColumn& c, SqlEngine e) {
+std::string ExpectedType(const db::CatalogColumn& c, Engine e) {
     static const std::map<ColumnType, std::pair<std::string, std::string>> types = {
         {ColumnType::Integer, {"Integer", "int4"}}, {ColumnType::Smallint, {"Smallint", "int2"}},
         {ColumnType::Tinyint, {"Tinyint", "int2"}}, {ColumnType::Bit, {"Bit", "int2"}},
         {ColumnType::Money, {"Money", "numeric(19,4)"}}, {ColumnType::Varchar, {"Varchar", "citext"}},
         {ColumnType::Text, {"Text", "citext"}}};
     auto& t = types.at(c.type);
-    if (e == SqlEngine::Postgres) return t.second;
+    if (e == Engine::Postgres) return t.second;
     return Lower(c.type == ColumnType::Varchar ? t.first + "(" + std::to_string(c.size) + ")" : t.first);
 }
 
 // ---- Fresh database on each engine ----
 
-class FreshSchema : public ::testing::TestWithParam<SqlEngine> {
+class FreshSchema : public schematest::SchemaDbTest {
 protected:
     void SetUp() override {
-        if (GetParam() == SqlEngine::Postgres) {
-            TORVANE_PG_OR_SKIP();
-            pg_ = std::make_unique<testsupport::PgTestDatabase>();
-            db_ = OpenRawPostgres(pg_->params());
-        } else {
-            db_ = OpenRawSqlite((dir_ / "fresh.db").string());
-        }
-        for (auto& sql : SchemaScriptStatements(GetParam())) db_->exec(sql);
+        SchemaDbTest::SetUp();
+        db_ = conn.get();
     }
-    testsupport::TempDir dir_;
-    std::unique_ptr<testsupport::PgTestDatabase> pg_;
-    std::unique_ptr<RawDb> db_;
+    db::Connection* db_ = nullptr;
 };
 
 TEST_P(FreshSchema, HoldsExactlyTheCatalogsTablesColumnsKeysAndIndexes) {
@@ -219,41 +209,41 @@ TEST_P(FreshSchema, HoldsEverySeedRowWithItsExactTexts) {
         std::string cols;
         for (auto& c : row.columns) cols += (cols.empty() ? "" : ", ") + c;
         auto found = db_->query("SELECT " + cols + " FROM " + row.table + " WHERE " + where);
-        ASSERT_EQ(found.size(), 1u) << row.table << " " << where;
+        ASSERT_EQ(found.rows.size(), 1u) << row.table << " " << where;
         for (size_t i = 0; i < row.columns.size(); ++i) {
-            std::string want = std::holds_alternative<std::int64_t>(row.values[i])
-                                   ? std::to_string(std::get<std::int64_t>(row.values[i]))
-                                   : std::get<std::string>(row.values[i]);
-            EXPECT_EQ(Cell0(found[0][i]), want) << row.table << "." << row.columns[i];
+            auto& got = found.rows[0][i];
+            if (auto* n = std::get_if<std::int64_t>(&row.values[i]))
+                EXPECT_EQ(got.toInt64(), *n) << row.table << "." << row.columns[i];
+            else
+                EXPECT_EQ(got.toString(), std::get<std::string>(row.values[i])) << row.table << "." << row.columns[i];
         }
     }
     for (auto& [table, n] : perTable)
-        EXPECT_EQ(Cell0(db_->query("SELECT COUNT(*) FROM " + table)[0][0]), std::to_string(n)) << table;
+        EXPECT_EQ(db_->queryValue("SELECT COUNT(*) FROM " + table).toInt(), int(n)) << table;
     // Texts keep their blanks at both ends.
-    EXPECT_EQ(Cell0(db_->query("SELECT Name_a FROM List_Names WHERE List_Id = 4")[0][0]), " ملاحظات الطلبات ");
+    EXPECT_EQ(Cell0(db_->queryValue("SELECT Name_a FROM List_Names WHERE List_Id = 4")), " ملاحظات الطلبات ");
 }
 
 TEST_P(FreshSchema, TextComparesWithoutRegardToCaseAndUniqueNamesHoldAcrossCase) {
-    db_->exec("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (1, 0, 'Admins')");
-    EXPECT_EQ(Cell0(db_->query("SELECT COUNT(*) FROM secUsers WHERE User_name = 'ADMINS'")[0][0]), "1");
-    EXPECT_EQ(Cell0(db_->query("SELECT COUNT(*) FROM Lists WHERE Name_e LIKE '%SPIC%'")[0][0]), "1");
-    EXPECT_THROW(db_->exec("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (2, 1, 'admins')"),
-                 std::runtime_error);
+    db_->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (1, 0, 'Admins')");
+    EXPECT_EQ(Cell0(db_->queryValue("SELECT COUNT(*) FROM secUsers WHERE User_name = 'ADMINS'")), "1");
+    EXPECT_EQ(Cell0(db_->queryValue("SELECT COUNT(*) FROM Lists WHERE Name_e LIKE '%SPIC%'")), "1");
+    EXPECT_THROW(db_->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (2, 1, 'admins')"),
+                 db::DbError);
     // Defaults apply to columns an insert leaves out.
-    auto row = db_->query("SELECT Features, Expires, Expire_date FROM secUsers WHERE User_id = 1");
+    auto row = db_->query("SELECT Features, Expires, Expire_date FROM secUsers WHERE User_id = 1").rows;
     EXPECT_EQ(Cell0(row[0][0]), "4095");
     EXPECT_EQ(Cell0(row[0][1]), "0");
 }
 
 TEST_P(FreshSchema, KeepsMoneyExactAndBillNumbersBeyondSmallint) {
-    db_->exec("INSERT INTO Bill (Bill_id, Cust_id, Total_cost) VALUES (40000, 70000, 12345678.1234)");
-    auto row = db_->query("SELECT Bill_id, Cust_id, Total_cost FROM Bill");
+    db_->execute("INSERT INTO Bill (Bill_id, Cust_id, Total_cost) VALUES (40000, 70000, 12345678.1234)");
+    auto row = db_->query("SELECT Bill_id, Cust_id, Total_cost FROM Bill").rows;
     EXPECT_EQ(Cell0(row[0][0]), "40000");
     EXPECT_EQ(Cell0(row[0][1]), "70000");
     EXPECT_EQ(Cell0(row[0][2]).substr(0, 13), "12345678.1234");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FreshSchema, ::testing::Values(SqlEngine::Sqlite, SqlEngine::Postgres),
-                         [](const auto& info) { return info.param == SqlEngine::Sqlite ? "Sqlite" : "Postgres"; });
+TORVANE_BOTH_ENGINES(FreshSchema);
 
 }  // namespace

@@ -21,14 +21,14 @@ CatalogTable SampleTable() {
 }
 
 TEST(SchemaDdl, CreateTablePerEngine) {
-    EXPECT_EQ(CreateTableSql(SampleTable(), SqlEngine::Sqlite),
+    EXPECT_EQ(CreateTableSql(SampleTable(), Engine::Sqlite),
               "CREATE TABLE Sample (Id Integer NOT NULL, Part Smallint NOT NULL, "
               "Name Varchar(40) COLLATE NOCASE NOT NULL, Price Money DEFAULT 0, Gone Bit DEFAULT 0, "
               "Note Text COLLATE NOCASE, PRIMARY KEY (Id, Part))");
-    EXPECT_EQ(CreateTableSql(SampleTable(), SqlEngine::Postgres),
+    EXPECT_EQ(CreateTableSql(SampleTable(), Engine::Postgres),
               "CREATE TABLE Sample (Id integer NOT NULL, Part smallint NOT NULL, Name citext NOT NULL, "
               "Price numeric(19,4) DEFAULT 0, Gone smallint DEFAULT 0, Note citext, PRIMARY KEY (Id, Part))");
-    EXPECT_EQ(CreateIndexesSql(SampleTable(), SqlEngine::Sqlite),
+    EXPECT_EQ(CreateIndexesSql(SampleTable(), Engine::Sqlite),
               std::vector<std::string>{"CREATE UNIQUE INDEX Sample_K1 ON Sample (Name, Part)"});
 }
 
@@ -41,13 +41,13 @@ TEST(SchemaDdl, SeedRowsQuoteTextAndRefuseMismatchedRows) {
 TEST(SchemaDdl, PostgresScriptStartsWithTheTextExtensionAndAddColumnUsesEngineTypes) {
     Catalog c;
     c.add(SampleTable());
-    auto pg = SchemaStatements(c, {{"Sample", {"Id"}, {std::int64_t{1}}}}, SqlEngine::Postgres);
+    auto pg = SchemaStatements(c, {{"Sample", {"Id"}, {std::int64_t{1}}}}, Engine::Postgres);
     ASSERT_EQ(pg.size(), 4u);
     EXPECT_EQ(pg[0], "CREATE EXTENSION IF NOT EXISTS citext");
     EXPECT_EQ(pg[3], "INSERT INTO Sample (Id) VALUES (1)");
-    EXPECT_EQ(SchemaStatements(c, {}, SqlEngine::Sqlite).size(), 2u);
+    EXPECT_EQ(SchemaStatements(c, {}, Engine::Sqlite).size(), 2u);
     CatalogColumn tax{"Added_Tax_Perc", ColumnType::Money, 0, std::string("0"), false, false};
-    EXPECT_EQ(AddColumnSql("Bill", tax, SqlEngine::Postgres), "ALTER TABLE Bill ADD Added_Tax_Perc numeric(19,4) DEFAULT 0");
+    EXPECT_EQ(AddColumnSql("Bill", tax, Engine::Postgres), "ALTER TABLE Bill ADD Added_Tax_Perc numeric(19,4) DEFAULT 0");
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The schema upgrade: a database made by an older version lacks the added-tax columns of the
+// bill and order tables. They are added, and the stored schema version (row 1 of Settings)
+// becomes current once all of them exist.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace db { class Connection; }
+
+// The program's schema version; versions are compared as exact texts.
+inline constexpr const char* kSchemaVersion = "4.0.11";
+
+class TDBUpgrade {
+public:
+    using TraceLog = std::function<void(const std::string&)>;
+    TDBUpgrade(db::Connection& Connection, TraceLog Log) : Conn(Connection), Log(std::move(Log)) {}
+
+    // Examines the four tables whenever the stored version is not current and adds what is
+    // missing; stores the current version only when all eight tax columns then exist.
+    void UpgradeSchema();
+    // Whether the table has the column, names compared without regard to case. A table whose
+    // columns cannot be listed is reported in the trace log and answers false.
+    bool ColumnExists(const std::string& Table, const std::string& Column);
+    // Runs one statement; a failure only leaves "Update Problem :" + message + ":" + statement
+    // in the trace log.
+    bool ExecUpgradeSQL(const std::string& Statement);
+    // The statement that adds one tax column, in the form of the connection's own engine.
+    std::string AddColumnStatement(const std::string& Table, const std::string& Column) const;
+
+private:
+    bool TableColumns(const std::string& Table, std::vector<std::string>& Columns);
+
+    db::Connection& Conn;
+    TraceLog Log;
+};
+
+// Runs the upgrade on an open connection; a missing or closed connection does nothing. The
+// result is always false (callers do not use it).
+bool RunDBUpgrade(db::Connection* Connection, TDBUpgrade::TraceLog Log);

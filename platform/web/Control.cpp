@@ -1,0 +1,162 @@
+#include "platform/web/Control.h"
+
+#include <algorithm>
+#include <atomic>
+#include <strings.h>
+
+#include "platform/web/Form.h"
+#include "platform/web/Session.h"
+
+namespace web {
+namespace {
+std::atomic<uint64_t> g_nextId{1};
+}
+
+const char* AlignName(Align a) {
+    switch (a) {
+        case Align::Top: return "top";
+        case Align::Bottom: return "bottom";
+        case Align::Left: return "left";
+        case Align::Right: return "right";
+        case Align::Client: return "client";
+        default: return "none";
+    }
+}
+
+Control* ComponentOwner::FindComponent(const std::string& name) const {
+    for (Control* c : components_)
+        if (strcasecmp(c->Name().c_str(), name.c_str()) == 0) return c;
+    return nullptr;
+}
+
+void ComponentOwner::FreeComponents() {
+    while (!components_.empty()) delete components_.back();
+}
+
+Control::Control(Control* parent, std::string name, ComponentOwner* owner)
+    : id_(g_nextId++), name_(std::move(name)), parent_(parent) {
+    if (!owner && parent) owner = parent->AsOwner() ? parent->AsOwner() : parent->owner_;
+    owner_ = owner;
+    if (owner_) {
+        owner_->components_.push_back(this);
+        form_ = owner_->OwnerForm();
+    }
+    if (parent_) parent_->children_.push_back(this);
+    if (form_) {
+        form_->Register(this);
+        if (parent_ && parent_->live_) form_->NotePending(this);
+    }
+}
+
+void Control::Detach() {
+    if (detached_) return;
+    detached_ = true;
+    bool wasLive = live_ && parent_ && parent_->live_;
+    MarkLive(false);
+    if (form_ && form_ != this) {
+        form_->Unregister(this);
+        if (wasLive) form_->NoteDestroyed(id_);
+    }
+}
+
+Control::~Control() {
+    Detach();
+    while (!children_.empty()) delete children_.back();
+    if (form_ && form_ != this) form_->Unregister(this);
+    if (parent_) parent_->RemoveChild(this);
+    if (owner_) {
+        auto& v = owner_->components_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+}
+
+void Control::RemoveChild(Control* c) {
+    children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
+}
+
+void Control::MarkLive(bool live) {
+    live_ = live;
+    dirty_ = false;
+    for (Control* c : children_) c->MarkLive(live);
+}
+
+bool Control::RightToLeft() const { return form_ && form_->IsRightToLeft(); }
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    SetLeft(left);
+    SetTop(top);
+    SetWidth(width);
+    SetHeight(height);
+}
+
+void Control::SetFont(Font f) { Set(font_, std::move(f)); }
+
+bool Control::EffectivelyEnabled() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->enabled_) return false;
+    return true;
+}
+
+bool Control::EffectivelyVisible() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->visible_) return false;
+    return true;
+}
+
+void Control::SetFocus() {
+    if (form_ && form_->GetSession()) form_->GetSession()->Queue({{"cmd", "focus"}, {"id", id_}});
+}
+
+void Control::Changed() {
+    if (live_ && !dirty_ && form_) {
+        dirty_ = true;
+        form_->NotePending(this);
+    }
+}
+
+json Control::Props() const {
+    json p = json::object();
+    p["left"] = left_;
+    p["top"] = top_;
+    p["width"] = width_;
+    p["height"] = height_;
+    p["align"] = AlignName(align_);
+    p["visible"] = visible_;
+    p["enabled"] = enabled_;
+    p["hint"] = hint_.Pick(RightToLeft());
+    if (!color_.empty()) p["color"] = color_;
+    if (!(font_ == Font{})) {
+        json f = json::object();
+        if (!font_.name.empty()) f["name"] = font_.name;
+        if (font_.size) f["size"] = font_.size;
+        if (font_.bold) f["bold"] = true;
+        if (font_.italic) f["italic"] = true;
+        if (!font_.color.empty()) f["color"] = font_.color;
+        p["font"] = f;
+    }
+    if (tabOrder_ >= 0) p["tabIndex"] = tabOrder_;
+    json events = json::array();
+    if (OnClick) events.push_back("click");
+    if (OnDblClick) events.push_back("dblclick");
+    if (OnKeyDown) events.push_back("key");
+    WriteEvents(events);
+    p["events"] = events;
+    WriteProps(p);
+    return p;
+}
+
+json Control::Node() const {
+    json n = {{"id", id_}, {"kind", Kind()}, {"name", name_}, {"props", Props()}};
+    json kids = json::array();
+    for (const Control* c : children_) kids.push_back(c->Node());
+    n["children"] = std::move(kids);
+    return n;
+}
+
+bool Control::Dispatch(const std::string& type, const json& args) {
+    if (type == "click") return Fire(OnClick);
+    if (type == "dblclick") return Fire(OnDblClick);
+    return false;
+}
+
+}  // namespace web

@@ -1,0 +1,195 @@
+#pragma once
+// The control model: every visible or non-visual piece of a window is a Control with a
+// parent (layout) and an owner (a Form or a Frame, which frees it). Property changes are
+// tracked so that each reply carries only what changed since the browser last saw it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/web/BiText.h"
+
+namespace web {
+
+using json = nlohmann::json;
+
+class Control;
+class Form;
+class Session;
+
+enum class Align { None, Top, Bottom, Left, Right, Client };
+enum class TextAlign { Left, Center, Right };
+
+struct KeyEvent {
+    std::string key;   // DOM key name: "F7", "Enter", "Escape", "a", "Delete"
+    std::string code;  // DOM code: "KeyA", "F7"
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool handled = false;  // set by a handler to stop further processing
+    bool Is(const std::string& k, bool c = false, bool s = false, bool a = false) const {
+        return key == k && ctrl == c && shift == s && alt == a;
+    }
+};
+
+struct Font {
+    bool operator==(const Font&) const = default;
+    std::string name;
+    int size = 0;          // pixels; 0 = the theme's
+    bool bold = false;
+    bool italic = false;
+    std::string color;     // CSS colour; empty = the theme's
+};
+
+using NotifyEvent = std::function<void(Control& sender)>;
+using KeyHandler = std::function<void(Control& sender, KeyEvent& key)>;
+using MouseHandler = std::function<void(Control& sender, int x, int y)>;
+
+// Holds and frees components (Form, Frame). Components are freed newest first.
+class ComponentOwner {
+public:
+    virtual ~ComponentOwner() = default;
+    const std::vector<Control*>& Components() const { return components_; }
+    Control* FindComponent(const std::string& name) const;  // ignores letter case
+    template <class T>
+    std::vector<T*> ComponentsOf() const {
+        std::vector<T*> out;
+        for (Control* c : components_)
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    virtual Form* OwnerForm() = 0;
+
+protected:
+    void FreeComponents();
+
+private:
+    friend class Control;
+    std::vector<Control*> components_;
+};
+
+class Control {
+public:
+    // parent: the container this control is laid out in (null only for a form).
+    // owner: who frees it; by default the form or frame the parent belongs to.
+    Control(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    virtual const char* Kind() const = 0;
+
+    uint64_t Id() const { return id_; }
+    const std::string& Name() const { return name_; }
+    Control* Parent() const { return parent_; }
+    const std::vector<Control*>& Children() const { return children_; }
+    ComponentOwner* Owner() const { return owner_; }
+    Form* OwnerForm() const { return form_; }
+    bool RightToLeft() const;  // the form's language direction
+
+    // Geometry and layout.
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { Set(left_, v); }
+    void SetTop(int v) { Set(top_, v); }
+    void SetWidth(int v) { Set(width_, v); }
+    void SetHeight(int v) { Set(height_, v); }
+    Align GetAlign() const { return align_; }
+    void SetAlign(Align a) { Set(align_, a); }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { Set(visible_, v); }
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v) { Set(enabled_, v); }
+    // Enabled here and in every container above (a disabled panel disables its contents).
+    bool EffectivelyEnabled() const;
+    bool EffectivelyVisible() const;
+
+    const BiText& Hint() const { return hint_; }
+    void SetHint(BiText t) { Set(hint_, std::move(t)); }
+    const Font& GetFont() const { return font_; }
+    void SetFont(Font f);
+    const std::string& Color() const { return color_; }
+    void SetColor(std::string css) { Set(color_, std::move(css)); }
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int v) { Set(tabOrder_, v); }
+    void SetFocus();
+
+    int Tag = 0;  // free for the form's own use
+
+    // Events every control may have.
+    NotifyEvent OnClick;
+    NotifyEvent OnDblClick;
+    KeyHandler OnKeyDown;
+
+    // Protocol side.
+    json Node() const;                          // this control with its whole subtree
+    json Props() const;                         // current props
+    virtual void ApplyValue(const json& value) {}  // a value the browser reports
+    // Runs a browser event on this control; false when the control has no such event.
+    virtual bool Dispatch(const std::string& type, const json& args);
+
+    bool Live() const { return live_; }
+    // True when Enter belongs to the control itself (a memo) rather than the default button.
+    virtual bool WantsReturn() const { return false; }
+    // Forms and frames own the components made inside them.
+    virtual ComponentOwner* AsOwner() { return nullptr; }
+
+protected:
+    // Takes the control out of the browser (one destroy command for the whole subtree) and
+    // out of pending updates. Forms and frames call it first in their destructors.
+    void Detach();
+    virtual void WriteProps(json& p) const {}
+    virtual void WriteEvents(json& events) const {}
+    // Marks the control as changed so the next reply updates it in the browser.
+    void Changed();
+    template <class T>
+    void Set(T& field, T value) {
+        if (field == value) return;
+        field = std::move(value);
+        Changed();
+    }
+    void RemoveChild(Control* c);
+    // Runs a handler when one is set; an event the control knows counts as handled.
+    bool Fire(const NotifyEvent& handler) {
+        if (handler) handler(*this);
+        return true;
+    }
+
+private:
+    friend class Form;
+    friend class Session;
+    friend class ComponentOwner;
+    void MarkLive(bool live);
+
+    uint64_t id_;
+    std::string name_;
+    Control* parent_ = nullptr;
+    ComponentOwner* owner_ = nullptr;
+    Form* form_ = nullptr;
+    std::vector<Control*> children_;
+
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    Align align_ = Align::None;
+    bool visible_ = true;
+    bool enabled_ = true;
+    BiText hint_;
+    Font font_;
+    std::string color_;
+    int tabOrder_ = -1;
+
+    bool detached_ = false;
+    bool live_ = false;   // the browser has this control
+    bool dirty_ = false;  // changed since the browser got it
+};
+
+const char* AlignName(Align a);
+
+}  // namespace web

@@ -1,0 +1,130 @@
+#include "platform/web/Harness.h"
+
+#include <algorithm>
+
+namespace web {
+namespace {
+bool Wants(const Control& c, const char* event) {
+    json events = c.Props()["events"];
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+}  // namespace
+
+Harness::Harness(HarnessOptions options) {
+    SessionOptions so;
+    so.idleTimeout = options.idleTimeout;
+    so.sweepInterval = options.sweepInterval;
+    so.cacheRoot = options.cacheRoot;
+    manager_ = std::make_unique<SessionManager>(so);
+    manager_->SetStartHook(options.onStart);
+    manager_->SetEndHook(options.onEnd);
+    session_ = manager_->Create(options.clientAddress);
+    session_->SetRightToLeft(options.rightToLeft);
+}
+
+Harness::~Harness() {
+    manager_.reset();
+    session_.reset();
+}
+
+json Harness::Keep(json reply) {
+    last_ = reply;
+    if (reply.contains("commands"))
+        for (const auto& c : reply["commands"])
+            if (c.value("cmd", "") == "dialog") dialogs_.push_back(c);
+    return reply;
+}
+
+json Harness::Start(int width, int height) { return Keep(session_->Start(width, height)); }
+
+json Harness::Run(std::function<void()> work) { return Keep(session_->RunAsEvent(std::move(work))); }
+
+void Harness::SetValue(Control& c, json value) { values_[std::to_string(c.Id())] = std::move(value); }
+
+json Harness::Type(Edit& edit, const std::string& text) {
+    SetValue(edit, text);
+    return Wants(edit, "change") ? Fire(edit, "change") : last_;
+}
+
+json Harness::Check(CheckBox& box, bool checked) {
+    SetValue(box, checked);
+    return Wants(box, "click") ? Fire(box, "click") : last_;
+}
+
+json Harness::Choose(ItemList& list, int index) {
+    SetValue(list, index);
+    return Wants(list, "change") ? Fire(list, "change") : last_;
+}
+
+json Harness::ChooseTab(PageControl& pages, TabSheet& tab) {
+    SetValue(pages, tab.Id());
+    return Wants(pages, "tab") ? Fire(pages, "tab") : last_;
+}
+
+json Harness::Click(Control& c) { return Fire(c, "click"); }
+json Harness::DblClick(Control& c) { return Fire(c, "dblclick"); }
+json Harness::Menu(MenuItem& item) { return Fire(item, "menu"); }
+json Harness::Tick(Timer& timer) { return Fire(timer, "timer"); }
+json Harness::CloseBox(Form& form) { return Fire(form, "close"); }
+
+json Harness::Key(Control& target, const std::string& key, KeyMods mods) {
+    return Fire(target, "key", {{"key", key}, {"code", key}, {"ctrl", mods.ctrl}, {"shift", mods.shift}, {"alt", mods.alt}});
+}
+
+json Harness::Resize(int width, int height) {
+    EventRequest e;
+    e.seq = ++seq_;
+    e.type = "resize";
+    e.args = {{"width", width}, {"height", height}};
+    e.values = std::exchange(values_, json::object());
+    return Keep(session_->PostEvent(e));
+}
+
+json Harness::Fire(Control& target, const std::string& type, json args) {
+    EventRequest e;
+    e.seq = ++seq_;
+    Form* f = target.OwnerForm();
+    e.form = f ? f->Id() : 0;
+    e.control = (f == &target) ? 0 : target.Id();
+    e.type = type;
+    e.args = std::move(args);
+    e.values = std::exchange(values_, json::object());
+    return Keep(session_->PostEvent(e));
+}
+
+json Harness::Commands() const { return last_.contains("commands") ? last_["commands"] : json::array(); }
+
+std::vector<json> Harness::CommandsOf(const std::string& cmd) const {
+    std::vector<json> out;
+    for (const auto& c : Commands())
+        if (c.value("cmd", "") == cmd) out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> Harness::Messages() const {
+    std::vector<std::string> out;
+    for (const auto& c : CommandsOf("message")) out.push_back(c.value("text", ""));
+    return out;
+}
+
+std::optional<json> Harness::PendingPrompt() const { return session_->PendingPrompt(); }
+
+json Harness::Answer(int answer) {
+    auto p = session_->PendingPrompt();
+    int64_t id = p ? (*p)["prompt"].get<int64_t>() : 0;
+    return Keep(session_->Answer(id, answer, std::exchange(values_, json::object())));
+}
+
+json Harness::AnswerDialog(int result, const std::string& text) {
+    if (dialogs_.empty()) return last_;
+    json d = dialogs_.front();
+    dialogs_.erase(dialogs_.begin());
+    EventRequest e;
+    e.seq = ++seq_;
+    e.type = "dialog";
+    e.args = {{"dialog", d["dialog"]}, {"result", result}, {"text", text}};
+    e.values = std::exchange(values_, json::object());
+    return Keep(session_->PostEvent(e));
+}
+
+}  // namespace web

@@ -1,0 +1,98 @@
+#pragma once
+// Drives one session in-process as a browser would: values typed into controls go with
+// the next event, events run through the same dispatcher as HTTP requests, and the
+// replies (commands, message boxes, dialogs, blocking questions) can be inspected and
+// answered. See PROTOCOL.md.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/web/Form.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/Menus.h"
+#include "platform/web/PageControl.h"
+#include "platform/web/SessionManager.h"
+#include "platform/web/Timer.h"
+
+namespace web {
+
+struct HarnessOptions {
+    bool rightToLeft = false;
+    std::string clientAddress = "127.0.0.1";
+    std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
+    std::chrono::milliseconds sweepInterval{0};  // 0: time-outs only through SweepIdle()
+    std::filesystem::path cacheRoot;
+    SessionHook onStart, onEnd;                  // run Start() to fire the start hook
+};
+
+struct KeyMods {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+
+    SessionManager& Manager() { return *manager_; }
+    Session& GetSession() { return *session_; }
+    std::shared_ptr<Session> SessionPtr() { return session_; }
+
+    // Runs the session start (hook included) as the page load would.
+    json Start(int width = 1280, int height = 800);
+    // Runs code as an event of the session; the reply is kept as the last one.
+    json Run(std::function<void()> work);
+    // The session's instance of T, shown (modeless) as an event.
+    template <class T, class... A>
+    T& Open(A&&... args) {
+        T* f = nullptr;
+        Run([&] {
+            f = &session_->GetForm<T>(std::forward<A>(args)...);
+            f->Show();
+        });
+        return *f;
+    }
+
+    // Browser input. Values go with the next event; a control that wants change events
+    // gets one at once, as the client sends it.
+    json Type(Edit& edit, const std::string& text);
+    json Check(CheckBox& box, bool checked);
+    json Choose(ItemList& list, int index);
+    json ChooseTab(PageControl& pages, TabSheet& tab);
+    void SetValue(Control& c, json value);  // raw value for the next event
+
+    json Click(Control& c);
+    json DblClick(Control& c);
+    json Key(Control& target, const std::string& key, KeyMods mods = {});
+    json Menu(MenuItem& item);
+    json Tick(Timer& timer);
+    json CloseBox(Form& form);
+    json Resize(int width, int height);
+    json Fire(Control& target, const std::string& type, json args = json::object());
+
+    // The last reply and what it carried.
+    const json& LastReply() const { return last_; }
+    json Commands() const;
+    std::vector<json> CommandsOf(const std::string& cmd) const;
+    std::vector<std::string> Messages() const;  // texts of the message boxes
+    std::optional<json> PendingPrompt() const;
+    json Answer(int answer);
+    // Asynchronous dialogs shown and not answered yet, oldest first.
+    const std::vector<json>& PendingDialogs() const { return dialogs_; }
+    json AnswerDialog(int result, const std::string& text = {});
+
+private:
+    json Keep(json reply);
+
+    std::unique_ptr<SessionManager> manager_;
+    std::shared_ptr<Session> session_;
+    json values_ = json::object();
+    json last_ = json::object();
+    std::vector<json> dialogs_;
+    int64_t seq_ = 0;
+};
+
+}  // namespace web

@@ -1,0 +1,168 @@
+#include "platform/web/Inputs.h"
+
+#include <algorithm>
+
+#include "platform/web/StdControls.h"
+
+namespace web {
+namespace {
+
+// Splits UTF-8 text into its characters (each a small string); invalid bytes stay single.
+std::vector<std::string> Utf8Chars(const std::string& s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + n > s.size()) n = 1;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string ValueText(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return std::to_string(v.get<long long>());
+    if (v.is_number()) return v.dump();
+    return {};
+}
+
+}  // namespace
+
+std::string Edit::Clean(std::string text) const {
+    if (charFilter_.empty() && maxLength_ <= 0) return text;
+    auto allowed = Utf8Chars(charFilter_);
+    std::string out;
+    int count = 0;
+    for (const auto& ch : Utf8Chars(text)) {
+        if (!charFilter_.empty() && std::find(allowed.begin(), allowed.end(), ch) == allowed.end()) continue;
+        if (maxLength_ > 0 && count >= maxLength_) break;
+        out += ch;
+        ++count;
+    }
+    return out;
+}
+
+void Edit::SetText(std::string t) { Set(text_, std::move(t)); }
+
+void Edit::ApplyValue(const json& value) {
+    if (readOnly_) return;
+    text_ = Clean(ValueText(value));
+}
+
+bool Edit::Dispatch(const std::string& type, const json& args) {
+    return type == "change" ? Fire(OnChange) : Control::Dispatch(type, args);
+}
+
+void Edit::WriteEvents(json& events) const {
+    if (OnChange) events.push_back("change");
+}
+
+void Edit::WriteProps(json& p) const {
+    p["text"] = text_;
+    if (passwordChar_) p["password"] = true;
+    if (maxLength_ > 0) p["maxLength"] = maxLength_;
+    p["readOnly"] = readOnly_;
+    if (!charFilter_.empty()) p["charFilter"] = charFilter_;
+    p["alignment"] = TextAlignName(alignment_);
+    if (!emptyText_.en.empty()) p["emptyText"] = emptyText_.Pick(RightToLeft());
+}
+
+void Memo::WriteProps(json& p) const {
+    Edit::WriteProps(p);
+    p["wordWrap"] = wordWrap_;
+}
+
+void CheckBox::ApplyValue(const json& value) {
+    if (!readOnly_ && value.is_boolean()) checked_ = value.get<bool>();
+}
+
+void CheckBox::WriteProps(json& p) const {
+    p["caption"] = caption_.Pick(RightToLeft());
+    p["checked"] = checked_;
+    p["readOnly"] = readOnly_;
+}
+
+void ItemList::SetItems(std::vector<BiText> items) {
+    items_ = std::move(items);
+    if (itemIndex_ >= int(items_.size())) itemIndex_ = -1;
+    Changed();
+}
+
+void ItemList::AddItem(BiText item) {
+    items_.push_back(std::move(item));
+    Changed();
+}
+
+void ItemList::ClearItems() {
+    items_.clear();
+    itemIndex_ = -1;
+    Changed();
+}
+
+void ItemList::SetItemIndex(int i) { Set(itemIndex_, i >= 0 && i < int(items_.size()) ? i : -1); }
+
+std::string ItemList::SelectedText() const {
+    return itemIndex_ >= 0 ? items_[itemIndex_].Pick(RightToLeft()) : std::string();
+}
+
+int ItemList::ClampIndex(const json& v) const {
+    if (!v.is_number_integer()) return -1;
+    long long i = v.get<long long>();
+    return i >= 0 && i < (long long)items_.size() ? int(i) : -1;
+}
+
+bool ItemList::Dispatch(const std::string& type, const json& args) {
+    return type == "change" ? Fire(OnChange) : Control::Dispatch(type, args);
+}
+
+void ItemList::WriteEvents(json& events) const {
+    if (OnChange) events.push_back("change");
+}
+
+void ItemList::WriteProps(json& p) const {
+    json items = json::array();
+    for (const auto& it : items_) items.push_back(it.Pick(RightToLeft()));
+    p["items"] = std::move(items);
+    p["itemIndex"] = itemIndex_;
+}
+
+void RadioGroup::ApplyValue(const json& value) { itemIndex_ = ClampIndex(value); }
+
+void RadioGroup::WriteProps(json& p) const {
+    ItemList::WriteProps(p);
+    p["caption"] = caption_.Pick(RightToLeft());
+    p["columns"] = columns_;
+}
+
+std::string ComboBox::Text() const {
+    if (itemIndex_ >= 0) return SelectedText();
+    return editable_ ? typed_ : std::string();
+}
+
+void ComboBox::SetText(std::string t) {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].Pick(RightToLeft()) == t) {
+            SetItemIndex(int(i));
+            return;
+        }
+    SetItemIndex(-1);
+    if (editable_) Set(typed_, std::move(t));
+}
+
+void ComboBox::ApplyValue(const json& value) {
+    if (value.is_object()) {
+        itemIndex_ = ClampIndex(value.value("index", json(-1)));
+        if (editable_) typed_ = ValueText(value.value("text", json("")));
+    } else {
+        itemIndex_ = ClampIndex(value);
+    }
+}
+
+void ComboBox::WriteProps(json& p) const {
+    ItemList::WriteProps(p);
+    p["editable"] = editable_;
+    p["text"] = Text();
+}
+
+}  // namespace web

@@ -1,0 +1,249 @@
+#include "platform/web/Server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/web/ErrorLog.h"
+
+namespace web {
+namespace {
+
+const char* kJson = "application/json";
+
+bool SameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= (unsigned char)(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+std::string CookieValue(const httplib::Request& req, const std::string& name) {
+    const std::string all = req.get_header_value("Cookie");
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find(';', pos);
+        if (end == std::string::npos) end = all.size();
+        std::string part = all.substr(pos, end - pos);
+        size_t b = part.find_first_not_of(' ');
+        if (b != std::string::npos) part = part.substr(b);
+        if (part.size() > name.size() && part.compare(0, name.size(), name) == 0 && part[name.size()] == '=')
+            return part.substr(name.size() + 1);
+        pos = end + 1;
+    }
+    return {};
+}
+
+bool ReadFile(const std::filesystem::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+void SendJson(httplib::Response& res, const json& body, int status = 200) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
+}
+
+// RFC 5987 encoding for a download's file name.
+std::string EncodeFileName(const std::string& name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') out += char(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Server::Impl {
+    ServerOptions options;
+    SessionManager sessions;
+    StaticFiles statics;
+    httplib::Server http;
+    int port = -1;
+    std::mutex stopMu;
+    std::thread stopper;
+
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)),
+          sessions(options.sessions),
+          statics(options.statics.empty() ? StaticFiles::Defaults(options.appDir) : options.statics) {}
+
+    std::shared_ptr<Session> Authorize(const httplib::Request& req, httplib::Response& res) {
+        std::string handle = req.get_header_value("X-Torvane-Session");
+        auto s = handle.empty() ? nullptr : sessions.Find(handle);
+        if (!s || s->Ended()) {
+            SendJson(res, {{"reload", true}});
+            return nullptr;
+        }
+        if (!SameSecret(CookieValue(req, "tv_" + handle), s->Secret()) ||
+            !SameSecret(req.get_header_value("X-Torvane-Token"), s->Token())) {
+            SendJson(res, {{"error", "forbidden"}}, 403);
+            return nullptr;
+        }
+        return s;
+    }
+
+    static bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
+        out = json::parse(req.body, nullptr, false);
+        if (out.is_discarded() || !out.is_object()) {
+            SendJson(res, {{"error", "bad request"}}, 400);
+            return false;
+        }
+        return true;
+    }
+
+    void Start(const httplib::Request& req, httplib::Response& res) {
+        json body;
+        if (!ParseBody(req, res, body)) return;
+        std::string previous = body.value("previous", std::string());
+        if (!previous.empty() && previous.size() <= 32) {
+            if (auto old = sessions.Find(previous); old && SameSecret(CookieValue(req, "tv_" + previous), old->Secret()))
+                sessions.End(previous);
+            res.set_header("Set-Cookie", "tv_" + previous + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
+        }
+        auto s = sessions.Create(req.remote_addr);
+        json reply = s->Start(body.value("width", 1280), body.value("height", 800));
+        reply["session"] = s->Handle();
+        reply["token"] = s->Token();
+        reply["rtl"] = s->RightToLeft();
+        reply["title"] = s->Title();
+        res.set_header("Set-Cookie", "tv_" + s->Handle() + "=" + s->Secret() + "; Path=/; HttpOnly; SameSite=Strict");
+        SendJson(res, reply);
+    }
+
+    void Event(const httplib::Request& req, httplib::Response& res) {
+        auto s = Authorize(req, res);
+        if (!s) return;
+        json body;
+        if (!ParseBody(req, res, body)) return;
+        SendJson(res, s->PostEvent(EventRequest::FromJson(body)));
+    }
+
+    void Answer(const httplib::Request& req, httplib::Response& res) {
+        auto s = Authorize(req, res);
+        if (!s) return;
+        json body;
+        if (!ParseBody(req, res, body)) return;
+        SendJson(res, s->Answer(body.value("prompt", int64_t(0)), body.value("answer", 0),
+                                body.contains("values") ? body["values"] : json::object()));
+    }
+
+    void Cache(const httplib::Request& req, httplib::Response& res) {
+        std::string handle = req.matches[1];
+        std::string file = req.matches[2];
+        auto s = sessions.Find(handle);
+        const auto& root = options.sessions.cacheRoot;
+        std::optional<std::filesystem::path> p;
+        if (s && !root.empty() && SameSecret(CookieValue(req, "tv_" + handle), s->Secret()))
+            p = StaticFiles::FindFile(root / handle, file);
+        std::string data;
+        if (!p || !ReadFile(*p, data)) {
+            res.status = 404;
+            return;
+        }
+        res.set_header("Cache-Control", "no-store");
+        if (req.has_param("download"))
+            res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + EncodeFileName(req.get_param_value("download")));
+        res.set_content(data, StaticFiles::ContentType(*p).c_str());
+    }
+
+    void File(const httplib::Request& req, httplib::Response& res) {
+        std::optional<std::filesystem::path> p;
+        if (req.path == "/" || req.path == "/index.html")
+            p = StaticFiles::FindFile(options.appDir / "client", "index.html");
+        else
+            p = statics.Resolve(req.path);
+        std::string data;
+        if (!p || !ReadFile(*p, data)) {
+            res.status = 404;
+            res.set_content("Not found", "text/plain");
+            return;
+        }
+        res.set_header("Cache-Control", "no-cache");
+        res.set_content(data, StaticFiles::ContentType(*p).c_str());
+    }
+
+    void StopSoon() {
+        std::lock_guard<std::mutex> lock(stopMu);
+        if (stopper.joinable()) return;
+        // Lets the reply of the event that asked for it go out first.
+        stopper = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            http.stop();
+        });
+    }
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+    auto& http = impl_->http;
+    Impl* d = impl_.get();
+    size_t threads = std::max<size_t>(impl_->options.threads, 64);
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.set_tcp_nodelay(true);
+    http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(5);
+    http.set_payload_max_length(32 * 1024 * 1024);
+    http.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
+    http.Post("/api/start", [d](const httplib::Request& q, httplib::Response& r) { d->Start(q, r); });
+    http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
+    http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
+    http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
+    http.Get(".*", [d](const httplib::Request& q, httplib::Response& r) { d->File(q, r); });
+    http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            LogError("HTTP " + req.path + ": " + e.what());
+        } catch (...) {
+        }
+        SendJson(res, {{"error", "server error"}}, 500);
+    });
+    impl_->sessions.SetStopHandler([d] { d->StopSoon(); });
+}
+
+Server::~Server() {
+    Stop();
+    std::lock_guard<std::mutex> lock(impl_->stopMu);
+    if (impl_->stopper.joinable()) impl_->stopper.join();
+}
+
+SessionManager& Server::Sessions() { return impl_->sessions; }
+
+int Server::Bind() {
+    if (impl_->port > 0) return impl_->port;
+    auto& o = impl_->options;
+    if (o.port == 0) impl_->port = impl_->http.bind_to_any_port(o.host);
+    else impl_->port = impl_->http.bind_to_port(o.host.c_str(), o.port) ? o.port : -1;
+    return impl_->port;
+}
+
+int Server::Port() const { return impl_->port; }
+
+bool Server::Run() {
+    if (Bind() < 0) return false;
+    bool ok = impl_->http.listen_after_bind();
+    impl_->sessions.EndAll();
+    return ok;
+}
+
+void Server::Stop() {
+    if (impl_->http.is_running()) impl_->http.stop();
+}
+
+}  // namespace web

@@ -1,0 +1,533 @@
+#include "platform/web/Session.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "platform/os/Abort.h"
+#include "platform/web/ErrorLog.h"
+#include "platform/web/EventPool.h"
+#include "platform/web/SessionManager.h"
+
+namespace web {
+namespace {
+
+thread_local Session* t_current = nullptr;
+
+struct CurrentScope {
+    Session* previous;
+    explicit CurrentScope(Session* s) : previous(t_current) { t_current = s; }
+    ~CurrentScope() { t_current = previous; }
+};
+
+std::vector<int> ButtonsOf(os::BoxButtons b) {
+    switch (b) {
+        case os::BoxButtons::OkCancel: return {os::kAnswerOk, os::kAnswerCancel};
+        case os::BoxButtons::YesNo: return {os::kAnswerYes, os::kAnswerNo};
+        case os::BoxButtons::YesNoCancel: return {os::kAnswerYes, os::kAnswerNo, os::kAnswerCancel};
+        case os::BoxButtons::RetryCancel: return {os::kAnswerRetry, os::kAnswerCancel};
+        case os::BoxButtons::AbortRetryIgnore: return {os::kAnswerAbort, os::kAnswerRetry, os::kAnswerIgnore};
+        default: return {os::kAnswerOk};
+    }
+}
+
+const char* IconName(os::BoxIcon i) {
+    switch (i) {
+        case os::BoxIcon::Error: return "error";
+        case os::BoxIcon::Warning: return "warning";
+        case os::BoxIcon::Information: return "info";
+        case os::BoxIcon::Question: return "question";
+        default: return "none";
+    }
+}
+
+const char* KindName(MessageKind k) {
+    switch (k) {
+        case MessageKind::Error: return "error";
+        case MessageKind::Warning: return "warning";
+        default: return "info";
+    }
+}
+
+bool Contains(const json& buttons, int v) {
+    for (const auto& b : buttons)
+        if (b.is_number_integer() && b.get<int>() == v) return true;
+    return false;
+}
+
+}  // namespace
+
+Session* CurrentSession() { return t_current; }
+
+EventRequest EventRequest::FromJson(const json& j) {
+    EventRequest e;
+    e.seq = j.value("seq", int64_t(0));
+    e.form = j.value("form", uint64_t(0));
+    e.control = j.value("control", uint64_t(0));
+    e.type = j.value("type", std::string());
+    if (j.contains("args") && j["args"].is_object()) e.args = j["args"];
+    if (j.contains("values") && j["values"].is_object()) e.values = j["values"];
+    return e;
+}
+
+Session::Session(SessionManager& manager, std::string handle, std::string clientAddress)
+    : manager_(manager),
+      handle_(std::move(handle)),
+      secret_(RandomHex(16)),
+      token_(RandomHex(16)),
+      clientAddress_(clientAddress.empty() ? "127.0.0.1" : std::move(clientAddress)),
+      title_(manager.Options().title),
+      lastActive_(std::chrono::steady_clock::now()) {}
+
+Session::~Session() {
+    CurrentScope scope(this);
+    std::vector<Form*> all;
+    all.swap(forms_);
+    for (Form* f : doomed_)
+        if (std::find(all.begin(), all.end(), f) == all.end()) all.push_back(f);
+    doomed_.clear();
+    windows_.clear();
+    for (Form* f : all) delete f;
+}
+
+void Session::SetRightToLeft(bool rtl) {
+    if (rtl_ == rtl) return;
+    rtl_ = rtl;
+    if (t_current == this) Queue({{"cmd", "session"}, {"rtl", rtl_}, {"title", title_}});
+}
+
+void Session::SetTitle(std::string title) {
+    title_ = std::move(title);
+    if (t_current == this) Queue({{"cmd", "session"}, {"rtl", rtl_}, {"title", title_}});
+}
+
+// ---- forms and windows ------------------------------------------------------------
+
+void Session::Adopt(Form* f, std::optional<std::type_index> single) {
+    if (!f->session_) {
+        f->session_ = this;
+        f->rtl_ = rtl_;
+    }
+    forms_.push_back(f);
+    if (single) single_[*single] = f;
+    f->creating_ = true;
+    try {
+        if (f->OnCreate) f->OnCreate(*f);
+    } catch (...) {
+        f->creating_ = false;
+        FreeForm(f);
+        throw;
+    }
+    f->creating_ = false;
+}
+
+Form* Session::FindForm(const std::string& name) const {
+    for (Form* f : forms_)
+        if (strcasecmp(f->Name().c_str(), name.c_str()) == 0) return f;
+    return nullptr;
+}
+
+bool Session::BringFormToFront(const std::string& name) {
+    Form* f = FindForm(name);
+    if (!f || !f->Showing()) return false;
+    BringToFront(f);
+    return true;
+}
+
+void Session::FreeForm(Form* f) {
+    if (std::find(doomed_.begin(), doomed_.end(), f) != doomed_.end()) return;
+    if (f->shown_) CloseWindow(f);
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
+    for (auto it = single_.begin(); it != single_.end();)
+        it = it->second == f ? single_.erase(it) : std::next(it);
+    doomed_.push_back(f);
+    if (t_current != this) FreeDoomed();
+}
+
+void Session::FreeDoomed() {
+    while (!doomed_.empty()) {
+        Form* f = doomed_.back();
+        doomed_.pop_back();
+        delete f;
+    }
+}
+
+void Session::OpenWindow(Form* f) {
+    if (f->position_ == FormPosition::Page) f->SetBounds(0, 0, viewportWidth_, viewportHeight_);
+    windows_.push_back(f);
+    f->shown_ = true;
+    f->pending_.clear();
+    Queue({{"cmd", "form"}, {"form", f->Node()}, {"modal", f->modal_}});
+    f->MarkLive(true);
+    if (f->OnShow) f->OnShow(*f);
+    if (f->shown_ && windows_.back() == f) Activate(f);
+}
+
+void Session::CloseWindow(Form* f) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), f), windows_.end());
+    f->shown_ = false;
+    Queue({{"cmd", "close"}, {"id", f->Id()}});
+    f->MarkLive(false);
+    f->pending_.clear();
+    if (active_ == f) active_ = nullptr;
+}
+
+void Session::BringToFront(Form* f) {
+    auto it = std::find(windows_.begin(), windows_.end(), f);
+    if (it == windows_.end()) return;
+    windows_.erase(it);
+    windows_.push_back(f);
+    Queue({{"cmd", "front"}, {"id", f->Id()}});
+    Activate(f);
+}
+
+void Session::ActivateTop() {
+    if (!windows_.empty() && windows_.back() != active_) Activate(windows_.back());
+}
+
+void Session::Activate(Form* f) {
+    active_ = f;
+    if (f->OnActivate) f->OnActivate(*f);
+}
+
+Form* Session::WindowById(uint64_t id) const {
+    for (Form* f : windows_)
+        if (f->Id() == id) return f;
+    return nullptr;
+}
+
+// ---- commands -----------------------------------------------------------------------
+
+void Session::FlushControls() {
+    for (Form* f : windows_) f->CollectChanges(queue_);
+}
+
+void Session::Queue(json command) {
+    FlushControls();
+    queue_.push_back(std::move(command));
+}
+
+void Session::ShowMessage(const std::string& text, MessageKind kind, const std::string& title) {
+    std::string t = title;
+    if (t.empty()) {
+        if (kind == MessageKind::Error) t = rtl_ ? "خطأ" : "Error";
+        else if (kind == MessageKind::Warning) t = rtl_ ? "تنبيه" : "Warning";
+        else t = rtl_ ? "معلومات" : "Information";
+    }
+    Queue({{"cmd", "message"}, {"kind", KindName(kind)}, {"title", t}, {"text", text}, {"rtl", rtl_}});
+}
+
+void Session::ShowDialog(json dialog, DialogCallback callback) {
+    int64_t id = ++dialogSeq_;
+    dialog["cmd"] = "dialog";
+    dialog["dialog"] = id;
+    if (!dialog.contains("rtl")) dialog["rtl"] = rtl_;
+    if (!dialog.contains("buttons")) dialog["buttons"] = json::array({mrOk});
+    dialogs_[id] = {std::move(callback), dialog["buttons"]};
+    Queue(std::move(dialog));
+}
+
+void Session::OpenUrl(const std::string& url, const std::string& target) {
+    Queue({{"cmd", "open"}, {"url", url}, {"target", target}});
+}
+
+void Session::Download(const std::string& url) { Queue({{"cmd", "download"}, {"url", url}}); }
+
+void Session::Restart() { restart_ = true; }
+
+void Session::StopServer() { stopServer_ = true; }
+
+void Session::ReportError(const std::string& message) {
+    try {
+        ShowMessage(message, MessageKind::Error);
+    } catch (...) {
+    }
+    LogError("Exception: " + message);
+}
+
+std::filesystem::path Session::CacheFolder() {
+    if (cacheFolder_.empty()) {
+        const auto& root = manager_.Options().cacheRoot;
+        if (root.empty()) throw std::runtime_error("no cache folder configured");
+        cacheFolder_ = root / handle_;
+        std::filesystem::create_directories(cacheFolder_);
+    }
+    return cacheFolder_;
+}
+
+std::string Session::CacheUrl() const { return manager_.Options().cacheUrlPrefix + handle_ + "/"; }
+
+// ---- events -------------------------------------------------------------------------
+
+json Session::Reload() { return {{"reload", true}}; }
+
+void Session::Touch() { lastActive_ = std::chrono::steady_clock::now(); }
+
+std::chrono::steady_clock::duration Session::IdleFor() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return std::chrono::steady_clock::now() - lastActive_;
+}
+
+bool Session::CanTimeOut() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return !busy_ || phase_ == Phase::Prompt;
+}
+
+bool Session::Ended() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return ended_;
+}
+
+std::optional<json> Session::PendingPrompt() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return prompt_;
+}
+
+json Session::Start(int viewportWidth, int viewportHeight) {
+    return RunAsEvent([this, viewportWidth, viewportHeight] {
+        SetViewport(viewportWidth, viewportHeight);
+        Queue({{"cmd", "session"}, {"rtl", rtl_}, {"title", title_}});
+        manager_.FireStart(*this);
+    });
+}
+
+json Session::PostEvent(const EventRequest& event) {
+    json r = RunAsEvent([this, event] { Dispatch(event); });
+    r["seq"] = event.seq;
+    return r;
+}
+
+json Session::RunAsEvent(std::function<void()> work) {
+    std::unique_lock<std::mutex> lock(mu_);
+    Touch();
+    if (prompt_) return {{"commands", json::array()}, {"prompt", *prompt_}};
+    cv_.wait(lock, [this] { return !busy_ || ended_; });
+    if (ended_) return Reload();
+    busy_ = true;
+    phase_ = Phase::Running;
+    lock.unlock();
+    auto self = shared_from_this();
+    EventPool::Instance().Submit([self, work = std::move(work)] {
+        json reply = self->Execute(work);
+        bool ended;
+        {
+            std::lock_guard<std::mutex> g(self->mu_);
+            if (self->restart_) self->ended_ = true;
+            ended = self->ended_;
+        }
+        if (ended) self->Cleanup();
+        bool stop = self->stopServer_;
+        {
+            std::lock_guard<std::mutex> g(self->mu_);
+            self->reply_ = std::move(reply);
+            self->phase_ = Phase::Done;
+        }
+        self->cv_.notify_all();
+        if (stop) self->manager_.RequestStop();
+    });
+    lock.lock();
+    return WaitReply(lock);
+}
+
+json Session::WaitReply(std::unique_lock<std::mutex>& lock) {
+    cv_.wait(lock, [this] { return phase_ == Phase::Prompt || phase_ == Phase::Done; });
+    json r = std::move(reply_);
+    reply_ = nullptr;
+    if (phase_ == Phase::Done) {
+        phase_ = Phase::Idle;
+        busy_ = false;
+        cv_.notify_all();
+    }
+    Touch();
+    return r;
+}
+
+json Session::Execute(std::function<void()> work) {
+    CurrentScope scope(this);
+    try {
+        work();
+    } catch (const os::EAbort&) {
+        // Silent abort: what was queued before it is sent, nothing more is said.
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    } catch (...) {
+        ReportError("Unknown error");
+    }
+    FreeDoomed();
+    if (restart_) Queue({{"cmd", "reload"}});
+    FlushControls();
+    json r = {{"commands", std::move(queue_)}};
+    queue_ = json::array();
+    return r;
+}
+
+json Session::Answer(int64_t prompt, int answer, const json& values) {
+    std::unique_lock<std::mutex> lock(mu_);
+    Touch();
+    if (ended_) return Reload();
+    if (!prompt_ || (*prompt_)["prompt"] != prompt) return {{"commands", json::array()}};
+    answer_ = Contains((*prompt_)["buttons"], answer) ? answer : int(os::kAnswerNo);
+    answerValues_ = values.is_object() ? values : json::object();
+    answered_ = true;
+    phase_ = Phase::Running;
+    cv_.notify_all();
+    return WaitReply(lock);
+}
+
+int Session::AskBlocking(const os::BoxRequest& box) {
+    if (t_current != this) return os::kAnswerNo;  // no browser waits on this thread
+    FlushControls();
+    json reply = {{"commands", std::move(queue_)}};
+    queue_ = json::array();
+
+    std::unique_lock<std::mutex> lock(mu_);
+    if (ended_ || phase_ != Phase::Running) return os::kAnswerNo;
+    json buttons = ButtonsOf(box.buttons);
+    int def = box.defaultButton >= 1 && box.defaultButton <= int(buttons.size()) ? buttons[box.defaultButton - 1].get<int>()
+                                                                                 : buttons[0].get<int>();
+    json p = {{"prompt", ++promptSeq_}, {"title", box.caption}, {"text", box.text}, {"icon", IconName(box.icon)},
+              {"buttons", buttons}, {"default", def}, {"rtl", box.rightToLeft}};
+    prompt_ = p;
+    reply["prompt"] = p;
+    reply_ = std::move(reply);
+    answered_ = false;
+    phase_ = Phase::Prompt;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return answered_ || ended_; });
+    int result = answered_ ? answer_ : int(os::kAnswerNo);
+    prompt_.reset();
+    answered_ = false;
+    phase_ = Phase::Running;
+    json values = std::move(answerValues_);
+    answerValues_ = json::object();
+    lock.unlock();
+    ApplyValues(values);
+    return result;
+}
+
+void Session::Notify(const os::BoxRequest& box) {
+    if (t_current != this) {
+        LogError(box.caption + ": " + box.text);
+        return;
+    }
+    MessageKind kind = box.icon == os::BoxIcon::Error     ? MessageKind::Error
+                       : box.icon == os::BoxIcon::Warning ? MessageKind::Warning
+                                                          : MessageKind::Info;
+    Queue({{"cmd", "message"}, {"kind", KindName(kind)}, {"title", box.caption}, {"text", box.text}, {"rtl", box.rightToLeft}});
+}
+
+void Session::ApplyValues(const json& values) {
+    if (!values.is_object()) return;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        uint64_t id = 0;
+        try {
+            id = std::stoull(it.key());
+        } catch (...) {
+            continue;
+        }
+        for (Form* f : windows_) {
+            if (Control* c = f->FindById(id)) {
+                if (c->EffectivelyEnabled()) c->ApplyValue(it.value());
+                break;
+            }
+        }
+    }
+}
+
+void Session::SetViewport(int w, int h) {
+    viewportWidth_ = std::clamp(w, 200, 20000);
+    viewportHeight_ = std::clamp(h, 150, 20000);
+    for (Form* f : std::vector<Form*>(windows_)) {
+        if (f->position_ != FormPosition::Page) continue;
+        f->SetBounds(0, 0, viewportWidth_, viewportHeight_);
+        if (f->OnResize) f->OnResize(*f);
+    }
+}
+
+void Session::Dispatch(const EventRequest& e) {
+    ApplyValues(e.values);
+    if (e.type == "resize") {
+        SetViewport(e.args.value("width", viewportWidth_), e.args.value("height", viewportHeight_));
+        return;
+    }
+    if (e.type == "dialog") {
+        auto it = dialogs_.find(e.args.value("dialog", int64_t(0)));
+        if (it == dialogs_.end()) return;
+        auto [cb, buttons] = std::move(it->second);
+        dialogs_.erase(it);
+        // An answer the dialog did not offer counts as its last button (No, Cancel).
+        int result = e.args.value("result", 0);
+        if (!Contains(buttons, result)) result = buttons.back().get<int>();
+        if (cb) cb(result, e.args.value("text", std::string()));
+        return;
+    }
+    Form* f = WindowById(e.form);
+    if (!f) return;  // a window closed meanwhile
+    // A modal window blocks everything beneath it.
+    for (auto it = std::find(windows_.begin(), windows_.end(), f) + 1; it != windows_.end(); ++it)
+        if ((*it)->Modal()) return;
+    Control* target = e.control ? f->FindById(e.control) : f;
+    if (!target) return;
+    if (e.type == "key") {
+        KeyEvent k;
+        k.key = e.args.value("key", std::string());
+        k.code = e.args.value("code", std::string());
+        k.ctrl = e.args.value("ctrl", false);
+        k.shift = e.args.value("shift", false);
+        k.alt = e.args.value("alt", false);
+        if (f->KeyPreview() && f->OnKeyDown) f->OnKeyDown(*f, k);
+        if (!k.handled && target != f && target->OnKeyDown && target->EffectivelyEnabled()) target->OnKeyDown(*target, k);
+        if (!k.handled) f->DefaultKey(target, k);
+        return;
+    }
+    if (target != f && (!target->EffectivelyEnabled() || !target->EffectivelyVisible())) return;
+    target->Dispatch(e.type, e.args);
+}
+
+void Session::End() {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (ended_ && (busy_ || finished_)) return;
+    ended_ = true;
+    cv_.notify_all();
+    if (busy_) return;  // the running event cleans up when it finishes
+    busy_ = true;
+    lock.unlock();
+    Cleanup();
+}
+
+void Session::Cleanup() {
+    {
+        CurrentScope scope(this);
+        try {
+            manager_.FireEnd(*this);
+        } catch (const std::exception& e) {
+            LogError(std::string("Session end: ") + e.what());
+        } catch (...) {
+        }
+        dialogs_.clear();
+        active_ = nullptr;
+        windows_.clear();
+        single_.clear();
+        std::vector<Form*> all;
+        all.swap(forms_);
+        for (Form* f : all) {
+            f->shown_ = false;
+            delete f;
+        }
+        FreeDoomed();
+        state_.reset();
+    }
+    if (!cacheFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(cacheFolder_, ec);
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    finished_ = true;
+    cv_.notify_all();
+}
+
+void Session::WaitFinished() {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [this] { return finished_; });
+}
+
+}  // namespace web

@@ -1,0 +1,194 @@
+#pragma once
+// One browser session: its windows, the commands for its browser, its events (one at a
+// time, on a thread of the event pool), its blocking questions, its cache folder and the
+// state the application attaches to it.
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/os/Prompt.h"
+#include "platform/web/Form.h"
+
+namespace web {
+
+class SessionManager;
+
+struct EventRequest {
+    int64_t seq = 0;
+    uint64_t form = 0;
+    uint64_t control = 0;
+    std::string type;
+    json args = json::object();
+    json values = json::object();
+
+    static EventRequest FromJson(const json& j);
+};
+
+// Base of whatever the application keeps per session (its main module).
+class SessionState {
+public:
+    virtual ~SessionState() = default;
+};
+
+enum class MessageKind { Error, Info, Warning };
+
+using DialogCallback = std::function<void(int modalResult, const std::string& text)>;
+
+class Session : public os::PromptHost, public std::enable_shared_from_this<Session> {
+public:
+    Session(SessionManager& manager, std::string handle, std::string clientAddress);
+    ~Session() override;
+
+    const std::string& Handle() const { return handle_; }
+    const std::string& Secret() const { return secret_; }
+    const std::string& Token() const { return token_; }
+    const std::string& ClientAddress() const { return clientAddress_; }
+    SessionManager& Manager() const { return manager_; }
+
+    // Language of the session: true = Arabic (right to left). Forms made afterwards follow it.
+    bool RightToLeft() const { return rtl_; }
+    void SetRightToLeft(bool rtl);
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string title);
+    int ViewportWidth() const { return viewportWidth_; }
+    int ViewportHeight() const { return viewportHeight_; }
+
+    // State the application attaches (its main module); dropped when the session ends.
+    void SetState(std::shared_ptr<SessionState> state) { state_ = std::move(state); }
+    template <class T>
+    T* State() const { return dynamic_cast<T*>(state_.get()); }
+
+    // Forms. GetForm gives the session's one instance of a class (made on first use);
+    // NewForm makes a fresh one that is freed when it closes.
+    template <class T, class... A>
+    T& GetForm(A&&... args) {
+        auto it = single_.find(typeid(T));
+        if (it != single_.end()) return *static_cast<T*>(it->second);
+        T* f = new T(std::forward<A>(args)...);
+        Adopt(f, typeid(T));
+        return *f;
+    }
+    template <class T, class... A>
+    T& NewForm(A&&... args) {
+        T* f = new T(std::forward<A>(args)...);
+        f->SetFreeOnClose(true);
+        Adopt(f, std::nullopt);
+        return *f;
+    }
+    Form* FindForm(const std::string& name) const;  // open or hidden, by name ignoring case
+    bool BringFormToFront(const std::string& name);
+    const std::vector<Form*>& Windows() const { return windows_; }  // shown, bottom to top
+    Form* ActiveForm() const { return active_; }
+    // Frees a form (after the running event, so its handlers may finish).
+    void FreeForm(Form* f);
+
+    // Commands for the browser, in order.
+    void Queue(json command);
+    void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Info, const std::string& title = {});
+    // An asynchronous dialog; the callback runs as a later event with the answer.
+    void ShowDialog(json dialog, DialogCallback callback);
+    void OpenUrl(const std::string& url, const std::string& target = "_blank");
+    void Download(const std::string& url);
+    // Reloads the browser into a new session once this event's reply is sent.
+    void Restart();
+    bool RestartRequested() const { return restart_; }
+    // Stops the whole server after this event's reply is sent.
+    void StopServer();
+    // Shows an error box for a failure and writes it to the error log.
+    void ReportError(const std::string& message);
+
+    // Cache folder of this session (made on first use) and its address for the browser.
+    std::filesystem::path CacheFolder();
+    std::string CacheUrl() const;
+
+    // Transport side (the server and the harness). Each blocks until the event finished or
+    // waits on a question, and returns the reply JSON of the protocol.
+    json Start(int viewportWidth, int viewportHeight);
+    json PostEvent(const EventRequest& event);
+    json Answer(int64_t prompt, int answer, const json& values);
+    // Runs code as an event of this session (harness and tests).
+    json RunAsEvent(std::function<void()> work);
+    std::optional<json> PendingPrompt() const;
+    // Ends the session (time-out, server stop): a waiting question answers No; the forms,
+    // the state and the cache folder go once no event runs.
+    void End();
+    bool Ended() const;
+    // Waits until the end's clean-up ran.
+    void WaitFinished();
+    std::chrono::steady_clock::duration IdleFor() const;
+    bool CanTimeOut() const;  // idle, or waiting on a question
+
+    // os::PromptHost: the library's message boxes.
+    int AskBlocking(const os::BoxRequest& box) override;
+    void Notify(const os::BoxRequest& box) override;
+
+private:
+    enum class Phase { Idle, Running, Prompt, Done };
+    friend class Form;
+
+    void Adopt(Form* f, std::optional<std::type_index> single);
+    void OpenWindow(Form* f);
+    void CloseWindow(Form* f);
+    void BringToFront(Form* f);
+    void ActivateTop();
+    void Activate(Form* f);
+    void FlushControls();
+    json TakeReply();
+    void Dispatch(const EventRequest& e);
+    void ApplyValues(const json& values);
+    Form* WindowById(uint64_t id) const;
+    void SetViewport(int w, int h);
+    void FreeDoomed();
+    json Execute(std::function<void()> work);
+    void RunOnPool(std::function<void()> work);
+    json WaitReply(std::unique_lock<std::mutex>& lock);
+    void Cleanup();
+    void Touch();
+    static json Reload();
+
+    SessionManager& manager_;
+    std::string handle_, secret_, token_, clientAddress_;
+    bool rtl_ = false;
+    std::string title_;
+    int viewportWidth_ = 1280, viewportHeight_ = 800;
+    std::shared_ptr<SessionState> state_;
+
+    // UI state: touched only by the thread running the session's event.
+    std::vector<Form*> forms_;
+    std::unordered_map<std::type_index, Form*> single_;
+    std::vector<Form*> windows_;
+    std::vector<Form*> doomed_;
+    Form* active_ = nullptr;
+    json queue_ = json::array();
+    std::map<int64_t, std::pair<DialogCallback, json>> dialogs_;  // callback, allowed results
+    int64_t dialogSeq_ = 0;
+    bool restart_ = false;
+    bool stopServer_ = false;
+    std::filesystem::path cacheFolder_;
+
+    // Event state, under mu_.
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    Phase phase_ = Phase::Idle;
+    bool busy_ = false;
+    bool ended_ = false;
+    bool finished_ = false;
+    json reply_;
+    std::optional<json> prompt_;
+    int64_t promptSeq_ = 0;
+    bool answered_ = false;
+    int answer_ = 0;
+    json answerValues_;
+    std::chrono::steady_clock::time_point lastActive_;
+};
+
+// The session whose event runs on this thread (nullptr elsewhere).
+Session* CurrentSession();
+
+}  // namespace web

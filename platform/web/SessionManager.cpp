@@ -1,0 +1,127 @@
+#include "platform/web/SessionManager.h"
+
+#include <regex>
+#include <stdexcept>
+#include <sys/random.h>
+
+namespace web {
+
+std::string RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random numbers available");
+        }
+        got += size_t(n);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+SessionManager::SessionManager(SessionOptions options) : options_(std::move(options)) {
+    os::SetPromptHostResolver([]() -> os::PromptHost* { return CurrentSession(); });
+    SweepStaleCache();
+    if (options_.sweepInterval.count() > 0) sweeper_ = std::thread([this] { SweeperLoop(); });
+}
+
+SessionManager::~SessionManager() {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stopping_ = true;
+    }
+    sweepCv_.notify_all();
+    if (sweeper_.joinable()) sweeper_.join();
+    EndAll();
+}
+
+void SessionManager::SweepStaleCache() {
+    if (options_.cacheRoot.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.cacheRoot, ec);
+    // Only folders named like a session handle are ours to remove.
+    static const std::regex handle("^[0-9a-f]{16}$");
+    for (auto& e : std::filesystem::directory_iterator(options_.cacheRoot, ec))
+        if (e.is_directory() && std::regex_match(e.path().filename().string(), handle))
+            std::filesystem::remove_all(e.path(), ec);
+}
+
+std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::string handle;
+    do handle = RandomHex(8);
+    while (sessions_.count(handle));
+    auto s = std::make_shared<Session>(*this, handle, clientAddress);
+    sessions_[handle] = s;
+    return s;
+}
+
+std::shared_ptr<Session> SessionManager::Find(const std::string& handle) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = sessions_.find(handle);
+    return it == sessions_.end() ? nullptr : it->second;
+}
+
+size_t SessionManager::Count() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return sessions_.size();
+}
+
+void SessionManager::End(const std::string& handle) {
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto it = sessions_.find(handle);
+        if (it == sessions_.end()) return;
+        s = it->second;
+        sessions_.erase(it);
+    }
+    s->End();
+}
+
+void SessionManager::EndAll() {
+    std::map<std::string, std::shared_ptr<Session>> all;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        all.swap(sessions_);
+    }
+    for (auto& [h, s] : all) s->End();
+    for (auto& [h, s] : all) s->WaitFinished();
+}
+
+void SessionManager::SweepIdle() {
+    std::vector<std::shared_ptr<Session>> gone;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            auto& s = it->second;
+            if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > options_.idleTimeout)) {
+                gone.push_back(s);
+                it = sessions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& s : gone) s->End();
+}
+
+void SessionManager::SweeperLoop() {
+    std::unique_lock<std::mutex> lock(mu_);
+    while (!stopping_) {
+        sweepCv_.wait_for(lock, options_.sweepInterval, [this] { return stopping_; });
+        if (stopping_) break;
+        lock.unlock();
+        SweepIdle();
+        lock.lock();
+    }
+}
+
+}  // namespace web

@@ -1,0 +1,70 @@
+#pragma once
+// All live sessions of a server (or of a test harness): creation with unguessable ids,
+// look-up, the idle time-out, the start and end hooks of the application, and the cache
+// folder root (stale folders of an earlier run are swept at start).
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/web/Session.h"
+
+namespace web {
+
+struct SessionOptions {
+    std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
+    std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
+    std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
+    std::string cacheUrlPrefix = "/cache/";
+    std::string title;                // page title of new sessions
+};
+
+using SessionHook = std::function<void(Session&)>;
+
+class SessionManager {
+public:
+    explicit SessionManager(SessionOptions options = {});
+    ~SessionManager();  // ends every session
+
+    const SessionOptions& Options() const { return options_; }
+    // Hooks run as events of the session: start when the browser's page loads (the
+    // application attaches its state and shows its main form), end when it goes.
+    void SetStartHook(SessionHook hook) { onStart_ = std::move(hook); }
+    void SetEndHook(SessionHook hook) { onEnd_ = std::move(hook); }
+    void SetStopHandler(std::function<void()> h) { onStop_ = std::move(h); }
+
+    std::shared_ptr<Session> Create(const std::string& clientAddress);
+    std::shared_ptr<Session> Find(const std::string& handle) const;
+    size_t Count() const;
+    void End(const std::string& handle);
+    void EndAll();
+    // Ends the sessions idle for longer than the time-out (the sweeper calls it).
+    void SweepIdle();
+
+    // Used by sessions.
+    void FireStart(Session& s) { if (onStart_) onStart_(s); }
+    void FireEnd(Session& s) { if (onEnd_) onEnd_(s); }
+    void RequestStop() { if (onStop_) onStop_(); }
+
+private:
+    void SweepStaleCache();
+    void SweeperLoop();
+
+    SessionOptions options_;
+    SessionHook onStart_, onEnd_;
+    std::function<void()> onStop_;
+    mutable std::mutex mu_;
+    std::map<std::string, std::shared_ptr<Session>> sessions_;
+    std::condition_variable sweepCv_;
+    bool stopping_ = false;
+    std::thread sweeper_;
+};
+
+// Random bytes from the kernel, as lower-case hex.
+std::string RandomHex(size_t bytes);
+
+}  // namespace web

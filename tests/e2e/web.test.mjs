@@ -1,0 +1,104 @@
+// The web layer end to end: a test-only page in headless Chromium.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { privateCopy, startServer, demoServerPath, launchBrowser, screenshot, named } from './support.mjs';
+
+async function withDemo(fn) {
+  const folder = privateCopy();
+  const server = await startServer(demoServerPath(), ['--app', folder]);
+  const browser = await launchBrowser();
+  try {
+    const page = browser.context.pages()[0] || (await browser.context.newPage());
+    await page.goto(server.url);
+    await named(page, 'edName').waitFor();
+    await fn(page);
+  } finally {
+    await browser.close();
+    await server.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const dialogButton = (page, result) => page.locator(`.tv-dialog button[data-result="${result}"]`);
+
+test('type, click, confirm, blocking question and modal dialog', async () => {
+  await withDemo(async (page) => {
+    const edit = named(page, 'edName').locator('xpath=self::input');
+    await edit.fill('Layla');
+    await named(page, 'btnGreet').click();
+    await assert.doesNotReject(named(page, 'lblGreeting').filter({ hasText: 'Hello, Layla' }).waitFor());
+
+    // Only the allowed characters reach the phone edit.
+    await named(page, 'edPhone').pressSequentially('05a5-1');
+    assert.equal(await named(page, 'edPhone').inputValue(), '0551');
+
+    // An asynchronous confirmation answered through its callback.
+    await named(page, 'btnDelete').click();
+    await page.locator('.tv-dialog', { hasText: 'Delete the record?' }).waitFor();
+    await dialogButton(page, 6).click();
+    await named(page, 'lblResult').filter({ hasText: 'Deleted' }).waitFor();
+
+    // A question the handler waits on: the reply carries it, the answer resumes the handler.
+    await named(page, 'btnAsk').click();
+    await page.locator('.tv-dialog', { hasText: 'Close the day?' }).waitFor();
+    await screenshot(page, 'web-blocking-question.png');
+    await dialogButton(page, 7).click();
+    await named(page, 'lblResult').filter({ hasText: 'Day open' }).waitFor();
+    await named(page, 'btnAsk').click();
+    await dialogButton(page, 6).click();
+    await named(page, 'lblResult').filter({ hasText: 'Day closed' }).waitFor();
+
+    // A modal form with a callback; Enter clicks its default button.
+    await named(page, 'btnDialog').click();
+    const dlgEdit = named(page, 'edDlgName');
+    await dlgEdit.waitFor();
+    assert.equal(await dlgEdit.inputValue(), 'Layla');
+    await page.locator('.tv-modal-mask').waitFor();
+    await dlgEdit.fill('Sara');
+    await dlgEdit.press('Enter');
+    await named(page, 'lblResult').filter({ hasText: 'Dialog OK' }).waitFor();
+    assert.equal(await named(page, 'edName').inputValue(), 'Sara');
+    assert.equal(await page.locator('.tv-modal-mask').count(), 0);
+
+    // A popup menu beside a button, and a menu shortcut.
+    await named(page, 'btnMenu').click();
+    await page.locator('.tv-menu-item[data-name="mpGreet"]').click();
+    await named(page, 'lblResult').filter({ hasText: 'Menu chosen' }).waitFor();
+    await page.keyboard.press('F9');
+    await named(page, 'edDlgName').waitFor();
+    await page.keyboard.press('Escape');
+    await named(page, 'lblResult').filter({ hasText: 'Dialog cancelled' }).waitFor();
+
+    // The browser's own context menu is suppressed.
+    const prevented = await page.evaluate(() => {
+      const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      return !document.body.dispatchEvent(e);
+    });
+    assert.ok(prevented);
+    await screenshot(page, 'web-english.png');
+  });
+});
+
+test('Arabic sessions render right to left', async () => {
+  await withDemo(async (page) => {
+    await named(page, 'btnLanguage').click();  // restarts the session in Arabic
+    await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+    await named(page, 'edName').waitFor();
+    assert.equal(await named(page, 'lblName').textContent(), 'الاسم');
+    const label = await named(page, 'lblName').boundingBox();
+    const edit = await named(page, 'edName').boundingBox();
+    assert.ok(label.x > edit.x, 'the label sits right of its edit');
+    const width = page.viewportSize().width;
+    assert.ok(Math.abs(label.x + label.width - (width - 20)) <= 2, 'positions are measured from the right edge');
+    const font = await named(page, 'lblName').evaluate((el) => getComputedStyle(el).fontFamily);
+    assert.match(font, /Noto Naskh Arabic/);
+    await named(page, 'btnDelete').click();
+    await page.locator('.tv-dialog[dir="rtl"]', { hasText: 'حذف السجل؟' }).waitFor();
+    assert.equal(await dialogButton(page, 6).textContent(), 'نعم');
+    await screenshot(page, 'web-arabic-confirm.png');
+    await dialogButton(page, 7).click();
+    await named(page, 'lblResult').filter({ hasText: 'Kept' }).waitFor();
+    await screenshot(page, 'web-arabic.png');
+  });
+});

@@ -1,0 +1,262 @@
+// Forms and controls driven through the harness: what the browser is told, what it may
+// change, and the window rules.
+#include <gtest/gtest.h>
+
+#include "platform/web/Buttons.h"
+#include "platform/web/Frame.h"
+#include "platform/web/Harness.h"
+#include "platform/web/StdControls.h"
+
+using namespace web;
+
+namespace {
+
+class EditForm : public Form {
+public:
+    EditForm() : Form("EditForm") {
+        SetCaption({"Customer", "العميل"});
+        box->SetBounds(0, 0, 300, 200);
+        name->SetMaxLength(5);
+        phone->SetCharFilter("0123456789");
+        ok->SetCaption({"OK", "موافق"});
+        ok->SetDefault(true);
+        ok->OnClick = [this](Control&) { saved = name->Text() + "/" + phone->Text(); };
+        cancel->SetCancel(true);
+        cancel->OnClick = [this](Control&) { ++cancels; };
+        notes->SetText("x");
+    }
+    Panel* box = new Panel(this, "box");
+    Edit* name = new Edit(box, "edName");
+    Edit* phone = new Edit(box, "edPhone");
+    Memo* notes = new Memo(box, "mmNotes");
+    Button* ok = new Button(box, "btnOk");
+    Button* cancel = new Button(box, "btnCancel");
+    std::string saved;
+    int cancels = 0;
+};
+
+TEST(WebForm, ShowsWholeTreeThenOnlyChanges) {
+    Harness h;
+    auto& f = h.Open<EditForm>();
+    auto forms = h.CommandsOf("form");
+    ASSERT_EQ(forms.size(), 1u);
+    json node = forms[0]["form"];
+    EXPECT_EQ(node["props"]["caption"], "Customer");
+    EXPECT_EQ(node["children"][0]["name"], "box");
+    EXPECT_EQ(node["children"][0]["children"].size(), 5u);
+
+    h.Run([&] {
+        f.ok->SetCaption("Save");
+        f.ok->SetCaption("Save!");   // two changes, one update
+        new Label(f.box, "lblNew");  // created while shown
+    });
+    auto updates = h.CommandsOf("update");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0]["id"], f.ok->Id());
+    EXPECT_EQ(updates[0]["props"]["caption"], "Save!");
+    auto creates = h.CommandsOf("create");
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0]["parent"], f.box->Id());
+    EXPECT_EQ(creates[0]["index"], 5);
+
+    uint64_t boxId = f.box->Id();
+    h.Run([&] { delete f.box; });
+    auto destroys = h.CommandsOf("destroy");
+    ASSERT_EQ(destroys.size(), 1u);  // one command for the panel and everything in it
+    EXPECT_EQ(destroys[0]["id"], boxId);
+}
+
+TEST(WebForm, ArabicSessionPicksArabicCaptions) {
+    Harness h({.rightToLeft = true});
+    h.Open<EditForm>();
+    json node = h.CommandsOf("form")[0]["form"];
+    EXPECT_EQ(node["props"]["caption"], "العميل");
+    EXPECT_EQ(node["props"]["rtl"], true);
+}
+
+TEST(WebForm, BrowserValuesAreCheckedAndApplied) {
+    Harness h;
+    auto& f = h.Open<EditForm>();
+    h.Type(*f.name, "Abdullah");   // longer than allowed
+    h.Type(*f.phone, "05-12 x34");  // characters outside the filter
+    h.Click(*f.ok);
+    EXPECT_EQ(f.saved, "Abdul/051234");
+    EXPECT_TRUE(h.CommandsOf("update").empty());  // the browser already shows what it sent
+
+    f.name->SetReadOnly(true);
+    h.Type(*f.name, "Other");
+    h.Click(*f.ok);
+    EXPECT_EQ(f.saved, "Abdul/051234");
+}
+
+TEST(WebForm, DisabledOrHiddenControlsTakeNoEvents) {
+    Harness h;
+    auto& f = h.Open<EditForm>();
+    h.Run([&] { f.box->SetEnabled(false); });  // the panel disables what is inside it
+    h.Type(*f.name, "Zed");
+    h.Click(*f.ok);
+    EXPECT_EQ(f.saved, "");
+    EXPECT_EQ(f.name->Text(), "");
+    h.Run([&] {
+        f.box->SetEnabled(true);
+        f.ok->Hide();
+    });
+    h.Click(*f.ok);
+    EXPECT_EQ(f.saved, "");
+}
+
+TEST(WebForm, EnterAndEscapeFollowDefaultAndCancelButtons) {
+    Harness h;
+    auto& f = h.Open<EditForm>();
+    EXPECT_TRUE(h.LastReply()["commands"][0]["form"]["props"]["keys"].get<bool>());
+    h.Key(*f.name, "Enter");
+    EXPECT_EQ(f.saved, "/");
+    f.saved.clear();
+    h.Key(*f.notes, "Enter");  // a memo keeps its Enter
+    EXPECT_EQ(f.saved, "");
+    h.Key(*f.name, "Escape");
+    EXPECT_EQ(f.cancels, 1);
+    h.Key(*f.name, "Enter", {.ctrl = true});
+    EXPECT_EQ(f.saved, "");
+}
+
+class PreviewForm : public Form {
+public:
+    PreviewForm() : Form("PreviewForm") {
+        SetKeyPreview(true);
+        SetCloseOnEscape(true);
+        OnKeyDown = [this](Control&, KeyEvent& k) {
+            keys.push_back((k.ctrl ? "Ctrl+" : "") + k.key);
+            if (k.Is("F12")) k.handled = true;
+        };
+        edit->OnKeyDown = [this](Control&, KeyEvent& k) { keys.push_back("edit:" + k.key); };
+    }
+    Edit* edit = new Edit(this, "ed");
+    std::vector<std::string> keys;
+};
+
+TEST(WebForm, KeyPreviewSeesKeysFirst) {
+    Harness h;
+    auto& f = h.Open<PreviewForm>();
+    h.Key(*f.edit, "F12");
+    h.Key(*f.edit, "x", {.ctrl = true});
+    EXPECT_EQ(f.keys, (std::vector<std::string>{"F12", "Ctrl+x", "edit:x"}));
+    h.Key(f, "Escape");
+    EXPECT_FALSE(f.Showing());
+    EXPECT_EQ(h.CommandsOf("close").size(), 1u);
+}
+
+class Dialog : public Form {
+public:
+    Dialog() : Form("Dialog") {
+        yes->SetModalResult(mrYes);
+        OnActivate = [this](Form&) { ++activations; };
+    }
+    Button* yes = new Button(this, "btnYes");
+    int activations = 0;
+};
+
+class Main : public Form {
+public:
+    Main() : Form("Main") {
+        SetPosition(FormPosition::Page);
+        OnActivate = [this](Form&) { ++activations; };
+        open->OnClick = [this](Control&) {
+            auto& d = GetSession()->NewForm<Dialog>();
+            d.ShowModal([this](Form&, int r) { results.push_back(r); });
+        };
+    }
+    Button* open = new Button(this, "btnOpen");
+    int activations = 0;
+    std::vector<int> results;
+};
+
+TEST(WebForm, ModalCallbackGetsResultAndWindowBelowIsActivated) {
+    Harness h;
+    auto& m = h.Open<Main>();
+    EXPECT_EQ(m.activations, 1);
+    h.Click(*m.open);
+    ASSERT_EQ(h.GetSession().Windows().size(), 2u);
+    auto* d = static_cast<Dialog*>(h.GetSession().Windows().back());
+    EXPECT_TRUE(h.CommandsOf("form")[0]["modal"].get<bool>());
+
+    h.Click(*m.open);  // beneath the modal window: refused
+    EXPECT_EQ(h.GetSession().Windows().size(), 2u);
+
+    h.Click(*d->yes);
+    EXPECT_EQ(m.results, (std::vector<int>{mrYes}));
+    EXPECT_EQ(m.activations, 2);
+    EXPECT_EQ(h.GetSession().Windows().size(), 1u);
+    EXPECT_EQ(h.GetSession().FindForm("Dialog"), nullptr);  // made anew, freed on close
+
+    h.Click(*m.open);
+    d = static_cast<Dialog*>(h.GetSession().Windows().back());
+    h.CloseBox(*d);
+    h.Click(*m.open);
+    d = static_cast<Dialog*>(h.GetSession().Windows().back());
+    h.Run([&] { d->SetModalResult(mrNo); });
+    EXPECT_EQ(m.results, (std::vector<int>{mrYes, mrNone, mrNo}));
+}
+
+class SelfClosing : public Form {
+public:
+    SelfClosing() : Form("SelfClosing") {
+        OnCreate = [this](Form&) { Close(); };
+    }
+};
+
+TEST(WebForm, FormClosingItselfWhileCreatedIsNotShown) {
+    Harness h;
+    h.Open<SelfClosing>();
+    EXPECT_TRUE(h.CommandsOf("form").empty());
+    EXPECT_TRUE(h.GetSession().Windows().empty());
+    h.Open<SelfClosing>();  // the same instance, shown this time
+    EXPECT_EQ(h.CommandsOf("form").size(), 1u);
+}
+
+TEST(WebForm, OneInstancePerClassAndFoundByName) {
+    Harness h;
+    auto& a = h.Open<EditForm>();
+    auto& b = h.Open<EditForm>();
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(h.CommandsOf("front").size(), 1u);
+    EXPECT_EQ(h.GetSession().FindForm("editform"), &a);
+    EXPECT_EQ(a.FindComponentByName("EDNAME"), a.name);
+    EXPECT_EQ(a.ComponentsOf<Edit>().size(), 3u);  // the memo is an edit too
+}
+
+class Tiles : public Frame {
+public:
+    explicit Tiles(Control* parent) : Frame(parent, "Tiles") {
+        for (int i = 0; i < 3; ++i) new Image(this, "tile" + std::to_string(i));
+    }
+};
+
+class Host : public Form {
+public:
+    Host() : Form("Host") {}
+    ScrollBox* scroll = new ScrollBox(this, "scroll");
+};
+
+TEST(WebForm, FramesAreMadeByClassNameAndRemadeAsAWhole) {
+    RegisterFrameClass("TTiles", [](Control* p) { return new Tiles(p); });
+    Harness h;
+    auto& host = h.Open<Host>();
+    Frame* fr = nullptr;
+    h.Run([&] { fr = CreateFrame("ttiles", host.scroll); });
+    ASSERT_NE(fr, nullptr);
+    EXPECT_EQ(fr->Components().size(), 3u);
+    EXPECT_EQ(host.scroll->Children().front(), fr);
+    auto creates = h.CommandsOf("create");
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0]["node"]["children"].size(), 3u);
+    h.Run([&] {
+        delete fr;
+        fr = CreateFrame("TTiles", host.scroll);
+    });
+    EXPECT_EQ(h.CommandsOf("destroy").size(), 1u);
+    EXPECT_EQ(h.CommandsOf("create").size(), 1u);
+    EXPECT_EQ(CreateFrame("TMissing", host.scroll), nullptr);
+}
+
+}  // namespace

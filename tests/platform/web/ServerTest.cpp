@@ -1,0 +1,191 @@
+// The HTTP side: session identity (cookie + token), the cache folder of each session and
+// the static allow-list.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/web/Buttons.h"
+#include "platform/web/Server.h"
+#include "tests/support/TempDir.h"
+
+using namespace web;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Page : public Form {
+public:
+    Page() : Form("Page") {
+        SetPosition(FormPosition::Page);
+        report->OnClick = [this](Control&) {
+            std::ofstream(GetSession()->CacheFolder() / "R-1.pdf") << "%PDF-1.4 test";
+        };
+    }
+    Button* report = new Button(this, "report");
+};
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+struct Browser {
+    httplib::Client http;
+    std::string handle, token, cookie;
+    json start;
+    explicit Browser(int port) : http("127.0.0.1", port) {}
+
+    void Start() {
+        auto r = http.Post("/api/start", R"({"width":1000,"height":700})", "application/json");
+        ASSERT_TRUE(r);
+        start = json::parse(r->body);
+        handle = start["session"];
+        token = start["token"];
+        std::string set = r->get_header_value("Set-Cookie");
+        cookie = set.substr(0, set.find(';'));
+    }
+    httplib::Headers Headers(bool withToken = true, bool withCookie = true) const {
+        httplib::Headers h{{"X-Torvane-Session", handle}};
+        if (withToken) h.emplace("X-Torvane-Token", token);
+        if (withCookie) h.emplace("Cookie", cookie);
+        return h;
+    }
+    httplib::Result Event(const json& e, bool withToken = true, bool withCookie = true) {
+        return http.Post("/api/event", Headers(withToken, withCookie), e.dump(), "application/json");
+    }
+};
+
+class WebServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = dir.path() / "app";
+        Write(app / "client" / "index.html", "<!doctype html>");
+        Write(app / "client" / "app.js", "export {}");
+        Write(app / "imgs" / "Add.bmp", "BM");
+        Write(app / "files" / "Graphics" / "Normal" / "Table_01.ico", "ico");
+        Write(app / "files" / "0123456789abcdef0123456789ABCDEF.png", "png");
+        Write(app / "files" / "Database.ini", "[Data Sources]");
+        Write(app / "files" / "Torvane.LOG", "log");
+        Write(app / "TorvaneWeb.ini", "[Port]");
+        ServerOptions o;
+        o.host = "127.0.0.1";
+        o.port = 0;
+        o.appDir = app;
+        o.sessions.cacheRoot = dir.path() / "cache";
+        o.sessions.sweepInterval = std::chrono::milliseconds(0);
+        server = std::make_unique<Server>(o);
+        server->Sessions().SetStartHook([](Session& s) { s.GetForm<Page>().Show(); });
+        port = server->Bind();
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->Run(); });
+    }
+    void TearDown() override {
+        server->Stop();
+        thread.join();
+    }
+    int Status(const std::string& path) {
+        httplib::Client c("127.0.0.1", port);
+        auto r = c.Get(path.c_str());
+        return r ? r->status : -1;
+    }
+
+    testsupport::TempDir dir;
+    fs::path app;
+    std::unique_ptr<Server> server;
+    std::thread thread;
+    int port = 0;
+};
+
+TEST_F(WebServer, StartSetsAnHttpOnlyStrictCookieAndShowsTheMainForm) {
+    Browser b(port);
+    b.Start();
+    EXPECT_EQ(b.handle.size(), 16u);
+    EXPECT_EQ(b.token.size(), 32u);
+    auto r = b.http.Post("/api/start", R"({})", "application/json");
+    std::string set = r->get_header_value("Set-Cookie");
+    EXPECT_NE(set.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(set.find("SameSite=Strict"), std::string::npos);
+    bool shown = false;
+    for (auto& c : b.start["commands"]) shown |= c["cmd"] == "form";
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(WebServer, EventsNeedTheSessionTokenAndCookie) {
+    Browser b(port);
+    b.Start();
+    json form = b.start["commands"][1]["form"];
+    json click = {{"form", form["id"]}, {"control", form["children"][0]["id"]}, {"type", "click"}};
+    EXPECT_EQ(b.Event(click, false, true)->status, 403);
+    EXPECT_EQ(b.Event(click, true, false)->status, 403);
+    Browser other(port);
+    other.Start();
+    other.handle = b.handle;  // another browser's cookie and token for this session
+    EXPECT_EQ(other.Event(click)->status, 403);
+    auto ok = b.Event(click);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(b.http.Post("/api/event", b.Headers(), "not json", "application/json")->status, 400);
+}
+
+TEST_F(WebServer, CacheFilesAreServedOnlyToTheirSession) {
+    Browser a(port), b(port);
+    a.Start();
+    b.Start();
+    json form = a.start["commands"][1]["form"];
+    a.Event({{"form", form["id"]}, {"control", form["children"][0]["id"]}, {"type", "click"}});
+    std::string url = "/cache/" + a.handle + "/R-1.pdf";
+    auto mine = a.http.Get(url.c_str(), a.Headers());
+    ASSERT_EQ(mine->status, 200);
+    EXPECT_EQ(mine->body, "%PDF-1.4 test");
+    EXPECT_EQ(b.http.Get(url.c_str(), b.Headers())->status, 404);
+    EXPECT_EQ(Status(url), 404);
+    auto dl = a.http.Get((url + "?download=bill%2012.pdf").c_str(), a.Headers());
+    EXPECT_NE(dl->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+
+    fs::path folder = dir.path() / "cache" / a.handle;
+    EXPECT_TRUE(fs::exists(folder));
+    server->Sessions().End(a.handle);
+    EXPECT_FALSE(fs::exists(folder));  // removed with its session
+    EXPECT_EQ(a.Event({{"type", "click"}})->body, R"({"reload":true})");
+}
+
+TEST_F(WebServer, StaticFilesOnlyFromTheAllowList) {
+    struct Case {
+        const char* path;
+        int status;
+    } cases[] = {
+        {"/", 200},
+        {"/client/app.js", 200},
+        {"/imgs/add.BMP", 200},  // letter case of the disk does not matter
+        {"/Imgs/Add.bmp", 200},
+        {"/files/Graphics/Normal/Table_01.ico", 200},
+        {"/files/0123456789abcdef0123456789ABCDEF.png", 200},
+        {"/files/Database.ini", 404},
+        {"/files/Torvane.LOG", 404},
+        {"/TorvaneWeb.ini", 404},
+        {"/imgs/../TorvaneWeb.ini", 404},
+        {"/imgs/%2e%2e/TorvaneWeb.ini", 404},
+        {"/files/Graphics/../Database.ini", 404},
+        {"/files/Graphics/..%2fDatabase.ini", 404},
+        {"/imgs/", 404},
+        {"/files/Graphics/Normal", 404},
+        {"/imgs/..\\TorvaneWeb.ini", 404},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Status(c.path), c.status) << c.path;
+}
+
+TEST_F(WebServer, StaleCacheFoldersOfAnEarlierRunAreSwept) {
+    fs::path stale = dir.path() / "cache2" / "00112233aabbccdd";
+    fs::path keep = dir.path() / "cache2" / "notes";
+    fs::create_directories(stale);
+    fs::create_directories(keep);
+    SessionOptions o;
+    o.cacheRoot = dir.path() / "cache2";
+    o.sweepInterval = std::chrono::milliseconds(0);
+    SessionManager m(o);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(keep));
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Events of sessions: one at a time per session, in parallel across sessions; blocking
+// questions; silent aborts and errors; time-out and restart.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/os/Abort.h"
+#include "platform/os/Prompt.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/Dialogs.h"
+#include "platform/web/ErrorLog.h"
+#include "platform/web/Harness.h"
+#include "platform/web/StdControls.h"
+
+using namespace web;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Busy : public Form {
+public:
+    Busy() : Form("Busy") {
+        slow->OnClick = [this](Control&) {
+            int now = ++inside;
+            maxInside = std::max(maxInside.load(), now);
+            std::this_thread::sleep_for(100ms);
+            --inside;
+        };
+    }
+    Button* slow = new Button(this, "slow");
+    std::atomic<int> inside{0};
+    std::atomic<int> maxInside{0};
+};
+
+TEST(WebSession, EventsOfOneSessionRunOneAtATimeAndSessionsInParallel) {
+    Harness a, b;
+    auto& fa = a.Open<Busy>();
+    auto& fb = b.Open<Busy>();
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::future<void>> runs;
+    // Two events of session a (through its Session directly, as two HTTP threads would).
+    for (int i = 0; i < 2; ++i)
+        runs.push_back(std::async(std::launch::async, [&] {
+            EventRequest e;
+            e.form = fa.Id();
+            e.control = fa.slow->Id();
+            e.type = "click";
+            a.GetSession().PostEvent(e);
+        }));
+    runs.push_back(std::async(std::launch::async, [&] { b.Click(*fb.slow); }));
+    for (auto& r : runs) r.get();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(fa.maxInside, 1);
+    EXPECT_GE(took, 200ms);  // a's two events in turn
+    EXPECT_LT(took, 290ms);  // b's ran beside them
+}
+
+class Asker : public Form {
+public:
+    Asker() : Form("Asker") {
+        ask->OnClick = [this](Control&) {
+            GetSession()->ShowMessage("before");
+            os::BoxRequest q;
+            q.caption = "Alert";
+            q.text = "Delete it?";
+            q.icon = os::BoxIcon::Question;
+            q.buttons = os::BoxButtons::YesNo;
+            q.defaultButton = 2;
+            answers->push_back(os::CurrentPromptHost()->AskBlocking(q));
+            label->SetCaption("answered");
+            GetSession()->ShowMessage("after");
+        };
+    }
+    Button* ask = new Button(this, "ask");
+    Label* label = new Label(this, "label");
+    // Outlives the form: a session that ends frees its forms.
+    std::shared_ptr<std::vector<int>> answers = std::make_shared<std::vector<int>>();
+};
+
+TEST(WebSession, BlockingQuestionIsResumedByTheAnswer) {
+    Harness h;
+    auto& f = h.Open<Asker>();
+    json r = h.Click(*f.ask);
+    ASSERT_TRUE(r.contains("prompt"));
+    EXPECT_EQ(r["prompt"]["text"], "Delete it?");
+    EXPECT_EQ(r["prompt"]["default"], os::kAnswerNo);
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"before"});
+
+    // Another event meanwhile is not run; it gets the question again.
+    json again = h.Click(*f.ask);
+    EXPECT_EQ(again["prompt"]["prompt"], r["prompt"]["prompt"]);
+
+    json done = h.Answer(os::kAnswerYes);
+    EXPECT_FALSE(done.contains("prompt"));
+    EXPECT_EQ(*f.answers, std::vector<int>{os::kAnswerYes});
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"after"});
+    EXPECT_EQ(h.CommandsOf("update").size(), 1u);
+
+    h.Click(*f.ask);
+    h.Answer(42);  // not one of the offered buttons
+    EXPECT_EQ(f.answers->back(), os::kAnswerNo);
+}
+
+TEST(WebSession, QuestionAnswersNoWhenTheSessionTimesOut) {
+    Harness h({.idleTimeout = 50ms});
+    auto& f = h.Open<Asker>();
+    auto answers = f.answers;
+    h.Click(*f.ask);
+    ASSERT_TRUE(h.PendingPrompt());
+    std::this_thread::sleep_for(80ms);
+    h.Manager().SweepIdle();
+    h.GetSession().WaitFinished();
+    EXPECT_EQ(*answers, std::vector<int>{os::kAnswerNo});
+    EXPECT_TRUE(h.GetSession().Ended());
+}
+
+TEST(WebSession, QuestionWithoutASessionAnswersNo) {
+    Harness h;
+    os::BoxRequest q;
+    q.buttons = os::BoxButtons::YesNo;
+    EXPECT_EQ(os::CurrentPromptHost(), nullptr);  // this thread runs no event
+    h.Run([&] { EXPECT_EQ(os::CurrentPromptHost(), &h.GetSession()); });
+}
+
+class Failing : public Form {
+public:
+    Failing() : Form("Failing") {
+        abort->OnClick = [this](Control&) {
+            label->SetCaption("changed");
+            GetSession()->ShowMessage("Not allowed", MessageKind::Error);
+            throw os::EAbort();
+        };
+        fail->OnClick = [](Control&) { throw std::runtime_error("disk full"); };
+    }
+    Button* abort = new Button(this, "abort");
+    Button* fail = new Button(this, "fail");
+    Label* label = new Label(this, "label");
+};
+
+TEST(WebSession, SilentAbortSendsWhatWasQueuedAndNothingMore) {
+    Harness h;
+    auto& f = h.Open<Failing>();
+    h.Click(*f.abort);
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Not allowed"});
+    EXPECT_EQ(h.CommandsOf("update").size(), 1u);
+}
+
+TEST(WebSession, EscapedExceptionBecomesErrorBoxAndLogLineAndSessionGoesOn) {
+    std::vector<std::string> log;
+    SetErrorLogger([&](const std::string& l) { log.push_back(l); });
+    Harness h;
+    auto& f = h.Open<Failing>();
+    h.Click(*f.fail);
+    SetErrorLogger(nullptr);
+    auto boxes = h.CommandsOf("message");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["kind"], "error");
+    EXPECT_EQ(boxes[0]["text"], "disk full");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("disk full"), std::string::npos);
+    h.Click(*f.abort);
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Not allowed"});
+}
+
+class Confirming : public Form {
+public:
+    Confirming() : Form("Confirming") {
+        del->OnClick = [this](Control&) {
+            ConfirmDlg("Delete?", [this](int r) { results.push_back(r); }, false);
+        };
+        name->OnClick = [this](Control&) {
+            InputQuery("Name", "Your name", "Ali", [this](int r, const std::string& t) { texts.push_back(t); });
+        };
+    }
+    Button* del = new Button(this, "del");
+    Button* name = new Button(this, "name");
+    std::vector<int> results;
+    std::vector<std::string> texts;
+};
+
+TEST(WebSession, AsynchronousDialogsAnswerThroughCallbacks) {
+    Harness h;
+    auto& f = h.Open<Confirming>();
+    h.Click(*f.del);
+    ASSERT_EQ(h.PendingDialogs().size(), 1u);
+    EXPECT_EQ(h.PendingDialogs()[0]["default"], mrNo);
+    EXPECT_TRUE(f.results.empty());  // returned at once
+    h.AnswerDialog(mrYes);
+    h.Click(*f.del);
+    h.AnswerDialog(99);  // not offered: counts as No
+    EXPECT_EQ(f.results, (std::vector<int>{mrYes, mrNo}));
+    h.Click(*f.name);
+    EXPECT_EQ(h.PendingDialogs()[0]["value"], "Ali");
+    h.AnswerDialog(mrOk, "Omar");
+    EXPECT_EQ(f.texts, std::vector<std::string>{"Omar"});
+}
+
+struct Module : SessionState {
+    std::atomic<int>* ended;
+    ~Module() override { ++*ended; }
+};
+
+class Restarter : public Form {
+public:
+    Restarter() : Form("Restarter") {
+        restart->OnClick = [this](Control&) { GetSession()->Restart(); };
+    }
+    Button* restart = new Button(this, "restart");
+};
+
+TEST(WebSession, RestartReloadsTheBrowserAndEndsTheSession) {
+    std::atomic<int> ended{0}, endHooks{0};
+    Harness h({.onStart = [&](Session& s) {
+                   auto m = std::make_shared<Module>();
+                   m->ended = &ended;
+                   s.SetState(m);
+                   s.GetForm<Restarter>().Show();
+               },
+               .onEnd = [&](Session& s) {
+                   EXPECT_EQ(CurrentSession(), &s);
+                   EXPECT_NE(s.State<Module>(), nullptr);
+                   ++endHooks;
+               }});
+    h.Start();
+    ASSERT_EQ(h.CommandsOf("form").size(), 1u);
+    auto* f = static_cast<Restarter*>(h.GetSession().Windows().back());
+    h.Click(*f->restart);
+    EXPECT_EQ(h.CommandsOf("reload").size(), 1u);
+    EXPECT_TRUE(h.GetSession().Ended());
+    EXPECT_EQ(endHooks, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(h.GetSession().Windows().empty());
+    EventRequest e;
+    e.type = "click";
+    EXPECT_EQ(h.GetSession().PostEvent(e)["reload"], true);
+}
+
+TEST(WebSession, IdleSessionTimesOutButABusyOneDoesNot) {
+    Harness h({.idleTimeout = 30ms});
+    auto& f = h.Open<Busy>();
+    std::thread t([&] {
+        h.Run([] { std::this_thread::sleep_for(120ms); });
+    });
+    std::this_thread::sleep_for(60ms);
+    h.Manager().SweepIdle();
+    EXPECT_FALSE(h.GetSession().Ended());
+    t.join();
+    std::this_thread::sleep_for(50ms);
+    h.Manager().SweepIdle();
+    EXPECT_TRUE(h.GetSession().Ended());
+    EXPECT_EQ(h.Manager().Count(), 0u);
+    (void)f;
+}
+
+}  // namespace
