@@ -45,11 +45,29 @@ bool IsRtl(const std::string& text, Direction d) {
 
 }  // namespace
 
-TextEngine::TextEngine() : ltr_(NewContext(PANGO_DIRECTION_LTR)), rtl_(NewContext(PANGO_DIRECTION_RTL)) {}
+TextEngine::TextEngine()
+    : ltr_(NewContext(PANGO_DIRECTION_LTR)), rtl_(NewContext(PANGO_DIRECTION_RTL)), noHyphens_(pango_attr_list_new()) {
+    // Breaking inside a word must never add a hyphen (it would corrupt Arabic words).
+    pango_attr_list_insert(noHyphens_, pango_attr_insert_hyphens_new(FALSE));
+}
 
 TextEngine::~TextEngine() {
+    for (auto& [key, font] : fonts_) pango_font_description_free(font);
+    pango_attr_list_unref(noHyphens_);
     g_object_unref(ltr_);
     g_object_unref(rtl_);
+}
+
+const PangoFontDescription* TextEngine::Font(const TextStyle& style) {
+    std::string key = style.font + '|' + std::to_string(style.size) + (style.bold ? "b" : "") + (style.italic ? "i" : "");
+    PangoFontDescription*& font = fonts_[key];
+    if (!font) {
+        font = pango_font_description_from_string(style.font.c_str());
+        pango_font_description_set_size(font, int(style.size * PANGO_SCALE + 0.5));
+        pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    }
+    return font;
 }
 
 PangoLayout* TextEngine::Layout(const std::string& text, const TextStyle& style, double width) {
@@ -57,17 +75,8 @@ PangoLayout* TextEngine::Layout(const std::string& text, const TextStyle& style,
     // says (auto direction off, so pango does not mirror left and right).
     PangoLayout* layout = pango_layout_new(IsRtl(text, style.direction) ? rtl_ : ltr_);
     pango_layout_set_auto_dir(layout, FALSE);
-    PangoFontDescription* font = pango_font_description_from_string(style.font.c_str());
-    pango_font_description_set_size(font, int(style.size * PANGO_SCALE + 0.5));
-    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    // Breaking inside a word must never add a hyphen (it would corrupt Arabic words).
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+    pango_layout_set_font_description(layout, Font(style));
+    pango_layout_set_attributes(layout, noHyphens_);
     pango_layout_set_text(layout, text.c_str(), int(text.size()));
     const double inner = width - 2 * style.padding;
     if (style.wordWrap && inner > 0) {
@@ -96,8 +105,8 @@ double TextEngine::MeasureHeight(const std::string& text, const TextStyle& style
 
 void TextEngine::Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box) {
     PangoLayout* layout = Layout(text, style, box.w);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
     const double textW = double(logical.width) / PANGO_SCALE, textH = double(logical.height) / PANGO_SCALE;
     double x = box.x + style.padding, y = box.y + style.padding;
     if (!style.wordWrap || box.w - 2 * style.padding <= 0) {
@@ -111,16 +120,22 @@ void TextEngine::Draw(cairo_t* cr, const std::string& text, const TextStyle& sty
     if (style.valign == VAlign::Bottom) y += roomY;
     else if (style.valign == VAlign::Center) y += roomY / 2;
 
-    cairo_save(cr);
-    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
-    cairo_clip(cr);
+    // Text that overflows its box is cut at the box; text inside needs no clip (a clip
+    // per memo makes the PDF much larger and slower to write).
+    const double inkX = x + double(ink.x) / PANGO_SCALE, inkY = y + double(ink.y) / PANGO_SCALE;
+    const bool overflows = inkX < box.x || inkY < box.y || inkX + double(ink.width) / PANGO_SCALE > box.x + box.w ||
+                           inkY + double(ink.height) / PANGO_SCALE > box.y + box.h;
+    if (overflows) {
+        cairo_save(cr);
+        cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+        cairo_clip(cr);
+    }
     const std::uint32_t c = style.color;
     cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                           (c >> 24) / 255.0);
     cairo_move_to(cr, x, y);
-    pango_cairo_update_layout(cr, layout);
     pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
+    if (overflows) cairo_restore(cr);
     g_object_unref(layout);
 }
 

@@ -3,6 +3,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <map>
 #include <string>
 
 namespace report {
@@ -23,8 +24,11 @@ public:
 private:
     // An owned layout (g_object_unref it).
     PangoLayout* Layout(const std::string& text, const TextStyle& style, double width);
+    const PangoFontDescription* Font(const TextStyle& style);
     PangoContext* ltr_;
     PangoContext* rtl_;
+    PangoAttrList* noHyphens_;
+    std::map<std::string, PangoFontDescription*> fonts_;
 };
 
 }  // namespace report
