@@ -41,7 +41,7 @@ protected:
         testsupport::TempDir dir;
         picture::WriteFile(dir / "page.png", picture::EncodePng(RenderPage(r, 0, 192)));
         std::string out;
-        FILE* p = popen(("zbarimg --raw -q '" + (dir / "page.png").string() + "'").c_str(), "r");
+        FILE* p = popen(("zbarimg --raw -q '" + (dir / "page.png").string() + "' 2>/dev/null").c_str(), "r");
         char buf[512];
         for (std::size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
         if (p) pclose(p);
