@@ -139,26 +139,17 @@ private:
         return !out.empty();
     }
 
-    std::unique_ptr<Expr> Sum() {
-        auto left = Product();
-        while (left) {
-            Blank();
-            if (i_ >= s_.size() || (s_[i_] != '+' && s_[i_] != '-')) break;
-            const char op = s_[i_++];
-            auto right = Product();
-            if (!right) return nullptr;
-            left = std::make_unique<Binary>(op, std::move(left), std::move(right));
-        }
-        return left;
-    }
+    std::unique_ptr<Expr> Sum() { return Chain(&Parser::Product, '+', '-'); }
+    std::unique_ptr<Expr> Product() { return Chain(&Parser::Unary, '*', '/'); }
 
-    std::unique_ptr<Expr> Product() {
-        auto left = Unary();
+    // Operands of one precedence level joined from left to right by either operator.
+    std::unique_ptr<Expr> Chain(std::unique_ptr<Expr> (Parser::*operand)(), char op1, char op2) {
+        auto left = (this->*operand)();
         while (left) {
             Blank();
-            if (i_ >= s_.size() || (s_[i_] != '*' && s_[i_] != '/')) break;
+            if (i_ >= s_.size() || (s_[i_] != op1 && s_[i_] != op2)) break;
             const char op = s_[i_++];
-            auto right = Unary();
+            auto right = (this->*operand)();
             if (!right) return nullptr;
             left = std::make_unique<Binary>(op, std::move(left), std::move(right));
         }
