@@ -124,7 +124,7 @@ void DrawPage(cairo_t* cr, const PreparedPage& page, TextEngine& text) {
             cairo_fill(cr);
         }
         switch (item.kind) {
-            case PreparedItem::Kind::Text: text.Draw(cr, item.text, item.style, b); break;
+            case PreparedItem::Kind::Text: text.Draw(cr, item.text, item.style, b, item.values); break;
             case PreparedItem::Kind::Picture:
                 if (item.picture && !item.picture->empty()) DrawPicture(cr, item);
                 break;

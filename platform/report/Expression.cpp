@@ -295,24 +295,25 @@ bool TextTemplate::HasExpressions() const {
     return false;
 }
 
-std::string TextTemplate::Expand(const ExpressionContext& ctx, std::string_view format, bool* allEmpty) const {
-    std::string out;
-    bool empty = true, anyExpression = false;
+ExpandedText TextTemplate::Expand(const ExpressionContext& ctx, std::string_view format) const {
+    ExpandedText out;
+    bool anyExpression = false;
     for (const auto& p : pieces_) {
         if (!p.expr) {
-            out += p.literal;
+            out.text += p.literal;
             continue;
         }
         anyExpression = true;
         try {
             const std::string value = FormatValue(p.expr->Evaluate(ctx), format);
-            empty &= Trim(value).empty();
-            out += value;
+            out.allEmpty &= Trim(value).empty();
+            out.values.push_back({out.text.size(), out.text.size() + value.size()});
+            out.text += value;
         } catch (const std::exception& e) {  // division by zero, a value out of range
             throw Error("expression [" + p.source + "]: " + e.what());
         }
     }
-    if (allEmpty) *allEmpty = anyExpression ? empty : Trim(out).empty();
+    if (!anyExpression) out.allEmpty = Trim(out.text).empty();
     return out;
 }
 

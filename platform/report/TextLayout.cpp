@@ -18,29 +18,64 @@ PangoContext* NewContext(PangoDirection direction) {
     return ctx;
 }
 
-// The direction of the first letter that has one, as a paragraph's base direction is
-// found; text without letters is left to right.
+constexpr gunichar kFirstStrongIsolate = 0x2068, kPopIsolate = 0x2069;
+
+// The script direction of a letter: 1 right to left, -1 left to right, 0 none.
+int LetterDirection(gunichar c) {
+    if (!g_unichar_isalpha(c)) return 0;
+    switch (g_unichar_get_script(c)) {
+        case G_UNICODE_SCRIPT_ARABIC:
+        case G_UNICODE_SCRIPT_HEBREW:
+        case G_UNICODE_SCRIPT_SYRIAC:
+        case G_UNICODE_SCRIPT_THAANA:
+        case G_UNICODE_SCRIPT_NKO: return 1;
+        case G_UNICODE_SCRIPT_COMMON:
+        case G_UNICODE_SCRIPT_INHERITED: return 0;
+        default: return -1;
+    }
+}
+
+// The direction of the first letter that has one, looking past inserted values (isolates)
+// first, as a paragraph's base direction is found; when only values have letters, the
+// first of those decides. Text without letters is left to right.
 bool IsRtl(const std::string& text, Direction d) {
     if (d != Direction::FromText) return d == Direction::RightToLeft;
-    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
-        const gunichar c = g_utf8_get_char_validated(p, -1);
-        if (c == gunichar(-1) || c == gunichar(-2)) return false;
-        switch (g_unichar_get_script(c)) {
-            case G_UNICODE_SCRIPT_ARABIC:
-            case G_UNICODE_SCRIPT_HEBREW:
-            case G_UNICODE_SCRIPT_SYRIAC:
-            case G_UNICODE_SCRIPT_THAANA:
-            case G_UNICODE_SCRIPT_NKO:
-                if (g_unichar_isalpha(c)) return true;
-                break;
-            case G_UNICODE_SCRIPT_COMMON:
-            case G_UNICODE_SCRIPT_INHERITED:
-                break;
-            default:
-                if (g_unichar_isalpha(c)) return false;
+    for (bool skipIsolates : {true, false}) {
+        int isolates = 0;
+        for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+            const gunichar c = g_utf8_get_char_validated(p, -1);
+            if (c == gunichar(-1) || c == gunichar(-2)) return false;
+            if (c >= 0x2066 && c <= 0x2068) ++isolates;
+            if (c == kPopIsolate && isolates > 0) --isolates;
+            if (skipIsolates && isolates > 0) continue;
+            if (const int dir = LetterDirection(c)) return dir > 0;
         }
     }
     return false;
+}
+
+void AppendChar(std::string& out, gunichar c) {
+    char buf[8];
+    out.append(buf, std::size_t(g_unichar_to_utf8(c, buf)));
+}
+
+// The text with each inserted value wrapped in a first-strong isolate, so its own
+// direction and punctuation stay together whatever text surrounds it. A value that is
+// the whole text needs none.
+std::string WithIsolates(const std::string& text, const std::vector<TextSpan>& values) {
+    if (values.empty() || (values.size() == 1 && values[0].begin == 0 && values[0].end == text.size())) return text;
+    std::string out;
+    std::size_t at = 0;
+    for (const TextSpan& v : values) {
+        if (v.begin < at || v.end > text.size() || v.begin == v.end) continue;
+        out.append(text, at, v.begin - at);
+        AppendChar(out, kFirstStrongIsolate);
+        out.append(text, v.begin, v.end - v.begin);
+        AppendChar(out, kPopIsolate);
+        at = v.end;
+    }
+    out.append(text, at);
+    return out;
 }
 
 }  // namespace
@@ -70,7 +105,9 @@ const PangoFontDescription* TextEngine::Font(const TextStyle& style) {
     return font;
 }
 
-PangoLayout* TextEngine::Layout(const std::string& text, const TextStyle& style, double width) {
+PangoLayout* TextEngine::Layout(const std::string& plain, const TextStyle& style, double width,
+                                const std::vector<TextSpan>& values) {
+    const std::string text = WithIsolates(plain, values);
     // The base direction decides the order of mixed runs; alignment stays as the template
     // says (auto direction off, so pango does not mirror left and right).
     PangoLayout* layout = pango_layout_new(IsRtl(text, style.direction) ? rtl_ : ltr_);
@@ -95,16 +132,18 @@ PangoLayout* TextEngine::Layout(const std::string& text, const TextStyle& style,
     return layout;
 }
 
-double TextEngine::MeasureHeight(const std::string& text, const TextStyle& style, double width) {
-    PangoLayout* layout = Layout(text, style, width);
+double TextEngine::MeasureHeight(const std::string& text, const TextStyle& style, double width,
+                                 const std::vector<TextSpan>& values) {
+    PangoLayout* layout = Layout(text, style, width, values);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
     return double(logical.height) / PANGO_SCALE + 2 * style.padding;
 }
 
-void TextEngine::Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box) {
-    PangoLayout* layout = Layout(text, style, box.w);
+void TextEngine::Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box,
+                      const std::vector<TextSpan>& values) {
+    PangoLayout* layout = Layout(text, style, box.w, values);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     const double textW = double(logical.width) / PANGO_SCALE, textH = double(logical.height) / PANGO_SCALE;

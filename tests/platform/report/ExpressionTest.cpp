@@ -72,7 +72,7 @@ TEST(ReportExpression, MemoTextExpands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(TextTemplate(c.text).Expand(ctx, c.format), c.expected);
+        EXPECT_EQ(TextTemplate(c.text).Expand(ctx, c.format).text, c.expected);
     }
     EXPECT_THROW(TextTemplate("[1 / 0]").Expand(ctx, ""), Error);
 }
@@ -80,13 +80,15 @@ TEST(ReportExpression, MemoTextExpands) {
 TEST(ReportExpression, AllEmptyTellsHiddenMemos) {
     FakeContext ctx;
     ctx.variables = {{"Header1", Value::Text(" ")}, {"Name", Value::Text("Ali")}};
-    bool empty = false;
-    TextTemplate("Customer: [Header1]").Expand(ctx, "", &empty);
-    EXPECT_TRUE(empty);
-    TextTemplate("Customer: [Name]").Expand(ctx, "", &empty);
-    EXPECT_FALSE(empty);
-    TextTemplate("plain").Expand(ctx, "", &empty);
-    EXPECT_FALSE(empty);
+    EXPECT_TRUE(TextTemplate("Customer: [Header1]").Expand(ctx, "").allEmpty);
+    EXPECT_FALSE(TextTemplate("Customer: [Name]").Expand(ctx, "").allEmpty);
+    EXPECT_FALSE(TextTemplate("plain").Expand(ctx, "").allEmpty);
+    EXPECT_TRUE(TextTemplate(" ").Expand(ctx, "").allEmpty);
+
+    const ExpandedText e = TextTemplate("Customer: [Name], [Header1]!").Expand(ctx, "");
+    ASSERT_EQ(e.values.size(), 2u);
+    EXPECT_EQ(e.text.substr(e.values[0].begin, e.values[0].end - e.values[0].begin), "Ali");
+    EXPECT_EQ(e.text.substr(e.values[1].begin, e.values[1].end - e.values[1].begin), " ");
 }
 
 TEST(ReportExpression, DisplayFormats) {
