@@ -168,3 +168,19 @@ TEST(ReportPicture, LogoIsDrawnAndABadOneOnlyWarns) {
         EXPECT_FALSE(ExportPdf(r).empty());
     }
 }
+
+TEST(ReportPdf, ValuesInsideArabicTextKeepTheirPunctuationAndSign) {
+    Template t = Template::Parse(R"(<Report name="r"><Page name="p" roll="true" paperWidth="80">
+      <ReportSummary name="s" height="60">
+        <Memo name="a" width="280" height="30" align="right" font="Amiri,Noto Sans">للعميل : [Cust]</Memo>
+        <Memo name="b" top="30" width="280" height="30" align="right" font="Amiri,Noto Sans">المجموع: [Amount] ريال</Memo>
+      </ReportSummary></Page></Report>)");
+    Report rep(std::move(t));
+    rep.SetVariable("Cust", "Ali Co.");
+    rep.SetVariable("Amount", "-12.50");
+    const PreparedReport r = rep.Prepare(FixedTime());
+    EXPECT_EQ(TextsNamed(r, "a"), std::vector<std::string>{"للعميل : Ali Co."}) << "the text itself is unchanged";
+    const std::string text = Squeezed(PdfText(ExportPdf(r)));
+    EXPECT_NE(text.find("AliCo."), std::string::npos) << text;
+    EXPECT_NE(text.find("-12.50"), std::string::npos) << text;
+}
