@@ -1,5 +1,6 @@
 #include "core/Upgrade_Form.h"
 
+#include "complib/T11_AdoDB.h"
 #include "core/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SchemaDdl.h"
@@ -12,30 +13,11 @@ namespace {
 const char* const kTaxTables[] = {"Bill", "Bill_items", "Orders", "Orders_items"};
 const char* const kTaxColumns[] = {"Added_Tax_amount", "Added_Tax_Perc"};
 
-// Row 1 of Settings, keyed by Setting_id alone: the stored schema version. A missing row is
-// added with the current version, so such a database counts as current.
-std::string ReadStoredVersion(db::Connection& conn) {
-    auto rs = conn.query("SELECT Setting_value FROM Settings WHERE Setting_id = 1");
-    if (rs.rows.empty()) {
-        conn.execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', ?)",
-                     {kSchemaVersion});
-        return kSchemaVersion;
-    }
-    std::string v = rs.rows[0][0].toString();
-    return v.empty() ? kSchemaVersion : v;
-}
-
-void StoreVersion(db::Connection& conn) {
-    conn.execute("UPDATE Settings SET Setting_value = ?, Setting_name = COALESCE(NULLIF(Setting_name, ''), 'Version') "
-                 "WHERE Setting_id = 1",
-                 {kSchemaVersion});
-}
-
 }  // namespace
 
 bool TDBUpgrade::TableColumns(const std::string& Table, std::vector<std::string>& Columns) {
     try {
-        Columns = Conn.columns(Table);
+        Columns = Conn.Connection()->columns(Table);
         if (!Columns.empty()) return true;
         if (Log) Log("Update Problem :no columns could be listed:" + Table);
     } catch (const std::exception& e) {
@@ -53,17 +35,13 @@ bool TDBUpgrade::ColumnExists(const std::string& Table, const std::string& Colum
 }
 
 bool TDBUpgrade::ExecUpgradeSQL(const std::string& Statement) {
-    try {
-        Conn.execute(Statement);
-        return true;
-    } catch (const std::exception& e) {
-        if (Log) Log("Update Problem :" + std::string(e.what()) + ":" + Statement);
-        return false;
-    }
+    if (Conn.Exec(Statement)) return true;
+    if (Log) Log("Update Problem :" + Conn.ErrorMessage + ":" + Statement);
+    return false;
 }
 
 std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::string& Column) const {
-    if (Conn.engine() == db::Engine::Sqlite)
+    if (Conn.Engine() == db::Engine::Sqlite)
         return "ALTER TABLE " + Table + " Add  " + "  Column  " + "  " + Column + " Money Default 0";
     // The server engine takes the column as the catalog declares it (numeric, never money).
     db::Catalog catalog;
@@ -77,7 +55,8 @@ std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::
 void TDBUpgrade::UpgradeSchema() {
     std::string stored;
     try {
-        stored = ReadStoredVersion(Conn);
+        // A database without the row gets it with the current version and counts as current.
+        stored = Conn.ReadSetting(1, kSchemaVersion).toString();
     } catch (const std::exception& e) {
         if (Log) Log("Update Problem :" + std::string(e.what()) + ":Settings");
         return;
@@ -101,14 +80,14 @@ void TDBUpgrade::UpgradeSchema() {
     }
     if (!complete) return;  // tried again at the next connect
     try {
-        StoreVersion(Conn);
+        Conn.SaveSetting(1, "Version", kSchemaVersion);
     } catch (const std::exception& e) {
         if (Log) Log("Update Problem :" + std::string(e.what()) + ":Settings");
     }
 }
 
-bool RunDBUpgrade(db::Connection* Connection, TDBUpgrade::TraceLog Log) {
-    if (!Connection || !Connection->isOpen()) return false;
+bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log) {
+    if (!Connection || !Connection->Connected()) return false;
     TDBUpgrade(*Connection, std::move(Log)).UpgradeSchema();
     return false;
 }
