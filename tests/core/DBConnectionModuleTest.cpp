@@ -102,6 +102,15 @@ TEST_F(ConnectionModule, AFailedEmbeddedCreationLeavesNoFileBehind) {
     s.DataPath = dataFolder + "missing/";
     EXPECT_FALSE(c.CreateNewAccessDatabase(s));
     EXPECT_EQ(h.messages.size(), 2u);
+
+    // A name is a file name in the chosen folder, never a path to somewhere else.
+    for (const char* name : {"../escape", "a/b", "..", "  ", "x\\y"}) {
+        s = EmbeddedShop();
+        s.DatabaseName = name;
+        EXPECT_FALSE(c.CreateNewAccessDatabase(s)) << name;
+        EXPECT_NE(h.messages.back().find("The database name cannot be used"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(program.path() / "escape.db"));
 }
 
 TEST_F(ConnectionModule, ConnectsToTheConfiguredEmbeddedDatabaseAndRemembersIt) {
@@ -285,6 +294,9 @@ TEST_F(ServerDatabases, AHalfMadeDatabaseIsRemovedAndMissingRightsAreExplained) 
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, role, "", admin));
     EXPECT_NE(h.messages.back().find("CREATEDB"), std::string::npos) << h.messages.back();
     master->execute("DROP ROLE " + role);
+
+    EXPECT_FALSE(c.CreateNewSQLServerDatabase(std::string(64, 'n'), "", "", false, server, user, "", admin));
+    EXPECT_NE(h.messages.back().find("The database name cannot be used"), std::string::npos);
 
     EXPECT_FALSE(c.AttachSQLServerDatabase(name, "a", "b", false, server, user, ""));
     EXPECT_EQ(h.messages.back(), "Attaching database files is not available.");
