@@ -80,6 +80,8 @@ TEST_F(ConnectionModule, CreatesAnOwnerOnlyEmbeddedDatabaseWithItsAdministratorA
     EXPECT_EQ(settings[2][1].toString(), dataFolder + "BackUp/");
     EXPECT_EQ(db->queryValue("SELECT COUNT(*) FROM Lists").toInt(), 25);
     db->execute("INSERT INTO Items (Item_id, Name_e) VALUES (1, 'Tea')");
+    for (const char* side : {"-wal", "-shm"})  // the engine's side files take the database's mode
+        if (::stat((file + side).c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0600u) << side;
     db.reset();
 
     EXPECT_FALSE(c.CreateNewAccessDatabase(s));
