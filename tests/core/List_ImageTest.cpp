@@ -1,4 +1,4 @@
-#include "core/Common_Types.h"
+#include "core/List_Image.h"
 
 #include <gtest/gtest.h>
 
