@@ -18,11 +18,13 @@ void RegisterApplication() {
 }
 
 int RunTorvaneServer(const AppStartOptions& Options) {
-    InitLibraryPaths();
+    if (Options.programFolder.empty())
+        InitLibraryPaths();
+    else
+        InitLibraryPaths(Options.programFolder);
     RegisterApplication();
     try {
         TUniServerModule server;
-        if (Options.portOverride) server.Port = Options.portOverride;
 
         web::ServerOptions o;
         o.port = server.Port;
@@ -40,7 +42,7 @@ int RunTorvaneServer(const AppStartOptions& Options) {
             std::fprintf(stderr, "TorvaneWeb: port %d is already used by another program.\n", server.Port);
             return 1;
         }
-        std::printf("%s on port %d\n", kApplicationTitle, http.Port());
+        std::printf("TorvaneWeb listening %d\n", http.Port());
         std::fflush(stdout);
         http.Run();
         web::SetErrorLogger(nullptr);

@@ -3,14 +3,15 @@
 // server module (port from the program ini), then the web server, whose sessions each get a
 // session module and the main form, until the process is told to end.
 #include <functional>
+#include <string>
 
 class TUniMainModule;
 
 struct AppStartOptions {
     // Shows the main form of a new session after its session module was made.
     std::function<void(TUniMainModule&)> showMainForm;
-    // A port to use in place of the program ini's (0 keeps the ini's).
-    int portOverride = 0;
+    // The program folder (empty: the executable's folder).
+    std::string programFolder;
 };
 
 // Registers the screens, procedures and report object kinds; once per process.
