@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "complib/T11_Dates.h"
+#include "core/Common_Text.h"
 #include "core/MainModule.h"
 #include "core/Screen_Registry.h"
 #include "core/Session_Log.h"
@@ -97,6 +99,23 @@ bool DbExec(const std::string& SQL) {
     TUniMainModule* m = GetMainModule();
     return m && m->SessionExec(0, SQL);
 }
+
+void IntDateToText(int Date, std::string& Text) {
+    const TUniMainModule* m = GetMainModule();
+    Text = DateIntText(Date, m && m->RTL());
+}
+
+void IntTimeToText(int Time, std::string& Text) {
+    const TUniMainModule* m = GetMainModule();
+    Text = TimeIntText(Time, m && m->SetupData.TimeAM_PM);
+}
+
+int TimeToIntHMS(db::DateTime Time) {
+    const db::DateTimeParts p = Time.parts();
+    return p.hour * 10000 + p.minute * 100 + p.second;
+}
+
+int DayOfDate(int Date) { return DayOfDateInt(Date); }
 
 bool CheckPermission(std::string_view ScreenKey, std::string_view Action) {
     const TUniMainModule* m = GetMainModule();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/DateTime.h"
 #include "platform/db/Money.h"
 #include "platform/db/Variant.h"
 
@@ -37,6 +38,14 @@ int DbCount(const std::string& TableName, const std::string& Criteria);
 db::Money DbSum(const std::string& TableName, const std::string& FieldName, const std::string& Criteria);
 // Runs a statement script through the session (user number 0 in the history log).
 bool DbExec(const std::string& SQL);
+
+// Integer dates and times as the session shows them: "yyyy-mm-dd" (Arabic) or "dd-mm-yyyy",
+// and "h:nn" or "h:nn AM" when the session's settings use a 12-hour clock.
+void IntDateToText(int Date, std::string& Text);
+void IntTimeToText(int Time, std::string& Text);
+// Hours * 10000 + minutes * 100 + seconds of a time of day.
+int TimeToIntHMS(db::DateTime Time);
+int DayOfDate(int Date);
 
 // The right of the session's user for a screen key and an action word.
 bool CheckPermission(std::string_view ScreenKey, std::string_view Action);

@@ -5,6 +5,7 @@
 #include "core/Core_Text.h"
 #include "core/Form_Components.h"
 #include "core/MainModule.h"
+#include "complib/T60_Ado.h"
 #include "complib/T60_Classes.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Dialogs.h"
@@ -84,7 +85,9 @@ void UpdateActionButtons(web::Form& Form) {
         if (!ContainsTextNoCase(NormaliseRecordButtonName(b->Name()), "_db")) continue;
         const RecordButton rb = ParseRecordButton(b->Name(), false);
         if (rb.action == RecordAction::None) continue;
-        const db::DataSet* ds = components ? components->FindDataSet(rb.dataSetName) : nullptr;
+        // Only the forms' own dataset class carries record buttons.
+        const auto* ds = dynamic_cast<const Tx60ADODataSet*>(components ? components->FindDataSet(rb.dataSetName)
+                                                                        : nullptr);
         bool enabled = false;
         if (ds && ds->active()) {
             const DataSetMode mode = ds->state() == db::DataSetState::Edit     ? DataSetMode::Edit

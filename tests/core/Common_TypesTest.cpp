@@ -64,3 +64,27 @@ TEST_F(CommonTypesTest, ScreenNamesAndNamedProcedures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommonTypesTest, DateAndTimeTextsFollowTheSession) {
+    auto ar = Start(true);
+    auto en = StartSession([](TUniMainModule& m) { m.SetupData.TimeAM_PM = true; });
+    std::string t;
+    ar->Run([&] {
+        IntDateToText(20240305, t);
+        EXPECT_EQ(t, "2024-03-05");
+        IntTimeToText(1305, t);
+        EXPECT_EQ(t, "13:05");
+    });
+    en->Run([&] {
+        IntDateToText(20240305, t);
+        EXPECT_EQ(t, "05-03-2024");
+        IntTimeToText(1305, t);
+        EXPECT_EQ(t, "1:05 PM");
+    });
+    EXPECT_EQ(TimeToIntHMS(*db::DateTime::fromParts({2024, 3, 5, 9, 7, 30})), 90730);
+    EXPECT_EQ(DayOfDate(20240305), 5);
+}
+
+}  // namespace

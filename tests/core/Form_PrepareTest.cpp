@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "complib/T11_Globals.h"
+#include "complib/T60_Ado.h"
 #include "complib/T60_Classes.h"
 #include "core/Form_Components.h"
 #include "core/MainModule.h"
@@ -56,7 +57,7 @@ public:
     }
     web::Panel* FormCap;
     web::Panel* Hint;
-    db::DataSet db;
+    Tx60ADODataSet db;
     Tx60MsgHolder Fx;
 };
 

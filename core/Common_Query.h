@@ -1,0 +1,45 @@
+#pragma once
+// The query helpers every form uses over the session connection: open a dataset on a
+// statement, read one value, refresh and find a record again, read an option row. They never
+// raise: a statement that cannot be opened is shown with the engine's message and the text.
+#include <memory>
+#include <string>
+
+#include "platform/db/Variant.h"
+
+namespace db {
+class DataSet;
+}
+class Tx11AdoConnection;
+class Tx60ADODataSet;
+
+// A new dataset of Connection opened on SQL, or nullptr (with the box "OpenRecordset: " +
+// message + CRLF + SQL) when it cannot be opened or the connection is closed.
+std::unique_ptr<db::DataSet> OpenRecordset(Tx11AdoConnection& Connection, const std::string& SQL, bool ReadOnly);
+
+// Closes DataSet and opens it again on SQL over the session connection (updatable unless
+// ReadOnly). Nothing happens while the connection is closed; an open failure shows the
+// engine's message and the statement and leaves the dataset closed. True when open.
+bool OpenClientQuery(db::DataSet& DataSet, const std::string& SQL, bool ReadOnly);
+// The same, making the dataset when there is none yet.
+bool OpenClientQuery(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string& SQL, bool ReadOnly);
+// As OpenClientQuery, but a dataset that cannot be opened is dropped (DataSet becomes null).
+bool OpenServerQuery(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string& SQL, bool ReadOnly);
+
+// Value := the first column of the first row of "Select " + Expression + " From " + TableName
+// (+ " Where (" + Criteria + ")"); 0 when there is none, it is Null or anything fails.
+void SelectValue(Tx11AdoConnection& Connection, const std::string& TableName, const std::string& Expression,
+                 db::Variant& Value, const std::string& Criteria);
+// SelectValue of "Max (" + FieldName + ") As The_Max_Value" on the session connection.
+void SelectMax(const std::string& TableName, const std::string& FieldName, const std::string& Criteria,
+               db::Variant& Value);
+
+// Re-reads the dataset and moves to the record with KeyValue in KeyFields; failures are ignored.
+void RefreshAndLocate(db::DataSet& DataSet, const std::string& KeyFields, const db::Variant& KeyValue);
+// The hook the bill, order and voucher forms call after a post or delete; nothing to do.
+bool AfterDataChange(db::DataSet& DataSet, const std::string& Key, bool Flag);
+
+// The text of option OptionName of a user in table Options; a missing row is added with the
+// default. The default when the table cannot be read.
+std::string ReadOption(Tx11AdoConnection& Connection, const std::string& OptionName, const std::string& Default,
+                       int UserId);

@@ -1,0 +1,98 @@
+#include "core/Common_Query.h"
+
+#include <gtest/gtest.h>
+
+#include "complib/T60_Ado.h"
+#include "core/Common_Controls.h"
+#include "platform/db/DataSet.h"
+#include "platform/web/Inputs.h"
+#include "tests/core/Core_TestSession.h"
+
+namespace {
+
+class ComboForm : public web::Form {
+public:
+    ComboForm() : web::Form("ComboForm") { Combo = new web::ComboBox(this, "cbTypes"); }
+    web::ComboBox* Combo;
+};
+
+class CommonQueryTest : public coretest::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        h = StartSession([this](TUniMainModule& m) {
+            m.Conn.SetTarget({db::Engine::Sqlite, (dir / "q.db").string(), {}});
+            m.Conn.Open();
+            m.Conn.Exec("Create Table Types (Type_id Integer Primary Key, Name_a Varchar(20), Name_e Varchar(20))");
+            m.Conn.Exec("Insert Into Types Values (3, 'صالة', 'Hall')");
+            m.Conn.Exec("Insert Into Types Values (7, 'حديقة', 'Garden')");
+        });
+    }
+    TUniMainModule& M() { return Module(*h); }
+    std::unique_ptr<web::Harness> h;
+};
+
+TEST_F(CommonQueryTest, OpenClientQueryReportsABadStatementAndKeepsTheDataSetClosed) {
+    std::unique_ptr<Tx60ADODataSet> ds;
+    h->Run([&] { EXPECT_TRUE(OpenClientQuery(ds, "Select * From Types Order By Type_id", false)); });
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->recordCount(), 2);
+    h->Run([&] { EXPECT_FALSE(OpenClientQuery(ds, "Select * From Types Where Name_e = 'O'Brien'", true)); });
+    ASSERT_TRUE(ds);
+    EXPECT_FALSE(ds->active());
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_NE(h->Messages()[0].find("\r\nSelect * From Types Where Name_e = 'O'Brien'"), std::string::npos);
+    h->Run([&] { EXPECT_FALSE(OpenServerQuery(ds, "Select * From NoSuchTable", true)); });
+    EXPECT_FALSE(ds);
+
+    M().Conn.Close();
+    std::unique_ptr<Tx60ADODataSet> none;
+    h->Run([&] { EXPECT_FALSE(OpenClientQuery(none, "Select * From Types", true)); });
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+TEST_F(CommonQueryTest, SelectValueAndMax) {
+    db::Variant v;
+    SelectValue(M().Conn, "Types", "Count(*)", v, "Type_id > 3");
+    EXPECT_EQ(v.toInt(), 1);
+    SelectValue(M().Conn, "Types", "Max(Type_id)", v, "Type_id > 100");  // Null gives 0
+    EXPECT_EQ(v.toInt(), 0);
+    SelectValue(M().Conn, "NoSuchTable", "Type_id", v, "");
+    EXPECT_EQ(v.toInt(), 0);
+    h->Run([&] { SelectMax("Types", "Type_id", "", v); });
+    EXPECT_EQ(v.toInt(), 7);
+}
+
+TEST_F(CommonQueryTest, KeyCombos) {
+    auto& f = h->Open<ComboForm>();
+    std::string key;
+    h->Run([&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", true); });
+    ASSERT_EQ(f.Combo->Items().size(), 3u);
+    EXPECT_EQ(f.Combo->Items()[2].en, "7: Garden");
+    ComboKey(*f.Combo, key);
+    EXPECT_EQ(key, "0");
+    h->Run([&] { f.Combo->SetItemIndex(2); });
+    ComboKey(*f.Combo, key);
+    EXPECT_EQ(key, "7");
+    h->Run([&] {
+        f.Combo->ClearItems();
+        f.Combo->AddItem("7-Main hall");
+        f.Combo->SetItemIndex(0);
+    });
+    ComboKeyEx(*f.Combo, key);
+    EXPECT_EQ(key, "7");
+    M().SetRTL(true);
+    h->Run([&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", false); });
+    EXPECT_EQ(f.Combo->Items()[0].en, "3: صالة");
+}
+
+TEST_F(CommonQueryTest, OptionsRowsAreAddedWithTheirDefault) {
+    M().Conn.Exec("Create Table Options (User_id Integer, Option_name Varchar(50), Option_data Varchar(100))");
+    EXPECT_EQ(ReadOption(M().Conn, "Printer", "PDF", 4), "PDF");
+    M().Conn.Exec("Update Options Set Option_data='Kitchen' Where User_id=4");
+    EXPECT_EQ(ReadOption(M().Conn, "printer", "PDF", 4), "Kitchen");
+    EXPECT_EQ(ReadOption(M().Conn, "Printer", "PDF", 5), "PDF");
+}
+
+}  // namespace
