@@ -22,6 +22,8 @@ struct BoxRequest {
     int defaultButton = 1;      // 1-based position of the default button
     bool rightToLeft = false;   // Arabic layout
     unsigned flags = 0;         // the raw box flags the caller composed
+    int language = 0;           // language of the box's own texts: 1 Arabic, 9 English, 0 not set
+    int beep = 0;               // sound before the box: 16 error, 32 question, 0 none
 };
 
 class PromptHost {

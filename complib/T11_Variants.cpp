@@ -1,0 +1,8 @@
+#include "complib/T11_Variants.h"
+
+std::string VariantToText(const db::Variant& value) {
+    if (value.type() == db::VariantType::Bool) return value.toBool() ? "TRUE" : "FALSE";
+    return value.toString();
+}
+
+db::Variant VarIfThen(bool flag, const db::Variant& a, const db::Variant& b) { return flag ? a : b; }

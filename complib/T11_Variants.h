@@ -1,0 +1,11 @@
+#pragma once
+// Text of values of the data layer's variant kind.
+#include "platform/db/Variant.h"
+
+#include <string>
+
+// "TRUE" or "FALSE" for a Boolean; otherwise the value's text ("" for Null, "12.5" with a
+// "." whatever the locale).
+std::string VariantToText(const db::Variant& value);
+// A copy of A when Flag is true, else of B.
+db::Variant VarIfThen(bool flag, const db::Variant& a, const db::Variant& b);

@@ -1,0 +1,18 @@
+#pragma once
+// The system's database schema as catalog data: the 25 tables with their columns, types,
+// defaults and keys, the three unique indexes of secUsers, and the seed rows a new database
+// receives. Both engines' creation scripts are produced from it (platform/db/SchemaDdl.h).
+#include "platform/db/Catalog.h"
+#include "platform/db/SchemaDdl.h"
+
+#include <vector>
+
+// The tables in creation order.
+const std::vector<db::CatalogTable>& SchemaTables();
+// The seed rows in insertion order.
+const std::vector<db::SeedRow>& SchemaSeedRows();
+// Adds every table of the schema to the catalog (the process-wide one by default). Called
+// once at start, before the first session.
+void RegisterSchemaCatalog(db::Catalog& catalog = db::GlobalCatalog());
+// The whole creation script of a new database for the engine, one statement per entry.
+std::vector<std::string> SchemaScriptStatements(db::Engine engine);

@@ -1,0 +1,29 @@
+#include "core/Session_Log.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "core/Core_Text.h"
+#include "platform/os/LogFile.h"
+
+bool IsFloorPlanStateStatement(std::string_view Text) {
+    for (std::string_view table : {"CurrentUnitsInfo", "UserUnitsInfo", "CurrentUnitsRentInfo"})
+        if (ContainsTextNoCase(Text, table)) return true;
+    return false;
+}
+
+std::string HistoryLine(int UserNo, int Date, int Time, std::string_view Text) {
+    std::string line = std::to_string(UserNo) + ":" + std::to_string(Date) + ":" + std::to_string(Time) + "|";
+    line += Text;
+    return line;
+}
+
+bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_view Line) {
+    try {
+        os::AppendLogLine(Folder + FileName, std::string(Line));
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Torvane: log line lost: %s\n", e.what());
+        return false;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The settings store: every row of table Settings that holds a field of the session's
+// settings record (ids 100 to 286), and the operations that load the whole record from the
+// table and save it back. Rows 1 to 6 (version and backup) belong to the connection's own
+// ReadSetting/SaveSetting and are not handled here.
+#include "core/Top_General.h"
+#include "platform/db/Money.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+namespace db { class Connection; }
+class Tx11AdoConnection;
+
+// Whose row a setting is: a general row (User_ID -1), the user given to the operation, or
+// the session's logged-in user whatever user is given. None: the row is never read.
+enum class TSettingKey { None, General, GivenUser, LoggedInUser };
+
+// Where a field's default comes from.
+enum class TSettingDefault { Fixed, UnderAppPath, CurrentPrinter };
+
+using TSettingRef = std::variant<std::string*, int*, bool*, db::Money*>;
+
+struct TSettingRow {
+    int Setting_id;
+    std::string Setting_name;
+    TSettingDefault DefaultKind;
+    std::string Default;  // Fixed: the text; UnderAppPath: the part after the program folder
+    TSettingKey ReadKey;
+    TSettingKey WriteKey;
+    std::function<TSettingRef(TAppSetupDataRec&)> Field;
+};
+
+// All rows in ascending id order.
+const std::vector<TSettingRow>& SettingRows();
+const TSettingRow* FindSettingRow(int Setting_id);
+// The default text of a row (program folder and printer list applied).
+std::string SettingDefaultText(const TSettingRow& row);
+
+// The locale-free text form of a field value, as stored in Setting_value.
+std::string SettingValueText(const TSettingRef& ref);
+// Stores the text into the field; false (field untouched) when it does not convert.
+bool SetSettingValueFromText(const TSettingRef& ref, const std::string& text);
+
+using TTraceLog = std::function<void(const std::string&)>;
+
+// The rows of table Settings as read once by a load or save, with the two row operations.
+// A missing or closed connection gives a closed table: reads answer defaults, writes do nothing.
+class TSettingsTable {
+public:
+    TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log);
+    bool IsOpen() const { return open_; }
+
+    // Value := the stored value of the row (Setting_id, User, Dept), or Default when the row
+    // is missing (it is then inserted with the default) or its value is empty. User 0 means -1.
+    void ReadSettingRow(int Setting_id, const std::string& Setting_name, const std::string& Default,
+                        std::string& Value, int User, int Dept);
+    // Writes the value into the row, inserting it when missing; an existing row keeps a
+    // non-empty name. A failure is written to the trace log only.
+    void WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User, int Dept);
+
+private:
+    db::Connection* conn_;
+    TTraceLog log_;
+    bool open_ = false;
+    std::map<std::tuple<int, int, int>, std::string> values_;  // (id, user, dept) -> value
+};
+
+// Loads every read row into Rec. Given is the user of the operation and LoggedIn the
+// session's logged-in user (0: nobody). A value that does not convert keeps the default and
+// leaves a trace-log line.
+void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
+// Writes every field that has a written row.
+void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);

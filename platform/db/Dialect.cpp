@@ -1,0 +1,39 @@
+#include "platform/db/Dialect.h"
+
+namespace db {
+
+std::string quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string likeText(std::string_view typed) {
+    std::string pattern(typed);
+    for (auto& c : pattern)
+        if (c == '*') c = '%';
+    return quote(pattern);
+}
+
+std::string likeOperator(Engine engine) { return engine == Engine::Postgres ? "ILIKE" : "LIKE"; }
+
+std::string likeCondition(Engine engine, std::string_view expr, std::string_view typed) {
+    return std::string(expr) + " " + likeOperator(engine) + " " + likeText(typed);
+}
+
+std::string castText(Engine engine, std::string_view expr, int n) {
+    if (engine == Engine::Postgres) return "CAST(" + std::string(expr) + " AS varchar(" + std::to_string(n) + "))";
+    return "CAST(" + std::string(expr) + " AS TEXT)";
+}
+
+std::string limit(int n) { return " LIMIT " + std::to_string(n < 0 ? 0 : n); }
+
+std::string moneyLiteral(Money m) { return m.toString(); }
+
+}  // namespace db

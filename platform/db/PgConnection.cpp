@@ -1,0 +1,237 @@
+#include "platform/db/PgConnection.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace db {
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+    kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184
+};
+
+// The declared type as SQLite would give it, so that fields are typed alike on both engines.
+std::string DeclaredTypeOf(Oid t, int typmod) {
+    switch (t) {
+        case kInt2: return "smallint";
+        case kInt4: return "integer";
+        case kInt8: return "bigint";
+        case kNumeric: return "numeric";
+        case 1043: return typmod > 4 ? "varchar(" + std::to_string(typmod - 4) + ")" : "varchar";
+        case 1042: return typmod > 4 ? "char(" + std::to_string(typmod - 4) + ")" : "char";
+        default: return {};
+    }
+}
+
+ValueKind KindOfOid(Oid t) {
+    switch (t) {
+        case kBool: return ValueKind::Bool;
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid: return ValueKind::Int;
+        case kFloat4:
+        case kFloat8: return ValueKind::Double;
+        case kNumeric: return ValueKind::Currency;
+        case kDate:
+        case kTimestamp:
+        case kTimestampTz: return ValueKind::DateTime;
+        default: return ValueKind::String;  // text, varchar, citext and the rest read as text
+    }
+}
+
+Variant ReadCell(const PGresult* r, int row, int col, ValueKind kind) {
+    if (PQgetisnull(r, row, col)) return Variant::null();
+    const char* v = PQgetvalue(r, row, col);
+    switch (kind) {
+        case ValueKind::Bool: return Variant(v[0] == 't');
+        case ValueKind::Int: return Variant(std::strtoll(v, nullptr, 10));
+        case ValueKind::Double: return Variant(std::strtod(v, nullptr));
+        case ValueKind::Currency: {
+            auto m = Money::parse(v);
+            if (!m) throw DbError(std::string("Numeric value out of range for an amount: ") + v, "22003");
+            return Variant(*m);
+        }
+        case ValueKind::DateTime:
+            if (auto d = DateTime::parseIso(v)) return Variant(*d);
+            return Variant(std::string(v));
+        default: return Variant(std::string(v, static_cast<std::size_t>(PQgetlength(r, row, col))));
+    }
+}
+
+}  // namespace
+
+std::string NumberPlaceholders(const std::string& sql) {
+    std::string out;
+    out.reserve(sql.size() + 8);
+    int n = 0;
+    char quote = 0;
+    for (char c : sql) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + std::to_string(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::Postgres) {
+    std::vector<const char*> keys, values;
+    for (auto& [k, v] : params) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        throw DbError("Cannot connect to the database server: " + msg, "08001");
+    }
+    PQclear(PQexec(conn_, "SET client_min_messages = warning"));
+}
+
+PgConnection::~PgConnection() { close(); }
+
+void PgConnection::close() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    tableCache_.clear();
+}
+
+PGresult* PgConnection::run(const std::string& sql, const std::vector<Variant>* params) {
+    PGresult* r;
+    if (!params) {
+        r = PQexec(conn_, sql.c_str());
+    } else {
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+        texts.reserve(params->size());
+        for (const auto& v : *params) texts.push_back(v.type() == VariantType::Bool ? (v.toBool() ? "1" : "0") : v.toString());
+        for (std::size_t i = 0; i < params->size(); ++i) values.push_back((*params)[i].isNull() ? nullptr : texts[i].c_str());
+        std::string numbered = NumberPlaceholders(sql);
+        r = PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                         nullptr, 0);
+    }
+    auto status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return r;
+    std::string msg = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
+                                                                         : PQresultErrorMessage(r)
+                        : PQerrorMessage(conn_);
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    PQclear(r);
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    if (msg.empty()) msg = PQerrorMessage(conn_);
+    fail(msg, state ? state : (PQstatus(conn_) == CONNECTION_BAD ? "08006" : "HY000"));
+}
+
+std::int64_t PgConnection::doExecute(const std::string& sql, const std::vector<Variant>* params) {
+    Result r(run(sql, params));
+    const char* n = PQcmdTuples(r.get());
+    return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+}
+
+const PgConnection::TableNames& PgConnection::tableNames(Oid table) {
+    auto it = tableCache_.find(table);
+    if (it != tableCache_.end()) return it->second;
+    std::vector<Variant> p{Variant(static_cast<long long>(table))};
+    Result r(run("SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                 "WHERE c.oid = ? AND a.attnum > 0",
+                 &p));
+    TableNames names;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        names.table = PQgetvalue(r.get(), i, 0);
+        names.columns[std::atoi(PQgetvalue(r.get(), i, 1))] = PQgetvalue(r.get(), i, 2);
+    }
+    return tableCache_.emplace(table, std::move(names)).first->second;
+}
+
+ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+    Result r(run(sql, params));
+    ResultTable rs;
+    const PGresult* res = r.get();
+    int nf = PQnfields(res), nt = PQntuples(res);
+    rs.columns.resize(nf);
+    for (int i = 0; i < nf; ++i) {
+        auto& c = rs.columns[i];
+        c.name = PQfname(res, i);
+        c.kind = KindOfOid(PQftype(res, i));
+        c.declType = DeclaredTypeOf(PQftype(res, i), PQfmod(res, i));
+        Oid table = PQftable(res, i);
+        if (table != InvalidOid) {
+            const auto& names = tableNames(table);
+            c.baseTable = names.table;
+            auto col = names.columns.find(PQftablecol(res, i));
+            if (col != names.columns.end()) c.baseColumn = col->second;
+        }
+    }
+    rs.rows.reset(static_cast<std::size_t>(nf));
+    for (int row = 0; row < nt; ++row) {
+        auto& out = rs.rows.beginRow();
+        for (int i = 0; i < nf; ++i) out.push_back(ReadCell(res, row, i, rs.columns[i].kind));
+        rs.rows.endRow();
+    }
+    return rs;
+}
+
+void PgConnection::doCommit() {
+    Result r(run("COMMIT", nullptr));
+    std::string status = PQcmdStatus(r.get());
+    if (status != "COMMIT")
+        fail("The transaction was not committed (the server answered " + status + ")", "40000");
+}
+
+std::vector<std::string> PgConnection::tables() {
+    // Tables visible without a schema name (temporary ones included), system schemas left out.
+    auto rs = query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                    "WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid) "
+                    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname");
+    std::vector<std::string> out;
+    for (auto& r : rs.rows) out.push_back(r[0].toString());
+    return out;
+}
+
+std::vector<std::string> PgConnection::columns(const std::string& table) {
+    auto rs = query("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                    "WHERE lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) AND a.attnum > 0 "
+                    "AND NOT a.attisdropped ORDER BY a.attnum",
+                    {Variant(table)});
+    std::vector<std::string> out;
+    for (auto& r : rs.rows) out.push_back(r[0].toString());
+    return out;
+}
+
+std::vector<std::string> PgConnection::primaryKey(const std::string& table) {
+    auto rs = query("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                    "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
+                    "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
+                    "WHERE i.indisprimary AND lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) ORDER BY k.ord",
+                    {Variant(table)});
+    std::vector<std::string> out;
+    for (auto& r : rs.rows) out.push_back(r[0].toString());
+    return out;
+}
+
+std::unique_ptr<Connection> Connection::openPostgres(const ConnectionParams& params) {
+    return std::make_unique<PgConnection>(params);
+}
+
+}  // namespace db

@@ -1,0 +1,43 @@
+#pragma once
+#include <libpq-fe.h>
+
+#include <map>
+
+#include "platform/db/Connection.h"
+
+namespace db {
+
+// The server engine: one libpq connection.
+class PgConnection : public Connection {
+public:
+    explicit PgConnection(const ConnectionParams& params);
+    ~PgConnection() override;
+
+    bool isOpen() const override { return conn_ != nullptr; }
+    void close() override;
+    std::vector<std::string> tables() override;
+    std::vector<std::string> columns(const std::string& table) override;
+    std::vector<std::string> primaryKey(const std::string& table) override;
+    PGconn* handle() const { return conn_; }
+
+protected:
+    std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) override;
+    ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) override;
+    void doCommit() override;
+
+private:
+    struct TableNames {
+        std::string table;
+        std::map<int, std::string> columns;
+    };
+    PGresult* run(const std::string& sql, const std::vector<Variant>* params);
+    const TableNames& tableNames(Oid table);
+
+    PGconn* conn_ = nullptr;
+    std::map<Oid, TableNames> tableCache_;
+};
+
+// "?" placeholders (outside quoted text) renumbered as $1, $2 ...
+std::string NumberPlaceholders(const std::string& sql);
+
+}  // namespace db

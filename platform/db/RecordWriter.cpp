@@ -1,0 +1,157 @@
+#include "platform/db/RecordWriter.h"
+
+#include <cctype>
+
+namespace db {
+
+std::string BaseTableOf(const std::string& sql) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'') { quote = c; continue; }
+        if (c == '(') { ++depth; continue; }
+        if (c == ')') { --depth; continue; }
+        if (depth == 0 && (i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1]))) && i + 4 <= sql.size() &&
+            SameText(sql.substr(i, 4), "from") && (i + 4 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 4])))) {
+            std::size_t b = i + 4;
+            while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
+            std::size_t e = b;
+            while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_' || sql[e] == '.' ||
+                                      sql[e] == '"' || sql[e] == '[' || sql[e] == ']'))
+                ++e;
+            std::string name;
+            for (char ch : sql.substr(b, e - b))
+                if (ch != '"' && ch != '[' && ch != ']') name += ch;
+            if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+            return name;
+        }
+    }
+    return {};
+}
+
+RecordWriter::RecordWriter(Connection& c, const Catalog* catalog, const std::string& table,
+                           const std::vector<ColumnInfo>& columns)
+    : conn_(c), table_(table), baseColumn_(columns.size()) {
+    if (table_.empty()) throw DbError("The dataset's statement names no table to write to");
+    bool metadata = false;
+    for (auto& col : columns) metadata = metadata || !col.baseTable.empty();
+    std::vector<std::string> tableColumns;
+    if (!metadata) tableColumns = conn_.columns(table_);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto& col = columns[i];
+        if (metadata) {
+            if (SameText(col.baseTable, table_)) baseColumn_[i] = col.baseColumn.empty() ? col.name : col.baseColumn;
+        } else {
+            for (auto& n : tableColumns)
+                if (SameText(n, col.name)) baseColumn_[i] = n;
+        }
+    }
+    std::vector<std::string> keys;
+    const CatalogTable* described = catalog ? catalog->table(table_) : nullptr;
+    if (described) {  // the catalog's spelling of names reads better in logs than the engine's folding
+        table_ = described->name;
+        for (auto& b : baseColumn_)
+            if (const CatalogColumn* c = b.empty() ? nullptr : described->column(b)) b = c->name;
+    }
+    if (described) keys = described->keyColumns();
+    if (keys.empty()) keys = conn_.primaryKey(table_);
+    for (auto& k : keys) {
+        int slot = -1;
+        for (std::size_t i = 0; i < baseColumn_.size(); ++i)
+            if (SameText(baseColumn_[i], k)) slot = static_cast<int>(i);
+        if (slot < 0) {  // a key column missing from the SELECT: rows cannot be found again
+            keySlots_.clear();
+            return;
+        }
+        keySlots_.push_back(slot);
+    }
+}
+
+void RecordWriter::requireKey() const {
+    if (keySlots_.empty())
+        throw DbError("Table '" + table_ + "' has no key among the selected columns; the row cannot be located");
+}
+
+std::string RecordWriter::where(const Variant* original, std::vector<Variant>& params) const {
+    std::string w;
+    for (int slot : keySlots_) {
+        w += w.empty() ? " WHERE " : " AND ";
+        if (original[slot].isNull()) {
+            w += baseColumn_[slot] + " IS NULL";
+        } else {
+            w += baseColumn_[slot] + " = ?";
+            params.push_back(original[slot]);
+        }
+    }
+    return w;
+}
+
+void RecordWriter::insert(Row& buffer, const std::vector<bool>& assigned) {
+    std::string cols, marks;
+    std::vector<Variant> params;
+    bool unassigned = false;
+    for (std::size_t i = 0; i < baseColumn_.size(); ++i) {
+        if (baseColumn_[i].empty()) continue;
+        if (!assigned[i]) {
+            unassigned = true;
+            continue;
+        }
+        cols += (cols.empty() ? "" : ", ") + baseColumn_[i];
+        marks += marks.empty() ? "?" : ", ?";
+        params.push_back(buffer[i]);
+    }
+    if (cols.empty()) conn_.execute("INSERT INTO " + table_ + " DEFAULT VALUES");
+    else conn_.execute("INSERT INTO " + table_ + " (" + cols + ") VALUES (" + marks + ")", params);
+
+    // Read back what the database filled in (defaults), when the new row can be found.
+    if (!unassigned || keySlots_.empty()) return;
+    for (int slot : keySlots_)
+        if (!assigned[slot] || buffer[slot].isNull()) return;
+    std::string list;
+    std::vector<int> slots;
+    for (std::size_t i = 0; i < baseColumn_.size(); ++i)
+        if (!baseColumn_[i].empty() && !assigned[i]) {
+            list += (list.empty() ? "" : ", ") + baseColumn_[i];
+            slots.push_back(static_cast<int>(i));
+        }
+    std::vector<Variant> keyParams;
+    std::string w = where(buffer.data(), keyParams);
+    Recordset rs = conn_.query("SELECT " + list + " FROM " + table_ + w, keyParams);
+    if (rs.rows.size() != 1) return;
+    for (std::size_t k = 0; k < slots.size(); ++k) buffer[slots[k]] = std::move(rs.rows[0][k]);
+}
+
+void RecordWriter::update(const Variant* original, const Row& buffer) {
+    std::string set;
+    std::vector<Variant> params;
+    for (std::size_t i = 0; i < baseColumn_.size(); ++i) {
+        if (baseColumn_[i].empty()) continue;
+        const Variant& a = original[i];
+        const Variant& b = buffer[i];
+        bool same = a.isNull() ? b.isNull() : (!b.isNull() && a.type() == b.type() && a == b);
+        if (!same && !a.isNull() && !b.isNull() && a.isNumeric() && b.isNumeric()) same = a == b;
+        if (same) continue;
+        set += (set.empty() ? "" : ", ") + baseColumn_[i] + " = ?";
+        params.push_back(b);
+    }
+    if (set.empty()) return;
+    requireKey();
+    std::string w = where(original, params);
+    if (conn_.execute("UPDATE " + table_ + " SET " + set + w, params) == 0)
+        throw DbError("Row cannot be located for updating. Some values may have been changed since it was last read.");
+}
+
+void RecordWriter::remove(const Variant* original) {
+    requireKey();
+    std::vector<Variant> params;
+    std::string w = where(original, params);
+    if (conn_.execute("DELETE FROM " + table_ + w, params) == 0)
+        throw DbError("Row cannot be located for deleting. Some values may have been changed since it was last read.");
+}
+
+}  // namespace db

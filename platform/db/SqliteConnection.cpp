@@ -1,0 +1,269 @@
+#include "platform/db/SqliteConnection.h"
+
+#include <memory>
+
+namespace db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+std::string SqlStateOf(int rc, const std::string& msg) {
+    switch (rc) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE: return "23505";
+        case SQLITE_CONSTRAINT_NOTNULL: return "23502";
+        case SQLITE_CONSTRAINT_FOREIGNKEY: return "23503";
+        case SQLITE_CONSTRAINT_CHECK: return "23514";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "55P03";
+        case SQLITE_CANTOPEN: return "08001";
+        default: break;
+    }
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) return "23000";
+    if (msg.find("no such table") != std::string::npos) return "42P01";
+    if (msg.find("no such column") != std::string::npos) return "42703";
+    if (msg.find("syntax error") != std::string::npos) return "42601";
+    return "HY000";
+}
+
+bool Contains(const std::string& lower, const char* part) { return lower.find(part) != std::string::npos; }
+
+// Our own composed statements use "?" placeholders, which SQLite reads as they are.
+void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
+    int n = 1;
+    for (const auto& v : params) {
+        switch (v.type()) {
+            case VariantType::Empty:
+            case VariantType::Null: sqlite3_bind_null(st, n); break;
+            case VariantType::Bool: sqlite3_bind_int(st, n, v.toBool() ? 1 : 0); break;
+            case VariantType::Int: sqlite3_bind_int64(st, n, v.rawInt()); break;
+            case VariantType::Double: sqlite3_bind_double(st, n, v.toDouble()); break;
+            case VariantType::Currency: {
+                Money m = v.toMoney();
+                if (m.scaled() % Money::kScale == 0) sqlite3_bind_int64(st, n, m.scaled() / Money::kScale);
+                else sqlite3_bind_double(st, n, m.toDouble());
+                break;
+            }
+            case VariantType::String: sqlite3_bind_text(st, n, v.str().data(), (int)v.str().size(), SQLITE_STATIC); break;
+            case VariantType::DateTime: {
+                std::string iso = v.toString();
+                sqlite3_bind_text(st, n, iso.data(), (int)iso.size(), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        ++n;
+    }
+}
+
+// Appends the value of column i to the row being built, constructed in place.
+// A column of a known kind is read with the matching call first; only a zero or a missing
+// text (which a Null also reads as) needs the storage class asked for.
+inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Int: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v != 0 || sqlite3_column_type(st, i) == SQLITE_INTEGER) {
+                out.emplace_back(static_cast<long long>(v));
+                return;
+            }
+            break;
+        }
+        case ValueKind::Bool: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v != 0) {
+                out.emplace_back(true);
+                return;
+            }
+            break;
+        }
+        case ValueKind::Currency: {
+            double d = sqlite3_column_double(st, i);
+            if (d != 0 && sqlite3_column_type(st, i) != SQLITE_TEXT) {
+                out.emplace_back(Money::fromDouble(d));
+                return;
+            }
+            break;
+        }
+        case ValueKind::String: {
+            const unsigned char* text = sqlite3_column_text(st, i);
+            if (text) {  // (reading as text converts a number, so the storage class is not asked after it)
+                out.emplace_back(std::string_view(reinterpret_cast<const char*>(text),
+                                                  static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+                return;
+            }
+            break;
+        }
+        default: break;
+    }
+    int t = sqlite3_column_type(st, i);
+    if (t == SQLITE_NULL) {
+        out.emplace_back(Variant::NullTag{});
+        return;
+    }
+    switch (kind) {
+        case ValueKind::Bool: out.emplace_back(sqlite3_column_int64(st, i) != 0); return;
+        case ValueKind::Currency:
+            if (t == SQLITE_INTEGER) out.emplace_back(Money::fromInt(sqlite3_column_int64(st, i)));
+            else if (t == SQLITE_FLOAT) out.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)));
+            else out.emplace_back(Money::fromText(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            return;
+        case ValueKind::String:
+            if (t == SQLITE_TEXT || t == SQLITE_BLOB) break;
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            return;
+        case ValueKind::DateTime:
+            if (t != SQLITE_TEXT) {
+                out.emplace_back(DateTime{sqlite3_column_double(st, i)});
+                return;
+            }
+            if (auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, i)))) {
+                out.emplace_back(*d);
+                return;
+            }
+            break;
+        default: break;
+    }
+    switch (t) {
+        case SQLITE_INTEGER: out.emplace_back(static_cast<long long>(sqlite3_column_int64(st, i))); return;
+        case SQLITE_FLOAT: out.emplace_back(sqlite3_column_double(st, i)); return;
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            out.emplace_back(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+        }
+    }
+}
+
+}  // namespace
+
+ValueKind KindOfDeclaredType(std::string_view declType) {
+    std::string t = LowerText(declType);
+    if (t.empty()) return ValueKind::Unknown;
+    if (Contains(t, "bit") || Contains(t, "bool")) return ValueKind::Bool;
+    if (Contains(t, "money") || Contains(t, "currency") || Contains(t, "numeric") || Contains(t, "decimal"))
+        return ValueKind::Currency;
+    if (Contains(t, "int")) return ValueKind::Int;
+    if (Contains(t, "char") || Contains(t, "text") || Contains(t, "clob")) return ValueKind::String;
+    if (Contains(t, "real") || Contains(t, "floa") || Contains(t, "doub")) return ValueKind::Double;
+    if (Contains(t, "date") || Contains(t, "time")) return ValueKind::DateTime;
+    return ValueKind::Unknown;
+}
+
+SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine::Sqlite) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError("Cannot open database \"" + path + "\": " + msg, "08001");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+}
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+void SqliteConnection::close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqliteConnection::raise(int rc) {
+    std::string msg = sqlite3_errmsg(db_);
+    fail(msg, SqlStateOf(rc, msg));
+}
+
+std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vector<Variant>* params) {
+    const char* tail = sql.c_str();
+    const char* end = tail + sql.size();
+    std::int64_t changed = 0;
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &raw, &tail);
+        if (rc != SQLITE_OK) raise(rc);
+        if (!raw) continue;  // blanks or a comment only
+        Stmt st(raw);
+        if (params) Bind(raw, *params);
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) raise(rc);
+        changed = sqlite3_changes64(db_);
+        if (params) break;  // a bound statement is one statement
+    }
+    return changed;
+}
+
+ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    if (rc != SQLITE_OK) raise(rc);
+    if (!raw) return {};
+    Stmt st(raw);
+    if (params) Bind(raw, *params);
+    ResultTable rs;
+    int n = sqlite3_column_count(raw);
+    rs.columns.resize(n);
+    for (int i = 0; i < n; ++i) {
+        auto& c = rs.columns[i];
+        c.name = sqlite3_column_name(raw, i);
+        if (const char* t = sqlite3_column_table_name(raw, i)) c.baseTable = t;
+        if (const char* o = sqlite3_column_origin_name(raw, i)) c.baseColumn = o;
+        if (const char* d = sqlite3_column_decltype(raw, i)) c.declType = d;
+        c.kind = KindOfDeclaredType(c.declType);
+    }
+    rs.rows.reset(static_cast<std::size_t>(n));
+    try {
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            auto& out = rs.rows.beginRow();
+            for (int i = 0; i < n; ++i) AppendCell(out, raw, i, rs.columns[i].kind);
+            rs.rows.endRow();
+        }
+    } catch (const MoneyOverflow&) {
+        fail("Numeric value out of range for an amount", "22003");
+    } catch (const std::invalid_argument& e) {
+        fail(e.what(), "22018");
+    }
+    if (rc != SQLITE_DONE) raise(rc);
+    return rs;
+}
+
+void SqliteConnection::doCommit() {
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail("The transaction was not committed: " + msg, SqlStateOf(rc, msg));
+    }
+}
+
+std::vector<std::string> SqliteConnection::tables() {
+    auto rs = query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    std::vector<std::string> out;
+    for (auto& r : rs.rows) out.push_back(r[0].toString());
+    return out;
+}
+
+std::vector<std::string> SqliteConnection::columns(const std::string& table) {
+    auto rs = query("SELECT name FROM pragma_table_info(?) ORDER BY cid", {Variant(table)});
+    std::vector<std::string> out;
+    for (auto& r : rs.rows) out.push_back(r[0].toString());
+    return out;
+}
+
+std::vector<std::string> SqliteConnection::primaryKey(const std::string& table) {
+    auto rs = query("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {Variant(table)});
+    std::vector<std::string> out;
+    for (auto& r : rs.rows) out.push_back(r[0].toString());
+    return out;
+}
+
+std::unique_ptr<Connection> Connection::openSqlite(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
+}
+
+}  // namespace db

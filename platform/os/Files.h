@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace os {
+
+// Replaces the file's content as one step: the text goes into a temporary file beside it,
+// is flushed to disk and renamed over the old file, so readers see the old or the new
+// content, never a mixture. A new file gets mode 0644 (0600 with ownerOnly); an existing
+// file keeps its mode (tightened to 0600 with ownerOnly). Throws std::system_error naming
+// the file when it cannot be written; the old file is then unchanged.
+void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly = false);
+
+// Writes every byte to the descriptor, retrying short writes and interrupted calls;
+// false (errno set) on failure.
+bool WriteAllBytes(int fd, const char* data, std::size_t size);
+
+// The whole file; false when it does not exist or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content);
+
+}  // namespace os

@@ -1,0 +1,217 @@
+#include "platform/os/IniFile.h"
+
+#include "platform/os/Files.h"
+#include "platform/os/Text.h"
+
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace os {
+
+namespace {
+
+std::mutex g_iniMutex;  // one lock for every ini file of the process
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+struct IniText {
+    bool bom = false;
+    bool crlf = false;
+    std::vector<std::string> lines;  // without line ends
+
+    static IniText Load(const std::string& file) {
+        IniText t;
+        std::string content;
+        if (!ReadWholeFile(file, content)) return t;
+        if (content.compare(0, kBom.size(), kBom) == 0) {
+            t.bom = true;
+            content.erase(0, kBom.size());
+        }
+        size_t start = 0;
+        while (start < content.size()) {
+            size_t nl = content.find('\n', start);
+            size_t end = nl == std::string::npos ? content.size() : nl;
+            std::string line = content.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+                if (t.lines.empty()) t.crlf = true;
+            }
+            t.lines.push_back(std::move(line));
+            start = nl == std::string::npos ? content.size() : nl + 1;
+        }
+        return t;
+    }
+
+    std::string Render() const {
+        std::string out = bom ? kBom : std::string();
+        const char* eol = crlf ? "\r\n" : "\n";
+        for (const auto& line : lines) out += line + eol;
+        return out;
+    }
+
+    // The name of a section header line, or nothing.
+    static std::optional<std::string> SectionName(const std::string& line) {
+        std::string_view t = TrimView(line);
+        if (t.empty() || t[0] != '[') return std::nullopt;
+        size_t close = t.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        return Trim(t.substr(1, close - 1));
+    }
+
+    // Key and value of a "key=value" line, or nothing (comments and other lines).
+    static bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+        std::string_view t = TrimView(line);
+        if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+        size_t eq = t.find('=');
+        if (eq == std::string_view::npos) return false;
+        key = Trim(t.substr(0, eq));
+        value = Trim(t.substr(eq + 1));
+        return !key.empty();
+    }
+
+    // [first line after the header, end) of the first section of that name.
+    bool FindSection(const std::string& section, size_t& begin, size_t& end) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto name = SectionName(lines[i]);
+            if (!name || !EqualsIgnoreCase(*name, section)) continue;
+            begin = i + 1;
+            end = begin;
+            while (end < lines.size() && !SectionName(lines[end])) ++end;
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<size_t> FindKey(size_t begin, size_t end, const std::string& key, std::string* value) const {
+        std::string k, v;
+        for (size_t i = begin; i < end; ++i) {
+            if (KeyValue(lines[i], k, v) && EqualsIgnoreCase(k, key)) {
+                if (value) *value = v;
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+void CheckName(const std::string& name, const char* what, const char* forbidden) {
+    if (TrimView(name).empty()) throw std::invalid_argument(std::string("empty ini ") + what + " name");
+    if (name.find_first_of(forbidden) != std::string::npos)
+        throw std::invalid_argument(std::string("ini ") + what + " name \"" + name + "\" holds a character it cannot hold");
+}
+
+std::optional<std::string> ReadRaw(const std::string& file, const std::string& section, const std::string& key) {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = IniText::Load(file);
+    size_t begin, end;
+    std::string value;
+    if (!t.FindSection(section, begin, end) || !t.FindKey(begin, end, key, &value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string IniReadString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+    return ReadRaw(file, section, key).value_or(defaultValue);
+}
+
+long long IniReadInteger(const std::string& file, const std::string& section, const std::string& key,
+                         long long defaultValue) {
+    auto raw = ReadRaw(file, section, key);
+    long long value;
+    return raw && ParseInteger(*raw, value) ? value : defaultValue;
+}
+
+bool IniReadBool(const std::string& file, const std::string& section, const std::string& key, bool defaultValue) {
+    return IniReadInteger(file, section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniWriteString(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& value, IniWriteOptions options) {
+    CheckName(section, "section", "]\r\n");
+    CheckName(key, "key", "=[;\r\n");
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument("ini value for \"" + key + "\" holds a line break");
+    const std::string line = Trim(key) + "=" + value;
+
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = IniText::Load(file);
+    size_t begin, end;
+    if (t.FindSection(section, begin, end)) {
+        if (auto at = t.FindKey(begin, end, key, nullptr)) {
+            std::string existing, old;
+            IniText::KeyValue(t.lines[*at], existing, old);
+            t.lines[*at] = existing + "=" + value;  // keeps the key as the file spells it
+        } else {
+            size_t insertAt = end;  // after the last non-blank line of the section
+            while (insertAt > begin && TrimView(t.lines[insertAt - 1]).empty()) --insertAt;
+            t.lines.insert(t.lines.begin() + insertAt, line);
+        }
+    } else {
+        if (!t.lines.empty() && !TrimView(t.lines.back()).empty()) t.lines.push_back("");
+        t.lines.push_back("[" + Trim(section) + "]");
+        t.lines.push_back(line);
+    }
+    WriteFileAtomically(file, t.Render(), options.ownerOnly);
+}
+
+void IniWriteInteger(const std::string& file, const std::string& section, const std::string& key, long long value,
+                     IniWriteOptions options) {
+    IniWriteString(file, section, key, std::to_string(value), options);
+}
+
+void IniWriteBool(const std::string& file, const std::string& section, const std::string& key, bool value,
+                  IniWriteOptions options) {
+    IniWriteString(file, section, key, value ? "1" : "0", options);
+}
+
+std::vector<std::string> IniReadSections(const std::string& file) {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = IniText::Load(file);
+    std::vector<std::string> out;
+    for (const auto& line : t.lines)
+        if (auto name = IniText::SectionName(line)) out.push_back(*name);
+    return out;
+}
+
+std::vector<std::string> IniReadKeys(const std::string& file, const std::string& section) {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = IniText::Load(file);
+    std::vector<std::string> out;
+    size_t begin, end;
+    std::string k, v;
+    if (t.FindSection(section, begin, end))
+        for (size_t i = begin; i < end; ++i)
+            if (IniText::KeyValue(t.lines[i], k, v)) out.push_back(k);
+    return out;
+}
+
+bool IniSectionExists(const std::string& file, const std::string& section) {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    size_t begin, end;
+    return IniText::Load(file).FindSection(section, begin, end);
+}
+
+void IniDeleteKey(const std::string& file, const std::string& section, const std::string& key) {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = IniText::Load(file);
+    size_t begin, end;
+    if (!t.FindSection(section, begin, end)) return;
+    auto at = t.FindKey(begin, end, key, nullptr);
+    if (!at) return;
+    t.lines.erase(t.lines.begin() + *at);
+    WriteFileAtomically(file, t.Render());
+}
+
+void IniEraseSection(const std::string& file, const std::string& section) {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = IniText::Load(file);
+    size_t begin, end;
+    if (!t.FindSection(section, begin, end)) return;
+    t.lines.erase(t.lines.begin() + (begin - 1), t.lines.begin() + end);
+    WriteFileAtomically(file, t.Render());
+}
+
+}  // namespace os

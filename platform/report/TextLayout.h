@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/report/Prepared.h"
+
+#include <pango/pangocairo.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace report {
+
+// Lays out text with pango for measuring and drawing, the same way for both so that
+// measured heights match what is drawn. Works in pixels at 96 per inch. One per thread.
+class TextEngine {
+public:
+    TextEngine();
+    ~TextEngine();
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
+
+    // Height in pixels the text needs inside a box of `width` pixels, padding included.
+    // `values` are the spans laid out as isolates (see PreparedItem).
+    double MeasureHeight(const std::string& text, const TextStyle& style, double width,
+                         const std::vector<TextSpan>& values = {});
+    void Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box,
+              const std::vector<TextSpan>& values = {});
+
+private:
+    // An owned layout (g_object_unref it).
+    PangoLayout* Layout(const std::string& text, const TextStyle& style, double width,
+                        const std::vector<TextSpan>& values);
+    const PangoFontDescription* Font(const TextStyle& style);
+    PangoContext* ltr_;
+    PangoContext* rtl_;
+    PangoAttrList* noHyphens_;
+    std::map<std::string, PangoFontDescription*> fonts_;
+};
+
+}  // namespace report
