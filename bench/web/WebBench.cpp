@@ -81,6 +81,7 @@ Result Drive(int port, int sessions, double seconds, Prepare prepare, Send send)
 struct WebClient {
     httplib::Headers headers;
     std::string body;
+    long seq = 1;
 };
 
 }  // namespace
@@ -139,19 +140,21 @@ int main(int argc, char** argv) {
                          c.headers = {{"X-Torvane-Session", j["session"]},
                                       {"X-Torvane-Token", j["token"]},
                                       {"Cookie", set.substr(0, set.find(';'))}};
-                         r = cli.Post("/api/event", c.headers, R"({"type":"start","args":{}})", "application/json");
+                         r = cli.Post("/api/event", c.headers, R"({"seq":1,"type":"start","args":{}})", "application/json");
                          if (!r) return c;
                          j = json::parse(r->body);
                          for (auto& cmd : j["commands"])
                              if (cmd["cmd"] == "form")
-                                 c.body = json{{"seq", 1}, {"form", cmd["form"]["id"]},
+                                 c.body = json{{"form", cmd["form"]["id"]},
                                                {"control", cmd["form"]["children"][0]["id"]},
                                                {"type", "click"}, {"args", json::object()}, {"values", json::object()}}
                                               .dump();
                          return c;
                      },
                      [](httplib::Client& cli, WebClient& c) {
-                         auto r = cli.Post("/api/event", c.headers, c.body, "application/json");
+                         // Each event carries the next number, as the client's do.
+                         std::string body = "{\"seq\":" + std::to_string(++c.seq) + "," + c.body.substr(1);
+                         auto r = cli.Post("/api/event", c.headers, body, "application/json");
                          bool ok = r && r->status == 200 && r->body.find("\"commands\"") != std::string::npos;
                          static std::atomic<int> shown{0};
                          if (!ok && shown++ < 3)

@@ -53,6 +53,27 @@ void SendJson(httplib::Response& res, const json& body, int status = 200) {
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
 }
 
+// Our requests nest a few levels deep; a body nested deeper is refused before parsing, as
+// a parser's recursion on it could exhaust the stack.
+bool ShallowJson(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > 32) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // RFC 5987 encoding for a download's file name.
 std::string EncodeFileName(const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
@@ -100,6 +121,10 @@ struct Server::Impl {
     }
 
     static bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
+        if (!ShallowJson(req.body)) {
+            SendJson(res, {{"error", "bad request"}}, 400);
+            return false;
+        }
         out = json::parse(req.body, nullptr, false);
         if (out.is_discarded() || !out.is_object()) {
             SendJson(res, {{"error", "bad request"}}, 400);

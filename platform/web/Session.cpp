@@ -286,25 +286,27 @@ json Session::Start(int viewportWidth, int viewportHeight) {
 }
 
 void Session::StartNow(int viewportWidth, int viewportHeight) {
-    if (started_) return;
-    started_ = true;
+    if (started_.exchange(true)) return;
     SetViewport(viewportWidth, viewportHeight);
     Queue({{"cmd", "session"}, {"rtl", rtl_}, {"title", title_}});
     manager_.FireStart(*this);
 }
 
 json Session::PostEvent(const EventRequest& event) {
-    json r = RunAsEvent([this, event] { Dispatch(event); });
+    json r = RunAsEvent([this, event] { Dispatch(event); }, event.seq);
     r["seq"] = event.seq;
     return r;
 }
 
-json Session::RunAsEvent(std::function<void()> work) {
+json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     std::unique_lock<std::mutex> lock(mu_);
     Touch();
     if (prompt_) return TakePrompt();  // a question waits: nothing else runs meanwhile
     cv_.wait(lock, [this] { return !busy_ || ended_; });
     if (ended_) return Reload();
+    // A request sent again after a lost connection must not run its event twice: the same
+    // number gets the reply already made, an older one nothing.
+    if (seq > 0 && seq <= lastSeq_) return seq == lastSeq_ ? lastReply_ : json{{"commands", json::array()}};
     busy_ = true;
     phase_ = Phase::Running;
     lock.unlock();
@@ -317,6 +319,10 @@ json Session::RunAsEvent(std::function<void()> work) {
     lock.unlock();
     if (ended) Cleanup();
     lock.lock();
+    if (seq > 0) {
+        lastSeq_ = seq;
+        lastReply_ = reply;
+    }
     phase_ = Phase::Idle;
     busy_ = false;
     Touch();

@@ -113,7 +113,9 @@ public:
     // and Answer resumes the handler.
     json Start(int viewportWidth, int viewportHeight);
     json PostEvent(const EventRequest& event);
-    json RunAsEvent(std::function<void()> work);  // runs code as an event (harness, tests)
+    // Runs code as an event (harness, tests). A request number (seq > 0) makes a repeated
+    // request get the first one's reply instead of running again.
+    json RunAsEvent(std::function<void()> work, int64_t seq = 0);
     // Waits up to `wait` for a question of the running event. Reply: the question with the
     // commands before it; {"running": true} when the event goes on without one; {"running":
     // false} when no event runs; {"reload": true} when the session ended.
@@ -128,6 +130,7 @@ public:
     void WaitFinished();
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
+    bool Started() const { return started_; }
 
     // os::PromptHost: the library's message boxes.
     int AskBlocking(const os::BoxRequest& box) override;
@@ -173,7 +176,7 @@ private:
     json queue_ = json::array();
     std::map<int64_t, std::pair<DialogCallback, json>> dialogs_;  // callback, allowed results
     int64_t dialogSeq_ = 0;
-    bool started_ = false;
+    std::atomic<bool> started_{false};  // the start event ran
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
@@ -188,6 +191,8 @@ private:
     json pendingCommands_;          // queued before the waiting question, not yet handed out
     std::optional<json> prompt_;
     int64_t promptSeq_ = 0;
+    int64_t lastSeq_ = 0;
+    json lastReply_;
     bool answered_ = false;
     int answer_ = 0;
     json answerValues_;

@@ -145,6 +145,8 @@ TEST_F(WebServer, EventsNeedTheSessionTokenAndCookie) {
     auto ok = b.Event(click);
     EXPECT_EQ(ok->status, 200);
     EXPECT_EQ(b.http.Post("/api/event", b.Headers(), "not json", "application/json")->status, 400);
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(b.http.Post("/api/event", b.Headers(), deep, "application/json")->status, 400);
 }
 
 TEST_F(WebServer, CacheFilesAreServedOnlyToTheirSession) {
