@@ -490,8 +490,9 @@ void Session::Dispatch(const EventRequest& e) {
         k.ctrl = e.args.value("ctrl", false);
         k.shift = e.args.value("shift", false);
         k.alt = e.args.value("alt", false);
-        if (f->KeyPreview() && f->OnKeyDown) f->OnKeyDown(*f, k);
-        if (!k.handled && target != f && target->OnKeyDown && target->EffectivelyEnabled()) target->OnKeyDown(*target, k);
+        if (f->KeyPreview() && f->OnKeyDown) KeyHandler(f->OnKeyDown)(*f, k);
+        if (!k.handled && target != f && target->OnKeyDown && target->EffectivelyEnabled())
+            KeyHandler(target->OnKeyDown)(*target, k);
         if (!k.handled) f->DefaultKey(target, k);
         return;
     }
