@@ -93,12 +93,6 @@ Field::~Field() {
     if (dataSet_) dataSet_->forgetField(this);
 }
 
-const Variant& Field::stored() const {
-    static const Variant null = Variant::null();
-    if (!dataSet_ || slot_ < 0) return null;
-    return dataSet_->slotValue(slot_);
-}
-
 Variant Field::oldValue() const {
     if (!dataSet_ || slot_ < 0) return Variant::null();
     return dataSet_->oldSlotValue(slot_);

@@ -32,6 +32,7 @@ public:
     Variant() = default;                       // Empty
     Variant(NullTag) : v_(NullTag{}) {}
     Variant(bool b) : v_(b) {}
+    Variant(const void*) = delete;  // a pointer must never turn into a Boolean silently
     Variant(int i) : v_(std::int64_t{i}) {}
     Variant(long i) : v_(std::int64_t{i}) {}
     Variant(long long i) : v_(static_cast<std::int64_t>(i)) {}

@@ -165,6 +165,21 @@ TEST_P(WriteBack, TextLongerThanTheCatalogColumnIsRefused) {
     EXPECT_EQ(conn->queryValue("SELECT Name_e FROM Customers WHERE Cust_id = 1").toString(), "Abcde");
 }
 
+TEST_P(WriteBack, FieldsAreTypedAlikeOnBothEngines) {
+    DataSet ds(conn.get());
+    ds.setCommandText("SELECT * FROM Bill_items");
+    ds.open();
+    EXPECT_EQ(ds["Item_no"].type(), db::FieldType::Smallint);
+    EXPECT_EQ(ds["Bill_id"].type(), db::FieldType::Integer);
+    EXPECT_EQ(ds["Rate"].type(), db::FieldType::Currency);
+    ds.append();
+    EXPECT_THROW(ds["Item_no"].setAsInteger(40000), db::DbError);
+    ds["Bill_id"].setAsInteger(40000);  // record numbers are Integer: no limit at 32,767
+    ds["Item_no"].setAsInteger(1);
+    ds.post();
+    EXPECT_EQ(conn->queryValue("SELECT Bill_id FROM Bill_items").toInt(), 40000);
+}
+
 TEST_P(WriteBack, MoneyThroughDatasetsIsExact) {
     DataSet ds(conn.get());
     ds.setCommandText("SELECT * FROM Bill_items");
