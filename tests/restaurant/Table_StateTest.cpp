@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/picture/Decode.h"
 #include "tests/restaurant/FloorFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -209,5 +211,28 @@ TEST_P(TableStateDb, TextsWithApostrophesArePublishedIntact) {
 }
 
 TORVANE_BOTH_ENGINES(TableStateDb);
+
+}  // namespace
+
+namespace {
+
+// Every status folder holds every drawn table icon, as a picture of the tile's size.
+TEST(TableIcons, EachStatusFolderHoldsEveryIcon) {
+    const std::string resources = (testsupport::SourceDir() / "resources").string();
+    for (const char* folder : {"Normal", "NA", "Busy", "Rent", "Large"}) {
+        for (int number = 1; number <= 8; ++number) {
+            IconInfoRec icon;
+            icon.FolderName = folder;
+            icon.ImgID = number;
+            picture::Image image = picture::LoadFile(TileIconPath(resources, icon));
+            int size = std::string(folder) == "Large" ? 96 : 48;
+            EXPECT_EQ(image.width(), size) << folder << number;
+            EXPECT_EQ(image.height(), size) << folder << number;
+        }
+    }
+    picture::Image frame = picture::LoadFile(resources + "/files/Graphics/SelectionFrame.png");
+    EXPECT_EQ(frame.width(), 84);
+    EXPECT_EQ(frame.height(), 93);
+}
 
 }  // namespace
