@@ -9,12 +9,16 @@
 #include "core/MainModule.h"
 #include "core/Screen_Registry.h"
 #include "core/ServerModule.h"
+#include "restaurant/frxQRcode.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
 
 void RegisterApplication() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterSystemScreens(); });
+    std::call_once(once, [] {
+        RegisterSystemScreens();
+        RegisterQRcodeObject();
+    });
 }
 
 int RunTorvaneServer(const AppStartOptions& Options) {

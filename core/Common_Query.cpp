@@ -99,6 +99,28 @@ void RefreshAndLocate(db::DataSet& DataSet, const std::string& KeyFields, const 
 
 bool AfterDataChange(db::DataSet&, const std::string&, bool) { return true; }
 
+bool AddPersistentField(db::DataSet& DataSet, const std::string&, const std::string& FieldName, int Size,
+                        const std::string& AltClass, const std::string& FieldClass) {
+    struct ClassType {
+        const char* name;
+        db::FieldType type;
+        bool sized;
+    };
+    static constexpr ClassType kClasses[] = {
+        {"TWideStringField", db::FieldType::String, true}, {"TStringField", db::FieldType::String, true},
+        {"TMemoField", db::FieldType::Memo, false},        {"TWideMemoField", db::FieldType::Memo, false},
+        {"TWordField", db::FieldType::Integer, false},     {"TSmallintField", db::FieldType::Smallint, false},
+        {"TBooleanField", db::FieldType::Boolean, false},  {"TIntegerField", db::FieldType::Integer, false},
+    };
+    const std::string& cls = AltClass.empty() ? FieldClass : AltClass;
+    for (const ClassType& c : kClasses)
+        if (db::SameText(cls, c.name)) {
+            DataSet.addField(FieldName, c.type, c.sized ? Size : 0);
+            break;
+        }
+    return true;
+}
+
 std::string ReadOption(Tx11AdoConnection& Connection, const std::string& OptionName, const std::string& Default,
                        int UserId) {
     if (!Connection.Connected()) return Default;

@@ -39,6 +39,14 @@ void RefreshAndLocate(db::DataSet& DataSet, const std::string& KeyFields, const 
 // The hook the bill, order and voucher forms call after a post or delete; nothing to do.
 bool AfterDataChange(db::DataSet& DataSet, const std::string& Key, bool Flag);
 
+// Adds a field named FieldName to a dataset that is not open, of the class the server engine
+// uses (AltClass, or FieldClass when none is given): "TStringField" / "TWideStringField"
+// (Size characters), "TMemoField", "TWideMemoField", "TWordField", "TSmallintField",
+// "TBooleanField", "TIntegerField". Another class adds nothing. NamePrefix is kept for callers
+// that name the field's component; fields are found by their field name.
+bool AddPersistentField(db::DataSet& DataSet, const std::string& NamePrefix, const std::string& FieldName, int Size,
+                        const std::string& AltClass, const std::string& FieldClass);
+
 // The text of option OptionName of a user in table Options; a missing row is added with the
 // default. The default when the table cannot be read.
 std::string ReadOption(Tx11AdoConnection& Connection, const std::string& OptionName, const std::string& Default,

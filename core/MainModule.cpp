@@ -6,12 +6,11 @@
 #include "core/ServerModule.h"
 #include "core/Session_Log.h"
 #include "core/Session_Paths.h"
+#include "core/Upgrade_Form.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 
 namespace {
-std::function<void(TUniMainModule&)> g_upgrade;
-
 std::string StartPath() {
     const TUniServerModule* server = GetServerModule();
     return server ? server->StartPath : AppPath;
@@ -64,7 +63,7 @@ void TUniMainModule::SaveLanguageAndRestart(bool Arabic) {
 void TUniMainModule::RestartSession() { session_.Restart(); }
 
 void TUniMainModule::RunDBUpgrade() {
-    if (g_upgrade) g_upgrade(*this);
+    ::RunDBUpgrade(&Conn, [this](const std::string& line) { AppendDataLog(DataFolder, kTraceLogName, line); });
 }
 
 const std::string& TUniMainModule::PickLang(const std::string& ArabicText, const std::string& EnglishText) const {
@@ -157,5 +156,3 @@ TUniMainModule& StartMainModule(web::Session& Session) {
     module->UniGUIMainModuleCreate();
     return *module;
 }
-
-void SetDBUpgradeRoutine(std::function<void(TUniMainModule&)> Routine) { g_upgrade = std::move(Routine); }

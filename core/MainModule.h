@@ -50,6 +50,7 @@ public:
     // Remembers the language for this client machine, then restarts the session.
     void SaveLanguageAndRestart(bool Arabic);
     void RestartSession();
+    // Upgrades the schema of Conn; its problems go to the trace log.
     void RunDBUpgrade();
     const std::string& PickLang(const std::string& ArabicText, const std::string& EnglishText) const;
 
@@ -81,6 +82,3 @@ TUniMainModule* GetMainModule();
 // Session start (run as the session's first event): makes the session module, attaches it to
 // the session and runs its creation.
 TUniMainModule& StartMainModule(web::Session& Session);
-
-// The schema upgrade run by RunDBUpgrade (installed by the database code at start).
-void SetDBUpgradeRoutine(std::function<void(TUniMainModule&)> Routine);

@@ -96,3 +96,20 @@ TEST_F(CommonQueryTest, OptionsRowsAreAddedWithTheirDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommonQuery, PersistentFieldsByClassName) {
+    db::DataSet ds;
+    AddPersistentField(ds, "q", "Name_e", 40, "", "TWideStringField");
+    AddPersistentField(ds, "q", "Flag", 0, "TBooleanField", "TWideStringField");
+    AddPersistentField(ds, "q", "Kind", 0, "tsmallintfield", "");
+    AddPersistentField(ds, "q", "Blob", 0, "TBlobField", "");
+    EXPECT_EQ(ds.fieldByName("Name_e").type(), db::FieldType::String);
+    EXPECT_EQ(ds.fieldByName("Name_e").size(), 40);
+    EXPECT_EQ(ds.fieldByName("Flag").type(), db::FieldType::Boolean);
+    EXPECT_EQ(ds.fieldByName("Kind").type(), db::FieldType::Smallint);
+    EXPECT_EQ(ds.findField("Blob"), nullptr);
+}
+
+}  // namespace

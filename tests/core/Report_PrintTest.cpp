@@ -146,3 +146,21 @@ TEST_F(ReportPrintTest, NoViewerWithoutALoggedInUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportPrintTest, ASessionsExportsGoWhenItEnds) {
+    report::Report r;
+    h->Run([&] {
+        ASSERT_TRUE(LoadReport(r, "Sample", -1));
+        report::PreparedReport p = r.Prepare();
+        PrintReceipt(p, false, false, false);
+    });
+    const fs::path folder = h->GetSession().CacheFolder();
+    ASSERT_EQ(Pdfs().size(), 1u);
+    h->GetSession().End();
+    h->GetSession().WaitFinished();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
