@@ -64,6 +64,15 @@ protected:
         ProgramFolderTest::TearDown();
     }
     TUniMainModule& Module() { return ProgramFolderTest::Module(*h); }
+    // Loads, prepares and prints the sample as a print button does.
+    void PrintSample(bool receipt = false, bool skip = false) {
+        h->Run([&] {
+            report::Report r;
+            ASSERT_TRUE(LoadReport(r, "Sample", -1));
+            report::PreparedReport p = r.Prepare();
+            PrintReceipt(p, receipt, false, skip);
+        });
+    }
     std::vector<fs::path> Pdfs() {
         std::vector<fs::path> out;
         const fs::path folder = h->GetSession().CacheFolder();
@@ -103,12 +112,7 @@ TEST_F(ReportPrintTest, AMissingTemplateNamesThePathTried) {
 }
 
 TEST_F(ReportPrintTest, PrintsIntoTheCacheAndOpensAViewerPerOutput) {
-    report::Report r;
-    h->Run([&] {
-        ASSERT_TRUE(LoadReport(r, "Sample", -1));
-        report::PreparedReport p = r.Prepare();
-        PrintReceipt(p, false, false, false);
-    });
+    PrintSample();
     ASSERT_EQ(Pdfs().size(), 1u);
     const std::string text = PdfText(Pdfs()[0]);
     EXPECT_NE(text.find("Joe's Grill"), std::string::npos) << text;
@@ -120,28 +124,17 @@ TEST_F(ReportPrintTest, PrintsIntoTheCacheAndOpensAViewerPerOutput) {
     EXPECT_EQ(url.substr(url.rfind('/') + 1, 2), "R-");
 
     Module().SetupData.UsetwoReceiptsprinters = true;
-    h->Run([&] {
-        report::PreparedReport p = r.Prepare();
-        PrintReceipt(p, true, false, false);
-    });
+    PrintSample(true);
     EXPECT_EQ(Pdfs().size(), 3u);
     EXPECT_EQ(Viewers().size(), 3u);
-    h->Run([&] {
-        report::PreparedReport p = r.Prepare();
-        PrintReceipt(p, true, false, true);
-    });
+    PrintSample(true, true);
     EXPECT_EQ(Pdfs().size(), 4u);
     EXPECT_TRUE(h->Messages().empty());
 }
 
 TEST_F(ReportPrintTest, NoViewerWithoutALoggedInUser) {
     Module().UserInfo.User_id = 0;
-    report::Report r;
-    h->Run([&] {
-        ASSERT_TRUE(LoadReport(r, "Sample", -1));
-        report::PreparedReport p = r.Prepare();
-        PrintReceipt(p, false, false, false);
-    });
+    PrintSample();
     EXPECT_TRUE(Viewers().empty());
 }
 
@@ -150,12 +143,7 @@ TEST_F(ReportPrintTest, NoViewerWithoutALoggedInUser) {
 namespace {
 
 TEST_F(ReportPrintTest, ASessionsExportsGoWhenItEnds) {
-    report::Report r;
-    h->Run([&] {
-        ASSERT_TRUE(LoadReport(r, "Sample", -1));
-        report::PreparedReport p = r.Prepare();
-        PrintReceipt(p, false, false, false);
-    });
+    PrintSample();
     const fs::path folder = h->GetSession().CacheFolder();
     ASSERT_EQ(Pdfs().size(), 1u);
     h->GetSession().End();
