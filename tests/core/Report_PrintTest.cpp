@@ -152,3 +152,29 @@ TEST_F(ReportPrintTest, ASessionsExportsGoWhenItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportPrintTest, TheViewerNeverExceedsThePageAndPrinterIndexesAreChecked) {
+    h->Resize(700, 500);
+    PrintSample();
+    ASSERT_EQ(Viewers().size(), 1u);
+    const TFormUrlView& v = *Viewers()[0];
+    EXPECT_EQ(v.Width(), 700);
+    EXPECT_EQ(v.Left(), 0);
+    EXPECT_EQ(v.Height(), 500);
+    EXPECT_EQ(v.Top(), 0);
+
+    // A stored printer that the server does not have: receipts report it and go on, other
+    // reports stop with the error.
+    Module().SetupData.ReceiptPrinter = 4;
+    PrintSample(true);
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"unable to connect ReceiptPrinter 1"});
+    Module().SetupData.DefaultPrinter = 4;
+    PrintSample();
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_NE(h->Messages()[0].find("no printer number 4"), std::string::npos) << h->Messages()[0];
+    EXPECT_EQ(Pdfs().size(), 1u);
+}
+
+}  // namespace
