@@ -39,7 +39,7 @@ web::Edit* DigitsEdit(web::Control* parent, const char* name, int left, int widt
 
 TTUniFormCalendar::TTUniFormCalendar() : web::Form("TUniFormCalendar") {
     SetCaption(web::BiText("Calendar", " التقويم"));
-    SetBounds(0, 0, kGridLeft + 6 * kCell + 16, kGridTop + 7 * kCell + 92);
+    SetBounds(0, 0, 410, kGridTop + 7 * kCell + 50);
     SetFixed(true);
     SetKeyPreview(true);
     SetCloseOnEscape(true);
@@ -57,7 +57,7 @@ TTUniFormCalendar::TTUniFormCalendar() : web::Form("TUniFormCalendar") {
     G->SetCaption(web::BiText(" Calendar type ", " نوع التقويم "));
     G->SetItems({web::BiText("Gregorian", "ميلادي"), web::BiText("Hijri", "هجري")});
     G->SetColumns(2);
-    G->SetBounds(206, 28, 200, 40);
+    G->SetBounds(206, 28, 196, 40);
     Box = new web::Panel(this, "Box");
     Box->SetColor("#f5b041");
     Box->SetBorder(false);
@@ -78,13 +78,13 @@ TTUniFormCalendar::TTUniFormCalendar() : web::Form("TUniFormCalendar") {
     btnOk->SetCaption(web::BiText("OK", "موافق"));
     btnOk->SetHint("[Enter]");
     btnOk->SetDefault(true);
-    btnOk->SetBounds(Width() - 200, bottom, 90, 30);
+    btnOk->SetBounds(Width() - 204, bottom, 90, 30);
     btnCancel = new web::Button(this, "btnCancel");
     btnCancel->SetCaption(web::BiText("Cancel", "إلغاء"));
     btnCancel->SetHint("[Esc]");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(web::mrCancel);
-    btnCancel->SetBounds(Width() - 104, bottom, 90, 30);
+    btnCancel->SetBounds(Width() - 108, bottom, 90, 30);
 
     UniButton1->OnClick = [this](web::Control&) { Step(false, -1); };
     UniButton2->OnClick = [this](web::Control&) { Step(false, +1); };

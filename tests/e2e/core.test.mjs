@@ -114,6 +114,14 @@ test('a form prints into the PDF viewer in English and, after switching, in Arab
       await named(page, 'btnPrint').waitFor();
       assert.equal(await pageDirection(page), 'ltr');
       await screenshot(page, 'core-english-form.png');
+      // The calendar: a fresh dialog; a picked day comes back through its callback.
+      await named(page, 'btnCalendar').click();
+      await named(page, 'W11').waitFor();
+      await screenshot(page, 'core-english-calendar.png');
+      await named(page, 'W37').click();
+      await named(page, 'btnOk').click();
+      await named(page, 'lblDate').filter({ hasText: /^\d{2}-\d{2}-\d{4}$/ }).waitFor();
+
       const english = await printAndRead(page, server, 'core-english-viewer.png');
       assert.match(english, /Sample report/);
       assert.match(english, /Joe's Grill/);
@@ -123,6 +131,10 @@ test('a form prints into the PDF viewer in English and, after switching, in Arab
       await page.waitForFunction(() => document.documentElement.dir === 'rtl');
       await named(page, 'btnPrint').waitFor();
       await screenshot(page, 'core-arabic-form.png');
+      await named(page, 'btnCalendar').click();
+      await named(page, 'W11').waitFor();
+      await screenshot(page, 'core-arabic-calendar.png');
+      await named(page, 'btnCancel').click();
       const arabic = await printAndRead(page, server, 'core-arabic-viewer.png');
       // pdftotext marks the direction and may split Arabic words where glyphs join.
       assert.match(arabic.replace(/[\s\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, ''), /تقريرتجريبي/);

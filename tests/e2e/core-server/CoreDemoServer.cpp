@@ -6,7 +6,9 @@
 
 #include "app/App_Start.h"
 #include "core/MainModule.h"
+#include "core/Common_Types.h"
 #include "core/Report_Print.h"
+#include "core/UniFormCalendar.h"
 #include "platform/report/Report.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Form.h"
@@ -18,7 +20,7 @@ class TCoreDemoForm : public web::Form {
 public:
     TCoreDemoForm() : web::Form("CoreDemoForm") {
         SetCaption(web::BiText("Core services", "الخدمات الأساسية"));
-        SetBounds(0, 0, 420, 160);
+        SetBounds(0, 0, 420, 150);
         lblLanguage = new web::Label(this, "lblLanguage");
         lblLanguage->SetBounds(16, 16, 380, 20);
         btnPrint = new web::Button(this, "btnPrint");
@@ -37,6 +39,19 @@ public:
             TUniMainModule* m = GetMainModule();
             m->SaveLanguageAndRestart(!m->RTL());
         };
+        btnCalendar = new web::Button(this, "btnCalendar");
+        btnCalendar->SetCaption(web::BiText("Calendar", "التقويم"));
+        btnCalendar->SetBounds(16, 104, 160, 32);
+        btnCalendar->OnClick = [this](web::Control&) {
+            ShowCalendar([this](web::Form& sender, int result) {
+                if (result != web::mrOk) return;
+                std::string text;
+                IntDateToText(static_cast<TTUniFormCalendar&>(sender).SelectedDate, text);
+                lblDate->SetCaption(text);
+            }, false);
+        };
+        lblDate = new web::Label(this, "lblDate");
+        lblDate->SetBounds(200, 110, 160, 20);
         OnShow = [this](web::Form&) {
             const TUniMainModule* m = GetMainModule();
             lblLanguage->SetCaption(m->PickLang("اللغة: العربية", "Language: English") + " (" + m->ClientIP + ")");
@@ -45,6 +60,8 @@ public:
     web::Label* lblLanguage;
     web::Button* btnPrint;
     web::Button* btnLanguage;
+    web::Button* btnCalendar;
+    web::Label* lblDate;
 };
 
 }  // namespace
