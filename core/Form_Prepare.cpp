@@ -131,4 +131,4 @@ web::Control* FindComponentByName(const web::ComponentOwner& Owner, std::string_
     return nullptr;
 }
 
-bool SameName(std::string_view A, std::string_view B) { return SameTextNoCase(os::TrimView(A), os::TrimView(B)); }
+bool SameName(std::string_view A, std::string_view B) { return os::EqualsIgnoreCase(os::TrimView(A), os::TrimView(B)); }
