@@ -6,7 +6,9 @@
 #include "core/Common_Controls.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Inputs.h"
+#include "complib/T11_Globals.h"
 #include "tests/core/Core_TestSession.h"
+#include "tests/platform/db/EngineFixture.h"
 
 namespace {
 
@@ -16,23 +18,31 @@ public:
     web::ComboBox* Combo;
 };
 
-class CommonQueryTest : public coretest::ProgramFolderTest {
+// The query helpers on both engines, through a session whose connection is open.
+class CommonQueryTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        h = StartSession([this](TUniMainModule& m) {
-            m.Conn.SetTarget({db::Engine::Sqlite, (dir / "q.db").string(), {}});
-            m.Conn.Open();
+        EngineTest::SetUp();
+        if (IsSkipped()) return;
+        InitLibraryPaths(dir.str());
+        h = coretest::StartCoreSession([this](TUniMainModule& m) {
+            m.Conn.Adopt(open());
             m.Conn.Exec("Create Table Types (Type_id Integer Primary Key, Name_a Varchar(20), Name_e Varchar(20))");
             m.Conn.Exec("Insert Into Types Values (3, 'صالة', 'Hall')");
             m.Conn.Exec("Insert Into Types Values (7, 'حديقة', 'Garden')");
         });
     }
-    TUniMainModule& M() { return Module(*h); }
+    void TearDown() override {
+        h.reset();
+        InitLibraryPaths();
+    }
+    TUniMainModule& M() { return *h->GetSession().State<TUniMainModule>(); }
+    testsupport::TempDir dir;
     std::unique_ptr<web::Harness> h;
 };
+TORVANE_BOTH_ENGINES(CommonQueryTest);
 
-TEST_F(CommonQueryTest, OpenClientQueryReportsABadStatementAndKeepsTheDataSetClosed) {
+TEST_P(CommonQueryTest, OpenClientQueryReportsABadStatementAndKeepsTheDataSetClosed) {
     std::unique_ptr<Tx60ADODataSet> ds;
     h->Run([&] { EXPECT_TRUE(OpenClientQuery(ds, "Select * From Types Order By Type_id", false)); });
     ASSERT_TRUE(ds);
@@ -52,7 +62,7 @@ TEST_F(CommonQueryTest, OpenClientQueryReportsABadStatementAndKeepsTheDataSetClo
     EXPECT_TRUE(h->Messages().empty());
 }
 
-TEST_F(CommonQueryTest, SelectValueAndMax) {
+TEST_P(CommonQueryTest, SelectValueAndMax) {
     db::Variant v;
     SelectValue(M().Conn, "Types", "Count(*)", v, "Type_id > 3");
     EXPECT_EQ(v.toInt(), 1);
@@ -64,7 +74,7 @@ TEST_F(CommonQueryTest, SelectValueAndMax) {
     EXPECT_EQ(v.toInt(), 7);
 }
 
-TEST_F(CommonQueryTest, KeyCombos) {
+TEST_P(CommonQueryTest, KeyCombos) {
     auto& f = h->Open<ComboForm>();
     std::string key;
     h->Run([&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", true); });
@@ -87,7 +97,7 @@ TEST_F(CommonQueryTest, KeyCombos) {
     EXPECT_EQ(f.Combo->Items()[0].en, "3: صالة");
 }
 
-TEST_F(CommonQueryTest, OptionsRowsAreAddedWithTheirDefault) {
+TEST_P(CommonQueryTest, OptionsRowsAreAddedWithTheirDefault) {
     M().Conn.Exec("Create Table Options (User_id Integer, Option_name Varchar(50), Option_data Varchar(100))");
     EXPECT_EQ(ReadOption(M().Conn, "Printer", "PDF", 4), "PDF");
     M().Conn.Exec("Update Options Set Option_data='Kitchen' Where User_id=4");

@@ -10,6 +10,11 @@ void ProgramFolderTest::TearDown() { InitLibraryPaths(); }
 
 std::unique_ptr<web::Harness> ProgramFolderTest::StartSession(std::function<void(TUniMainModule&)> Setup,
                                                               web::HarnessOptions Options) {
+    return StartCoreSession(std::move(Setup), std::move(Options));
+}
+
+std::unique_ptr<web::Harness> StartCoreSession(std::function<void(TUniMainModule&)> Setup,
+                                               web::HarnessOptions Options) {
     Options.onStart = [Setup](web::Session& s) {
         TUniMainModule& m = StartMainModule(s);
         if (Setup) Setup(m);

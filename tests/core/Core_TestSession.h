@@ -12,6 +12,10 @@
 
 namespace coretest {
 
+// A started harness session; Setup runs on its new session module inside the start event.
+std::unique_ptr<web::Harness> StartCoreSession(std::function<void(TUniMainModule&)> Setup = {},
+                                               web::HarnessOptions Options = {});
+
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;

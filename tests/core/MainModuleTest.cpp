@@ -12,6 +12,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/web/Harness.h"
 #include "tests/core/Core_TestSession.h"
+#include "tests/platform/db/EngineFixture.h"
 
 namespace {
 
@@ -74,23 +75,34 @@ TEST_F(MainModuleTest, ChoosingArabicIsRememberedAndRestartsTheSession) {
     EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", "RTL_10.0.0.6_0_0_0", ""), "0");
 }
 
-class SessionDbTest : public MainModuleTest {
+// The session's database operations on both engines.
+class SessionDbTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        MainModuleTest::SetUp();
-        h = StartSession("127.0.0.1");
-        m = &Module(*h);
-        m->Conn.SetTarget({db::Engine::Sqlite, (dir / "files" / "t.db").string(), {}});
-        m->Conn.Open();
+        EngineTest::SetUp();
+        if (IsSkipped()) return;
+        InitLibraryPaths(dir.str());
+        std::filesystem::create_directories(dir / "files");
+        os::SetTestClock({2024, 3, 5, 9, 7, 30, 0});
+        h = coretest::StartCoreSession();
+        m = h->GetSession().State<TUniMainModule>();
+        m->Conn.Adopt(open());
         ASSERT_TRUE(m->Conn.Exec("Create Table Units (Unit_id Integer, Name Varchar(20))"));
+    }
+    void TearDown() override {
+        h.reset();
+        os::ClearTestClock();
+        InitLibraryPaths();
     }
     std::string History() { return ReadFile(m->DataFolder + "TorvaneH.LOG"); }
     std::string Trace() { return ReadFile(m->DataFolder + "Torvane.LOG"); }
+    testsupport::TempDir dir;
     std::unique_ptr<web::Harness> h;
     TUniMainModule* m = nullptr;
 };
+TORVANE_BOTH_ENGINES(SessionDbTest);
 
-TEST_F(SessionDbTest, ExecWritesExactHistoryAndTraceLines) {
+TEST_P(SessionDbTest, ExecWritesExactHistoryAndTraceLines) {
     const std::string ok = "Insert Into Units (Unit_id, Name) Values (1, 'A')";
     EXPECT_TRUE(m->SessionExec(4, ok));
     EXPECT_EQ(History(), "4:20240305:907| Exec:Success| " + ok + "\n");
@@ -107,13 +119,13 @@ TEST_F(SessionDbTest, ExecWritesExactHistoryAndTraceLines) {
     EXPECT_NE(History().find("0:20240305:907| Exec:Success| Delete From Units"), std::string::npos);
 }
 
-TEST_F(SessionDbTest, AFailedHistoryWriteDoesNotFailTheStatement) {
+TEST_P(SessionDbTest, AFailedHistoryWriteDoesNotFailTheStatement) {
     std::filesystem::create_directories(m->DataFolder + "TorvaneH.LOG");  // a folder in the file's place
     EXPECT_TRUE(m->SessionExec(0, "Insert Into Units (Unit_id, Name) Values (2, 'B')"));
     EXPECT_EQ(m->SessionDCount("Units", "Unit_id=2"), 1);
 }
 
-TEST_F(SessionDbTest, OneValueOperationsAndTheirFailures) {
+TEST_P(SessionDbTest, OneValueOperationsAndTheirFailures) {
     ASSERT_TRUE(m->SessionExec(0, "Insert Into Units (Unit_id, Name) Values (7, 'Seven')"));
     EXPECT_EQ(m->SessionDLookup("Units", "Name", "Unit_id=7"), "Seven");
     EXPECT_EQ(m->SessionDMax("Units", "Unit_id", ""), "7");
