@@ -37,8 +37,10 @@ async function startTorvane(folder) {
       }
     });
   });
+  const exited = new Promise((done) => child.on('exit', done));
   return {
     url: `http://127.0.0.1:${port}/`,
+    exited,
     stop: () => new Promise((done) => {
       if (child.exitCode !== null) return done();
       child.on('exit', done);
@@ -47,7 +49,7 @@ async function startTorvane(folder) {
   };
 }
 
-test('login as the administrator, menus in English, then Arabic right to left', async () => {
+test('login as the administrator, menus in English, then Arabic right to left, then End Program', async () => {
   const folder = privateCopy();
   const server = await startTorvane(folder);
   const browser = await launchBrowser();
@@ -92,6 +94,13 @@ test('login as the administrator, menus in English, then Arabic right to left', 
     const logo = await named(page, 'ImgLogo').boundingBox();
     assert.ok(logo.x > login.x, 'the logo sits on the right in Arabic');
     await screenshot(page, 'mainform-arabic.png');
+    await page.keyboard.press('Escape');
+
+    // "End Program" ends the server once its reply has reached the browser.
+    await named(page, 'btnc_Systemcontrol').click();
+    await page.locator('.tv-menu-item[data-name="mEndProgram"]').click();
+    const code = await Promise.race([server.exited, new Promise((r) => setTimeout(() => r('running'), 10000))]);
+    assert.equal(code, 0, 'the server process ended normally');
   } finally {
     await browser.close();
     await server.stop();
