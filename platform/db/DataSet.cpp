@@ -165,8 +165,10 @@ void DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
             int size = 0;
             FieldType type = cc ? TypeOfCatalogColumn(*cc) : TypeOfColumn(col, size);
             if (cc) size = cc->type == ColumnType::Varchar ? cc->size : 0;
+            // The catalog's spelling of a name reads better than the server's lower-case folding.
+            const std::string& name = cc && SameText(cc->name, col.name) ? cc->name : col.name;
             if (fieldFactory) f = fieldFactory(col, type, size);
-            if (!f) f = MakeField(col.name, type, size);
+            if (!f) f = MakeField(name, type, size);
         }
         if (cc && cc->type == ColumnType::Varchar && cc->size > 0) f->setSize(cc->size);
         f->dataSet_ = this;
