@@ -249,6 +249,27 @@ const Variant& DataSet::cell(int row, const Field& f) const {
 
 Variant DataSet::valueAt(int row, const std::string& fieldName) const { return cell(row, fieldByName(fieldName)); }
 
+std::string DataSet::textAt(int row, const Field& f, bool display) {
+    if (row < 0 || row >= rows_.size()) return {};
+    if (row == cur_ && inEditMode()) return display ? f.displayText() : f.editText();
+    // Reads through the calculation state, which points the fields at one row.
+    Variant* savedRow = calcRow_;
+    DataSetState saved = state_;
+    calcRow_ = rows_.row(row);
+    state_ = DataSetState::CalcFields;
+    std::string text;
+    try {
+        text = display ? f.displayText() : f.editText();
+    } catch (...) {
+        state_ = saved;
+        calcRow_ = savedRow;
+        throw;
+    }
+    state_ = saved;
+    calcRow_ = savedRow;
+    return text;
+}
+
 void DataSet::calculate(Variant* row) {
     if (calcCount_ == 0 || !onCalcFields) return;
     for (int s = (int)columns_.size(); s < slotCount(); ++s) row[s] = Variant::null();

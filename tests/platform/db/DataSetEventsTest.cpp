@@ -333,6 +333,20 @@ TEST_F(DataSetEvents, ObserversAreSilencedByDisableControls) {
     EXPECT_EQ(events, 1);
 }
 
+TEST_F(DataSetEvents, TextOfAnyRowWithoutMoving) {
+    ds.locate("Id", Variant(2));
+    ds.edit();
+    ds["Name"].setAsString("editing");
+    rec.take();
+    EXPECT_EQ(ds.textAt(0, ds["Name"]), "n1");
+    EXPECT_EQ(ds.textAt(1, ds["Name"]), "editing");
+    EXPECT_EQ(ds.textAt(2, ds["Id"]), "3");
+    EXPECT_EQ(ds.textAt(7, ds["Id"]), "");
+    EXPECT_TRUE(rec.take().empty());
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds["Name"].asString(), "editing");
+}
+
 TEST_F(DataSetEvents, SnapshotWalksRowsWithoutMovingTheCursor) {
     ds.locate("Id", Variant(2));
     rec.take();
