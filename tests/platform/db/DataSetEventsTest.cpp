@@ -87,6 +87,7 @@ TEST_F(DataSetEvents, InsertGoesBeforeTheCurrentRecordAndAppendToTheEnd) {
     ds["Id"].setAsInteger(10);
     ds.post();
     EXPECT_EQ(ds.recNo(), 2);
+    rec.take();
     ds.append();
     EXPECT_EQ(rec.take(), (Log{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}));
     ds["Id"].setAsInteger(20);
