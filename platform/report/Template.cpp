@@ -1,13 +1,11 @@
 #include "platform/report/Template.h"
 
-#include "platform/picture/Encode.h"
+#include "platform/os/Files.h"
 #include "platform/report/Error.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace report {
 
@@ -138,18 +136,16 @@ Node* Template::Find(std::string_view name) const {
 }
 
 Template Template::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("cannot read report template " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string());
+    std::string text;
+    if (!os::ReadWholeFile(path.string(), text)) throw Error("cannot read report template " + path.string());
+    return Parse(text, path.string());
 }
 
 void Template::SaveFile(const std::filesystem::path& path) const {
     const std::string xml = ToXml();
     try {
-        picture::WriteFile(path, {reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
-    } catch (const picture::Error& e) {
+        os::WriteFileAtomically(path.string(), xml);
+    } catch (const std::exception& e) {
         throw Error(std::string("cannot save report template: ") + e.what());
     }
 }
