@@ -26,8 +26,10 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
   await withDemo(async (page) => {
     const edit = named(page, 'edName').locator('xpath=self::input');
     await edit.fill('Layla');
-    await named(page, 'btnGreet').click();
+    await named(page, 'btnGreet').click();  // before the typing's change event was due
     await assert.doesNotReject(named(page, 'lblGreeting').filter({ hasText: 'Hello, Layla' }).waitFor());
+    await page.waitForTimeout(400);
+    assert.equal(await named(page, 'lblResult').textContent(), 'Greeted', 'the change event went first');
 
     // Only the allowed characters reach the phone edit.
     await named(page, 'edPhone').pressSequentially('05a5-1');

@@ -90,7 +90,9 @@ public:
         btnGreet->SetDefault(true);
         btnGreet->OnClick = [this](Control&) {
             lblGreeting->SetCaption(std::string(g_arabic ? "أهلا، " : "Hello, ") + edName->Text());
+            lblResult->SetCaption("Greeted");
         };
+        edName->OnChange = [this](Control&) { lblResult->SetCaption("Typed: " + edName->Text()); };
         lblGreeting->SetBounds(380, 62, 300, 22);
         lblGreeting->SetFont({.size = 15, .bold = true, .color = "#2c5d8f"});
 
