@@ -68,7 +68,13 @@ json Harness::Start(int width, int height) {
 
 json Harness::Run(std::function<void()> work) {
     auto s = session_;
-    return Drive([s, work = std::move(work)] { return s->RunAsEvent(work); });
+    json values = std::exchange(values_, json::object());
+    return Drive([s, values, work = std::move(work)] {
+        return s->RunAsEvent([&] {
+            s->ApplyValues(values);
+            work();
+        });
+    });
 }
 
 void Harness::SetValue(Control& c, json value) { values_[std::to_string(c.Id())] = std::move(value); }

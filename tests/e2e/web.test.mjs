@@ -85,6 +85,22 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
   });
 });
 
+test('a failed request shows the connection box and is sent again', async () => {
+  await withDemo(async (page) => {
+    let failed = 0;
+    await page.route('**/api/event', async (route) => {
+      if (failed++ === 0) return route.abort('connectionreset');
+      return route.continue();
+    });
+    await named(page, 'edName').fill('Omar');
+    await named(page, 'btnGreet').click();
+    await page.locator('#connection:not([hidden])', { hasText: 'Connection Error' }).waitFor();
+    assert.match(await page.locator('#connection').textContent(), /Retrying\.\.\./);
+    await named(page, 'lblGreeting').filter({ hasText: 'Hello, Omar' }).waitFor();
+    assert.equal(await page.locator('#connection').isHidden(), true);
+  });
+});
+
 test('Arabic sessions render right to left', async () => {
   await withDemo(async (page) => {
     await named(page, 'btnLanguage').click();  // restarts the session in Arabic
