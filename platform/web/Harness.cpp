@@ -126,6 +126,17 @@ json Harness::Fire(Control& target, const std::string& type, json args) {
     return Post(e);
 }
 
+Control* Harness::Find(const std::string& formName, const std::string& controlName) const {
+    Form* f = session_->FindForm(formName);
+    if (!f || !f->Showing()) return nullptr;
+    if (Control* c = f->FindComponent(controlName)) return c;
+    // Controls made inside frames belong to the frame.
+    for (Control* owner : f->Components())
+        if (auto* o = owner->AsOwner())
+            if (Control* c = o->FindComponent(controlName)) return c;
+    return nullptr;
+}
+
 json Harness::Commands() const { return last_.contains("commands") ? last_["commands"] : json::array(); }
 
 std::vector<json> Harness::CommandsOf(const std::string& cmd) const {
