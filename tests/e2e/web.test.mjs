@@ -112,6 +112,10 @@ test('Arabic sessions render right to left', async () => {
     assert.ok(label.x > edit.x, 'the label sits right of its edit');
     const width = page.viewportSize().width;
     assert.ok(Math.abs(label.x + label.width - (width - 20)) <= 2, 'positions are measured from the right edge');
+    // The room plan keeps its own geometry: its first tile stays at its left.
+    const plan = await named(page, 'sbPlan').boundingBox();
+    const tile = await named(page, 'tile1').boundingBox();
+    assert.ok(Math.abs(tile.x - plan.x - 13) <= 2, 'tiles do not mirror');
     const font = await named(page, 'lblName').evaluate((el) => getComputedStyle(el).fontFamily);
     assert.match(font, /Noto Naskh Arabic/);
     await named(page, 'btnDelete').click();
