@@ -158,8 +158,12 @@ protected:
     }
     void RemoveChild(Control* c);
     // Runs a handler when one is set; an event the control knows counts as handled.
+    // The handler is copied first: it may free this control (and so itself) while it runs.
     bool Fire(const NotifyEvent& handler) {
-        if (handler) handler(*this);
+        if (handler) {
+            NotifyEvent run = handler;
+            run(*this);
+        }
         return true;
     }
 

@@ -4,6 +4,7 @@
 // replies (commands, message boxes, dialogs, blocking questions) can be inspected and
 // answered. See PROTOCOL.md.
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,7 +87,13 @@ public:
 
 private:
     json Keep(json reply);
+    // Runs a request on its own thread, as the browser's request would, and returns when it
+    // finished or its handler waits on a question.
+    json Drive(std::function<json()> request);
+    json Collect();
+    json Post(EventRequest e);
 
+    std::future<json> running_;
     std::unique_ptr<SessionManager> manager_;
     std::shared_ptr<Session> session_;
     json values_ = json::object();

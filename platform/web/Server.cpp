@@ -53,6 +53,27 @@ void SendJson(httplib::Response& res, const json& body, int status = 200) {
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
 }
 
+// Our requests nest a few levels deep; a body nested deeper is refused before parsing, as
+// a parser's recursion on it could exhaust the stack.
+bool ShallowJson(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > 32) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // RFC 5987 encoding for a download's file name.
 std::string EncodeFileName(const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
@@ -100,6 +121,10 @@ struct Server::Impl {
     }
 
     static bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
+        if (!ShallowJson(req.body)) {
+            SendJson(res, {{"error", "bad request"}}, 400);
+            return false;
+        }
         out = json::parse(req.body, nullptr, false);
         if (out.is_discarded() || !out.is_object()) {
             SendJson(res, {{"error", "bad request"}}, 400);
@@ -118,11 +143,7 @@ struct Server::Impl {
             res.set_header("Set-Cookie", "tv_" + previous + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
         }
         auto s = sessions.Create(req.remote_addr);
-        json reply = s->Start(body.value("width", 1280), body.value("height", 800));
-        reply["session"] = s->Handle();
-        reply["token"] = s->Token();
-        reply["rtl"] = s->RightToLeft();
-        reply["title"] = s->Title();
+        json reply = {{"session", s->Handle()}, {"token", s->Token()}};
         res.set_header("Set-Cookie", "tv_" + s->Handle() + "=" + s->Secret() + "; Path=/; HttpOnly; SameSite=Strict");
         SendJson(res, reply);
     }
@@ -142,6 +163,11 @@ struct Server::Impl {
         if (!ParseBody(req, res, body)) return;
         SendJson(res, s->Answer(body.value("prompt", int64_t(0)), body.value("answer", 0),
                                 body.contains("values") ? body["values"] : json::object()));
+    }
+
+    void Pending(const httplib::Request& req, httplib::Response& res) {
+        auto s = Authorize(req, res);
+        if (s) SendJson(res, s->WaitPending(std::chrono::seconds(20)));
     }
 
     void Cache(const httplib::Request& req, httplib::Response& res) {
@@ -202,6 +228,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
     http.Post("/api/start", [d](const httplib::Request& q, httplib::Response& r) { d->Start(q, r); });
     http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
+    http.Post("/api/pending", [d](const httplib::Request& q, httplib::Response& r) { d->Pending(q, r); });
     http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
     http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
     http.Get(".*", [d](const httplib::Request& q, httplib::Response& r) { d->File(q, r); });

@@ -55,6 +55,9 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
     await dlgEdit.waitFor();
     assert.equal(await dlgEdit.inputValue(), 'Layla');
     await page.locator('.tv-modal-mask').waitFor();
+    const body = await page.locator('.tv-window:not(.tv-page) > .tv-body').boundingBox();
+    assert.ok(body.height >= 100 && body.width >= 300, 'the dialog window has its designed size');
+    await screenshot(page, 'web-modal-dialog.png');
     await dlgEdit.fill('Sara');
     await dlgEdit.press('Enter');
     await named(page, 'lblResult').filter({ hasText: 'Dialog OK' }).waitFor();

@@ -184,13 +184,12 @@ window.addEventListener('resize', () => {
 
 async function start() {
   const d = document.documentElement;
-  const body = { previous: sessionStorage.getItem('tv_session') || '', width: d.clientWidth, height: d.clientHeight };
-  await request('/api/start', body, (reply) => {
+  await request('/api/start', { previous: sessionStorage.getItem('tv_session') || '' }, (reply) => {
     app.session = reply.session;
     app.token = reply.token;
     sessionStorage.setItem('tv_session', reply.session);
-    setSession(reply.rtl, reply.title);
   });
+  if (app.session) sendEvent(null, 'start', { width: d.clientWidth, height: d.clientHeight });
 }
 
 start();

@@ -103,22 +103,34 @@ function setBusy(on) {
   if (on) maskTimer = setTimeout(() => m.classList.add('waiting'), 300);
 }
 
-// Sends one request and plays its reply; `first` sees the reply before its commands run.
+const delay = (ms) => new Promise((r) => setTimeout(r, ms));
+// An event that has not answered within this time may be waiting on a question.
+const QUESTION_CHECK_MS = 150;
+
+// Sends one request and plays its reply. While it runs, the server is asked whether its
+// handler waits on a question; such a question is shown and answered, and the handler
+// goes on. `first` sees the reply before its commands run.
 export async function request(path, body, first) {
   setBusy(true);
   try {
-    let reply = await postRetrying(path, body);
-    if (first && reply && !reply.reload) first(reply);
-    while (reply) {
-      if (reply.reload) {
-        reloadPage();
-        return;
+    const final = postRetrying(path, body).then((reply) => ({ final: reply }));
+    for (;;) {
+      let r = await Promise.race([final, delay(QUESTION_CHECK_MS)]);
+      if (!r && app.session) r = await Promise.race([final, postRetrying('/api/pending', {})]);
+      if (!r) continue;
+      if (r.final !== undefined) {
+        const reply = r.final;
+        if (reply && reply.reload) return reloadPage();
+        if (first && reply) first(reply);
+        if (reply && reply.commands) app.runCommands(reply.commands);
+        break;
       }
-      if (reply.commands) app.runCommands(reply.commands);
-      if (!reply.prompt) break;
-      // A handler waits on a question: answer it, and the reply is the rest of the event.
-      const answer = await app.showPrompt(reply.prompt);
-      reply = await postRetrying('/api/answer', { prompt: reply.prompt.prompt, answer, values: collectValues() });
+      if (r.reload) return reloadPage();
+      if (r.prompt) {
+        if (r.commands) app.runCommands(r.commands);
+        const answer = await app.showPrompt(r.prompt);
+        await postRetrying('/api/answer', { prompt: r.prompt.prompt, answer, values: collectValues() });
+      }
     }
   } finally {
     setBusy(false);
