@@ -45,7 +45,7 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
     Box = new web::Image(this, "Box");
     Box->SetBounds(kParked, kParked, kSelectionBoxWidth, kSelectionBoxHeight);
     Box->SetStretch(true);
-    Box->SetUrl("files/Graphics/SelectionFrame.png");
+    Box->SetUrl("/files/Graphics/SelectionFrame.png");
 
     UniProgressBar1 = new web::ProgressBar(this, "UniProgressBar1");
     UniProgressBar1->SetAlign(web::Align::Bottom);

@@ -89,7 +89,7 @@ void LoadTileIcon(TVelaTable& Tile) {
         return;
     }
     relative = relative.substr(relative.find_first_not_of('/'));
-    if (os::FindFileIgnoringCase(os::ProgramFolder(), relative)) Tile.SetUrl(relative);
+    if (os::FindFileIgnoringCase(os::ProgramFolder(), relative)) Tile.SetUrl("/" + relative);
 }
 
 void RedrawTile(TVelaTable& Tile) {

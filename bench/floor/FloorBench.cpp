@@ -1,6 +1,7 @@
 // Floor plan load for 50, 200 and 1,000 tables on both engines: the full recalculation and
 // the cached load of every tile, next to the bare statements they send (recorded during the
-// load and replayed on the same connection without any processing). PostgreSQL runs when
+// load and replayed on the same connection without any processing), and the whole frame
+// built in a session (tiles, captions, icons and the reply to the page) on the cached path. PostgreSQL runs when
 // TORVANE_TEST_PG (a libpq keyword/value string of a superuser) is set; the bench creates
 // and drops a database of its own.
 //
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "core/SchemaScript.h"
+#include "platform/web/Harness.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Master_Layout.h"
 #include "restaurant/Recalc_Lock.h"
 #include "restaurant/Table_State.h"
 
@@ -100,8 +104,31 @@ void Replay(db::Connection& c, const std::vector<std::string>& statements) {
     }
 }
 
+class PlanHost : public web::Form {
+public:
+    PlanHost() : web::Form("PlanHost") { Scroll = new web::ScrollBox(this, "Scroll"); }
+    web::ScrollBox* Scroll;
+    TMasterLayout* Plan = nullptr;
+};
+
+// The frame made, loaded from the cache and sent to the page, as the main form does it.
+double FrameLoad(web::Harness& harness, PlanHost& host) {
+    return Best(3, [&] {
+        harness.Run([&] {
+            delete host.Plan;
+            host.Plan = new TMasterLayout(host.Scroll);
+            host.Plan->InitLayout(1280, 800);
+            host.Plan->LoadLayout();
+        });
+    });
+}
+
 void Run(const char* engine, Tx11AdoConnection& conn, const std::vector<int>& sizes) {
     TTableDb Db{&conn, 1, {}, {}};
+    TAppSetupDataRec sessionSettings;
+    SetFloorPlanServices({[&] { return Db; }, [&]() -> TAppSetupDataRec& { return sessionSettings; }, {}, {}, {}});
+    web::Harness harness;
+    PlanHost& host = harness.Open<PlanHost>();
     db::Connection& c = *conn.Connection();
     for (int n : sizes) {
         Seed(c, n);
@@ -117,10 +144,13 @@ void Run(const char* engine, Tx11AdoConnection& conn, const std::vector<int>& si
             MarkRecalcStart(Db, settings);
             MarkRecalcEnd(Db, settings);
         });
-        std::printf("%-8s %5d tables  full %8.1f ms (bare %8.1f, x%.2f, %zu statements)  "
-                    "cached %7.1f ms (bare %7.1f, x%.2f, %zu statements)  lock stamps %.1f ms\n",
+        MarkRecalcStart(Db, sessionSettings);
+        MarkRecalcEnd(Db, sessionSettings);  // a finished recalculation: the frame loads from the cache
+        double frame = FrameLoad(harness, host);
+        std::printf("%-8s %5d tables  full %7.1f ms (bare %7.1f, x%.2f, %4zu statements)  "
+                    "cached %7.1f ms (bare %7.1f, x%.2f, %4zu statements)  frame %7.1f ms  lock stamps %.1f ms\n",
                     engine, n, full, fullBare, full / fullBare, fullSent.size(), cached, cachedBare,
-                    cached / cachedBare, cachedSent.size(), lock);
+                    cached / cachedBare, cachedSent.size(), frame, lock);
     }
 }
 
