@@ -1,6 +1,7 @@
 #include "core/Common_Query.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "complib/T11_AdoDB.h"
 #include "complib/T11_Text.h"
@@ -10,6 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Variant.h"
+#include "platform/os/Files.h"
 
 namespace {
 
@@ -67,6 +69,16 @@ bool OpenServerQuery(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string
     if (OpenClientQuery(DataSet, SQL, ReadOnly)) return true;
     DataSet.reset();
     return false;
+}
+
+Tx60ADODataSet* OpenClientDataSet(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string& SQL, bool ReadOnly) {
+    return OpenServerQuery(DataSet, SQL, ReadOnly) ? DataSet.get() : nullptr;
+}
+
+std::string FileToStream(const std::string& FileName) {
+    std::string content;
+    if (!os::ReadWholeFile(FileName, content)) throw std::runtime_error("cannot read the file " + FileName);
+    return content;
 }
 
 void SelectValue(Tx11AdoConnection& Connection, const std::string& TableName, const std::string& Expression,

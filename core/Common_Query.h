@@ -26,6 +26,14 @@ bool OpenClientQuery(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string
 // As OpenClientQuery, but a dataset that cannot be opened is dropped (DataSet becomes null).
 bool OpenServerQuery(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string& SQL, bool ReadOnly);
 
+// The open dataset (made when there is none), or nullptr when the connection is closed or
+// the statement cannot be opened (the dataset is then dropped).
+Tx60ADODataSet* OpenClientDataSet(std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string& SQL, bool ReadOnly);
+
+// The whole content of a file (opened for reading while others may write it); throws
+// std::runtime_error naming the file when it cannot be read.
+std::string FileToStream(const std::string& FileName);
+
 // Value := the first column of the first row of "Select " + Expression + " From " + TableName
 // (+ " Where (" + Criteria + ")"); 0 when there is none, it is Null or anything fails.
 void SelectValue(Tx11AdoConnection& Connection, const std::string& TableName, const std::string& Expression,

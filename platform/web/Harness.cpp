@@ -68,7 +68,13 @@ json Harness::Start(int width, int height) {
 
 json Harness::Run(std::function<void()> work) {
     auto s = session_;
-    return Drive([s, work = std::move(work)] { return s->RunAsEvent(work); });
+    json values = std::exchange(values_, json::object());
+    return Drive([s, values, work = std::move(work)] {
+        return s->RunAsEvent([&] {
+            s->ApplyValues(values);
+            work();
+        });
+    });
 }
 
 void Harness::SetValue(Control& c, json value) { values_[std::to_string(c.Id())] = std::move(value); }
@@ -118,6 +124,17 @@ json Harness::Fire(Control& target, const std::string& type, json args) {
     e.type = type;
     e.args = std::move(args);
     return Post(e);
+}
+
+Control* Harness::Find(const std::string& formName, const std::string& controlName) const {
+    Form* f = session_->FindForm(formName);
+    if (!f || !f->Showing()) return nullptr;
+    if (Control* c = f->FindComponent(controlName)) return c;
+    // Controls made inside frames belong to the frame.
+    for (Control* owner : f->Components())
+        if (auto* o = owner->AsOwner())
+            if (Control* c = o->FindComponent(controlName)) return c;
+    return nullptr;
 }
 
 json Harness::Commands() const { return last_.contains("commands") ? last_["commands"] : json::array(); }

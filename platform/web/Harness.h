@@ -57,6 +57,17 @@ public:
         return *f;
     }
 
+    // The topmost open window of class T (nullptr when none is open).
+    template <class T>
+    T* Window() const {
+        const auto& w = session_->Windows();
+        for (auto it = w.rbegin(); it != w.rend(); ++it)
+            if (auto* t = dynamic_cast<T*>(*it)) return t;
+        return nullptr;
+    }
+    // A control of an open window by the window's and the control's names (nullptr if none).
+    Control* Find(const std::string& formName, const std::string& controlName) const;
+
     // Browser input. Values go with the next event; a control that wants change events
     // gets one at once, as the client sends it.
     json Type(Edit& edit, const std::string& text);

@@ -120,6 +120,9 @@ public:
     // commands before it; {"running": true} when the event goes on without one; {"running":
     // false} when no event runs; {"reload": true} when the session ended.
     json WaitPending(std::chrono::milliseconds wait);
+    // Applies values the browser reports ({"id": value}) to the open windows' controls; a
+    // disabled control keeps its value. Runs on the event's thread.
+    void ApplyValues(const json& values);
     json Answer(int64_t prompt, int answer, const json& values);
     std::optional<json> PendingPrompt() const;
     // Ends the session (time-out, server stop): a waiting question answers No; the forms,
@@ -149,7 +152,6 @@ private:
     void FlushControls();
     json TakeReply();
     void Dispatch(const EventRequest& e);
-    void ApplyValues(const json& values);
     Form* WindowById(uint64_t id) const;
     void SetViewport(int w, int h);
     void FreeDoomed();

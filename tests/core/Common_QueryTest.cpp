@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "complib/T60_Ado.h"
 #include "core/Common_Controls.h"
 #include "platform/db/DataSet.h"
@@ -54,6 +56,9 @@ TEST_P(CommonQueryTest, OpenClientQueryReportsABadStatementAndKeepsTheDataSetClo
     EXPECT_NE(h->Messages()[0].find("\r\nSelect * From Types Where Name_e = 'O'Brien'"), std::string::npos);
     h->Run([&] { EXPECT_FALSE(OpenServerQuery(ds, "Select * From NoSuchTable", true)); });
     EXPECT_FALSE(ds);
+    h->Run([&] { EXPECT_NE(OpenClientDataSet(ds, "Select * From Types", true), nullptr); });
+    ASSERT_TRUE(ds);
+    EXPECT_TRUE(ds->active());
 
     M().Conn.Close();
     std::unique_ptr<Tx60ADODataSet> none;
@@ -120,6 +125,22 @@ TEST(CommonQuery, PersistentFieldsByClassName) {
     EXPECT_EQ(ds.fieldByName("Flag").type(), db::FieldType::Boolean);
     EXPECT_EQ(ds.fieldByName("Kind").type(), db::FieldType::Smallint);
     EXPECT_EQ(ds.findField("Blob"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommonQuery, FileToStream) {
+    testsupport::TempDir dir;
+    const std::string file = dir.str() + "/logo.bin";
+    std::string bytes("GIF89a\0\1\2", 9);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+    EXPECT_EQ(FileToStream(file), bytes);
+    EXPECT_THROW(FileToStream(dir.str() + "/missing.bin"), std::runtime_error);
 }
 
 }  // namespace

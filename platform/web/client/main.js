@@ -162,7 +162,9 @@ document.addEventListener('keydown', (e) => {
     }
   }
   let send = false;
+  const onButton = target && (target.kind === 'button' || target.kind === 'speedbutton');
   if (target && wants(target, 'key')) send = true;
+  else if (onButton && (e.key === 'Enter' || e.key === ' ')) return;  // the button's own click
   else if (win.props.keyPreview && (special || e.key === 'Escape' || e.key === 'Enter')) send = true;
   else if (win.props.keys && (e.key === 'Escape' || (e.key === 'Enter' && !(target && target.kind === 'memo')))) send = true;
   if (!send) return;

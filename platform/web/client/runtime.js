@@ -47,8 +47,22 @@ function formOf(ctl) {
   return c;
 }
 
+// Change events being gathered while the user types (control -> timer).
+export const typing = new Map();
+
+// Sends the gathered change events now, so that they reach the server before a later event.
+function flushTyping(except) {
+  for (const [ctl, timer] of [...typing]) {
+    if (ctl === except) continue;
+    clearTimeout(timer);
+    typing.delete(ctl);
+    if (app.controls.get(ctl.id) === ctl) sendEvent(ctl, 'change');
+  }
+}
+
 // Sends an event of a control (or of a form, or of the session when ctl is null).
 export function sendEvent(ctl, type, args = {}) {
+  if (type !== 'timer') flushTyping(type === 'change' ? ctl : null);
   const form = ctl ? formOf(ctl) : null;
   const ev = { type, args, form: form ? form.id : 0, control: ctl && ctl !== form ? ctl.id : 0 };
   if (app.busy) {
@@ -93,14 +107,16 @@ export async function postRetrying(path, body) {
   }
 }
 
+// The mask that blocks the page comes up only when a request takes a while: a click that
+// starts right as a quick request leaves (the blur of an edit sends its change) must not
+// land on it. Events meanwhile wait in the queue.
 let maskTimer = 0;
 function setBusy(on) {
   app.busy = on;
   const m = busyMask();
-  m.hidden = !on;
   clearTimeout(maskTimer);
-  m.classList.remove('waiting');
-  if (on) maskTimer = setTimeout(() => m.classList.add('waiting'), 300);
+  m.hidden = true;
+  if (on) maskTimer = setTimeout(() => { m.hidden = false; }, 250);
 }
 
 const delay = (ms) => new Promise((r) => setTimeout(r, ms));

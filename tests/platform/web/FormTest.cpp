@@ -280,6 +280,9 @@ TEST(WebForm, FramesAreMadeByClassNameAndRemadeAsAWhole) {
     EXPECT_EQ(h.CommandsOf("destroy").size(), 1u);
     EXPECT_EQ(h.CommandsOf("create").size(), 1u);
     EXPECT_EQ(CreateFrame("TMissing", host.scroll), nullptr);
+    EXPECT_EQ(h.Window<Host>(), &host);
+    EXPECT_EQ(h.Find("Host", "tile2"), fr->Components()[2]);
+    EXPECT_EQ(h.Find("Host", "nothing"), nullptr);
 }
 
 }  // namespace

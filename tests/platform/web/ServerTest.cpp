@@ -129,6 +129,15 @@ TEST_F(WebServer, StartSetsAnHttpOnlyStrictCookieAndShowsTheMainForm) {
     bool shown = false;
     for (auto& c : b.start["commands"]) shown |= c["cmd"] == "form";
     EXPECT_TRUE(shown);
+    EXPECT_EQ(server->Sessions().Find(b.handle)->ClientAddress(), "127.0.0.1");  // the socket's peer
+}
+
+TEST_F(WebServer, TextRepliesAreCompressed) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_decompress(false);
+    auto r = c.Get("/client/app.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), "gzip");
 }
 
 TEST_F(WebServer, EventsNeedTheSessionTokenAndCookie) {
