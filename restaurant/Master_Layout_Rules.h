@@ -42,7 +42,8 @@ std::vector<TPoint> ArrangePositions(const std::vector<TArrangeItem>& Items, int
 std::vector<std::size_t> ArrangeOrderByType(const std::vector<const TTileState*>& Tiles, bool Arabic);
 
 // The hint panel: texts in the session's language and which parts show.
-inline constexpr int kHintPanelHeight = 480;
+inline constexpr int kHintTileHeight = 80;  // the tile and its caption at the top
+inline constexpr int kHintPanelHeight = 344;
 inline constexpr int kHintTitleHeight = 24;
 inline constexpr int kHintLineHeight = 24;
 inline constexpr int kHintBillBoxHeight = 104;

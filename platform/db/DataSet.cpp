@@ -165,8 +165,10 @@ void DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
             int size = 0;
             FieldType type = cc ? TypeOfCatalogColumn(*cc) : TypeOfColumn(col, size);
             if (cc) size = cc->type == ColumnType::Varchar ? cc->size : 0;
+            // The catalog's spelling of a name reads better than the server's lower-case folding.
+            const std::string& name = cc && SameText(cc->name, col.name) ? cc->name : col.name;
             if (fieldFactory) f = fieldFactory(col, type, size);
-            if (!f) f = MakeField(col.name, type, size);
+            if (!f) f = MakeField(name, type, size);
         }
         if (cc && cc->type == ColumnType::Varchar && cc->size > 0) f->setSize(cc->size);
         f->dataSet_ = this;
@@ -246,6 +248,27 @@ const Variant& DataSet::cell(int row, const Field& f) const {
 }
 
 Variant DataSet::valueAt(int row, const std::string& fieldName) const { return cell(row, fieldByName(fieldName)); }
+
+std::string DataSet::textAt(int row, const Field& f, bool display) {
+    if (row < 0 || row >= rows_.size()) return {};
+    if (row == cur_ && inEditMode()) return display ? f.displayText() : f.editText();
+    // Reads through the calculation state, which points the fields at one row.
+    Variant* savedRow = calcRow_;
+    DataSetState saved = state_;
+    calcRow_ = rows_.row(row);
+    state_ = DataSetState::CalcFields;
+    std::string text;
+    try {
+        text = display ? f.displayText() : f.editText();
+    } catch (...) {
+        state_ = saved;
+        calcRow_ = savedRow;
+        throw;
+    }
+    state_ = saved;
+    calcRow_ = savedRow;
+    return text;
+}
 
 void DataSet::calculate(Variant* row) {
     if (calcCount_ == 0 || !onCalcFields) return;

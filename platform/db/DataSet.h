@@ -133,6 +133,10 @@ public:
     // --- walking rows without moving the cursor or firing events ---
     const Variant& cell(int row, const Field& f) const;
     Variant valueAt(int row, const std::string& fieldName) const;
+    // A field's display (or edit) text for any row, as its field class formats it, without
+    // moving the cursor or firing events (grids show every row this way). The current row
+    // while editing shows the values being edited.
+    std::string textAt(int row, const Field& f, bool display = true);
     // A detached in-memory copy of the rows and fields (reports read through it).
     std::unique_ptr<DataSet> snapshot() const;
 

@@ -1,4 +1,5 @@
 #include "platform/db/Field.h"
+#include "platform/os/Text.h"
 
 #include <cstdio>
 #include <limits>
@@ -69,9 +70,7 @@ std::string FormatNumber(const Variant& v, const std::string& format) {
     int decimals = fixed + optional;
     std::string text;
     if (v.type() == VariantType::Double) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, v.toDouble());
-        text = buf;
+        text = os::FormatFixed(v.toDouble(), decimals);
     } else {
         text = v.toMoney().toFixed(decimals > 4 ? 4 : decimals);
         if (decimals > 4) text += std::string(decimals - 4, '0');

@@ -1,4 +1,5 @@
 #include "platform/db/Money.h"
+#include "platform/os/Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,12 +39,9 @@ Money Money::fromDoubleByText(double value) {
     // Fifteen significant digits give back the decimal a number was written as (0.1 + 0.2
     // reads 0.3, 1.23455 stays 1.23455) as long as they reach the fourth decimal; larger
     // values take every digit the double holds.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, std::fabs(value) < 1e11 ? "%.15f" : "%.17f", value);
-    char sig[64];
-    std::snprintf(sig, sizeof sig, std::fabs(value) < 1e11 ? "%.15g" : "%.17g", value);
-    std::string text = sig;
-    if (text.find_first_of("eE") != std::string::npos) text = buf;  // tiny values: plain form
+    const int digits = std::fabs(value) < 1e11 ? 15 : 17;
+    std::string text = os::FormatDouble(value, digits);
+    if (text.find_first_of("eE") != std::string::npos) text = os::FormatFixed(value, digits);  // tiny values: plain form
     return fromText(text);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/db/PgConnection.h"
+#include "platform/os/Text.h"
 
 #include <cstdlib>
 #include <memory>
@@ -52,7 +53,11 @@ Variant ReadCell(const PGresult* r, int row, int col, ValueKind kind) {
     switch (kind) {
         case ValueKind::Bool: return Variant(v[0] == 't');
         case ValueKind::Int: return Variant(std::strtoll(v, nullptr, 10));
-        case ValueKind::Double: return Variant(std::strtod(v, nullptr));
+        case ValueKind::Double: {
+            double d = 0;
+            os::ParseDouble(v, d);
+            return Variant(d);
+        }
         case ValueKind::Currency: {
             auto m = Money::parse(v);
             if (!m) throw DbError(std::string("Numeric value out of range for an amount: ") + v, "22003");

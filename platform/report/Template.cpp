@@ -1,4 +1,5 @@
 #include "platform/report/Template.h"
+#include "platform/os/Text.h"
 
 #include "platform/os/Files.h"
 #include "platform/report/Error.h"
@@ -65,11 +66,9 @@ void Node::Set(std::string_view attribute, std::string value) {
 }
 
 void Node::SetNumber(std::string_view attribute, double value) {
-    char buf[64];
     // Whole pixel values stay whole in the file; others keep what they need.
-    if (value == double(static_cast<long long>(value))) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-    else std::snprintf(buf, sizeof buf, "%.10g", value);
-    Set(attribute, buf);
+    if (value == double(static_cast<long long>(value))) Set(attribute, std::to_string(static_cast<long long>(value)));
+    else Set(attribute, os::FormatDouble(value, 10));
 }
 
 void Node::Remove(std::string_view attribute) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -99,6 +100,8 @@ struct Server::Impl {
     int port = -1;
     std::mutex stopMu;
     std::thread stopper;
+    // Run and Stop may race: a Stop that comes before the listener runs must still end it.
+    std::atomic<bool> runEntered{false}, runDone{false}, stopRequested{false};
 
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
@@ -271,13 +274,25 @@ int Server::Port() const { return impl_->port; }
 
 bool Server::Run() {
     if (Bind() < 0) return false;
-    bool ok = impl_->http.listen_after_bind();
+    impl_->runEntered = true;
+    bool ok = true;
+    if (!impl_->stopRequested) ok = impl_->http.listen_after_bind();
+    impl_->runDone = true;
     impl_->sessions.EndAll();
     return ok;
 }
 
 void Server::Stop() {
-    if (impl_->http.is_running()) impl_->http.stop();
+    impl_->stopRequested = true;
+    // The listener ignores a stop until it runs, so wait for it to start (or for Run to give up).
+    for (int i = 0; i < 10000; ++i) {
+        if (impl_->http.is_running()) {
+            impl_->http.stop();
+            return;
+        }
+        if (!impl_->runEntered || impl_->runDone) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace web

@@ -156,6 +156,7 @@ TEST_P(WriteBack, TextLongerThanTheCatalogColumnIsRefused) {
     ds.setCommandText("SELECT Cust_id, Name_e, Active FROM Customers ORDER BY Cust_id");
     ds.open();
     EXPECT_EQ(ds["Name_e"].size(), 5);
+    EXPECT_EQ(ds.field(0).name(), "Cust_id");  // the catalog's spelling on both engines
     EXPECT_EQ(ds["Active"].type(), db::FieldType::Boolean);
     EXPECT_TRUE(ds["Active"].asBoolean());
     ds.edit();
