@@ -49,9 +49,10 @@ const Step kSteps[] = {
     {"start", {}},
     {"login", {}},
     {"floor plan", {}},
-    {"find table", {"Incorrect Room No"}},
+    {"find table", {}},
 };
 constexpr int kStepCount = sizeof(kSteps) / sizeof(kSteps[0]);
+constexpr int kTables = 20;
 
 struct Tally {
     std::mutex mu;
@@ -121,7 +122,15 @@ int main(int argc, char** argv) {
 
     load::ServerProcess server;
     std::string error;
-    if (!server.Prepare(o.app, o.engine, error) || !server.Launch(error)) {
+    // The first session makes the embedded database; the tables come after it.
+    auto firstSession = [&] {
+        load::Waiter first(server.Port());
+        load::StepResult r = first.Start();
+        if (!r.ok) error = "first session: " + r.failure;
+        return r.ok;
+    };
+    if (!server.Prepare(o.app, o.engine, error) || !server.Launch(error) || !firstSession() ||
+        !server.SeedTables(kTables, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return error.find("TORVANE_TEST_PG") != std::string::npos ? 77 : 1;  // 77: skipped
     }
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
             ++loggedIn;
             while (!stop) {
                 Timed(tally, 2, measuring, [&] { return w.Click("btnRefresh"); });
-                std::string table = std::to_string(1 + rnd() % 20);
+                std::string table = std::to_string(1 + rnd() % kTables);
                 Timed(tally, 3, measuring, [&] { return w.Click("btnFind", {{"edUnit", table}}); });
             }
             ++finished;

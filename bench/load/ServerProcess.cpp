@@ -19,6 +19,7 @@
 #include "complib/T11_LetterCode.h"
 #include "core/DBConnectionModule.h"
 #include "core/Embedded_Default.h"
+#include "platform/db/Connection.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +152,25 @@ bool ServerProcess::Launch(std::string& error) {
     }
     error = "the server did not answer on port " + std::to_string(port_);
     return false;
+}
+
+bool ServerProcess::SeedTables(int count, std::string& error) {
+    try {
+        auto conn = pgDatabase_.empty()
+                        ? db::Connection::openSqlite((folder_ / "files" / "Torvane.db").string())
+                        : db::Connection::openPostgres(ServerConnectionParams(pgServer_, pgUser_, "", pgDatabase_, false));
+        conn->begin();
+        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, ?, ?, 4, 1)",
+                      {std::string("طاولة"), std::string("Table")});
+        for (int i = 1; i <= count; ++i)
+            conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES (?, 1, 0, 0, ?, ?)",
+                          {std::to_string(i), (i - 1) % 5 * 130, (i - 1) / 5 * 110});
+        conn->commit();
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("cannot add the tables: ") + e.what();
+        return false;
+    }
 }
 
 long ServerProcess::ResidentKb() const {

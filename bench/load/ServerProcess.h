@@ -20,6 +20,8 @@ public:
     bool Prepare(const std::filesystem::path& stagedApp, const std::string& engine, std::string& error);
     // Starts the server and waits until it answers.
     bool Launch(std::string& error);
+    // Adds `count` tables named "1", "2", ... to the floor plan.
+    bool SeedTables(int count, std::string& error);
     int Port() const { return port_; }
     long ResidentKb() const;
     bool Alive() const;
