@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/web/ErrorLog.h"
+#include "platform/web/FileUpload.h"
 
 namespace web {
 namespace {
@@ -144,6 +145,16 @@ struct Server::Impl {
                                 body.contains("values") ? body["values"] : json::object()));
     }
 
+    // A file for an upload control: the raw body, the rest in the query.
+    void Upload(const httplib::Request& req, httplib::Response& res) {
+        auto s = Authorize(req, res);
+        if (!s) return;
+        auto num = [&](const char* k) { return std::strtoull(req.get_param_value(k).c_str(), nullptr, 10); };
+        json meta = {{"form", num("form")}, {"control", num("control")}, {"size", num("size")},
+                     {"name", req.get_param_value("name")}};
+        SendJson(res, ReceiveUpload(*s, meta, req.body));
+    }
+
     void Cache(const httplib::Request& req, httplib::Response& res) {
         std::string handle = req.matches[1];
         std::string file = req.matches[2];
@@ -203,6 +214,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     http.Post("/api/start", [d](const httplib::Request& q, httplib::Response& r) { d->Start(q, r); });
     http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
     http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
+    http.Post("/api/upload", [d](const httplib::Request& q, httplib::Response& r) { d->Upload(q, r); });
     http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
     http.Get(".*", [d](const httplib::Request& q, httplib::Response& r) { d->File(q, r); });
     http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
