@@ -89,11 +89,12 @@ void DBDateTimePicker::ApplyValue(const json& value) {
     if (d == date_ && t == time_) return;
     date_ = d;
     time_ = t;
+    db::DateTime picked = Value();  // entering edit state shows the field's value again
     WriteField(
         link_,
-        [this](db::Field& f) {
-            if (f.type() == db::FieldType::DateTime) f.setAsDateTime(Value());
-            else f.setAsInteger(kind_ == PickerKind::Date ? date_ : time_);
+        [this, d, t, picked](db::Field& f) {
+            if (f.type() == db::FieldType::DateTime) f.setAsDateTime(picked);
+            else f.setAsInteger(kind_ == PickerKind::Date ? d : t);
         },
         [this] { Refresh(); });
 }

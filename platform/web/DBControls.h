@@ -68,14 +68,20 @@ private:
     void Commit() {
         db::Field* f = link_.Field();
         if (!f) return;
+        std::string text = this->text_;  // entering edit state shows the field's text again
         try {
             link_.Edit();
-            f->setEditText(this->text_);
+            f->setEditText(text);
             pending_ = false;
         } catch (...) {
             db::DataSet* ds = link_.DataSet();
-            if (!ds || !ds->inEditMode()) Refresh();  // the edit itself was refused
-            else this->Changed();
+            if (!ds || !ds->inEditMode()) {
+                Refresh();  // the edit itself was refused
+            } else {
+                this->text_ = text;  // the field refused the value: keep it for the user
+                pending_ = true;
+                this->Changed();
+            }
             throw;
         }
     }
