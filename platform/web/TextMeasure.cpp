@@ -19,7 +19,15 @@ int MeasureTextWidth(const std::string& text, const Font& font, bool rightToLeft
     static std::mutex mu;
     static PangoContext* context = [] {
         PangoFontMap* map = pango_cairo_font_map_new();
-        return pango_font_map_create_context(map);
+        PangoContext* c = pango_font_map_create_context(map);
+        // The browser places glyphs at fractional positions without hinting; so do we.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        return c;
     }();
     std::lock_guard<std::mutex> lock(mu);
     std::string family = rightToLeft ? kClientFontArabic : kClientFont;

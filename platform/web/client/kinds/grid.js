@@ -99,8 +99,8 @@ function render(ctl) {
     }
     frag.append(row);
   }
-  ctl.layer.replaceChildren(frag);
-  if (ctl.editor.parentNode === ctl.layer || ctl.editing) placeEditor(ctl);
+  ctl.rows.replaceChildren(frag);  // the editor lives beside the rows, so it keeps the focus
+  if (ctl.editing) placeEditor(ctl);
   for (const from of missing) fetchRows(ctl, from);
 }
 
@@ -151,7 +151,7 @@ function stepCol(ctl, dir) {
 }
 
 function placeEditor(ctl) {
-  const rowEl = ctl.layer.querySelector(`[data-row="${ctl.editRow}"]`);
+  const rowEl = ctl.rows.querySelector(`[data-row="${ctl.editRow}"]`);
   const cellEl = rowEl && rowEl.querySelector(`[data-col="${ctl.editCol}"]`);
   if (!cellEl) {
     ctl.editor.style.display = 'none';
@@ -163,7 +163,6 @@ function placeEditor(ctl) {
   e.style.top = rowEl.offsetTop + 'px';
   e.style.width = cellEl.offsetWidth + 'px';
   e.style.height = rowEl.offsetHeight + 'px';
-  if (e.parentNode !== ctl.layer) ctl.layer.append(e);
 }
 
 function openEditor(ctl, initial) {
@@ -191,7 +190,6 @@ function closeEditor(ctl, commit, post) {
   ctl.editing = false;
   const text = ctl.editor.value;
   ctl.editor.style.display = 'none';
-  if (ctl.editor.parentNode) ctl.editor.remove();
   const { editRow: row, editCol: col } = ctl;
   if (commit && (text !== ctl.editStart || post)) {
     const cells = ctl.cache.get(row);
@@ -205,7 +203,7 @@ function closeEditor(ctl, commit, post) {
 function cellAt(ctl, target) {
   const cell = target.closest('.tv-grid-cell');
   const row = target.closest('.tv-grid-row');
-  if (!row || !ctl.layer.contains(row)) return null;
+  if (!row || !ctl.rows.contains(row)) return null;
   return { row: Number(row.dataset.row), col: cell ? Number(cell.dataset.col) : ctl.col };
 }
 
@@ -275,12 +273,15 @@ registerKind('dbgrid', {
     ctl.body = div('tv-grid-body');
     ctl.spacer = div('tv-grid-spacer');
     ctl.layer = div('tv-grid-layer');
+    ctl.rows = div('tv-grid-layer');
     ctl.spacer.append(ctl.layer);
     ctl.body.append(ctl.spacer);
     ctl.editor = document.createElement('input');
     ctl.editor.className = 'tv-grid-editor';
     ctl.editor.autocomplete = 'off';
     ctl.editor.spellcheck = false;
+    ctl.editor.style.display = 'none';
+    ctl.layer.append(ctl.rows, ctl.editor);
     el.append(ctl.head, ctl.body);
     ctl.row = -1;
     ctl.col = 0;
