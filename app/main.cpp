@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "app/App_Start.h"
 
-int main(int argc, char** argv) {
-    std::puts("TorvaneWeb: the server is not wired yet.");
-    return 0;
-}
+int main() { return RunTorvaneServer({}); }

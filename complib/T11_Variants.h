@@ -1,5 +1,6 @@
 #pragma once
-// Text of values of the data layer's variant kind.
+// Text helpers over the data layer's values and fields.
+#include "platform/db/Field.h"
 #include "platform/db/Variant.h"
 
 #include <string>
@@ -9,3 +10,5 @@
 std::string VariantToText(const db::Variant& value);
 // A copy of A when Flag is true, else of B.
 db::Variant VarIfThen(bool flag, const db::Variant& a, const db::Variant& b);
+// True when the field's text is blank (IsBlank); a Null field is blank.
+bool FieldIsBlank(const db::Field& field);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/Core_Text.h"
+#include "platform/os/Text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view from, std::
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
-        if (i + from.size() <= text.size() && SameTextNoCase(text.substr(i, from.size()), from)) {
+        if (i + from.size() <= text.size() && os::EqualsIgnoreCase(text.substr(i, from.size()), from)) {
             out += to;
             i += from.size();
         } else {

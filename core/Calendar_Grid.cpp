@@ -14,8 +14,6 @@ CalendarGrid FillCalendarGrid(int FirstWeekday, int DaysInMonth, int SelectedDay
     return g;
 }
 
-int SaturdayFirstWeekday(int ClassicDayOfWeek) { return ClassicDayOfWeek % 7 + 1; }
-
 bool CalendarYearAccepted(int Year, bool Hijri) {
     return Hijri ? Year >= 1334 && Year <= 1482 : Year >= 1911 && Year <= 2049;
 }

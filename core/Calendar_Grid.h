@@ -16,8 +16,5 @@ struct CalendarGrid {
 // FirstWeekday: 1 Saturday ... 7 Friday.
 CalendarGrid FillCalendarGrid(int FirstWeekday, int DaysInMonth, int SelectedDay);
 
-// The Saturday-first weekday of a classic weekday number (1 Sunday ... 7 Saturday).
-int SaturdayFirstWeekday(int ClassicDayOfWeek);
-
 // Whether a typed year is within the range the calendar accepts.
 bool CalendarYearAccepted(int Year, bool Hijri);

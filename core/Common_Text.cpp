@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "complib/T11_Dates.h"
 #include "complib/T11_LetterCode.h"
 #include "complib/T11_Text.h"
 #include "platform/os/TempNames.h"
@@ -50,4 +51,28 @@ int SafeRound(double X) {
 void SplitBalance(db::Money& Debit, db::Money& Credit, db::Money Debits, db::Money Credits) {
     Debit = Debits > Credits ? Debits - Credits : db::Money();
     Credit = Credits > Debits ? Credits - Debits : db::Money();
+}
+
+std::string DateIntText(int Date, bool Arabic) {
+    int y = 0, m = 0, d = 0;
+    SplitDateInt(Date, y, m, d);
+    return Arabic ? PadInt(4, y) + "-" + PadInt(2, m) + "-" + PadInt(2, d)
+                  : PadInt(2, d) + "-" + PadInt(2, m) + "-" + PadInt(4, y);
+}
+
+std::string TimeIntText(int Time, bool AmPm) {
+    int h = 0, n = 0;
+    SplitTimeInt(Time, h, n);
+    if (!AmPm) return std::to_string(h) + ":" + PadInt(2, n);
+    const int h12 = h % 12 == 0 ? 12 : h % 12;
+    return std::to_string(h12) + ":" + PadInt(2, n) + (h < 12 ? " AM" : " PM");
+}
+
+int DateTextToInt(std::string_view Text) {
+    constexpr std::string_view kDelimiters = " -./:\\";
+    std::string rest(Text);
+    const int day = StrToIntZero(ExtractWord(rest, kDelimiters));
+    const int month = StrToIntZero(ExtractWord(rest, kDelimiters));
+    const int year = StrToIntZero(ExtractWord(rest, kDelimiters));
+    return MakeDateInt(year, month, day);
 }

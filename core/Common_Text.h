@@ -21,3 +21,12 @@ std::string PadInt(int Width, long long Value);
 int SafeRound(double X);
 // Nets two totals: the greater side keeps the difference, the other gets 0.
 void SplitBalance(db::Money& Debit, db::Money& Credit, db::Money Debits, db::Money Credits);
+
+// Dates and times given as integers (yyyymmdd, hhmm).
+// "yyyy-mm-dd" in an Arabic session, "dd-mm-yyyy" in an English one.
+std::string DateIntText(int Date, bool Arabic);
+// "h:nn AM" / "h:nn PM" on a 12-hour clock, else "h:nn".
+std::string TimeIntText(int Time, bool AmPm);
+// Day, month and year as the first three words of Text (split at blank, "-", ".", "/", ":"
+// and "\"), each read as a whole number (0 when not one); year * 10000 + month * 100 + day.
+int DateTextToInt(std::string_view Text);

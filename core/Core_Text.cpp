@@ -9,10 +9,6 @@ bool SameCharNoCase(char x, char y) {
 }
 }  // namespace
 
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameCharNoCase);
-}
-
 bool ContainsTextNoCase(std::string_view Text, std::string_view Part) {
     return std::search(Text.begin(), Text.end(), Part.begin(), Part.end(), SameCharNoCase) != Text.end();
 }

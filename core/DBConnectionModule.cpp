@@ -58,6 +58,18 @@ std::string QuoteIdentifier(const std::string& name) {
     return out + "\"";
 }
 
+// A database name that can stand as a file name in its folder (never a path elsewhere) and as
+// a server database name (which the server would silently cut after 63 bytes).
+bool UsableDatabaseName(const std::string& name) {
+    if (IsBlank(name) || name.size() > 63 || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '/' || c == '\\' || c == 0x7f) return false;
+    return true;
+}
+
+const std::string kBadNameA = "اسم قاعدة البيانات غير صالح: ";
+const std::string kBadNameE = "The database name cannot be used: ";
+
 void SetEngineMirrors(bool embedded) {
     IsAccess = embedded;
     DBType = embedded ? 1 : 2;
@@ -293,6 +305,10 @@ void TKRZAdoConnection::RunScript(db::Connection& Conn, db::Engine Engine, const
 }
 
 bool TKRZAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSet) {
+    if (!UsableDatabaseName(vConnSet.DatabaseName)) {
+        Host.ShowMsg(Text(kBadNameA, kBadNameE) + vConnSet.DatabaseName + kCrLf + Text(kCreateErrorA, kCreateErrorE));
+        return false;
+    }
     const std::string file = vConnSet.EmbeddedFile();
     bool created = false;
     try {
@@ -330,7 +346,7 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
                                                                       : Text(kCreateErrorA, kCreateErrorE)));
         return false;
     };
-    if (IsBlank(DatabaseName)) return failed(db::DbError("no database name was given"));
+    if (!UsableDatabaseName(DatabaseName)) return failed(db::DbError(Text(kBadNameA, kBadNameE) + DatabaseName));
     std::unique_ptr<db::Connection> master;
     try {
         master = db::Connection::openPostgres(

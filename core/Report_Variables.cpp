@@ -7,16 +7,6 @@
 
 #include "complib/T11_Text.h"
 
-std::string ReportTemplateFile(std::string_view DataFolder, std::string_view Name, bool Arabic,
-                               const std::function<bool(const std::string&)>& Exists) {
-    const std::string base = std::string(DataFolder) + "Reports/" + std::string(Name);
-    if (!Arabic) {
-        std::string english = base + "_e" + kReportTemplateExt;
-        if (Exists(english)) return english;
-    }
-    return base + kReportTemplateExt;
-}
-
 std::string ContactLine(std::string_view Phone, std::string_view Fax, bool Arabic) {
     std::string line;
     if (!IsBlank(Phone)) line = std::string(Arabic ? "هاتف: " : "Phone: ") + std::string(Phone);

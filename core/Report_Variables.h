@@ -1,19 +1,12 @@
 #pragma once
-// The pure parts of report output: which template file a print loads, the variables every
-// template shares, and the name of an export file.
-#include <functional>
+// The pure parts of report output: the variables every template shares and the name of an
+// export file.
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/Top_General.h"
-
-inline constexpr const char* kReportTemplateExt = ".xml";
-
-// DataFolder + "Reports/" + Name (+ "_e" in an English session when that file exists) + ".xml".
-std::string ReportTemplateFile(std::string_view DataFolder, std::string_view Name, bool Arabic,
-                               const std::function<bool(const std::string&)>& Exists);
 
 // "هاتف: " + Phone and "فاكس: " + Fax (two blanks between them when both are given); the
 // English line with "Phone: " and "Fax: ".

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/Core_Text.h"
+#include "platform/os/Text.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void TProcRegistry::Register(std::string Name, std::function<void()> Proc) {
 
 const ProcListItemRec* TProcRegistry::Find(std::string_view Name) const {
     for (const auto& e : entries_)
-        if (SameTextNoCase(e.Proc_Name, Name)) return &e;
+        if (os::EqualsIgnoreCase(e.Proc_Name, Name)) return &e;
     return nullptr;
 }
 

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "core/Core_Text.h"
+#include "complib/T11_Text.h"
 #include "core/Screen_Registry.h"
+#include "platform/os/Text.h"
 
 namespace {
 
@@ -11,24 +12,11 @@ constexpr char kSep = '|';
 
 const char* BoolText(bool b) { return b ? "TRUE" : "FALSE"; }
 
-bool FlagFromText(std::string_view t) { return SameTextNoCase(t, "TRUE"); }
-
-int IntOrZero(std::string_view t) {
-    try {
-        size_t used = 0;
-        std::string s(t);
-        int v = std::stoi(s, &used, 10);
-        return used == s.size() ? v : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 // The Boolean texts a stored user text may hold: a number (0 false, any other true) or the
 // words true/false. Anything else is a corrupt text.
 bool BoolFromStoredText(std::string_view t) {
-    if (SameTextNoCase(t, "true")) return true;
-    if (SameTextNoCase(t, "false")) return false;
+    if (os::EqualsIgnoreCase(t, "true")) return true;
+    if (os::EqualsIgnoreCase(t, "false")) return false;
     std::string s(t);
     try {
         size_t used = 0;
@@ -122,11 +110,11 @@ void TextToSecUserInfo(std::string_view UserText, std::string_view RightsText, T
     }
     f.resize(kUserFields);
     UserInfo.ISCustomer = BoolFromStoredText(f[0]);
-    UserInfo.User_id = IntOrZero(f[1]);
-    UserInfo.Parent_ID = IntOrZero(f[3]);
+    UserInfo.User_id = StrToIntZero(f[1]);
+    UserInfo.Parent_ID = StrToIntZero(f[3]);
     auto& p = UserInfo.secUser;
     bool* flags[] = {&p.CanAddGroup, &p.CanDelGroup, &p.CanAddUser, &p.CanDelUser, &p.CanEditPerm, &p.CanViewUserLog};
-    for (size_t i = 0; i < 6; ++i) *flags[i] = FlagFromText(f[4 + i]);
+    for (size_t i = 0; i < 6; ++i) *flags[i] = TextIsTrue(f[4 + i]);
 
     Rights.clear();
     if (RightsText.empty()) {
@@ -142,10 +130,10 @@ void TextToSecUserInfo(std::string_view UserText, std::string_view RightsText, T
             right.ScreenNameA = e->ScreenNameA;
             right.ScreenNameE = e->ScreenNameE;
         }
-        right.CanOperate = FlagFromText(r.Next());
-        right.CanAdd = FlagFromText(r.Next());
-        right.CanEdit = FlagFromText(r.Next());
-        right.CanDel = FlagFromText(r.Next());
+        right.CanOperate = TextIsTrue(r.Next());
+        right.CanAdd = TextIsTrue(r.Next());
+        right.CanEdit = TextIsTrue(r.Next());
+        right.CanDel = TextIsTrue(r.Next());
         Rights.push_back(std::move(right));
     }
 }
@@ -154,10 +142,10 @@ bool CheckPermission(const TzSecUsersFormPreviligesArray& Rights, std::string_vi
                      std::string_view Action) {
     for (const auto& r : Rights) {
         if (r.ScreenKey != ScreenKey) continue;
-        if (SameTextNoCase(Action, "Open")) return r.CanOperate;
-        if (SameTextNoCase(Action, "Add")) return r.CanAdd;
-        if (SameTextNoCase(Action, "Edit")) return r.CanEdit;
-        if (SameTextNoCase(Action, "Delete")) return r.CanDel;
+        if (os::EqualsIgnoreCase(Action, "Open")) return r.CanOperate;
+        if (os::EqualsIgnoreCase(Action, "Add")) return r.CanAdd;
+        if (os::EqualsIgnoreCase(Action, "Edit")) return r.CanEdit;
+        if (os::EqualsIgnoreCase(Action, "Delete")) return r.CanDel;
         return false;
     }
     return true;

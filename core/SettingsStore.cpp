@@ -1,5 +1,6 @@
 #include "core/SettingsStore.h"
 
+#include "complib/T11_AdoDB.h"
 #include "complib/T11_Globals.h"
 #include "platform/db/Connection.h"
 
@@ -183,7 +184,8 @@ int KeyUser(TSettingKey key, int given, int loggedIn) {
 
 }  // namespace
 
-TSettingsTable::TSettingsTable(db::Connection* Conn, TTraceLog Log) : conn_(Conn), log_(std::move(Log)) {
+TSettingsTable::TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log)
+    : conn_(Conn && Conn->Connected() ? Conn->Connection() : nullptr), log_(std::move(Log)) {
     if (!conn_ || !conn_->isOpen()) return;
     try {
         auto rs = conn_->query("SELECT Setting_id, User_ID, Dept_ID, Setting_value FROM Settings");
@@ -234,7 +236,7 @@ void TSettingsTable::WriteSetting(int Setting_id, const std::string& Setting_nam
     }
 }
 
-void LoadSettingsFrom(db::Connection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log) {
+void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log) {
     TSettingsTable table(Conn, Log);
     for (auto& row : SettingRows()) {
         if (row.ReadKey == TSettingKey::None) continue;
@@ -249,7 +251,7 @@ void LoadSettingsFrom(db::Connection* Conn, TAppSetupDataRec& Rec, int Given, in
     }
 }
 
-void SaveSettingsTo(db::Connection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log) {
+void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log) {
     TSettingsTable table(Conn, Log);
     if (!table.IsOpen()) return;
     TAppSetupDataRec values = Rec;

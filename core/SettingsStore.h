@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace db { class Connection; }
+class Tx11AdoConnection;
 
 // Whose row a setting is: a general row (User_ID -1), the user given to the operation, or
 // the session's logged-in user whatever user is given. None: the row is never read.
@@ -51,7 +52,7 @@ using TTraceLog = std::function<void(const std::string&)>;
 // A missing or closed connection gives a closed table: reads answer defaults, writes do nothing.
 class TSettingsTable {
 public:
-    TSettingsTable(db::Connection* Conn, TTraceLog Log);
+    TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log);
     bool IsOpen() const { return open_; }
 
     // Value := the stored value of the row (Setting_id, User, Dept), or Default when the row
@@ -72,6 +73,6 @@ private:
 // Loads every read row into Rec. Given is the user of the operation and LoggedIn the
 // session's logged-in user (0: nobody). A value that does not convert keeps the default and
 // leaves a trace-log line.
-void LoadSettingsFrom(db::Connection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
+void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
 // Writes every field that has a written row.
-void SaveSettingsTo(db::Connection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
+void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);

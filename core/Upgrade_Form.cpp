@@ -1,45 +1,47 @@
 #include "core/Upgrade_Form.h"
 
+#include "complib/T11_AdoDB.h"
 #include "core/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SchemaDdl.h"
+#include "platform/web/Session.h"
 
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
 const char* const kTaxTables[] = {"Bill", "Bill_items", "Orders", "Orders_items"};
 const char* const kTaxColumns[] = {"Added_Tax_amount", "Added_Tax_Perc"};
 
-// Row 1 of Settings, keyed by Setting_id alone: the stored schema version. A missing row is
-// added with the current version, so such a database counts as current.
-std::string ReadStoredVersion(db::Connection& conn) {
-    auto rs = conn.query("SELECT Setting_value FROM Settings WHERE Setting_id = 1");
-    if (rs.rows.empty()) {
-        conn.execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', ?)",
-                     {kSchemaVersion});
-        return kSchemaVersion;
-    }
-    std::string v = rs.rows[0][0].toString();
-    return v.empty() ? kSchemaVersion : v;
-}
-
-void StoreVersion(db::Connection& conn) {
-    conn.execute("UPDATE Settings SET Setting_value = ?, Setting_name = COALESCE(NULLIF(Setting_name, ''), 'Version') "
-                 "WHERE Setting_id = 1",
-                 {kSchemaVersion});
-}
-
 }  // namespace
+
+TDBUpgrade::TDBUpgrade() : web::Form("DBUpgrade") {
+    SetCaption(web::BiText("DBUpgrade"));
+    SetPosition(web::FormPosition::Center);
+    SetBounds(0, 0, 360, 70);
+    SetClosable(false);
+    Prog = new web::ProgressBar(this, "Prog");
+    Prog->SetAlign(web::Align::Client);
+}
+
+void TDBUpgrade::Problem(const std::string& Message, const std::string& Subject) {
+    if (Log) Log("Update Problem :" + Message + ":" + Subject);
+}
+
+void TDBUpgrade::ShowProgress(int Max) {
+    Prog->SetRange(0, Max);
+    Prog->SetPosition(0);
+    if (GetSession()) Show();
+}
 
 bool TDBUpgrade::TableColumns(const std::string& Table, std::vector<std::string>& Columns) {
     try {
-        Columns = Conn.columns(Table);
+        Columns = Connection->Connection()->columns(Table);
         if (!Columns.empty()) return true;
-        if (Log) Log("Update Problem :no columns could be listed:" + Table);
+        Problem("no columns could be listed", Table);
     } catch (const std::exception& e) {
-        if (Log) Log("Update Problem :" + std::string(e.what()) + ":" + Table);
+        Problem(e.what(), Table);
     }
     return false;
 }
@@ -53,17 +55,13 @@ bool TDBUpgrade::ColumnExists(const std::string& Table, const std::string& Colum
 }
 
 bool TDBUpgrade::ExecUpgradeSQL(const std::string& Statement) {
-    try {
-        Conn.execute(Statement);
-        return true;
-    } catch (const std::exception& e) {
-        if (Log) Log("Update Problem :" + std::string(e.what()) + ":" + Statement);
-        return false;
-    }
+    if (Connection->Exec(Statement)) return true;
+    Problem(Connection->ErrorMessage, Statement);
+    return false;
 }
 
 std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::string& Column) const {
-    if (Conn.engine() == db::Engine::Sqlite)
+    if (Connection->Engine() == db::Engine::Sqlite)
         return "ALTER TABLE " + Table + " Add  " + "  Column  " + "  " + Column + " Money Default 0";
     // The server engine takes the column as the catalog declares it (numeric, never money).
     db::Catalog catalog;
@@ -77,38 +75,50 @@ std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::
 void TDBUpgrade::UpgradeSchema() {
     std::string stored;
     try {
-        stored = ReadStoredVersion(Conn);
+        // A database without the row gets it with the current version and counts as current.
+        stored = Connection->ReadSetting(1, kSchemaVersion).toString();
     } catch (const std::exception& e) {
-        if (Log) Log("Update Problem :" + std::string(e.what()) + ":Settings");
+        Problem(e.what(), "Settings");
         return;
     }
     if (stored == kSchemaVersion) return;
 
+    ShowProgress(static_cast<int>(std::size(kTaxTables)));
     bool complete = true;
     for (auto* table : kTaxTables) {
         std::vector<std::string> columns;
-        if (!TableColumns(table, columns)) {
+        if (TableColumns(table, columns)) {
+            for (auto* column : kTaxColumns) {
+                bool present = false;
+                for (auto& c : columns) present = present || db::SameText(c, column);
+                // Another session may add the column meanwhile; its failure is then only logged.
+                if (!present && !ExecUpgradeSQL(AddColumnStatement(table, column)) && !ColumnExists(table, column))
+                    complete = false;
+            }
+        } else {
             complete = false;
-            continue;
         }
-        for (auto* column : kTaxColumns) {
-            bool present = false;
-            for (auto& c : columns) present = present || db::SameText(c, column);
-            // Another session may add the column meanwhile; its failure is then only logged.
-            if (!present && !ExecUpgradeSQL(AddColumnStatement(table, column)) && !ColumnExists(table, column))
-                complete = false;
+        Prog->SetPosition(Prog->Position() + 1);
+    }
+    if (complete) {  // otherwise tried again at the next connect
+        try {
+            Connection->SaveSetting(1, "Version", kSchemaVersion);
+        } catch (const std::exception& e) {
+            Problem(e.what(), "Settings");
         }
     }
-    if (!complete) return;  // tried again at the next connect
-    try {
-        StoreVersion(Conn);
-    } catch (const std::exception& e) {
-        if (Log) Log("Update Problem :" + std::string(e.what()) + ":Settings");
-    }
+    Close();
 }
 
-bool RunDBUpgrade(db::Connection* Connection, TDBUpgrade::TraceLog Log) {
-    if (!Connection || !Connection->isOpen()) return false;
-    TDBUpgrade(*Connection, std::move(Log)).UpgradeSchema();
+bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log) {
+    if (!Connection || !Connection->Connected()) return false;
+    web::Session* session = web::CurrentSession();
+    std::unique_ptr<TDBUpgrade> own;
+    TDBUpgrade& form = session ? session->GetForm<TDBUpgrade>() : *(own = std::make_unique<TDBUpgrade>());
+    form.Connection = Connection;
+    form.Log = std::move(Log);
+    form.UpgradeSchema();
+    form.Connection = nullptr;
+    if (session) session->FreeForm(&form);  // the window lives for one run
     return false;
 }

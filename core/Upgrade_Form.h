@@ -1,20 +1,29 @@
 #pragma once
 // The schema upgrade: a database made by an older version lacks the added-tax columns of the
 // bill and order tables. They are added, and the stored schema version (row 1 of Settings)
-// becomes current once all of them exist.
+// becomes current once all of them exist. The version row is read and written through the
+// connection's own ReadSetting/SaveSetting (keyed by Setting_id alone). While columns are
+// added, the session shows the small progress window "DBUpgrade".
+#include "platform/web/Form.h"
+#include "platform/web/StdControls.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace db { class Connection; }
+class Tx11AdoConnection;
 
 // The program's schema version; versions are compared as exact texts.
 inline constexpr const char* kSchemaVersion = "4.0.11";
 
-class TDBUpgrade {
+class TDBUpgrade : public web::Form {
 public:
     using TraceLog = std::function<void(const std::string&)>;
-    TDBUpgrade(db::Connection& Connection, TraceLog Log) : Conn(Connection), Log(std::move(Log)) {}
+    TDBUpgrade();
+
+    web::ProgressBar* Prog;
+    Tx11AdoConnection* Connection = nullptr;  // set before UpgradeSchema
+    TraceLog Log;
 
     // Examines the four tables whenever the stored version is not current and adds what is
     // missing; stores the current version only when all eight tax columns then exist.
@@ -30,11 +39,11 @@ public:
 
 private:
     bool TableColumns(const std::string& Table, std::vector<std::string>& Columns);
-
-    db::Connection& Conn;
-    TraceLog Log;
+    void ShowProgress(int Max);
+    void Problem(const std::string& Message, const std::string& Subject);
 };
 
-// Runs the upgrade on an open connection; a missing or closed connection does nothing. The
-// result is always false (callers do not use it).
-bool RunDBUpgrade(db::Connection* Connection, TDBUpgrade::TraceLog Log);
+// Runs the upgrade on an open connection, with the session's progress window when a browser
+// session is running; a missing or closed connection does nothing. The result is always
+// false (callers do not use it).
+bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log);

@@ -9,7 +9,7 @@ templates="$src/tests/platform/report/templates"
 "$tool" --sample-logo "$out/logo.png"
 for t in List List_e Receipt Receipt_e; do
   fixture="$templates/${t%_e}.json"
-  "$tool" "$templates/$t.xml" "$fixture" "$out/$t"
+  "$tool" --pictures "$out" "$templates/$t.xml" "$fixture" "$out/$t"
   if command -v pdftoppm >/dev/null; then
     pdftoppm -r 110 -png "$out/$t.pdf" "$out/$t-pdf"
   fi

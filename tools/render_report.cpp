@@ -1,7 +1,7 @@
 // render_report: lays a template out over fixture data and writes the PDF, the CSV and a
 // PNG of every page, so templates can be looked at while they are written.
 //
-//   render_report TEMPLATE.xml [FIXTURE.json] OUT_PREFIX
+//   render_report [--pictures DIR] TEMPLATE.xml [FIXTURE.json] OUT_PREFIX
 //   render_report --sample-logo FILE.png
 //
 // The fixture (all parts optional):
@@ -12,7 +12,7 @@
 // Strings stay text (exact money is written as a string: "12.50"), whole numbers are
 // integers; "{n}" in a string of a repeated row is replaced by the row's number, and a
 // string that is then a whole number becomes one. Relative paths are taken from the
-// fixture's folder.
+// fixture's folder; --pictures names the picture folder instead.
 #include "platform/picture/Encode.h"
 #include "platform/report/Error.h"
 #include "platform/report/Export.h"
@@ -93,8 +93,14 @@ int main(int argc, char** argv) {
             SampleLogo(argv[2]);
             return 0;
         }
+        std::string pictures;
+        if (argc > 2 && std::string(argv[1]) == "--pictures") {
+            pictures = argv[2];
+            argv += 2;
+            argc -= 2;
+        }
         if (argc != 3 && argc != 4) {
-            std::cerr << "usage: render_report TEMPLATE.xml [FIXTURE.json] OUT_PREFIX\n"
+            std::cerr << "usage: render_report [--pictures DIR] TEMPLATE.xml [FIXTURE.json] OUT_PREFIX\n"
                          "       render_report --sample-logo FILE.png\n";
             return 2;
         }
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
             const auto fixture = nlohmann::json::parse(in);
             Apply(fixture, std::filesystem::path(argv[2]).parent_path(), rep, options);
         }
+        if (!pictures.empty()) options.pictureFolder = pictures;
         const std::string prefix = argv[argc - 1];
         const report::PreparedReport prepared = rep.Prepare(options);
         for (const auto& w : prepared.warnings) std::cerr << "warning: " << w << "\n";

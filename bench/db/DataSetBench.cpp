@@ -24,6 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The best of several runs: other processes on the machine only ever add time.
 double Best(int runs, const std::function<void()>& f) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
@@ -31,8 +32,7 @@ double Best(int runs, const std::function<void()>& f) {
         f();
         t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];  // median
+    return *std::min_element(t.begin(), t.end());  // the least disturbed run
 }
 
 struct Totals {
@@ -122,7 +122,7 @@ void Report(const char* engine, const char* work, double ours, double bare) {
 
 void Run(const char* engine, db::Connection& c, int rows, const std::function<Totals()>& bareWalk,
          const std::function<void(int id, const std::string& name)>& bareUpdate) {
-    const int runs = 7, posts = 1000;
+    const int runs = 15, posts = 1000;
     Totals a, b;
     double ours = Best(runs, [&] {
         db::DataSet ds(&c);

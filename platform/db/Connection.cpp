@@ -46,12 +46,28 @@ std::int64_t Connection::execute(const std::string& sql, const std::vector<Varia
     return guarded([&] { record(sql); return doExecute(sql, &params); });
 }
 
-Recordset Connection::query(const std::string& sql) {
-    return guarded([&] { record(sql); return doQuery(sql, nullptr); });
+namespace {
+
+Recordset ToRecordset(ResultTable t) {
+    Recordset rs;
+    std::size_t w = t.columns.size();
+    rs.rows.resize(static_cast<std::size_t>(t.rows.size()));
+    for (int r = 0; r < t.rows.size(); ++r)
+        rs.rows[r].assign(std::make_move_iterator(t.rows.row(r)), std::make_move_iterator(t.rows.row(r) + w));
+    rs.columns = std::move(t.columns);
+    return rs;
 }
 
+}  // namespace
+
+ResultTable Connection::queryTable(const std::string& sql, const std::vector<Variant>* params) {
+    return guarded([&] { record(sql); return doQuery(sql, params); });
+}
+
+Recordset Connection::query(const std::string& sql) { return ToRecordset(queryTable(sql)); }
+
 Recordset Connection::query(const std::string& sql, const std::vector<Variant>& params) {
-    return guarded([&] { record(sql); return doQuery(sql, &params); });
+    return ToRecordset(queryTable(sql, &params));
 }
 
 Variant Connection::queryValue(const std::string& sql) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/DbError.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/Variant.h"
 
 namespace db {
@@ -39,6 +40,12 @@ struct Recordset {
     int columnIndex(std::string_view name) const;  // ignoring case; -1 when absent
 };
 
+// The same result as the rows a dataset keeps.
+struct ResultTable {
+    std::vector<ColumnInfo> columns;
+    RowStore rows;
+};
+
 using ConnectionParams = std::vector<std::pair<std::string, std::string>>;
 
 class Connection {
@@ -62,6 +69,7 @@ public:
     std::int64_t execute(const std::string& sql, const std::vector<Variant>& params);
     Recordset query(const std::string& sql);
     Recordset query(const std::string& sql, const std::vector<Variant>& params);
+    ResultTable queryTable(const std::string& sql, const std::vector<Variant>* params = nullptr);
     // The first column of the first row; Null when no row came back.
     Variant queryValue(const std::string& sql);
 
@@ -103,7 +111,7 @@ protected:
     explicit Connection(Engine e) : engine_(e) {}
 
     virtual std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) = 0;
-    virtual Recordset doQuery(const std::string& sql, const std::vector<Variant>* params) = 0;
+    virtual ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) = 0;
     virtual void doCommit() = 0;
 
     void record(const std::string& sql) { if (recorder_) recorder_(sql); }

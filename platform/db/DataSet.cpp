@@ -68,7 +68,7 @@ bool TextMatches(const std::string& cell, const std::string& wanted, LocateOptio
 }  // namespace
 
 struct DataSet::SavedState {
-    std::vector<Row> rows;
+    RowStore rows;
     int cur;
     bool bof, eof;
     DataSetState state;
@@ -165,8 +165,10 @@ void DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
             int size = 0;
             FieldType type = cc ? TypeOfCatalogColumn(*cc) : TypeOfColumn(col, size);
             if (cc) size = cc->type == ColumnType::Varchar ? cc->size : 0;
+            // The catalog's spelling of a name reads better than the server's lower-case folding.
+            const std::string& name = cc && SameText(cc->name, col.name) ? cc->name : col.name;
             if (fieldFactory) f = fieldFactory(col, type, size);
-            if (!f) f = MakeField(col.name, type, size);
+            if (!f) f = MakeField(name, type, size);
         }
         if (cc && cc->type == ColumnType::Varchar && cc->size > 0) f->setSize(cc->size);
         f->dataSet_ = this;
@@ -196,37 +198,37 @@ void DataSet::bindFields(const std::vector<ColumnInfo>& columns) {
 
 // ---------------------------------------------------------------- values
 
-const Row* DataSet::currentRow() const {
+const Variant* DataSet::currentRow() const {
     switch (state_) {
         case DataSetState::CalcFields: return calcRow_;
         case DataSetState::Edit:
-        case DataSetState::Insert: return &buffer_;
-        case DataSetState::Browse: return cur_ >= 0 && cur_ < (int)rows_.size() ? &rows_[cur_] : nullptr;
+        case DataSetState::Insert: return buffer_.data();
+        case DataSetState::Browse: return cur_ >= 0 && cur_ < rows_.size() ? rows_.row(cur_) : nullptr;
         default: return nullptr;
     }
 }
 
-const Variant& DataSet::slotValue(int slot) const {
-    const Row* r = currentRow();
-    return r && slot < (int)r->size() ? (*r)[slot] : kNull;
+const Variant& DataSet::otherSlotValue(int slot) const {
+    const Variant* r = currentRow();
+    return r && slot < slotCount() ? r[slot] : kNull;
 }
 
 Variant DataSet::oldSlotValue(int slot) const {
     if (state_ == DataSetState::Insert) return Variant::null();
-    if (cur_ < 0 || cur_ >= (int)rows_.size() || slot >= (int)rows_[cur_].size()) return Variant::null();
-    return rows_[cur_][slot];
+    if (cur_ < 0 || cur_ >= rows_.size() || slot >= slotCount()) return Variant::null();
+    return rows_.row(cur_)[slot];
 }
 
 void DataSet::storeField(Field& f, const Variant& v) {
     int slot = f.slot_;
     if (state_ == DataSetState::CalcFields) {
         if (!f.calculated()) throw DbError("Field '" + f.name() + "' cannot be modified while calculating");
-        (*calcRow_)[slot] = v;
+        calcRow_[slot] = v;
         return;
     }
     if (f.calculated()) {
-        Row* r = inEditMode() ? &buffer_ : (cur_ >= 0 ? &rows_[cur_] : nullptr);
-        if (r) (*r)[slot] = v;
+        Variant* r = inEditMode() ? buffer_.data() : (cur_ >= 0 ? rows_.row(cur_) : nullptr);
+        if (r) r[slot] = v;
         notify(DataEvent::FieldChange, &f);
         return;
     }
@@ -236,24 +238,44 @@ void DataSet::storeField(Field& f, const Variant& v) {
     assigned_[slot] = true;
     modified_ = true;
     if (f.onChange) f.onChange(f);
-    if (inEditMode()) calculate(buffer_);
+    if (inEditMode()) calculate(buffer_.data());
     notify(DataEvent::FieldChange, &f);
 }
 
 const Variant& DataSet::cell(int row, const Field& f) const {
-    if (row < 0 || row >= (int)rows_.size() || f.slot_ < 0 || f.slot_ >= (int)rows_[row].size()) return kNull;
-    return rows_[row][f.slot_];
+    if (row < 0 || row >= rows_.size() || f.slot_ < 0 || f.slot_ >= slotCount()) return kNull;
+    return rows_.row(row)[f.slot_];
 }
 
 Variant DataSet::valueAt(int row, const std::string& fieldName) const { return cell(row, fieldByName(fieldName)); }
 
-void DataSet::calculate(Row& row) {
-    if (calcCount_ == 0 || !onCalcFields) return;
-    row.resize(static_cast<std::size_t>(slotCount()));
-    for (int s = (int)columns_.size(); s < slotCount(); ++s) row[s] = Variant::null();
-    Row* savedRow = calcRow_;
+std::string DataSet::textAt(int row, const Field& f, bool display) {
+    if (row < 0 || row >= rows_.size()) return {};
+    if (row == cur_ && inEditMode()) return display ? f.displayText() : f.editText();
+    // Reads through the calculation state, which points the fields at one row.
+    Variant* savedRow = calcRow_;
     DataSetState saved = state_;
-    calcRow_ = &row;
+    calcRow_ = rows_.row(row);
+    state_ = DataSetState::CalcFields;
+    std::string text;
+    try {
+        text = display ? f.displayText() : f.editText();
+    } catch (...) {
+        state_ = saved;
+        calcRow_ = savedRow;
+        throw;
+    }
+    state_ = saved;
+    calcRow_ = savedRow;
+    return text;
+}
+
+void DataSet::calculate(Variant* row) {
+    if (calcCount_ == 0 || !onCalcFields) return;
+    for (int s = (int)columns_.size(); s < slotCount(); ++s) row[s] = Variant::null();
+    Variant* savedRow = calcRow_;
+    DataSetState saved = state_;
+    calcRow_ = row;
     state_ = DataSetState::CalcFields;
     try {
         onCalcFields(*this);
@@ -267,10 +289,9 @@ void DataSet::calculate(Row& row) {
 }
 
 void DataSet::calculateAll() {
-    if (calcCount_ == 0) return;
-    for (auto& r : rows_) r.resize(static_cast<std::size_t>(slotCount()));
-    if (onCalcFields)
-        for (auto& r : rows_) calculate(r);
+    rows_.widen(static_cast<std::size_t>(slotCount()));
+    if (calcCount_ == 0 || !onCalcFields) return;
+    for (int r = 0; r < rows_.size(); ++r) calculate(rows_.row(r));
 }
 
 // ---------------------------------------------------------------- life
@@ -288,7 +309,7 @@ void DataSet::open() {
     fire(beforeOpen);
     if (!connection_) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Missing Connection");
     if (commandText_.empty()) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": CommandText does not return a result set");
-    Recordset rs = connection_->query(commandText_);
+    ResultTable rs = connection_->queryTable(commandText_);
     bindFields(rs.columns);
     rows_ = std::move(rs.rows);
     inMemory_ = false;
@@ -303,7 +324,7 @@ void DataSet::createDataSet() {
         if (!f->calculated()) cols.push_back(ColumnInfo{f->name(), "", "", "", KindOfFieldType(f->type())});
     fire(beforeOpen);
     bindFields(cols);
-    rows_.clear();
+    rows_.reset(cols.size());
     inMemory_ = true;
     writer_.reset();
     finishOpen();
@@ -365,9 +386,9 @@ void DataSet::refresh() {
     } catch (const DbError&) {
     }
     if (cur_ >= 0)
-        for (int s : keySlots) key.push_back(rows_[cur_][s]);
+        for (int s : keySlots) key.push_back(rows_.row(cur_)[s]);
     int oldIndex = cur_;
-    Recordset rs = connection_->query(commandText_);
+    ResultTable rs = connection_->queryTable(commandText_);
     bool sameLayout = rs.columns.size() == columns_.size();
     for (std::size_t i = 0; sameLayout && i < columns_.size(); ++i) sameLayout = SameText(rs.columns[i].name, columns_[i].name);
     if (!sameLayout) {
@@ -377,11 +398,11 @@ void DataSet::refresh() {
     }
     rows_ = std::move(rs.rows);
     calculateAll();
-    cur_ = rows_.empty() ? -1 : std::min(std::max(oldIndex, 0), (int)rows_.size() - 1);
+    cur_ = rows_.empty() ? -1 : std::min(std::max(oldIndex, 0), rows_.size() - 1);
     if (!key.empty() && !keySlots.empty())
-        for (int r = 0; r < (int)rows_.size(); ++r) {
+        for (int r = 0; r < rows_.size(); ++r) {
             bool match = true;
-            for (std::size_t k = 0; k < keySlots.size() && match; ++k) match = rows_[r][keySlots[k]] == key[k];
+            for (std::size_t k = 0; k < keySlots.size() && match; ++k) match = rows_.row(r)[keySlots[k]] == key[k];
             if (match) { cur_ = r; break; }
         }
     bof_ = eof_ = rows_.empty();
@@ -414,7 +435,7 @@ void DataSet::last() {
     checkActive();
     checkBrowseMode();
     fire(beforeScroll);
-    cur_ = (int)rows_.size() - 1;
+    cur_ = rows_.size() - 1;
     eof_ = true;
     bof_ = rows_.empty();
     notify(DataEvent::RecordChange);
@@ -429,7 +450,7 @@ int DataSet::moveBy(int distance) {
         if (distance < 0) bof_ = true;
         return 0;
     }
-    int target = std::clamp(cur_ + distance, 0, (int)rows_.size() - 1);
+    int target = std::clamp(cur_ + distance, 0, rows_.size() - 1);
     int moved = target - cur_;
     if (moved == 0) {
         if (distance > 0) eof_ = true;
@@ -456,7 +477,7 @@ void DataSet::setRecNo(int n) {
     checkActive();
     checkBrowseMode();
     if (rows_.empty()) return;
-    int target = std::clamp(n - 1, 0, (int)rows_.size() - 1);
+    int target = std::clamp(n - 1, 0, rows_.size() - 1);
     if (target != cur_) scrollTo(target);
 }
 
@@ -477,7 +498,7 @@ std::vector<Field*> DataSet::fieldList(const std::string& names) const {
 
 int DataSet::findRow(const std::vector<Field*>& fields, const std::vector<Variant>& values, LocateOptions o) const {
     if (fields.size() != values.size()) throw DbError("Locate: the number of fields and values differ");
-    for (int r = 0; r < (int)rows_.size(); ++r) {
+    for (int r = 0; r < rows_.size(); ++r) {
         bool match = true;
         for (std::size_t k = 0; k < fields.size() && match; ++k) {
             const Variant& c = cell(r, *fields[k]);
@@ -527,7 +548,7 @@ void DataSet::beginInsert(bool appending) {
     fire(beforeScroll);
     buffer_.assign(static_cast<std::size_t>(slotCount()), Variant::null());
     assigned_.assign(static_cast<std::size_t>(slotCount()), false);
-    insertPos_ = appending || cur_ < 0 ? (int)rows_.size() : cur_;
+    insertPos_ = appending || cur_ < 0 ? rows_.size() : cur_;
     state_ = DataSetState::Insert;
     modified_ = false;
     try {
@@ -542,7 +563,7 @@ void DataSet::beginInsert(bool appending) {
     }
     if (state_ == DataSetState::Insert) {
         modified_ = false;  // defaults set by OnNewRecord are not the user's change
-        calculate(buffer_);
+        calculate(buffer_.data());
     }
     notify(DataEvent::StateChange);
     fire(afterInsert);
@@ -559,8 +580,7 @@ void DataSet::edit() {
     checkCanModify();
     doBeforeEdit();
     if (inEditMode() || !active() || rows_.empty()) return;  // a handler already changed the state
-    buffer_ = rows_[cur_];
-    buffer_.resize(static_cast<std::size_t>(slotCount()));
+    buffer_ = rows_.copyRow(cur_);
     assigned_.assign(static_cast<std::size_t>(slotCount()), false);
     state_ = DataSetState::Edit;
     modified_ = false;
@@ -571,7 +591,7 @@ void DataSet::edit() {
 void DataSet::writeRecord() {
     if (inMemory_ || !connection_) return;
     if (state_ == DataSetState::Insert) writer().insert(buffer_, assigned_);
-    else writer().update(rows_[cur_], buffer_);
+    else writer().update(rows_.row(cur_), buffer_);
 }
 
 void DataSet::post() {
@@ -582,13 +602,13 @@ void DataSet::post() {
     doBeforePost();
     if (!inEditMode()) return;
     writeRecord();
-    calculate(buffer_);
+    calculate(buffer_.data());
     if (state_ == DataSetState::Insert) {
-        int pos = std::clamp(insertPos_, 0, (int)rows_.size());
-        rows_.insert(rows_.begin() + pos, std::move(buffer_));
+        int pos = std::clamp(insertPos_, 0, rows_.size());
+        rows_.insert(pos, std::move(buffer_));
         cur_ = pos;
     } else {
-        rows_[cur_] = std::move(buffer_);
+        rows_.replace(cur_, std::move(buffer_));
     }
     buffer_.clear();
     state_ = DataSetState::Browse;
@@ -625,12 +645,12 @@ void DataSet::deleteRecord() {
     doBeforeDelete();
     if (!active() || rows_.empty() || state_ == DataSetState::Insert) return;
     fire(beforeScroll);
-    if (!inMemory_ && connection_) writer().remove(rows_[cur_]);
-    rows_.erase(rows_.begin() + cur_);
+    if (!inMemory_ && connection_) writer().remove(rows_.row(cur_));
+    rows_.erase(cur_);
     buffer_.clear();
     state_ = DataSetState::Browse;
     modified_ = false;
-    if (cur_ >= (int)rows_.size()) cur_ = (int)rows_.size() - 1;
+    if (cur_ >= rows_.size()) cur_ = rows_.size() - 1;
     bof_ = eof_ = rows_.empty();
     notify(DataEvent::StateChange);
     notify(DataEvent::RecordChange);
@@ -650,12 +670,10 @@ std::unique_ptr<DataSet> DataSet::snapshot() const {
         slots.push_back(f->slot_);
     }
     copy->createDataSet();
-    copy->rows_.reserve(rows_.size());
-    for (auto& r : rows_) {
-        Row out;
-        out.reserve(slots.size());
-        for (int s : slots) out.push_back(s < (int)r.size() ? r[s] : Variant::null());
-        copy->rows_.push_back(std::move(out));
+    copy->rows_.reset(slots.size());
+    for (int r = 0; r < rows_.size(); ++r) {
+        Variant* to = copy->rows_.appendRow();
+        for (std::size_t k = 0; k < slots.size(); ++k) to[k] = rows_.row(r)[slots[k]];
     }
     copy->cur_ = copy->rows_.empty() ? -1 : 0;
     copy->eof_ = copy->rows_.empty();

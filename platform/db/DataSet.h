@@ -25,6 +25,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowStore.h"
 
 namespace db {
 
@@ -132,6 +133,10 @@ public:
     // --- walking rows without moving the cursor or firing events ---
     const Variant& cell(int row, const Field& f) const;
     Variant valueAt(int row, const std::string& fieldName) const;
+    // A field's display (or edit) text for any row, as its field class formats it, without
+    // moving the cursor or firing events (grids show every row this way). The current row
+    // while editing shows the values being edited.
+    std::string textAt(int row, const Field& f, bool display = true);
     // A detached in-memory copy of the rows and fields (reports read through it).
     std::unique_ptr<DataSet> snapshot() const;
 
@@ -165,7 +170,14 @@ protected:
 private:
     friend class Field;
 
-    const Variant& slotValue(int slot) const;
+    // The value in a slot of the current record; the browsing case is inline because a walk
+    // over many rows reads fields this way.
+    const Variant& slotValue(int slot) const {
+        if (state_ == DataSetState::Browse && cur_ >= 0 && cur_ < rows_.size() && slot < slotCount())
+            return rows_.row(cur_)[slot];
+        return otherSlotValue(slot);
+    }
+    const Variant& otherSlotValue(int slot) const;
     Variant oldSlotValue(int slot) const;
     void storeField(Field& f, const Variant& v);
     void forgetField(Field* f);
@@ -173,7 +185,7 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void bindFields(const std::vector<ColumnInfo>& columns);
-    void calculate(Row& row);
+    void calculate(Variant* row);
     void finishOpen();
     void writeRecord();
     RecordWriter& writer();
@@ -186,8 +198,7 @@ private:
     void scrollTo(int index);
     void notify(DataEvent e, Field* f = nullptr);
     int slotCount() const { return static_cast<int>(columns_.size()) + calcCount_; }
-    const Row* currentRow() const;
-    Row& calcTarget();
+    const Variant* currentRow() const;
 
     Connection* connection_ = nullptr;
     const Catalog* catalog_ = nullptr;
@@ -200,7 +211,7 @@ private:
     std::vector<ColumnInfo> columns_;      // the result's columns; slots 0..n-1
     int calcCount_ = 0;
 
-    std::vector<Row> rows_;
+    RowStore rows_;              // every slot of every row (columns, then calculated fields)
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
@@ -208,7 +219,7 @@ private:
     std::vector<bool> assigned_; // slots set since Edit/Insert began
     bool modified_ = false;
     int insertPos_ = 0;
-    Row* calcRow_ = nullptr;     // the row OnCalcFields fills
+    Variant* calcRow_ = nullptr; // the row OnCalcFields fills
     DataSetState stateBeforeCalc_ = DataSetState::Inactive;
 
     int disableCount_ = 0;
@@ -216,5 +227,11 @@ private:
     int nextObserverId_ = 1;
     std::shared_ptr<RecordWriter> writer_;
 };
+
+inline const Variant& Field::stored() const {
+    static const Variant null = Variant::null();
+    if (!dataSet_ || slot_ < 0) return null;
+    return dataSet_->slotValue(slot_);
+}
 
 }  // namespace db

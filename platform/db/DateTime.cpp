@@ -1,5 +1,6 @@
 #include "platform/db/DateTime.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -93,12 +94,19 @@ std::optional<DateTime> DateTime::parseIso(std::string_view t) {
     if (matched != 3) return std::nullopt;
     std::string rest = s.substr(n);
     if (!rest.empty()) {
-        int m2 = std::sscanf(rest.c_str(), "%c%2d:%2d:%lf", &sep, &p.hour, &p.minute, &sec);
-        if (m2 < 3 || (sep != ' ' && sep != 'T')) {
-            // A server may append a time-zone or nothing else useful; anything else is bad text.
-            return std::nullopt;
+        int used = 0;
+        int m2 = std::sscanf(rest.c_str(), "%c%2d:%2d%n", &sep, &p.hour, &p.minute, &used);
+        if (m2 < 3 || (sep != ' ' && sep != 'T')) return std::nullopt;
+        // Seconds with an optional fraction, read without the process locale ("." always).
+        std::string secText = rest.substr(static_cast<std::size_t>(used));
+        bool hasSeconds = !secText.empty() && secText[0] == ':';
+        if (hasSeconds) {
+            secText.erase(0, 1);
+            std::size_t end = secText.find_first_not_of("0123456789.");
+            auto r = std::from_chars(secText.data(), secText.data() + (end == std::string::npos ? secText.size() : end), sec);
+            if (r.ec != std::errc()) return std::nullopt;
         }
-        if (m2 == 4) {
+        if (hasSeconds) {
             p.second = static_cast<int>(sec);
             p.millisecond = static_cast<int>(std::lround((sec - p.second) * 1000));
             if (p.millisecond > 999) p.millisecond = 999;

@@ -1,4 +1,5 @@
 #include "platform/db/Field.h"
+#include "platform/os/Text.h"
 
 #include <cstdio>
 #include <limits>
@@ -69,9 +70,7 @@ std::string FormatNumber(const Variant& v, const std::string& format) {
     int decimals = fixed + optional;
     std::string text;
     if (v.type() == VariantType::Double) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, v.toDouble());
-        text = buf;
+        text = os::FormatFixed(v.toDouble(), decimals);
     } else {
         text = v.toMoney().toFixed(decimals > 4 ? 4 : decimals);
         if (decimals > 4) text += std::string(decimals - 4, '0');
@@ -91,12 +90,6 @@ Field::Field(std::string name, FieldType type, int size) : name_(std::move(name)
 
 Field::~Field() {
     if (dataSet_) dataSet_->forgetField(this);
-}
-
-const Variant& Field::stored() const {
-    static const Variant null = Variant::null();
-    if (!dataSet_ || slot_ < 0) return null;
-    return dataSet_->slotValue(slot_);
 }
 
 Variant Field::oldValue() const {

@@ -93,7 +93,7 @@ protected:
     virtual Variant coerce(const Variant& v) const;
     // Stores an already coerced value (through the dataset: state checks, OnChange, calculations).
     void store(const Variant& v);
-    const Variant& stored() const;
+    inline const Variant& stored() const;  // defined in DataSet.h
 
 private:
     friend class DataSet;

@@ -1,4 +1,5 @@
 #include "platform/db/Money.h"
+#include "platform/os/Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,26 +33,15 @@ const i128 kPow10[] = {1, 10, 100, 1000, 10000};
 
 Money Money::fromInt(std::int64_t units) { return fromScaled(Checked(static_cast<i128>(units) * kScale)); }
 
-Money Money::fromDouble(double value) {
+Money Money::fromDoubleByText(double value) {
     if (!std::isfinite(value)) throw MoneyOverflow();
     if (std::fabs(value) > 9.3e14) throw MoneyOverflow();
-    // Fast path: well inside the exact range and clearly away from a half ten-thousandth,
-    // rounding the scaled value gives the same answer as the decimal route below.
-    if (std::fabs(value) < 1e9) {
-        double scaled = value * kScale;
-        double fl = std::floor(scaled);
-        double frac = scaled - fl;
-        if (std::fabs(frac - 0.5) > 1e-3) return fromScaled(static_cast<std::int64_t>(frac < 0.5 ? fl : fl + 1));
-    }
     // Fifteen significant digits give back the decimal a number was written as (0.1 + 0.2
     // reads 0.3, 1.23455 stays 1.23455) as long as they reach the fourth decimal; larger
     // values take every digit the double holds.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, std::fabs(value) < 1e11 ? "%.15f" : "%.17f", value);
-    char sig[64];
-    std::snprintf(sig, sizeof sig, std::fabs(value) < 1e11 ? "%.15g" : "%.17g", value);
-    std::string text = sig;
-    if (text.find_first_of("eE") != std::string::npos) text = buf;  // tiny values: plain form
+    const int digits = std::fabs(value) < 1e11 ? 15 : 17;
+    std::string text = os::FormatDouble(value, digits);
+    if (text.find_first_of("eE") != std::string::npos) text = os::FormatFixed(value, digits);  // tiny values: plain form
     return fromText(text);
 }
 

@@ -25,7 +25,17 @@ public:
     static constexpr Money fromScaled(std::int64_t scaled) { Money m; m.v_ = scaled; return m; }
     static Money fromInt(std::int64_t units);
     // Rounded to 4 decimals, halves to even (applied to the exact binary value's decimal form).
-    static Money fromDouble(double value);
+    static Money fromDouble(double value) {
+        // Fast path: well inside the exact range and clearly away from a half ten-thousandth,
+        // rounding the scaled value gives the same answer as the decimal route.
+        if (value > -1e9 && value < 1e9) {
+            double scaled = value * kScale;
+            double fl = __builtin_floor(scaled);
+            double frac = scaled - fl;
+            if (frac < 0.499 || frac > 0.501) return fromScaled(static_cast<std::int64_t>(frac < 0.5 ? fl : fl + 1));
+        }
+        return fromDoubleByText(value);
+    }
     // Plain decimal text: optional sign, digits, optional "." and digits (more than four
     // decimals are rounded half to even). Surrounding blanks allowed. nullopt on bad text.
     static std::optional<Money> parse(std::string_view text);
@@ -57,6 +67,7 @@ public:
     friend constexpr bool operator==(Money a, Money b) = default;
 
 private:
+    static Money fromDoubleByText(double value);
     std::int64_t v_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/db/PgConnection.h"
+#include "platform/os/Text.h"
 
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,19 @@ enum : Oid {
     kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
     kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184
 };
+
+// The declared type as SQLite would give it, so that fields are typed alike on both engines.
+std::string DeclaredTypeOf(Oid t, int typmod) {
+    switch (t) {
+        case kInt2: return "smallint";
+        case kInt4: return "integer";
+        case kInt8: return "bigint";
+        case kNumeric: return "numeric";
+        case 1043: return typmod > 4 ? "varchar(" + std::to_string(typmod - 4) + ")" : "varchar";
+        case 1042: return typmod > 4 ? "char(" + std::to_string(typmod - 4) + ")" : "char";
+        default: return {};
+    }
+}
 
 ValueKind KindOfOid(Oid t) {
     switch (t) {
@@ -39,7 +53,11 @@ Variant ReadCell(const PGresult* r, int row, int col, ValueKind kind) {
     switch (kind) {
         case ValueKind::Bool: return Variant(v[0] == 't');
         case ValueKind::Int: return Variant(std::strtoll(v, nullptr, 10));
-        case ValueKind::Double: return Variant(std::strtod(v, nullptr));
+        case ValueKind::Double: {
+            double d = 0;
+            os::ParseDouble(v, d);
+            return Variant(d);
+        }
         case ValueKind::Currency: {
             auto m = Money::parse(v);
             if (!m) throw DbError(std::string("Numeric value out of range for an amount: ") + v, "22003");
@@ -151,9 +169,9 @@ const PgConnection::TableNames& PgConnection::tableNames(Oid table) {
     return tableCache_.emplace(table, std::move(names)).first->second;
 }
 
-Recordset PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
     Result r(run(sql, params));
-    Recordset rs;
+    ResultTable rs;
     const PGresult* res = r.get();
     int nf = PQnfields(res), nt = PQntuples(res);
     rs.columns.resize(nf);
@@ -161,6 +179,7 @@ Recordset PgConnection::doQuery(const std::string& sql, const std::vector<Varian
         auto& c = rs.columns[i];
         c.name = PQfname(res, i);
         c.kind = KindOfOid(PQftype(res, i));
+        c.declType = DeclaredTypeOf(PQftype(res, i), PQfmod(res, i));
         Oid table = PQftable(res, i);
         if (table != InvalidOid) {
             const auto& names = tableNames(table);
@@ -169,11 +188,11 @@ Recordset PgConnection::doQuery(const std::string& sql, const std::vector<Varian
             if (col != names.columns.end()) c.baseColumn = col->second;
         }
     }
-    rs.rows.resize(nt);
+    rs.rows.reset(static_cast<std::size_t>(nf));
     for (int row = 0; row < nt; ++row) {
-        Row& out = rs.rows[row];
-        out.reserve(nf);
+        auto& out = rs.rows.beginRow();
         for (int i = 0; i < nf; ++i) out.push_back(ReadCell(res, row, i, rs.columns[i].kind));
+        rs.rows.endRow();
     }
     return rs;
 }

@@ -22,7 +22,7 @@ public:
 
 protected:
     std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) override;
-    Recordset doQuery(const std::string& sql, const std::vector<Variant>* params) override;
+    ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) override;
     void doCommit() override;
 
 private:

@@ -77,7 +77,7 @@ void RecordWriter::requireKey() const {
         throw DbError("Table '" + table_ + "' has no key among the selected columns; the row cannot be located");
 }
 
-std::string RecordWriter::where(const Row& original, std::vector<Variant>& params) const {
+std::string RecordWriter::where(const Variant* original, std::vector<Variant>& params) const {
     std::string w;
     for (int slot : keySlots_) {
         w += w.empty() ? " WHERE " : " AND ";
@@ -120,13 +120,13 @@ void RecordWriter::insert(Row& buffer, const std::vector<bool>& assigned) {
             slots.push_back(static_cast<int>(i));
         }
     std::vector<Variant> keyParams;
-    std::string w = where(buffer, keyParams);
+    std::string w = where(buffer.data(), keyParams);
     Recordset rs = conn_.query("SELECT " + list + " FROM " + table_ + w, keyParams);
     if (rs.rows.size() != 1) return;
     for (std::size_t k = 0; k < slots.size(); ++k) buffer[slots[k]] = std::move(rs.rows[0][k]);
 }
 
-void RecordWriter::update(const Row& original, const Row& buffer) {
+void RecordWriter::update(const Variant* original, const Row& buffer) {
     std::string set;
     std::vector<Variant> params;
     for (std::size_t i = 0; i < baseColumn_.size(); ++i) {
@@ -146,7 +146,7 @@ void RecordWriter::update(const Row& original, const Row& buffer) {
         throw DbError("Row cannot be located for updating. Some values may have been changed since it was last read.");
 }
 
-void RecordWriter::remove(const Row& original) {
+void RecordWriter::remove(const Variant* original) {
     requireKey();
     std::vector<Variant> params;
     std::string w = where(original, params);

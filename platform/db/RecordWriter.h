@@ -18,14 +18,14 @@ public:
 
     const std::string& table() const { return table_; }
     void insert(Row& buffer, const std::vector<bool>& assigned);
-    void update(const Row& original, const Row& buffer);
-    void remove(const Row& original);
+    void update(const Variant* original, const Row& buffer);
+    void remove(const Variant* original);
     // The slots of the key columns (empty when the key is not among the selected columns).
     const std::vector<int>& keySlots() const { return keySlots_; }
 
 private:
     void requireKey() const;
-    std::string where(const Row& original, std::vector<Variant>& params) const;
+    std::string where(const Variant* original, std::vector<Variant>& params) const;
 
     Connection& conn_;
     std::string table_;

@@ -60,34 +60,81 @@ void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
     }
 }
 
-Variant ReadCell(sqlite3_stmt* st, int i, ValueKind kind) {
-    int t = sqlite3_column_type(st, i);
-    if (t == SQLITE_NULL) return Variant::null();
+// Appends the value of column i to the row being built, constructed in place.
+// A column of a known kind is read with the matching call first; only a zero or a missing
+// text (which a Null also reads as) needs the storage class asked for.
+inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, ValueKind kind) {
     switch (kind) {
-        case ValueKind::Bool: return Variant(sqlite3_column_int64(st, i) != 0);
+        case ValueKind::Int: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v != 0 || sqlite3_column_type(st, i) == SQLITE_INTEGER) {
+                out.emplace_back(static_cast<long long>(v));
+                return;
+            }
+            break;
+        }
+        case ValueKind::Bool: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v != 0) {
+                out.emplace_back(true);
+                return;
+            }
+            break;
+        }
+        case ValueKind::Currency: {
+            double d = sqlite3_column_double(st, i);
+            if (d != 0 && sqlite3_column_type(st, i) != SQLITE_TEXT) {
+                out.emplace_back(Money::fromDouble(d));
+                return;
+            }
+            break;
+        }
+        case ValueKind::String: {
+            const unsigned char* text = sqlite3_column_text(st, i);
+            if (text) {  // (reading as text converts a number, so the storage class is not asked after it)
+                out.emplace_back(std::string_view(reinterpret_cast<const char*>(text),
+                                                  static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+                return;
+            }
+            break;
+        }
+        default: break;
+    }
+    int t = sqlite3_column_type(st, i);
+    if (t == SQLITE_NULL) {
+        out.emplace_back(Variant::NullTag{});
+        return;
+    }
+    switch (kind) {
+        case ValueKind::Bool: out.emplace_back(sqlite3_column_int64(st, i) != 0); return;
         case ValueKind::Currency:
-            if (t == SQLITE_INTEGER) return Variant(Money::fromInt(sqlite3_column_int64(st, i)));
-            if (t == SQLITE_FLOAT) return Variant(Money::fromDouble(sqlite3_column_double(st, i)));
-            return Variant(Money::fromText(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            if (t == SQLITE_INTEGER) out.emplace_back(Money::fromInt(sqlite3_column_int64(st, i)));
+            else if (t == SQLITE_FLOAT) out.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)));
+            else out.emplace_back(Money::fromText(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            return;
         case ValueKind::String:
             if (t == SQLITE_TEXT || t == SQLITE_BLOB) break;
-            return Variant(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            return;
         case ValueKind::DateTime:
-            if (t == SQLITE_TEXT) {
-                auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-                if (d) return Variant(*d);
-            } else {
-                return Variant(DateTime{sqlite3_column_double(st, i)});
+            if (t != SQLITE_TEXT) {
+                out.emplace_back(DateTime{sqlite3_column_double(st, i)});
+                return;
+            }
+            if (auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, i)))) {
+                out.emplace_back(*d);
+                return;
             }
             break;
         default: break;
     }
     switch (t) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
-        default:
-            return Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                       static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+        case SQLITE_INTEGER: out.emplace_back(static_cast<long long>(sqlite3_column_int64(st, i))); return;
+        case SQLITE_FLOAT: out.emplace_back(sqlite3_column_double(st, i)); return;
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            out.emplace_back(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+        }
     }
 }
 
@@ -151,14 +198,14 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
     return changed;
 }
 
-Recordset SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) raise(rc);
     if (!raw) return {};
     Stmt st(raw);
     if (params) Bind(raw, *params);
-    Recordset rs;
+    ResultTable rs;
     int n = sqlite3_column_count(raw);
     rs.columns.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -169,12 +216,12 @@ Recordset SqliteConnection::doQuery(const std::string& sql, const std::vector<Va
         if (const char* d = sqlite3_column_decltype(raw, i)) c.declType = d;
         c.kind = KindOfDeclaredType(c.declType);
     }
+    rs.rows.reset(static_cast<std::size_t>(n));
     try {
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            Row row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) row.push_back(ReadCell(raw, i, rs.columns[i].kind));
-            rs.rows.push_back(std::move(row));
+            auto& out = rs.rows.beginRow();
+            for (int i = 0; i < n; ++i) AppendCell(out, raw, i, rs.columns[i].kind);
+            rs.rows.endRow();
         }
     } catch (const MoneyOverflow&) {
         fail("Numeric value out of range for an amount", "22003");

@@ -1,4 +1,5 @@
 #include "platform/db/Variant.h"
+#include "platform/os/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -167,10 +168,7 @@ std::string Variant::toString() const {
         case VariantType::Bool: return std::get<bool>(v_) ? "True" : "False";
         case VariantType::Int: return std::to_string(std::get<std::int64_t>(v_));
         case VariantType::Double: {
-            double d = std::get<double>(v_);
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.15g", d);
-            return buf;  // "%g" never uses a locale's comma in the C locale the server runs in
+            return os::FormatDouble(std::get<double>(v_));
         }
         case VariantType::Currency: return std::get<Money>(v_).toString();
         case VariantType::String: return std::get<std::string>(v_);

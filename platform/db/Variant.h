@@ -32,10 +32,13 @@ public:
     Variant() = default;                       // Empty
     Variant(NullTag) : v_(NullTag{}) {}
     Variant(bool b) : v_(b) {}
+    Variant(const void*) = delete;  // a pointer must never turn into a Boolean silently
     Variant(int i) : v_(std::int64_t{i}) {}
     Variant(long i) : v_(std::int64_t{i}) {}
     Variant(long long i) : v_(static_cast<std::int64_t>(i)) {}
     Variant(unsigned i) : v_(std::int64_t{i}) {}
+    Variant(unsigned long i) : v_(static_cast<std::int64_t>(i)) {}
+    Variant(unsigned long long i) : v_(static_cast<std::int64_t>(i)) {}
     Variant(double d) : v_(d) {}
     Variant(Money m) : v_(m) {}
     Variant(std::string s) : v_(std::move(s)) {}

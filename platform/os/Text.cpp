@@ -53,4 +53,28 @@ bool ParseInteger(std::string_view text, long long& value) {
     return true;
 }
 
+std::string FormatDouble(double value, int significant) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
+    return std::string(buf, r.ptr);
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return FormatDouble(value);
+    return std::string(buf, r.ptr);
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+    text = TrimView(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    double v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    value = v;
+    return true;
+}
+
 }  // namespace os

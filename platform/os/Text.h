@@ -15,4 +15,12 @@ std::string Trim(std::string_view text);
 // hexadecimal with a "0x" or "$" prefix. False for anything else or on overflow.
 bool ParseInteger(std::string_view text, long long& value);
 
+// Number text that never follows the process locale: "." is always the decimal point.
+// FormatDouble gives the shortest text of up to `significant` digits ("0.1", "12.5", "1e+20").
+std::string FormatDouble(double value, int significant = 15);
+// Fixed decimals, rounded ("2.50" for 2.5 with 2 decimals).
+std::string FormatFixed(double value, int decimals);
+// A whole decimal number with optional blanks around; false for anything else.
+bool ParseDouble(std::string_view text, double& value);
+
 }  // namespace os

@@ -1,6 +1,7 @@
 #include "platform/picture/Decoders.h"
 #include "platform/picture/Format.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
@@ -55,9 +56,9 @@ DibLayout ReadLayout(std::span<const std::uint8_t> dib, bool icon) {
     } else {
         if (headerSize < 40) Damaged("BMP", "bad header size");
         l.width = std::int32_t(Le32(&dib[4]));
-        const std::int32_t h = std::int32_t(Le32(&dib[8]));
+        const std::int64_t h = std::int32_t(Le32(&dib[8]));
         l.topDown = h < 0;
-        l.height = h < 0 ? -h : h;
+        l.height = int(std::min<std::int64_t>(h < 0 ? -h : h, std::int64_t(kMaxSide) * 2 + 1));
         l.bpp = int(Le16(&dib[14]));
         l.compression = Le32(&dib[16]);
         colorsUsed = Le32(&dib[32]);

@@ -1,8 +1,8 @@
 #include "platform/picture/Decode.h"
 
+#include "platform/os/Files.h"
 #include "platform/picture/Decoders.h"
 
-#include <fstream>
 
 namespace picture {
 
@@ -26,11 +26,9 @@ Image Decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("cannot open picture file " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error("cannot read picture file " + path.string());
-    return bytes;
+    std::string content;
+    if (!os::ReadWholeFile(path.string(), content)) throw Error("cannot read picture file " + path.string());
+    return {content.begin(), content.end()};
 }
 
 Image LoadFile(const std::filesystem::path& path) {

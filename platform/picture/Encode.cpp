@@ -1,7 +1,7 @@
 #include "platform/picture/Encode.h"
 
-#include <cstdio>
-#include <fstream>
+#include "platform/os/Files.h"
+
 
 namespace picture {
 
@@ -92,18 +92,10 @@ std::vector<std::uint8_t> EncodeBmp1(const Image& image) {
 }
 
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) throw Error("cannot write file " + path.string());
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw Error("cannot write file " + path.string() + ": " + ec.message());
+    try {
+        os::WriteFileAtomically(path.string(), std::string(bytes.begin(), bytes.end()));
+    } catch (const std::exception& e) {
+        throw Error(e.what());
     }
 }
 

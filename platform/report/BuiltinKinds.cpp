@@ -26,17 +26,17 @@ public:
     std::string Description() const override { return "Text"; }
     void InitNew(Node& object) const override { object.Set("fontSize", "10"); }
     double StretchedHeight(const Node& object, ObjectContext& ctx) const override {
-        bool empty = false;
-        const std::string text = ctx.Expand(object, object.text(), &empty);
-        if (object.GetBool("hideIfEmpty") && empty) return 0;
-        return std::max(object.height(), ctx.Text().MeasureHeight(text, ReadTextStyle(object), object.width()));
+        const ExpandedText e = ctx.Expand(object, object.text());
+        if (object.GetBool("hideIfEmpty") && e.allEmpty) return 0;
+        return std::max(object.height(),
+                        ctx.Text().MeasureHeight(e.text, ReadTextStyle(object), object.width(), e.values));
     }
     void Prepare(const Node& object, const Box& box, ObjectContext& ctx, std::vector<PreparedItem>& out) const override {
-        bool empty = false;
-        std::string text = ctx.Expand(object, object.text(), &empty);
-        if (object.GetBool("hideIfEmpty") && empty) return;
+        ExpandedText e = ctx.Expand(object, object.text());
+        if (object.GetBool("hideIfEmpty") && e.allEmpty) return;
         PreparedItem item = Item(PreparedItem::Kind::Text, object, box);
-        item.text = std::move(text);
+        item.text = std::move(e.text);
+        item.values = std::move(e.values);
         item.style = ReadTextStyle(object);
         out.push_back(std::move(item));
     }
@@ -49,7 +49,7 @@ public:
     std::string Description() const override { return "Picture"; }
     void Prepare(const Node& object, const Box& box, ObjectContext& ctx, std::vector<PreparedItem>& out) const override {
         PreparedItem item = Item(PreparedItem::Kind::Picture, object, box);
-        const std::string file = ctx.Expand(object, object.Get("file"));
+        const std::string file = ctx.Expand(object, object.Get("file")).text;
         if (!Blank(file)) item.picture = ctx.Picture(file);
         item.keepAspect = object.GetBool("keepAspect", true);
         item.center = object.GetBool("center", true);

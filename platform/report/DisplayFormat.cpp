@@ -6,7 +6,7 @@ namespace report {
 
 namespace {
 
-std::string FormatNumber(const Number& n, std::string_view pattern) {
+std::string FormatNumber(const db::Money& n, std::string_view pattern) {
     const std::size_t point = pattern.find('.');
     const std::string_view intPart = pattern.substr(0, point);
     const std::string_view fracPart = point == std::string_view::npos ? "" : pattern.substr(point + 1);
@@ -21,9 +21,13 @@ std::string FormatNumber(const Number& n, std::string_view pattern) {
     int minWhole = 0;
     for (char c : intPart) minWhole += c == '0';
 
-    bool negative = false;
-    std::string whole, fraction;
-    n.Split(maxDecimals, negative, whole, fraction);
+    // Rounded as money is (halves to even), then split at the point.
+    std::string digits = n.toFixed(maxDecimals);
+    const bool negative = digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    const std::size_t dot = digits.find('.');
+    std::string whole = digits.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
     while (int(fraction.size()) > minDecimals && fraction.back() == '0') fraction.pop_back();
     if (whole == "0" && minWhole == 0 && !fraction.empty()) whole.clear();
     while (int(whole.size()) < minWhole) whole.insert(whole.begin(), '0');
@@ -71,7 +75,7 @@ std::string FormatValue(const Value& value, std::string_view format) {
     const std::size_t colon = format.find(':');
     const std::string_view kind = format.substr(0, colon);
     const std::string_view pattern = colon == std::string_view::npos ? "" : format.substr(colon + 1);
-    if (value.kind() == Value::Kind::Text && !Number::Parse(value.text()))
+    if (value.kind() == Value::Kind::Text && !db::Money::parse(value.text()))
         return value.text();
     if (kind == "money") return FormatNumber(value.AsNumber(), "#,##0.00");
     if (kind == "integer") return FormatNumber(value.AsNumber(), "0");

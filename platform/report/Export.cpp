@@ -1,6 +1,6 @@
 #include "platform/report/Export.h"
 
-#include "platform/picture/Encode.h"
+#include "platform/os/Files.h"
 #include "platform/report/Error.h"
 #include "platform/report/TextLayout.h"
 
@@ -20,25 +20,49 @@ void SetColor(cairo_t* cr, std::uint32_t c) {
                           (c >> 24) / 255.0);
 }
 
-void DrawFrame(cairo_t* cr, const PreparedItem& item) {
-    const Frame& f = item.frame;
-    if (!f.Any()) return;
-    const Box& b = item.box;
-    cairo_save(cr);
-    SetColor(cr, f.color);
-    cairo_set_line_width(cr, f.width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    auto line = [cr](double x1, double y1, double x2, double y2) {
-        cairo_move_to(cr, x1, y1);
-        cairo_line_to(cr, x2, y2);
+// Frame lines of a page, gathered by colour and width and stroked together after the
+// content: one path per style instead of one per object keeps the PDF small and quick.
+class FrameLines {
+public:
+    void Add(const PreparedItem& item) {
+        const Frame& f = item.frame;
+        if (!f.Any()) return;
+        const Box& b = item.box;
+        auto& path = paths_[{f.color, f.width}];
+        if (f.left && f.top && f.right && f.bottom) {
+            path.push_back({b.x, b.y, b.w, b.h, true});
+            return;
+        }
+        if (f.left) path.push_back({b.x, b.y, b.x, b.y + b.h, false});
+        if (f.top) path.push_back({b.x, b.y, b.x + b.w, b.y, false});
+        if (f.right) path.push_back({b.x + b.w, b.y, b.x + b.w, b.y + b.h, false});
+        if (f.bottom) path.push_back({b.x, b.y + b.h, b.x + b.w, b.y + b.h, false});
+    }
+    void Stroke(cairo_t* cr) {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        for (const auto& [style, segments] : paths_) {
+            for (const Segment& s : segments) {
+                if (s.rectangle) {
+                    cairo_rectangle(cr, s.a, s.b, s.c, s.d);
+                } else {
+                    cairo_move_to(cr, s.a, s.b);
+                    cairo_line_to(cr, s.c, s.d);
+                }
+            }
+            SetColor(cr, style.first);
+            cairo_set_line_width(cr, style.second);
+            cairo_stroke(cr);
+        }
+        paths_.clear();
+    }
+
+private:
+    struct Segment {
+        double a, b, c, d;  // a line from (a, b) to (c, d), or a rectangle at (a, b) of c × d
+        bool rectangle;
     };
-    if (f.left) line(b.x, b.y, b.x, b.y + b.h);
-    if (f.top) line(b.x, b.y, b.x + b.w, b.y);
-    if (f.right) line(b.x + b.w, b.y, b.x + b.w, b.y + b.h);
-    if (f.bottom) line(b.x, b.y + b.h, b.x + b.w, b.y + b.h);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-}
+    std::map<std::pair<std::uint32_t, double>, std::vector<Segment>> paths_;
+};
 
 void DrawPicture(cairo_t* cr, const PreparedItem& item) {
     const picture::Image& img = *item.picture;
@@ -91,6 +115,7 @@ void DrawModules(cairo_t* cr, const PreparedItem& item) {
 }
 
 void DrawPage(cairo_t* cr, const PreparedPage& page, TextEngine& text) {
+    FrameLines frames;
     for (const PreparedItem& item : page.items) {
         const Box& b = item.box;
         if (item.fill) {
@@ -99,7 +124,7 @@ void DrawPage(cairo_t* cr, const PreparedPage& page, TextEngine& text) {
             cairo_fill(cr);
         }
         switch (item.kind) {
-            case PreparedItem::Kind::Text: text.Draw(cr, item.text, item.style, b); break;
+            case PreparedItem::Kind::Text: text.Draw(cr, item.text, item.style, b, item.values); break;
             case PreparedItem::Kind::Picture:
                 if (item.picture && !item.picture->empty()) DrawPicture(cr, item);
                 break;
@@ -115,8 +140,9 @@ void DrawPage(cairo_t* cr, const PreparedPage& page, TextEngine& text) {
             case PreparedItem::Kind::Rect: break;
             case PreparedItem::Kind::Modules: DrawModules(cr, item); break;
         }
-        DrawFrame(cr, item);
+        frames.Add(item);
     }
+    frames.Stroke(cr);
 }
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
@@ -134,9 +160,9 @@ std::string IsoDate(const Timestamp& t) {
 
 void WriteAtomically(const std::filesystem::path& file, const void* data, std::size_t size) {
     try {
-        picture::WriteFile(file, {static_cast<const std::uint8_t*>(data), size});
-    } catch (const picture::Error& e) {
-        throw Error(e.what());
+        os::WriteFileAtomically(file.string(), std::string(static_cast<const char*>(data), size));
+    } catch (const std::exception& e) {
+        throw Error(std::string("cannot write report file: ") + e.what());
     }
 }
 

@@ -63,15 +63,15 @@ public:
         if (op_ == '+' && (a.kind() == Value::Kind::Text || b.kind() == Value::Kind::Text))
             return Value::Text(a.AsText() + b.AsText());
         const bool integers = IsInteger(a) && IsInteger(b);
-        const Number x = a.AsNumber(), y = b.AsNumber();
-        Number r;
+        const db::Money x = a.AsNumber(), y = b.AsNumber();
+        db::Money r;
         switch (op_) {
             case '+': r = x + y; break;
             case '-': r = x - y; break;
             case '*': r = x * y; break;
             default: return Value::Num(x / y);
         }
-        return integers ? Value::Integer(r.scaled() / Number::kScale) : Value::Num(r);
+        return integers ? Value::Integer(r.scaled() / db::Money::kScale) : Value::Num(r);
     }
     void CollectAliases(std::vector<std::string>& out) const override {
         a_->CollectAliases(out);
@@ -139,26 +139,17 @@ private:
         return !out.empty();
     }
 
-    std::unique_ptr<Expr> Sum() {
-        auto left = Product();
-        while (left) {
-            Blank();
-            if (i_ >= s_.size() || (s_[i_] != '+' && s_[i_] != '-')) break;
-            const char op = s_[i_++];
-            auto right = Product();
-            if (!right) return nullptr;
-            left = std::make_unique<Binary>(op, std::move(left), std::move(right));
-        }
-        return left;
-    }
+    std::unique_ptr<Expr> Sum() { return Chain(&Parser::Product, '+', '-'); }
+    std::unique_ptr<Expr> Product() { return Chain(&Parser::Unary, '*', '/'); }
 
-    std::unique_ptr<Expr> Product() {
-        auto left = Unary();
+    // Operands of one precedence level joined from left to right by either operator.
+    std::unique_ptr<Expr> Chain(std::unique_ptr<Expr> (Parser::*operand)(), char op1, char op2) {
+        auto left = (this->*operand)();
         while (left) {
             Blank();
-            if (i_ >= s_.size() || (s_[i_] != '*' && s_[i_] != '/')) break;
+            if (i_ >= s_.size() || (s_[i_] != op1 && s_[i_] != op2)) break;
             const char op = s_[i_++];
-            auto right = Unary();
+            auto right = (this->*operand)();
             if (!right) return nullptr;
             left = std::make_unique<Binary>(op, std::move(left), std::move(right));
         }
@@ -237,9 +228,9 @@ private:
         const std::size_t start = i_;
         while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.')) ++i_;
         const std::string_view digits = s_.substr(start, i_ - start);
-        const auto n = Number::Parse(digits);
+        const auto n = db::Money::parse(digits);
         if (!n) return nullptr;
-        if (digits.find('.') == std::string_view::npos) return std::make_unique<Constant>(Value::Integer(n->scaled() / Number::kScale));
+        if (digits.find('.') == std::string_view::npos) return std::make_unique<Constant>(Value::Integer(n->scaled() / db::Money::kScale));
         return std::make_unique<Constant>(Value::Num(*n));
     }
 
@@ -304,24 +295,25 @@ bool TextTemplate::HasExpressions() const {
     return false;
 }
 
-std::string TextTemplate::Expand(const ExpressionContext& ctx, std::string_view format, bool* allEmpty) const {
-    std::string out;
-    bool empty = true, anyExpression = false;
+ExpandedText TextTemplate::Expand(const ExpressionContext& ctx, std::string_view format) const {
+    ExpandedText out;
+    bool anyExpression = false;
     for (const auto& p : pieces_) {
         if (!p.expr) {
-            out += p.literal;
+            out.text += p.literal;
             continue;
         }
         anyExpression = true;
         try {
             const std::string value = FormatValue(p.expr->Evaluate(ctx), format);
-            empty &= Trim(value).empty();
-            out += value;
-        } catch (const Error& e) {
+            out.allEmpty &= Trim(value).empty();
+            out.values.push_back({out.text.size(), out.text.size() + value.size()});
+            out.text += value;
+        } catch (const std::exception& e) {  // division by zero, a value out of range
             throw Error("expression [" + p.source + "]: " + e.what());
         }
     }
-    if (allEmpty) *allEmpty = anyExpression ? empty : Trim(out).empty();
+    if (!anyExpression) out.allEmpty = Trim(out.text).empty();
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/report/Prepared.h"
 #include "platform/report/Value.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ public:
 //   'text'  12  3.5                   constants ('' inside text is one quote)
 //   + - * / ( ) and unary -           + joins text when either side is text
 //   SUM(expr[, band])                 the total of expr over the rows of its dataset
-// Numbers are exact to four places; integer arithmetic stays integer.
+// Numbers are exact money values (four places); integer arithmetic stays integer.
 class Expr {
 public:
     virtual ~Expr() = default;
@@ -42,6 +43,12 @@ public:
 // nullptr when the text is not an expression of the grammar above.
 std::unique_ptr<Expr> ParseExpression(std::string_view text);
 
+struct ExpandedText {
+    std::string text;
+    bool allEmpty = true;  // every expression came out blank (or, without any, the text is blank)
+    std::vector<TextSpan> values;  // where each expression's value stands in the text
+};
+
 // Memo text split into literal pieces and [expressions]. A bracketed piece that is not an
 // expression is read as the name of a variable (names may hold blanks).
 class TextTemplate {
@@ -49,9 +56,8 @@ public:
     explicit TextTemplate(std::string_view text);
     bool HasExpressions() const;
     // The text with every expression's value put in its place, formatted by `format`
-    // (see FormatValue). `allEmpty`, when given, tells whether every expression came out
-    // empty (true for text without expressions when the text itself is blank).
-    std::string Expand(const ExpressionContext& ctx, std::string_view format, bool* allEmpty = nullptr) const;
+    // (see FormatValue).
+    ExpandedText Expand(const ExpressionContext& ctx, std::string_view format) const;
 
 private:
     struct Piece {

@@ -17,9 +17,8 @@ class ObjectContext {
 public:
     virtual ~ObjectContext() = default;
     virtual const ExpressionContext& Expressions() const = 0;
-    // Text with its [expressions] expanded and formatted by the object's "format";
-    // `allEmpty` as TextTemplate::Expand gives it.
-    virtual std::string Expand(const Node& object, const std::string& text, bool* allEmpty = nullptr) = 0;
+    // Text with its [expressions] expanded and formatted by the object's "format".
+    virtual ExpandedText Expand(const Node& object, const std::string& text) = 0;
     virtual TextEngine& Text() = 0;
     // A picture file (relative names are taken from the report's picture folder), decoded
     // once per preparation; nullptr after a warning when it cannot be read.

@@ -17,9 +17,17 @@ namespace {
 // Stands for the page count until the last page is known.
 const std::string kTotalPagesMark = "\x01TotalPages\x01";
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+// Replaces every `from` in an item's text, moving the value spans behind each change.
+void ReplaceAll(PreparedItem& item, const std::string& from, const std::string& to) {
+    std::string& text = item.text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
+        const std::ptrdiff_t delta = std::ptrdiff_t(to.size()) - std::ptrdiff_t(from.size());
+        for (TextSpan& span : item.values) {
+            if (span.begin > at) span.begin = std::size_t(std::ptrdiff_t(span.begin) + delta);
+            if (span.end > at) span.end = std::size_t(std::ptrdiff_t(span.end) + delta);
+        }
+    }
 }
 }  // namespace
 
@@ -36,7 +44,7 @@ public:
         const std::string total = std::to_string(out_.pages.size());
         for (auto& page : out_.pages)
             for (auto& item : page.items)
-                if (item.kind == PreparedItem::Kind::Text) ReplaceAll(item.text, kTotalPagesMark, total);
+                if (item.kind == PreparedItem::Kind::Text) ReplaceAll(item, kTotalPagesMark, total);
         return std::move(out_);
     }
 
@@ -62,7 +70,7 @@ public:
     Value Sum(const Expr& inner, const std::vector<std::string>& aliases) const override {
         if (const auto it = sums_.find(&inner); it != sums_.end()) return it->second;
         Data* d = FindData(aliases.empty() ? masterAlias_ : aliases.front());
-        Number total;
+        db::Money total;
         bool integers = true;
         if (d) {
             const std::size_t saved = d->row;
@@ -73,7 +81,7 @@ public:
             }
             d->row = saved;
         }
-        const Value result = integers ? Value::Integer(total.scaled() / Number::kScale) : Value::Num(total);
+        const Value result = integers ? Value::Integer(total.scaled() / db::Money::kScale) : Value::Num(total);
         sums_[&inner] = result;
         return result;
     }
@@ -81,11 +89,11 @@ public:
     // ObjectContext
     const ExpressionContext& Expressions() const override { return *this; }
 
-    std::string Expand(const Node& object, const std::string& text, bool* allEmpty) override {
+    ExpandedText Expand(const Node& object, const std::string& text) override {
         auto it = parsed_.find(text);
         if (it == parsed_.end()) it = parsed_.emplace(text, TextTemplate(text)).first;
         try {
-            return it->second.Expand(*this, object.Get("format"), allEmpty);
+            return it->second.Expand(*this, object.Get("format"));
         } catch (const Error& e) {
             throw Error("report object " + object.name() + ": " + e.what());
         }

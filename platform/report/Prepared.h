@@ -38,6 +38,11 @@ struct Frame {
     bool Any() const { return left || top || right || bottom; }
 };
 
+// Bytes [begin, end) of a text that came from one expression's value.
+struct TextSpan {
+    std::size_t begin = 0, end = 0;
+};
+
 struct PreparedItem {
     enum class Kind { Text, Picture, Line, Rect, Modules };
     Kind kind = Kind::Text;
@@ -45,8 +50,10 @@ struct PreparedItem {
     Box box;
     std::uint32_t fill = 0;  // ARGB; 0 is none
     Frame frame;
-    // Text
+    // Text; values inserted into other text are laid out as bidirectional isolates, so
+    // "Customer: Ali Co." keeps its period and "-12.50" its sign inside an Arabic line
     std::string text;
+    std::vector<TextSpan> values;
     TextStyle style;
     // Picture: drawn into the box, keeping its aspect ratio when asked
     std::shared_ptr<const picture::Image> picture;

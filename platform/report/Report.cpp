@@ -1,14 +1,12 @@
 #include "platform/report/Report.h"
 
-#include <ctime>
+#include "platform/os/Clock.h"
 
 namespace report {
 
 Timestamp Timestamp::Now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    const os::LocalTime t = os::Now();
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 Report Report::LoadFile(const std::filesystem::path& file) {

@@ -1,13 +1,12 @@
 #include "platform/report/Template.h"
+#include "platform/os/Text.h"
 
-#include "platform/picture/Encode.h"
+#include "platform/os/Files.h"
 #include "platform/report/Error.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace report {
 
@@ -67,11 +66,9 @@ void Node::Set(std::string_view attribute, std::string value) {
 }
 
 void Node::SetNumber(std::string_view attribute, double value) {
-    char buf[64];
     // Whole pixel values stay whole in the file; others keep what they need.
-    if (value == double(static_cast<long long>(value))) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-    else std::snprintf(buf, sizeof buf, "%.10g", value);
-    Set(attribute, buf);
+    if (value == double(static_cast<long long>(value))) Set(attribute, std::to_string(static_cast<long long>(value)));
+    else Set(attribute, os::FormatDouble(value, 10));
 }
 
 void Node::Remove(std::string_view attribute) {
@@ -138,18 +135,16 @@ Node* Template::Find(std::string_view name) const {
 }
 
 Template Template::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("cannot read report template " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string());
+    std::string text;
+    if (!os::ReadWholeFile(path.string(), text)) throw Error("cannot read report template " + path.string());
+    return Parse(text, path.string());
 }
 
 void Template::SaveFile(const std::filesystem::path& path) const {
     const std::string xml = ToXml();
     try {
-        picture::WriteFile(path, {reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
-    } catch (const picture::Error& e) {
+        os::WriteFileAtomically(path.string(), xml);
+    } catch (const std::exception& e) {
         throw Error(std::string("cannot save report template: ") + e.what());
     }
 }

@@ -3,7 +3,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace report {
 
@@ -17,14 +19,21 @@ public:
     TextEngine& operator=(const TextEngine&) = delete;
 
     // Height in pixels the text needs inside a box of `width` pixels, padding included.
-    double MeasureHeight(const std::string& text, const TextStyle& style, double width);
-    void Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box);
+    // `values` are the spans laid out as isolates (see PreparedItem).
+    double MeasureHeight(const std::string& text, const TextStyle& style, double width,
+                         const std::vector<TextSpan>& values = {});
+    void Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box,
+              const std::vector<TextSpan>& values = {});
 
 private:
     // An owned layout (g_object_unref it).
-    PangoLayout* Layout(const std::string& text, const TextStyle& style, double width);
+    PangoLayout* Layout(const std::string& text, const TextStyle& style, double width,
+                        const std::vector<TextSpan>& values);
+    const PangoFontDescription* Font(const TextStyle& style);
     PangoContext* ltr_;
     PangoContext* rtl_;
+    PangoAttrList* noHyphens_;
+    std::map<std::string, PangoFontDescription*> fonts_;
 };
 
 }  // namespace report

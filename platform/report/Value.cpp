@@ -15,18 +15,18 @@ Value Value::Text(std::string text) {
 Value Value::Integer(std::int64_t value) {
     Value v;
     v.kind_ = Kind::Integer;
-    v.number_ = report::Number::FromInt(value);
+    v.number_ = db::Money::fromInt(value);
     return v;
 }
 
-Value Value::Num(report::Number value) {
+Value Value::Num(db::Money value) {
     Value v;
     v.kind_ = Kind::Number;
     v.number_ = value;
     return v;
 }
 
-Value Value::Float(double value) { return Num(report::Number::FromDouble(value)); }
+Value Value::Float(double value) { return Num(db::Money::fromDouble(value)); }
 
 Value Value::Bool(bool value) {
     Value v = Integer(value ? 1 : 0);
@@ -53,7 +53,7 @@ std::string Value::AsText() const {
     switch (kind_) {
         case Kind::Null: return "";
         case Kind::Text: return text_;
-        case Kind::Bool: return number_.IsZero() ? "False" : "True";
+        case Kind::Bool: return number_.scaled() == 0 ? "False" : "True";
         case Kind::Date: {
             const std::int64_t d = AsInteger();
             if (d == 0) return "";
@@ -66,21 +66,16 @@ std::string Value::AsText() const {
             return buf;
         }
         case Kind::Integer:
-        case Kind::Number: return number_.ToString();
+        case Kind::Number: return number_.toString();
     }
     return "";
 }
 
-report::Number Value::AsNumber() const {
-    if (kind_ == Kind::Text) {
-        std::string_view t = text_;
-        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-        return report::Number::Parse(t).value_or(report::Number());
-    }
+db::Money Value::AsNumber() const {
+    if (kind_ == Kind::Text) return db::Money::parse(text_).value_or(db::Money());
     return number_;
 }
 
-std::int64_t Value::AsInteger() const { return AsNumber().scaled() / report::Number::kScale; }
+std::int64_t Value::AsInteger() const { return AsNumber().scaled() / db::Money::kScale; }
 
 }  // namespace report

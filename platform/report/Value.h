@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/report/Number.h"
+#include "platform/db/Money.h"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +17,8 @@ public:
     Value() = default;
     static Value Text(std::string text);
     static Value Integer(std::int64_t value);
-    static Value Num(report::Number value);
-    static Value Float(double value);  // kept exact to four places
+    static Value Num(db::Money value);
+    static Value Float(double value);  // rounded to four places
     static Value Bool(bool value);
     static Value Date(std::int64_t yyyymmdd);
     static Value Time(std::int64_t hhmm);
@@ -30,7 +30,7 @@ public:
     // Numbers as text the way a report shows them without a display format; Null is "".
     std::string AsText() const;
     // Numeric value; text is parsed ("" and unparsable text are 0), Null is 0.
-    report::Number AsNumber() const;
+    db::Money AsNumber() const;
     std::int64_t AsInteger() const;  // AsNumber truncated toward zero
 
     // The text when Kind::Text, else "".
@@ -39,7 +39,7 @@ public:
 private:
     Kind kind_ = Kind::Null;
     std::string text_;
-    report::Number number_;  // Integer, Bool, Date and Time keep their value here as well
+    db::Money number_;  // Integer, Bool, Date and Time keep their value here as well
 };
 
 }  // namespace report

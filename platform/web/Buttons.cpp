@@ -6,8 +6,11 @@ namespace web {
 
 bool Button::Dispatch(const std::string& type, const json& args) {
     if (type != "click") return Control::Dispatch(type, args);
-    if (OnClick) OnClick(*this);
-    if (modalResult_ != mrNone && OwnerForm()) OwnerForm()->SetModalResult(modalResult_);
+    // Read before the handler runs: it may free the button. A freed form outlives the event.
+    int result = modalResult_;
+    Form* form = OwnerForm();
+    Fire(OnClick);
+    if (result != mrNone && form) form->SetModalResult(result);
     return true;
 }
 

@@ -182,8 +182,12 @@ protected:
     void WritePointer(json& p, json& events) const;
     bool DispatchPointer(const std::string& type, const json& args);
     // Runs a handler when one is set; an event the control knows counts as handled.
+    // The handler is copied first: it may free this control (and so itself) while it runs.
     bool Fire(const NotifyEvent& handler) {
-        if (handler) handler(*this);
+        if (handler) {
+            NotifyEvent run = handler;
+            run(*this);
+        }
         return true;
     }
 

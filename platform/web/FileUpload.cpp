@@ -1,6 +1,10 @@
 #include "platform/web/FileUpload.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <fstream>
 #include <span>
 
@@ -109,17 +113,59 @@ void FileUpload::Receive(const std::string& originalName, const std::string& byt
     if (OnCompleted) OnCompleted(*this, file, std::filesystem::path(originalName).filename().string());
 }
 
-json ReceiveUpload(Session& session, const json& meta, const std::string& bytes) {
-    uint64_t formId = meta.value("form", uint64_t(0)), controlId = meta.value("control", uint64_t(0));
-    std::string name = meta.value("name", std::string());
-    std::uint64_t declared = meta.value("size", std::uint64_t(0));
-    return session.RunAsEvent([&] {
-        for (Form* f : session.Windows()) {
-            if (f->Id() != formId) continue;
-            if (auto* up = dynamic_cast<FileUpload*>(f->FindById(controlId))) up->Receive(name, bytes, declared);
-            return;
+namespace {
+
+struct HeldFile {
+    std::string session;
+    uint64_t control;
+    std::string name;
+    std::uint64_t declared;
+    std::string bytes;
+    std::chrono::steady_clock::time_point at;
+};
+
+constexpr std::uint64_t kHeldLimit = 256ull * 1024 * 1024;
+constexpr auto kHeldFor = std::chrono::minutes(5);
+
+std::mutex g_heldMu;
+std::map<std::string, HeldFile> g_held;
+
+}  // namespace
+
+std::string HoldUpload(const std::string& sessionHandle, uint64_t control, std::string name, std::uint64_t declaredSize,
+                       std::string bytes) {
+    std::lock_guard<std::mutex> lock(g_heldMu);
+    auto now = std::chrono::steady_clock::now();
+    std::uint64_t total = bytes.size();
+    for (auto it = g_held.begin(); it != g_held.end();) {
+        if (now - it->second.at > kHeldFor) {
+            it = g_held.erase(it);
+        } else {
+            total += it->second.bytes.size();
+            ++it;
         }
-    });
+    }
+    if (total > kHeldLimit) return {};
+    std::string key = RandomHex(16);
+    g_held[key] = HeldFile{sessionHandle, control, std::move(name), declaredSize, std::move(bytes), now};
+    return key;
+}
+
+bool FileUpload::Dispatch(const std::string& type, const json& args) {
+    if (type != "upload") return Control::Dispatch(type, args);
+    Session* s = OwnerForm() ? OwnerForm()->GetSession() : nullptr;
+    std::optional<HeldFile> file;
+    {
+        std::lock_guard<std::mutex> lock(g_heldMu);
+        auto it = g_held.find(args.value("upload", std::string()));
+        // Only the session and the control the file was sent for may take it.
+        if (it != g_held.end() && s && it->second.session == s->Handle() && it->second.control == Id()) {
+            file = std::move(it->second);
+            g_held.erase(it);
+        }
+    }
+    if (file) Receive(file->name, file->bytes, file->declared);
+    return true;
 }
 
 }  // namespace web

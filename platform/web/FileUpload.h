@@ -1,6 +1,8 @@
 #pragma once
 // File upload: Execute opens the browser's upload dialog (title, type filter); the file is
-// posted to /api/upload and checked here by its bytes, not by its name: its size against the
+// posted to /api/upload, which holds it for the session, and the browser then sends the
+// control's "upload" event naming it (an ordinary event: questions, values and order as for
+// any other). The file is checked here by its bytes, not by its name: its size against the
 // limit and, for a filter of picture types, its format. A refused file gets a message and is
 // never written anywhere. An accepted one is written to a temporary file whose path and the
 // file's original name go to OnCompleted; the temporary file is removed when the handler
@@ -38,10 +40,10 @@ public:
 
     UploadEvent OnCompleted;
 
-    // A file arrived for this control (the server's upload endpoint and tests). Runs as an
-    // event of the session. declaredSize is what the browser said (the body may be empty
-    // when the browser already knew the file was too large).
+    // A file arrived for this control. declaredSize is what the browser said (the body is
+    // empty when the browser already knew the file was too large).
     void Receive(const std::string& originalName, const std::string& bytes, std::uint64_t declaredSize = 0);
+    bool Dispatch(const std::string& type, const json& args) override;
 
     // Whether bytes of a file are allowed by a filter (empty filter: anything).
     static bool Accepts(const std::string& filter, const std::string& bytes);
@@ -57,7 +59,10 @@ private:
     int request_ = 0;  // each Execute opens the dialog once
 };
 
-// The upload endpoint's work: finds the control and hands it the file. Returns the reply.
-json ReceiveUpload(Session& session, const json& meta, const std::string& bytes);
+// The upload endpoint's work: holds a file for a control of a session until the control's
+// "upload" event takes it (or a few minutes pass). Returns the key the event names, or ""
+// when the server holds too much already.
+std::string HoldUpload(const std::string& sessionHandle, uint64_t control, std::string name, std::uint64_t declaredSize,
+                       std::string bytes);
 
 }  // namespace web

@@ -23,8 +23,34 @@ Harness::Harness(HarnessOptions options) {
 }
 
 Harness::~Harness() {
-    manager_.reset();
+    manager_.reset();  // ends the session: a question still waiting answers No
+    if (running_.valid()) running_.wait();
     session_.reset();
+}
+
+json Harness::Drive(std::function<json()> request) {
+    // While an earlier event waits on its question, a new request is answered at once with
+    // that question (it does not run); the earlier event stays the one that Answer resumes.
+    if (running_.valid() && running_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return Keep(request());
+    running_ = std::async(std::launch::async, std::move(request));
+    return Collect();
+}
+
+json Harness::Collect() {
+    if (!running_.valid()) return last_;
+    for (;;) {
+        if (running_.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready) return Keep(running_.get());
+        json p = session_->WaitPending(std::chrono::milliseconds(5));
+        if (p.contains("prompt")) return Keep(p);
+    }
+}
+
+json Harness::Post(EventRequest e) {
+    e.seq = ++seq_;
+    e.values = std::exchange(values_, json::object());
+    auto s = session_;
+    return Drive([s, e] { return s->PostEvent(e); });
 }
 
 json Harness::Keep(json reply) {
@@ -35,9 +61,21 @@ json Harness::Keep(json reply) {
     return reply;
 }
 
-json Harness::Start(int width, int height) { return Keep(session_->Start(width, height)); }
+json Harness::Start(int width, int height) {
+    auto s = session_;
+    return Drive([s, width, height] { return s->Start(width, height); });
+}
 
-json Harness::Run(std::function<void()> work) { return Keep(session_->RunAsEvent(std::move(work))); }
+json Harness::Run(std::function<void()> work) {
+    auto s = session_;
+    json values = std::exchange(values_, json::object());
+    return Drive([s, values, work = std::move(work)] {
+        return s->RunAsEvent([&] {
+            s->ApplyValues(values);
+            work();
+        });
+    });
+}
 
 void Harness::SetValue(Control& c, json value) { values_[std::to_string(c.Id())] = std::move(value); }
 
@@ -73,23 +111,30 @@ json Harness::Key(Control& target, const std::string& key, KeyMods mods) {
 
 json Harness::Resize(int width, int height) {
     EventRequest e;
-    e.seq = ++seq_;
     e.type = "resize";
     e.args = {{"width", width}, {"height", height}};
-    e.values = std::exchange(values_, json::object());
-    return Keep(session_->PostEvent(e));
+    return Post(e);
 }
 
 json Harness::Fire(Control& target, const std::string& type, json args) {
     EventRequest e;
-    e.seq = ++seq_;
     Form* f = target.OwnerForm();
     e.form = f ? f->Id() : 0;
     e.control = (f == &target) ? 0 : target.Id();
     e.type = type;
     e.args = std::move(args);
-    e.values = std::exchange(values_, json::object());
-    return Keep(session_->PostEvent(e));
+    return Post(e);
+}
+
+Control* Harness::Find(const std::string& formName, const std::string& controlName) const {
+    Form* f = session_->FindForm(formName);
+    if (!f || !f->Showing()) return nullptr;
+    if (Control* c = f->FindComponent(controlName)) return c;
+    // Controls made inside frames belong to the frame.
+    for (Control* owner : f->Components())
+        if (auto* o = owner->AsOwner())
+            if (Control* c = o->FindComponent(controlName)) return c;
+    return nullptr;
 }
 
 json Harness::Commands() const { return last_.contains("commands") ? last_["commands"] : json::array(); }
@@ -112,7 +157,8 @@ std::optional<json> Harness::PendingPrompt() const { return session_->PendingPro
 json Harness::Answer(int answer) {
     auto p = session_->PendingPrompt();
     int64_t id = p ? (*p)["prompt"].get<int64_t>() : 0;
-    return Keep(session_->Answer(id, answer, std::exchange(values_, json::object())));
+    session_->Answer(id, answer, std::exchange(values_, json::object()));
+    return Collect();
 }
 
 json Harness::AnswerDialog(int result, const std::string& text) {
@@ -120,11 +166,9 @@ json Harness::AnswerDialog(int result, const std::string& text) {
     json d = dialogs_.front();
     dialogs_.erase(dialogs_.begin());
     EventRequest e;
-    e.seq = ++seq_;
     e.type = "dialog";
     e.args = {{"dialog", d["dialog"]}, {"result", result}, {"text", text}};
-    e.values = std::exchange(values_, json::object());
-    return Keep(session_->PostEvent(e));
+    return Post(e);
 }
 
 }  // namespace web

@@ -4,6 +4,7 @@
 // replies (commands, message boxes, dialogs, blocking questions) can be inspected and
 // answered. See PROTOCOL.md.
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,17 @@ public:
         return *f;
     }
 
+    // The topmost open window of class T (nullptr when none is open).
+    template <class T>
+    T* Window() const {
+        const auto& w = session_->Windows();
+        for (auto it = w.rbegin(); it != w.rend(); ++it)
+            if (auto* t = dynamic_cast<T*>(*it)) return t;
+        return nullptr;
+    }
+    // A control of an open window by the window's and the control's names (nullptr if none).
+    Control* Find(const std::string& formName, const std::string& controlName) const;
+
     // Browser input. Values go with the next event; a control that wants change events
     // gets one at once, as the client sends it.
     json Type(Edit& edit, const std::string& text);
@@ -86,7 +98,13 @@ public:
 
 private:
     json Keep(json reply);
+    // Runs a request on its own thread, as the browser's request would, and returns when it
+    // finished or its handler waits on a question.
+    json Drive(std::function<json()> request);
+    json Collect();
+    json Post(EventRequest e);
 
+    std::future<json> running_;
     std::unique_ptr<SessionManager> manager_;
     std::shared_ptr<Session> session_;
     json values_ = json::object();

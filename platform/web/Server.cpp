@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -54,6 +55,27 @@ void SendJson(httplib::Response& res, const json& body, int status = 200) {
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
 }
 
+// Our requests nest a few levels deep; a body nested deeper is refused before parsing, as
+// a parser's recursion on it could exhaust the stack.
+bool ShallowJson(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > 32) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // RFC 5987 encoding for a download's file name.
 std::string EncodeFileName(const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
@@ -79,6 +101,8 @@ struct Server::Impl {
     int port = -1;
     std::mutex stopMu;
     std::thread stopper;
+    // Run and Stop may race: a Stop that comes before the listener runs must still end it.
+    std::atomic<bool> runEntered{false}, runDone{false}, stopRequested{false};
 
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
@@ -101,6 +125,10 @@ struct Server::Impl {
     }
 
     static bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
+        if (!ShallowJson(req.body)) {
+            SendJson(res, {{"error", "bad request"}}, 400);
+            return false;
+        }
         out = json::parse(req.body, nullptr, false);
         if (out.is_discarded() || !out.is_object()) {
             SendJson(res, {{"error", "bad request"}}, 400);
@@ -119,11 +147,7 @@ struct Server::Impl {
             res.set_header("Set-Cookie", "tv_" + previous + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
         }
         auto s = sessions.Create(req.remote_addr);
-        json reply = s->Start(body.value("width", 1280), body.value("height", 800));
-        reply["session"] = s->Handle();
-        reply["token"] = s->Token();
-        reply["rtl"] = s->RightToLeft();
-        reply["title"] = s->Title();
+        json reply = {{"session", s->Handle()}, {"token", s->Token()}};
         res.set_header("Set-Cookie", "tv_" + s->Handle() + "=" + s->Secret() + "; Path=/; HttpOnly; SameSite=Strict");
         SendJson(res, reply);
     }
@@ -145,14 +169,20 @@ struct Server::Impl {
                                 body.contains("values") ? body["values"] : json::object()));
     }
 
-    // A file for an upload control: the raw body, the rest in the query.
+    // A file for an upload control: the raw body, the rest in the query. It is held until
+    // the control's upload event takes it.
     void Upload(const httplib::Request& req, httplib::Response& res) {
         auto s = Authorize(req, res);
         if (!s) return;
         auto num = [&](const char* k) { return std::strtoull(req.get_param_value(k).c_str(), nullptr, 10); };
-        json meta = {{"form", num("form")}, {"control", num("control")}, {"size", num("size")},
-                     {"name", req.get_param_value("name")}};
-        SendJson(res, ReceiveUpload(*s, meta, req.body));
+        std::string key = HoldUpload(s->Handle(), num("control"), req.get_param_value("name"), num("size"), req.body);
+        if (key.empty()) SendJson(res, {{"error", "busy"}}, 503);
+        else SendJson(res, {{"upload", key}});
+    }
+
+    void Pending(const httplib::Request& req, httplib::Response& res) {
+        auto s = Authorize(req, res);
+        if (s) SendJson(res, s->WaitPending(std::chrono::seconds(20)));
     }
 
     void Cache(const httplib::Request& req, httplib::Response& res) {
@@ -213,6 +243,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
     http.Post("/api/start", [d](const httplib::Request& q, httplib::Response& r) { d->Start(q, r); });
     http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
+    http.Post("/api/pending", [d](const httplib::Request& q, httplib::Response& r) { d->Pending(q, r); });
     http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
     http.Post("/api/upload", [d](const httplib::Request& q, httplib::Response& r) { d->Upload(q, r); });
     http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
@@ -249,13 +280,25 @@ int Server::Port() const { return impl_->port; }
 
 bool Server::Run() {
     if (Bind() < 0) return false;
-    bool ok = impl_->http.listen_after_bind();
+    impl_->runEntered = true;
+    bool ok = true;
+    if (!impl_->stopRequested) ok = impl_->http.listen_after_bind();
+    impl_->runDone = true;
     impl_->sessions.EndAll();
     return ok;
 }
 
 void Server::Stop() {
-    if (impl_->http.is_running()) impl_->http.stop();
+    impl_->stopRequested = true;
+    // The listener ignores a stop until it runs, so wait for it to start (or for Run to give up).
+    for (int i = 0; i < 10000; ++i) {
+        if (impl_->http.is_running()) {
+            impl_->http.stop();
+            return;
+        }
+        if (!impl_->runEntered || impl_->runDone) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace web

@@ -5,7 +5,6 @@
 
 #include "platform/os/Abort.h"
 #include "platform/web/ErrorLog.h"
-#include "platform/web/EventPool.h"
 #include "platform/web/SessionManager.h"
 
 namespace web {
@@ -283,61 +282,68 @@ std::optional<json> Session::PendingPrompt() const {
 }
 
 json Session::Start(int viewportWidth, int viewportHeight) {
-    return RunAsEvent([this, viewportWidth, viewportHeight] {
-        SetViewport(viewportWidth, viewportHeight);
-        Queue({{"cmd", "session"}, {"rtl", rtl_}, {"title", title_}});
-        manager_.FireStart(*this);
-    });
+    return RunAsEvent([this, viewportWidth, viewportHeight] { StartNow(viewportWidth, viewportHeight); });
+}
+
+void Session::StartNow(int viewportWidth, int viewportHeight) {
+    if (started_.exchange(true)) return;
+    SetViewport(viewportWidth, viewportHeight);
+    Queue({{"cmd", "session"}, {"rtl", rtl_}, {"title", title_}});
+    manager_.FireStart(*this);
 }
 
 json Session::PostEvent(const EventRequest& event) {
-    json r = RunAsEvent([this, event] { Dispatch(event); });
+    json r = RunAsEvent([this, event] { Dispatch(event); }, event.seq);
     r["seq"] = event.seq;
     return r;
 }
 
-json Session::RunAsEvent(std::function<void()> work) {
+json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     std::unique_lock<std::mutex> lock(mu_);
     Touch();
-    if (prompt_) return {{"commands", json::array()}, {"prompt", *prompt_}};
+    if (prompt_) return TakePrompt();  // a question waits: nothing else runs meanwhile
     cv_.wait(lock, [this] { return !busy_ || ended_; });
     if (ended_) return Reload();
+    // A request sent again after a lost connection must not run its event twice: the same
+    // number gets the reply already made, an older one nothing.
+    if (seq > 0 && seq <= lastSeq_) return seq == lastSeq_ ? lastReply_ : json{{"commands", json::array()}};
     busy_ = true;
     phase_ = Phase::Running;
     lock.unlock();
-    auto self = shared_from_this();
-    EventPool::Instance().Submit([self, work = std::move(work)] {
-        json reply = self->Execute(work);
-        bool ended;
-        {
-            std::lock_guard<std::mutex> g(self->mu_);
-            if (self->restart_) self->ended_ = true;
-            ended = self->ended_;
-        }
-        if (ended) self->Cleanup();
-        bool stop = self->stopServer_;
-        {
-            std::lock_guard<std::mutex> g(self->mu_);
-            self->reply_ = std::move(reply);
-            self->phase_ = Phase::Done;
-        }
-        self->cv_.notify_all();
-        if (stop) self->manager_.RequestStop();
-    });
+
+    json reply = Execute(std::move(work));
+
     lock.lock();
-    return WaitReply(lock);
+    if (restart_) ended_ = true;
+    bool ended = ended_;
+    lock.unlock();
+    if (ended) Cleanup();
+    lock.lock();
+    if (seq > 0) {
+        lastSeq_ = seq;
+        lastReply_ = reply;
+    }
+    phase_ = Phase::Idle;
+    busy_ = false;
+    Touch();
+    lock.unlock();
+    cv_.notify_all();
+    if (stopServer_) manager_.RequestStop();
+    return reply;
 }
 
-json Session::WaitReply(std::unique_lock<std::mutex>& lock) {
-    cv_.wait(lock, [this] { return phase_ == Phase::Prompt || phase_ == Phase::Done; });
-    json r = std::move(reply_);
-    reply_ = nullptr;
-    if (phase_ == Phase::Done) {
-        phase_ = Phase::Idle;
-        busy_ = false;
-        cv_.notify_all();
-    }
+json Session::WaitPending(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lock(mu_);
     Touch();
+    cv_.wait_for(lock, wait, [this] { return phase_ == Phase::Prompt || !busy_ || ended_; });
+    if (ended_) return Reload();
+    if (phase_ == Phase::Prompt && prompt_) return TakePrompt();
+    return {{"running", busy_}};
+}
+
+json Session::TakePrompt() {
+    json r = {{"commands", std::move(pendingCommands_)}, {"prompt", *prompt_}};
+    pendingCommands_ = json::array();
     return r;
 }
 
@@ -368,15 +374,17 @@ json Session::Answer(int64_t prompt, int answer, const json& values) {
     answer_ = Contains((*prompt_)["buttons"], answer) ? answer : int(os::kAnswerNo);
     answerValues_ = values.is_object() ? values : json::object();
     answered_ = true;
+    prompt_.reset();
     phase_ = Phase::Running;
+    lock.unlock();
     cv_.notify_all();
-    return WaitReply(lock);
+    return {{"commands", json::array()}};
 }
 
 int Session::AskBlocking(const os::BoxRequest& box) {
     if (t_current != this) return os::kAnswerNo;  // no browser waits on this thread
     FlushControls();
-    json reply = {{"commands", std::move(queue_)}};
+    json before = std::move(queue_);
     queue_ = json::array();
 
     std::unique_lock<std::mutex> lock(mu_);
@@ -384,16 +392,20 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     json buttons = ButtonsOf(box.buttons);
     int def = box.defaultButton >= 1 && box.defaultButton <= int(buttons.size()) ? buttons[box.defaultButton - 1].get<int>()
                                                                                  : buttons[0].get<int>();
-    json p = {{"prompt", ++promptSeq_}, {"title", box.caption}, {"text", box.text}, {"icon", IconName(box.icon)},
-              {"buttons", buttons}, {"default", def}, {"rtl", box.rightToLeft}};
-    prompt_ = p;
-    reply["prompt"] = p;
-    reply_ = std::move(reply);
+    prompt_ = json{{"prompt", ++promptSeq_}, {"title", box.caption}, {"text", box.text}, {"icon", IconName(box.icon)},
+                   {"buttons", buttons}, {"default", def}, {"rtl", box.rightToLeft}};
+    pendingCommands_ = std::move(before);
     answered_ = false;
     phase_ = Phase::Prompt;
+    Touch();
     cv_.notify_all();
     cv_.wait(lock, [this] { return answered_ || ended_; });
     int result = answered_ ? answer_ : int(os::kAnswerNo);
+    if (!answered_) {
+        // Nobody answered: what the browser never got is still sent with the reply.
+        for (auto& c : pendingCommands_) queue_.push_back(std::move(c));
+    }
+    pendingCommands_ = json::array();
     prompt_.reset();
     answered_ = false;
     phase_ = Phase::Running;
@@ -445,6 +457,10 @@ void Session::SetViewport(int w, int h) {
 
 void Session::Dispatch(const EventRequest& e) {
     ApplyValues(e.values);
+    if (e.type == "start") {
+        StartNow(e.args.value("width", viewportWidth_), e.args.value("height", viewportHeight_));
+        return;
+    }
     if (e.type == "resize") {
         SetViewport(e.args.value("width", viewportWidth_), e.args.value("height", viewportHeight_));
         return;
@@ -474,8 +490,9 @@ void Session::Dispatch(const EventRequest& e) {
         k.ctrl = e.args.value("ctrl", false);
         k.shift = e.args.value("shift", false);
         k.alt = e.args.value("alt", false);
-        if (f->KeyPreview() && f->OnKeyDown) f->OnKeyDown(*f, k);
-        if (!k.handled && target != f && target->OnKeyDown && target->EffectivelyEnabled()) target->OnKeyDown(*target, k);
+        if (f->KeyPreview() && f->OnKeyDown) KeyHandler(f->OnKeyDown)(*f, k);
+        if (!k.handled && target != f && target->OnKeyDown && target->EffectivelyEnabled())
+            KeyHandler(target->OnKeyDown)(*target, k);
         if (!k.handled) f->DefaultKey(target, k);
         return;
     }

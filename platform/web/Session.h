@@ -107,13 +107,23 @@ public:
     std::filesystem::path CacheFolder();
     std::string CacheUrl() const;
 
-    // Transport side (the server and the harness). Each blocks until the event finished or
-    // waits on a question, and returns the reply JSON of the protocol.
+    // Transport side (the server and the harness). An event runs on the calling thread and
+    // the call returns its reply once it finished. While its handler waits on a question,
+    // WaitPending hands out the question (with what was queued before it) to another thread,
+    // and Answer resumes the handler.
     json Start(int viewportWidth, int viewportHeight);
     json PostEvent(const EventRequest& event);
+    // Runs code as an event (harness, tests). A request number (seq > 0) makes a repeated
+    // request get the first one's reply instead of running again.
+    json RunAsEvent(std::function<void()> work, int64_t seq = 0);
+    // Waits up to `wait` for a question of the running event. Reply: the question with the
+    // commands before it; {"running": true} when the event goes on without one; {"running":
+    // false} when no event runs; {"reload": true} when the session ended.
+    json WaitPending(std::chrono::milliseconds wait);
+    // Applies values the browser reports ({"id": value}) to the open windows' controls; a
+    // disabled control keeps its value. Runs on the event's thread.
+    void ApplyValues(const json& values);
     json Answer(int64_t prompt, int answer, const json& values);
-    // Runs code as an event of this session (harness and tests).
-    json RunAsEvent(std::function<void()> work);
     std::optional<json> PendingPrompt() const;
     // Ends the session (time-out, server stop): a waiting question answers No; the forms,
     // the state and the cache folder go once no event runs.
@@ -123,13 +133,14 @@ public:
     void WaitFinished();
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
+    bool Started() const { return started_; }
 
     // os::PromptHost: the library's message boxes.
     int AskBlocking(const os::BoxRequest& box) override;
     void Notify(const os::BoxRequest& box) override;
 
 private:
-    enum class Phase { Idle, Running, Prompt, Done };
+    enum class Phase { Idle, Running, Prompt };
     friend class Form;
 
     void Adopt(Form* f, std::optional<std::type_index> single);
@@ -141,13 +152,12 @@ private:
     void FlushControls();
     json TakeReply();
     void Dispatch(const EventRequest& e);
-    void ApplyValues(const json& values);
     Form* WindowById(uint64_t id) const;
     void SetViewport(int w, int h);
     void FreeDoomed();
     json Execute(std::function<void()> work);
-    void RunOnPool(std::function<void()> work);
-    json WaitReply(std::unique_lock<std::mutex>& lock);
+    json TakePrompt();
+    void StartNow(int viewportWidth, int viewportHeight);  // under mu_: the question and the commands before it
     void Cleanup();
     void Touch();
     static json Reload();
@@ -168,6 +178,7 @@ private:
     json queue_ = json::array();
     std::map<int64_t, std::pair<DialogCallback, json>> dialogs_;  // callback, allowed results
     int64_t dialogSeq_ = 0;
+    std::atomic<bool> started_{false};  // the start event ran
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
@@ -179,9 +190,11 @@ private:
     bool busy_ = false;
     bool ended_ = false;
     bool finished_ = false;
-    json reply_;
+    json pendingCommands_;          // queued before the waiting question, not yet handed out
     std::optional<json> prompt_;
     int64_t promptSeq_ = 0;
+    int64_t lastSeq_ = 0;
+    json lastReply_;
     bool answered_ = false;
     int answer_ = 0;
     json answerValues_;

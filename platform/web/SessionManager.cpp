@@ -102,7 +102,8 @@ void SessionManager::SweepIdle() {
         std::lock_guard<std::mutex> lock(mu_);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
             auto& s = it->second;
-            if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > options_.idleTimeout)) {
+            auto limit = s->Started() ? options_.idleTimeout : std::min(options_.idleTimeout, options_.unstartedTimeout);
+            if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > limit)) {
                 gone.push_back(s);
                 it = sessions_.erase(it);
             } else {

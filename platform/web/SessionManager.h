@@ -17,6 +17,9 @@ namespace web {
 
 struct SessionOptions {
     std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
+    // A session whose page never sent its start event goes sooner (a page that failed to
+    // load, or someone making sessions in bulk).
+    std::chrono::milliseconds unstartedTimeout = std::chrono::minutes(1);
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";

@@ -1,6 +1,7 @@
 #include "complib/T11_Text.h"
 #include "complib/T60.h"
 #include "complib/T11_Variants.h"
+#include "platform/db/DataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +120,20 @@ TEST(T11Variants, TextOfValues) {
     EXPECT_EQ(VariantToText(db::Variant("نص")), "نص");
     EXPECT_EQ(VarIfThen(true, 1, "b").toInt(), 1);
     EXPECT_EQ(VarIfThen(false, 1, "b").toString(), "b");
+}
+
+TEST(T11Variants, FieldIsBlankReadsTheFieldsText) {
+    db::DataSet ds;
+    ds.addField("Name", db::FieldType::String, 20);
+    ds.addField("Qty", db::FieldType::Integer);
+    ds.createDataSet();
+    ds.append();
+    EXPECT_TRUE(FieldIsBlank(ds["Name"]));  // Null
+    EXPECT_TRUE(FieldIsBlank(ds["Qty"]));
+    ds["Name"].setAsString("  \t");
+    ds["Qty"].setAsInteger(0);
+    EXPECT_TRUE(FieldIsBlank(ds["Name"]));
+    EXPECT_FALSE(FieldIsBlank(ds["Qty"]));  // "0" is a value
+    ds["Name"].setAsString("شاي");
+    EXPECT_FALSE(FieldIsBlank(ds["Name"]));
 }

@@ -25,10 +25,7 @@ TEST(CalendarGrid, ThirtyOneDaysFromFridayEndInTheSixthWeek) {
     EXPECT_EQ(g.selectedWeekday, 2);
 }
 
-TEST(CalendarGrid, WeekdaysAndYears) {
-    EXPECT_EQ(SaturdayFirstWeekday(7), 1);  // Saturday
-    EXPECT_EQ(SaturdayFirstWeekday(1), 2);  // Sunday
-    EXPECT_EQ(SaturdayFirstWeekday(6), 7);  // Friday
+TEST(CalendarGrid, TypedYears) {
     EXPECT_TRUE(CalendarYearAccepted(2049, false));
     EXPECT_FALSE(CalendarYearAccepted(2050, false));
     EXPECT_FALSE(CalendarYearAccepted(1910, false));

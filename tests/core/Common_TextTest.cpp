@@ -51,3 +51,19 @@ TEST(CommonText, SplitBalance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommonText, DateAndTimeTexts) {
+    EXPECT_EQ(DateIntText(20240305, true), "2024-03-05");
+    EXPECT_EQ(DateIntText(20240305, false), "05-03-2024");
+    EXPECT_EQ(DateTextToInt("5/3/2024"), 20240305);
+    EXPECT_EQ(DateTextToInt("05-03-2024"), 20240305);
+    EXPECT_EQ(DateTextToInt("5 3 2024"), 20240305);
+    EXPECT_EQ(TimeIntText(907, false), "9:07");
+    EXPECT_EQ(TimeIntText(1305, true), "1:05 PM");
+    EXPECT_EQ(TimeIntText(5, true), "12:05 AM");
+    EXPECT_EQ(TimeIntText(1200, true), "12:00 PM");
+}
+
+}  // namespace

@@ -80,6 +80,8 @@ TEST_F(ConnectionModule, CreatesAnOwnerOnlyEmbeddedDatabaseWithItsAdministratorA
     EXPECT_EQ(settings[2][1].toString(), dataFolder + "BackUp/");
     EXPECT_EQ(db->queryValue("SELECT COUNT(*) FROM Lists").toInt(), 25);
     db->execute("INSERT INTO Items (Item_id, Name_e) VALUES (1, 'Tea')");
+    for (const char* side : {"-wal", "-shm"})  // the engine's side files take the database's mode
+        if (::stat((file + side).c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0600u) << side;
     db.reset();
 
     EXPECT_FALSE(c.CreateNewAccessDatabase(s));
@@ -102,6 +104,15 @@ TEST_F(ConnectionModule, AFailedEmbeddedCreationLeavesNoFileBehind) {
     s.DataPath = dataFolder + "missing/";
     EXPECT_FALSE(c.CreateNewAccessDatabase(s));
     EXPECT_EQ(h.messages.size(), 2u);
+
+    // A name is a file name in the chosen folder, never a path to somewhere else.
+    for (const char* name : {"../escape", "a/b", "..", "  ", "x\\y"}) {
+        s = EmbeddedShop();
+        s.DatabaseName = name;
+        EXPECT_FALSE(c.CreateNewAccessDatabase(s)) << name;
+        EXPECT_NE(h.messages.back().find("The database name cannot be used"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(program.path() / "escape.db"));
 }
 
 TEST_F(ConnectionModule, ConnectsToTheConfiguredEmbeddedDatabaseAndRemembersIt) {
@@ -285,6 +296,9 @@ TEST_F(ServerDatabases, AHalfMadeDatabaseIsRemovedAndMissingRightsAreExplained) 
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, role, "", admin));
     EXPECT_NE(h.messages.back().find("CREATEDB"), std::string::npos) << h.messages.back();
     master->execute("DROP ROLE " + role);
+
+    EXPECT_FALSE(c.CreateNewSQLServerDatabase(std::string(64, 'n'), "", "", false, server, user, "", admin));
+    EXPECT_NE(h.messages.back().find("The database name cannot be used"), std::string::npos);
 
     EXPECT_FALSE(c.AttachSQLServerDatabase(name, "a", "b", false, server, user, ""));
     EXPECT_EQ(h.messages.back(), "Attaching database files is not available.");

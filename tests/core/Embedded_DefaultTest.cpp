@@ -5,7 +5,9 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
+#include "complib/T11_AdoDB.h"
 #include "core/DBConnectionModule.h"
+#include "core/SchemaScript.h"
 #include "core/SettingsStore.h"
 #include "core/Upgrade_Form.h"
 #include "tests/core/FakeConnectionHost.h"
@@ -71,18 +73,21 @@ TEST_P(FirstRun, ASessionConnectsUpgradesAndLoadsItsSettings) {
     TKRZAdoConnection controller(session);
     ASSERT_TRUE(controller.DoConnectDB()) << (session.messages.empty() ? "" : session.messages[0]);
     ASSERT_EQ(session.conn->engine(), GetParam());
-    session.conn->execute("UPDATE Settings SET Setting_value = '4.0.2' WHERE Setting_id = 1");
-    session.conn->execute("ALTER TABLE Orders DROP COLUMN Added_Tax_Perc");
-    RunDBUpgrade(session.conn.get(), [&](const std::string& l) { session.log.push_back(l); });
-    EXPECT_TRUE(session.conn->hasColumn("Orders", "Added_Tax_Perc"));
-    EXPECT_EQ(session.conn->queryValue("SELECT Setting_value FROM Settings WHERE Setting_id = 1").toString(), "4.0.11");
+    Tx11AdoConnection Conn;  // the session module adopts the opened connection as its own
+    Conn.Adopt(std::move(session.conn));
+    RegisterSchemaCatalog();
+    Conn.Exec("UPDATE Settings SET Setting_value = '4.0.2' WHERE Setting_id = 1");
+    Conn.Exec("ALTER TABLE Orders DROP COLUMN Added_Tax_Perc");
+    RunDBUpgrade(&Conn, [&](const std::string& l) { session.log.push_back(l); });
+    EXPECT_TRUE(Conn.FieldExists("Orders", "Added_Tax_Perc"));
+    EXPECT_EQ(Conn.Connection()->queryValue("SELECT Setting_value FROM Settings WHERE Setting_id = 1").toString(), "4.0.11");
 
     TAppSetupDataRec setup;
-    LoadSettingsFrom(session.conn.get(), setup, 0, 0, [&](const std::string& l) { session.log.push_back(l); });
+    LoadSettingsFrom(&Conn, setup, 0, 0, [&](const std::string& l) { session.log.push_back(l); });
     EXPECT_EQ(setup.FirmInfo.FirmName, "إسم المنشأة");
     EXPECT_TRUE(session.log.empty()) << session.log[0];
     EXPECT_TRUE(session.messages.empty());
-    auto admin = session.conn->query("SELECT User_name, User_pass FROM secUsers WHERE User_id = 2").rows;
+    auto admin = Conn.Connection()->query("SELECT User_name, User_pass FROM secUsers WHERE User_id = 2").rows;
     ASSERT_EQ(admin.size(), 1u);
     EXPECT_EQ(admin[0][0].toString(), kFirstAdministrator.UserName);
     EXPECT_EQ(DecodeLetterText(admin[0][1].toString()), kFirstAdministrator.Password);

@@ -3,20 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 #include "tests/support/TempDir.h"
 
 namespace {
-
-TEST(ReportVariables, TemplateFileFallsBackToThePlainName) {
-    std::set<std::string> files;
-    auto exists = [&](const std::string& f) { return files.count(f) > 0; };
-    EXPECT_EQ(ReportTemplateFile("/d/", "BillsList", false, exists), "/d/Reports/BillsList.xml");
-    files.insert("/d/Reports/BillsList_e.xml");
-    EXPECT_EQ(ReportTemplateFile("/d/", "BillsList", false, exists), "/d/Reports/BillsList_e.xml");
-    EXPECT_EQ(ReportTemplateFile("/d/", "BillsList", true, exists), "/d/Reports/BillsList.xml");
-}
 
 TEST(ReportVariables, ContactLines) {
     EXPECT_EQ(ContactLine("0551", "", false), "Phone: 0551");

@@ -1,5 +1,6 @@
 #pragma once
 // A fresh database with the system's schema and seed rows, on SQLite and on PostgreSQL.
+#include "complib/T11_AdoDB.h"
 #include "core/SchemaScript.h"
 #include "tests/platform/db/EngineFixture.h"
 
@@ -10,8 +11,17 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped()) return;
+        RegisterSchemaCatalog();
         for (auto& sql : SchemaScriptStatements(GetParam())) conn->execute(sql);
     }
+    // The session's connection class over a further connection to the same database.
+    Tx11AdoConnection& Session() {
+        if (!session_.Connected()) session_.Adopt(open());
+        return session_;
+    }
+
+private:
+    Tx11AdoConnection session_;
 };
 
 }  // namespace schematest

@@ -49,7 +49,7 @@ TEST_P(SettingsStore, LoadOnAnEmptyTableInsertsDefaultsUnderTheRightUsers) {
     TAppSetupDataRec rec;
     rec.FirmInfo.FirmName = "stale";
     rec.Recalc_TimeOut = 99;
-    LoadSettingsFrom(conn.get(), rec, 7, 7, Log());
+    LoadSettingsFrom(&Session(), rec, 7, 7, Log());
     EXPECT_EQ(rec.FirmInfo.FirmName, "إسم المنشأة");
     EXPECT_EQ(rec.Recalc_TimeOut, 5);
     EXPECT_EQ(rec.RecieptInfoinv.rWidth, 8);
@@ -64,7 +64,7 @@ TEST_P(SettingsStore, LoadOnAnEmptyTableInsertsDefaultsUnderTheRightUsers) {
     EXPECT_EQ(Count("1 = 1"), 69);
     EXPECT_TRUE(log.empty());
 
-    LoadSettingsFrom(conn.get(), rec, 0, 0, Log());  // before login: per-user rows are general rows
+    LoadSettingsFrom(&Session(), rec, 0, 0, Log());  // before login: per-user rows are general rows
     EXPECT_EQ(Stored(108, -1), "False");
     EXPECT_EQ(Count("User_ID = 0"), 0);
 }
@@ -74,7 +74,7 @@ TEST_P(SettingsStore, StoredValuesWinEmptyOnesGiveTheDefaultAndBadOnesAreLogged)
                   "(100, 'n', 'Blue Fish', 0, -1), (101, 'n', '', 0, -1), (114, 'n', 'abc', 0, 7), "
                   "(286, 'n', '15', 0, -1), (108, 'n', 'True', 0, 7)");
     TAppSetupDataRec rec;
-    LoadSettingsFrom(conn.get(), rec, 7, 7, Log());
+    LoadSettingsFrom(&Session(), rec, 7, 7, Log());
     EXPECT_EQ(rec.FirmInfo.FirmName, "Blue Fish");
     EXPECT_EQ(rec.FirmInfo.Address, "العنوان");
     EXPECT_EQ(Stored(101, -1), "");  // an empty row is not rewritten
@@ -98,9 +98,9 @@ TEST_P(SettingsStore, EverySavedFieldComesBackFromItsOwnRow) {
             else *f = db::Money::fromScaled(123450 + n);
         }, row.Field(saved));
     }
-    SaveSettingsTo(conn.get(), saved, 7, 7, Log());
+    SaveSettingsTo(&Session(), saved, 7, 7, Log());
     TAppSetupDataRec loaded;
-    LoadSettingsFrom(conn.get(), loaded, 7, 7, Log());
+    LoadSettingsFrom(&Session(), loaded, 7, 7, Log());
     EXPECT_TRUE(log.empty()) << log.front();
     for (auto& row : SettingRows()) {
         SCOPED_TRACE(row.Setting_name);
@@ -122,7 +122,7 @@ TEST_P(SettingsStore, EverySavedFieldComesBackFromItsOwnRow) {
 TEST_P(SettingsStore, SaveFillsAnEmptyNameAndKeepsAnExistingOne) {
     conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
                   "(100, '', 'a', 0, -1), (101, 'Old name', 'b', 0, -1)");
-    SaveSettingsTo(conn.get(), TAppSetupDataRec{}, 7, 7, Log());
+    SaveSettingsTo(&Session(), TAppSetupDataRec{}, 7, 7, Log());
     auto name = [&](int id) {
         return conn->queryValue("SELECT Setting_name FROM Settings WHERE User_ID = -1 AND Setting_id = " +
                                 std::to_string(id)).toString();
@@ -133,9 +133,10 @@ TEST_P(SettingsStore, SaveFillsAnEmptyNameAndKeepsAnExistingOne) {
 }
 
 TEST_P(SettingsStore, TwoSessionsAddingTheSameMissingRowDoNoHarm) {
-    auto other = open();
-    TSettingsTable first(conn.get(), Log());   // both read the table while row 100 is missing
-    TSettingsTable second(other.get(), Log());
+    Tx11AdoConnection other;
+    other.Adopt(open());
+    TSettingsTable first(&Session(), Log());  // both read the table while row 100 is missing
+    TSettingsTable second(&other, Log());
     std::string a, b;
     first.ReadSettingRow(100, "SetupData.FirmInfo.FirmName", "x", a, 0, 0);
     second.ReadSettingRow(100, "SetupData.FirmInfo.FirmName", "x", b, 0, 0);
@@ -150,9 +151,9 @@ TEST_P(SettingsStore, AClosedConnectionGivesDefaultsAndWritesNothing) {
     rec.AllowDues = false;
     LoadSettingsFrom(nullptr, rec, 7, 7, Log());
     EXPECT_TRUE(rec.AllowDues);
-    conn->close();
-    SaveSettingsTo(conn.get(), rec, 7, 7, Log());
-    LoadSettingsFrom(conn.get(), rec, 7, 7, Log());
+    Session().Close();
+    SaveSettingsTo(&Session(), rec, 7, 7, Log());
+    LoadSettingsFrom(&Session(), rec, 7, 7, Log());
     EXPECT_TRUE(log.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "core/Upgrade_Form.h"
 
+#include "platform/web/Harness.h"
 #include "tests/core/SchemaFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ protected:
     void SetUp() override {
         SchemaDbTest::SetUp();
         if (IsSkipped()) return;
-        conn->setStatementRecorder([this](const std::string& sql) {
+        Session().Connection()->setStatementRecorder([this](const std::string& sql) {
             if (sql.rfind("ALTER", 0) == 0) alters.push_back(sql);
         });
     }
@@ -25,8 +26,13 @@ protected:
     }
     void Run() {
         alters.clear();
-        RunDBUpgrade(conn.get(), [this](const std::string& line) { log.push_back(line); });
+        RunDBUpgrade(&Session(), [this](const std::string& line) { log.push_back(line); });
     }
+    TDBUpgrade& Upgrade() {
+        form.Connection = &Session();
+        return form;
+    }
+    TDBUpgrade form;
     std::vector<std::string> alters, log;
 };
 
@@ -54,15 +60,14 @@ TEST_P(SchemaUpgrade, AddsOnlyTheMissingColumnsOfEveryTableAndStoresTheVersion) 
         EXPECT_EQ(Version(), "4.0.11");
         for (const char* t : {"Bill", "Bill_items", "Orders", "Orders_items"})
             for (const char* c : {"added_tax_amount", "ADDED_TAX_PERC"})
-                EXPECT_TRUE(TDBUpgrade(*conn, nullptr).ColumnExists(t, c)) << t << "." << c;
+                EXPECT_TRUE(Upgrade().ColumnExists(t, c)) << t << "." << c;
     }
     conn->execute("INSERT INTO Bill (Bill_id, Added_Tax_Perc) VALUES (1, 15.125)");
     EXPECT_EQ(conn->queryValue("SELECT Added_Tax_Perc FROM Bill").toMoney(), db::Money::fromText("15.125"));
 }
 
 TEST_P(SchemaUpgrade, StatementTextFollowsTheConnectionsEngine) {
-    TDBUpgrade up(*conn, nullptr);
-    EXPECT_EQ(up.AddColumnStatement("Bill", "Added_Tax_Perc"),
+    EXPECT_EQ(Upgrade().AddColumnStatement("Bill", "Added_Tax_Perc"),
               isPg() ? "ALTER TABLE Bill ADD Added_Tax_Perc numeric(19,4) DEFAULT 0"
                      : "ALTER TABLE Bill Add    Column    Added_Tax_Perc Money Default 0");
 }
@@ -78,14 +83,35 @@ TEST_P(SchemaUpgrade, AMissingTableIsLoggedAndTheVersionStaysOldUntilEverythingE
     EXPECT_NE(log[0].find("Orders_items"), std::string::npos);
     EXPECT_EQ(Version(), "4.0.5");
 
-    EXPECT_FALSE(TDBUpgrade(*conn, nullptr).ExecUpgradeSQL("ALTER TABLE Nowhere Add x Money"));
+    EXPECT_FALSE(Upgrade().ExecUpgradeSQL("ALTER TABLE Nowhere Add x Money"));
 }
 
 TEST_P(SchemaUpgrade, AClosedConnectionDoesNothing) {
     RunDBUpgrade(nullptr, nullptr);
-    conn->close();
+    Session().Close();
     Run();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_P(SchemaUpgrade, ABrowserSessionSeesTheProgressWindowOnlyWhileColumnsAreAdded) {
+    web::Harness browser;
+    browser.Start();
+    auto windows = [&] {
+        std::vector<std::string> captions;
+        for (auto& f : browser.CommandsOf("form")) captions.push_back(f["form"]["props"]["caption"].dump());
+        return captions;
+    };
+    StoreVersion("4.0.11");
+    browser.Run([&] { RunDBUpgrade(&Session(), nullptr); });
+    EXPECT_TRUE(windows().empty());
+
+    StoreVersion("4.0.8");
+    DropTaxColumn("Orders", "Added_Tax_Perc");
+    browser.Run([&] { RunDBUpgrade(&Session(), nullptr); });
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_NE(windows()[0].find("DBUpgrade"), std::string::npos);
+    EXPECT_EQ(browser.CommandsOf("close").size(), 1u);
+    EXPECT_EQ(Version(), "4.0.11");
 }
 
 TORVANE_BOTH_ENGINES(SchemaUpgrade);

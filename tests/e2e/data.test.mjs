@@ -100,3 +100,21 @@ test('a dragged tile snaps to the grid and reports where it was dropped', async 
     await sameWidth(page);
   });
 });
+
+test('an upload is checked by its bytes on the server', async () => {
+  await withDemo([], async (page) => {
+    const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(64)]);
+    const choose = async (name, buffer) => {
+      await named(page, 'btnUpload').click();
+      const dialog = page.locator('.tv-upload-dialog');
+      await dialog.waitFor();
+      await dialog.locator('input[type=file]').setInputFiles({ name, mimeType: 'image/png', buffer });
+      await dialog.locator('button[data-result="1"]').click();
+    };
+    await choose('logo.png', png);
+    await named(page, 'lblUpload').filter({ hasText: 'Uploaded logo.png 72' }).waitFor();
+    await choose('virus.png', Buffer.from('MZ this is not a picture'));
+    await page.locator('.tv-dialog', { hasText: 'This type of file is not allowed.' }).waitFor();
+    await screenshot(page, 'data-upload-refused.png');
+  });
+});

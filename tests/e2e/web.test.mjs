@@ -26,8 +26,10 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
   await withDemo(async (page) => {
     const edit = named(page, 'edName').locator('xpath=self::input');
     await edit.fill('Layla');
-    await named(page, 'btnGreet').click();
+    await named(page, 'btnGreet').click();  // before the typing's change event was due
     await assert.doesNotReject(named(page, 'lblGreeting').filter({ hasText: 'Hello, Layla' }).waitFor());
+    await page.waitForTimeout(400);
+    assert.equal(await named(page, 'lblResult').textContent(), 'Greeted', 'the change event went first');
 
     // Only the allowed characters reach the phone edit.
     await named(page, 'edPhone').pressSequentially('05a5-1');
@@ -55,6 +57,9 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
     await dlgEdit.waitFor();
     assert.equal(await dlgEdit.inputValue(), 'Layla');
     await page.locator('.tv-modal-mask').waitFor();
+    const body = await page.locator('.tv-window:not(.tv-page) > .tv-body').boundingBox();
+    assert.ok(body.height >= 100 && body.width >= 300, 'the dialog window has its designed size');
+    await screenshot(page, 'web-modal-dialog.png');
     await dlgEdit.fill('Sara');
     await dlgEdit.press('Enter');
     await named(page, 'lblResult').filter({ hasText: 'Dialog OK' }).waitFor();
@@ -80,6 +85,22 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
   });
 });
 
+test('a failed request shows the connection box and is sent again', async () => {
+  await withDemo(async (page) => {
+    let failed = 0;
+    await page.route('**/api/event', async (route) => {
+      if (failed++ === 0) return route.abort('connectionreset');
+      return route.continue();
+    });
+    await named(page, 'edName').fill('Omar');
+    await named(page, 'btnGreet').click();
+    await page.locator('#connection:not([hidden])', { hasText: 'Connection Error' }).waitFor();
+    assert.match(await page.locator('#connection').textContent(), /Retrying\.\.\./);
+    await named(page, 'lblGreeting').filter({ hasText: 'Hello, Omar' }).waitFor();
+    assert.equal(await page.locator('#connection').isHidden(), true);
+  });
+});
+
 test('Arabic sessions render right to left', async () => {
   await withDemo(async (page) => {
     await named(page, 'btnLanguage').click();  // restarts the session in Arabic
@@ -91,6 +112,10 @@ test('Arabic sessions render right to left', async () => {
     assert.ok(label.x > edit.x, 'the label sits right of its edit');
     const width = page.viewportSize().width;
     assert.ok(Math.abs(label.x + label.width - (width - 20)) <= 2, 'positions are measured from the right edge');
+    // The room plan keeps its own geometry: its first tile stays at its left.
+    const plan = await named(page, 'sbPlan').boundingBox();
+    const tile = await named(page, 'tile1').boundingBox();
+    assert.ok(Math.abs(tile.x - plan.x - 13) <= 2, 'tiles do not mirror');
     const font = await named(page, 'lblName').evaluate((el) => getComputedStyle(el).fontFamily);
     assert.match(font, /Noto Naskh Arabic/);
     await named(page, 'btnDelete').click();

@@ -1,7 +1,7 @@
 // Building, updating and removing controls from the command stream. What every kind shares
 // (geometry, visibility, enabled state, hint, font, colour, click events) is applied here;
 // the rest belongs to the kind's renderer.
-import { app, wants, sendEvent, effectivelyEnabled } from './runtime.js';
+import { app, wants, sendEvent, effectivelyEnabled, typing } from './runtime.js';
 import { rendererOf } from './registry.js';
 import { attachPointer } from './pointer.js';
 
@@ -67,6 +67,8 @@ export function applyProps(ctl, props) {
 
 export function destroyControl(ctl) {
   for (const c of [...ctl.children]) forget(c);
+  clearTimeout(typing.get(ctl));
+  typing.delete(ctl);
   app.controls.delete(ctl.id);
   app.changed.delete(ctl.id);
   if (ctl.renderer.dispose) ctl.renderer.dispose(ctl);
@@ -80,6 +82,8 @@ export function destroyControl(ctl) {
 
 function forget(ctl) {
   for (const c of ctl.children) forget(c);
+  clearTimeout(typing.get(ctl));
+  typing.delete(ctl);
   app.controls.delete(ctl.id);
   app.changed.delete(ctl.id);
   if (ctl.renderer.dispose) ctl.renderer.dispose(ctl);

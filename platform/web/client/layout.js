@@ -27,8 +27,11 @@ export function layoutWindow(form) {
     form.content.style.height = Math.min(h, vp.h - 36) + 'px';
     if (!form.moved) {
       const ww = el.offsetWidth, wh = el.offsetHeight;
-      el.style.left = Math.max(0, Math.round((vp.w - ww) / 2)) + 'px';
-      el.style.top = Math.max(0, Math.round((vp.h - wh) / 3)) + 'px';
+      const designed = p.position === 'none';
+      const left = designed ? p.left : Math.round((vp.w - ww) / 2);
+      const top = designed ? p.top : Math.round((vp.h - wh) / 3);
+      el.style.left = Math.max(0, Math.min(left, vp.w - ww)) + 'px';
+      el.style.top = Math.max(0, Math.min(top, vp.h - wh)) + 'px';
     }
   }
   layoutChildren(form);

@@ -166,7 +166,9 @@ document.addEventListener('keydown', (e) => {
     }
   }
   let send = false;
+  const onButton = target && (target.kind === 'button' || target.kind === 'speedbutton');
   if (target && wants(target, 'key')) send = true;
+  else if (onButton && (e.key === 'Enter' || e.key === ' ')) return;  // the button's own click
   else if (win.props.keyPreview && (special || e.key === 'Escape' || e.key === 'Enter')) send = true;
   else if (win.props.keys && (e.key === 'Escape' || (e.key === 'Enter' && !(target && target.kind === 'memo')))) send = true;
   if (!send) return;
@@ -188,13 +190,12 @@ window.addEventListener('resize', () => {
 
 async function start() {
   const d = document.documentElement;
-  const body = { previous: sessionStorage.getItem('tv_session') || '', width: d.clientWidth, height: d.clientHeight };
-  await request('/api/start', body, (reply) => {
+  await request('/api/start', { previous: sessionStorage.getItem('tv_session') || '' }, (reply) => {
     app.session = reply.session;
     app.token = reply.token;
     sessionStorage.setItem('tv_session', reply.session);
-    setSession(reply.rtl, reply.title);
   });
+  if (app.session) sendEvent(null, 'start', { width: d.clientWidth, height: d.clientHeight });
 }
 
 start();

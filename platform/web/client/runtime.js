@@ -47,8 +47,22 @@ function formOf(ctl) {
   return c;
 }
 
+// Change events being gathered while the user types (control -> timer).
+export const typing = new Map();
+
+// Sends the gathered change events now, so that they reach the server before a later event.
+function flushTyping(except) {
+  for (const [ctl, timer] of [...typing]) {
+    if (ctl === except) continue;
+    clearTimeout(timer);
+    typing.delete(ctl);
+    if (app.controls.get(ctl.id) === ctl) sendEvent(ctl, 'change');
+  }
+}
+
 // Sends an event of a control (or of a form, or of the session when ctl is null).
 export function sendEvent(ctl, type, args = {}) {
+  if (type !== 'timer') flushTyping(type === 'change' ? ctl : null);
   const form = ctl ? formOf(ctl) : null;
   const ev = { type, args, form: form ? form.id : 0, control: ctl && ctl !== form ? ctl.id : 0 };
   if (app.busy) {
@@ -93,32 +107,46 @@ export async function postRetrying(path, body) {
   }
 }
 
+// The mask that blocks the page comes up only when a request takes a while: a click that
+// starts right as a quick request leaves (the blur of an edit sends its change) must not
+// land on it. Events meanwhile wait in the queue.
 let maskTimer = 0;
 function setBusy(on) {
   app.busy = on;
   const m = busyMask();
-  m.hidden = !on;
   clearTimeout(maskTimer);
-  m.classList.remove('waiting');
-  if (on) maskTimer = setTimeout(() => m.classList.add('waiting'), 300);
+  m.hidden = true;
+  if (on) maskTimer = setTimeout(() => { m.hidden = false; }, 250);
 }
 
-// Sends one request and plays its reply; `first` sees the reply before its commands run.
+const delay = (ms) => new Promise((r) => setTimeout(r, ms));
+// An event that has not answered within this time may be waiting on a question.
+const QUESTION_CHECK_MS = 150;
+
+// Sends one request and plays its reply. While it runs, the server is asked whether its
+// handler waits on a question; such a question is shown and answered, and the handler
+// goes on. `first` sees the reply before its commands run.
 export async function request(path, body, first) {
   setBusy(true);
   try {
-    let reply = await postRetrying(path, body);
-    if (first && reply && !reply.reload) first(reply);
-    while (reply) {
-      if (reply.reload) {
-        reloadPage();
-        return;
+    const final = postRetrying(path, body).then((reply) => ({ final: reply }));
+    for (;;) {
+      let r = await Promise.race([final, delay(QUESTION_CHECK_MS)]);
+      if (!r && app.session) r = await Promise.race([final, postRetrying('/api/pending', {})]);
+      if (!r) continue;
+      if (r.final !== undefined) {
+        const reply = r.final;
+        if (reply && reply.reload) return reloadPage();
+        if (first && reply) first(reply);
+        if (reply && reply.commands) app.runCommands(reply.commands);
+        break;
       }
-      if (reply.commands) app.runCommands(reply.commands);
-      if (!reply.prompt) break;
-      // A handler waits on a question: answer it, and the reply is the rest of the event.
-      const answer = await app.showPrompt(reply.prompt);
-      reply = await postRetrying('/api/answer', { prompt: reply.prompt.prompt, answer, values: collectValues() });
+      if (r.reload) return reloadPage();
+      if (r.prompt) {
+        if (r.commands) app.runCommands(r.commands);
+        const answer = await app.showPrompt(r.prompt);
+        await postRetrying('/api/answer', { prompt: r.prompt.prompt, answer, values: collectValues() });
+      }
     }
   } finally {
     setBusy(false);

@@ -1,6 +1,6 @@
 // A test-only page for the browser tests of the data controls: a grid of 10,000 rows over
 // an in-memory dataset (edited in place, every post shown in a label), a plan with a tile
-// dragged on a 24-pixel grid, and a label whose width the server measures.
+// dragged on a 24-pixel grid, a label whose width the server measures, and a picture upload.
 // Usage: web_data_demo_server --app <program folder> [--arabic]
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
+#include "platform/web/FileUpload.h"
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TextMeasure.h"
@@ -74,6 +75,17 @@ public:
         lblWidth->SetBounds(590, 390, 300, 22);
         lblWidth->SetCaption(std::to_string(LabelTextWidth(*lblMeasure)));
 
+        upload->SetTitle({"Firm logo", "شعار الشركة"});
+        upload->SetFilter("image/*");
+        upload->SetMaxAllowedSize(100 * 1024);
+        upload->OnCompleted = [this](FileUpload&, const std::filesystem::path& file, const std::string& name) {
+            lblUpload->SetCaption("Uploaded " + name + " " + std::to_string(std::filesystem::file_size(file)));
+        };
+        btnUpload->SetCaption({"Logo...", "الشعار..."});
+        btnUpload->SetBounds(700, 430, 100, 30);
+        btnUpload->OnClick = [this](Control&) { upload->Execute(); };
+        lblUpload->SetBounds(590, 470, 300, 22);
+
         btnLanguage->SetCaption({"عربى", "English"});
         btnLanguage->SetBounds(590, 430, 100, 30);
         btnLanguage->OnClick = [this](Control&) {
@@ -92,6 +104,9 @@ public:
     Label* lblMeasure = new Label(this, "lblMeasure");
     Label* lblWidth = new Label(this, "lblWidth");
     Button* btnLanguage = new Button(this, "btnLanguage");
+    Button* btnUpload = new Button(this, "btnUpload");
+    FileUpload* upload = new FileUpload(this, "upload");
+    Label* lblUpload = new Label(this, "lblUpload");
 };
 
 }  // namespace

@@ -74,6 +74,38 @@ public:
         status->SetStyleClass("toolbar");
         lblResult->SetBounds(10, 5, 400, 20);
 
+        toolbar->SetAlign(Align::Top);
+        toolbar->SetHeight(40);
+        toolbar->SetStyleClass("toolbar");
+        toolbar->SetBorder(false);
+        const char* tools[][3] = {{"btnAdd", "/imgs/add.bmp", "Add"},
+                                  {"btnSave", "/imgs/save.bmp", "Save"},
+                                  {"btnDel", "/imgs/Delete2.bmp", "Delete"},
+                                  {"btnPrint", "/imgs/Print.bmp", "Print"}};
+        int tx = 6;
+        for (auto& t : tools) {
+            auto* b = new SpeedButton(toolbar, t[0]);
+            b->SetGlyph(t[1]);
+            b->SetHint(BiText(t[2]));
+            b->SetBounds(tx, 4, 34, 32);
+            tx += 38;
+        }
+
+        // A room plan: its tiles keep their places in both directions.
+        plan->SetBounds(20, 290, 320, 110);
+        plan->SetMirrorChildren(false);
+        for (int i = 0; i < 3; ++i) {
+            auto* tile = new Image(plan, "tile" + std::to_string(i + 1));
+            tile->SetUrl("/files/Graphics/" + std::string(i == 1 ? "Busy" : "Normal") + "/Table_0" + std::to_string(i + 1) + ".ico");
+            tile->SetBounds(12 + i * 100, 12, 64, 64);
+            tile->SetProportional(true);
+            auto* cap = new Label(plan, "lblTile" + std::to_string(i + 1));
+            cap->SetCaption(std::to_string(i + 1));
+            cap->SetBounds(12 + i * 100, 80, 64, 18);
+            cap->SetAutoSize(false);
+            cap->SetAlignment(TextAlign::Center);
+        }
+
         body->SetAlign(Align::Client);
         body->SetBorder(false);
         lblName->SetCaption({"Name", "الاسم"});
@@ -90,7 +122,9 @@ public:
         btnGreet->SetDefault(true);
         btnGreet->OnClick = [this](Control&) {
             lblGreeting->SetCaption(std::string(g_arabic ? "أهلا، " : "Hello, ") + edName->Text());
+            lblResult->SetCaption("Greeted");
         };
+        edName->OnChange = [this](Control&) { lblResult->SetCaption("Typed: " + edName->Text()); };
         lblGreeting->SetBounds(380, 62, 300, 22);
         lblGreeting->SetFont({.size = 15, .bold = true, .color = "#2c5d8f"});
 
@@ -167,6 +201,7 @@ public:
     Panel* header = new Panel(this, "FormCap");
     Panel* status = new Panel(this, "pnlStatus");
     Label* lblResult = new Label(status, "lblResult");
+    Panel* toolbar = new Panel(this, "pnlTools");
     Panel* body = new Panel(this, "pnlBody");
     Label* lblName = new Label(body, "lblName");
     Edit* edName = new Edit(body, "edName");
@@ -183,6 +218,7 @@ public:
     Button* btnDialog = new Button(body, "btnDialog");
     Button* btnMenu = new Button(body, "btnMenu");
     Button* btnLanguage = new Button(body, "btnLanguage");
+    ScrollBox* plan = new ScrollBox(body, "sbPlan");
     PopupMenu* popup = new PopupMenu(this, "pmDemo");
 };
 

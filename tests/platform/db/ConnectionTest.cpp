@@ -48,6 +48,16 @@ TEST_P(ConnectionTest, MoneySumsAreExactOnBothEngines) {
     EXPECT_EQ(diff.toString(), "0.1");
 }
 
+TEST_P(ConnectionTest, AmountsBeyondTheMoneyRangeAreRefusedOnRead) {
+    conn->execute("INSERT INTO Items (Item_id, Price) VALUES (1, 999999999999999.9999)");
+    try {
+        conn->query("SELECT Price FROM Items");
+        ADD_FAILURE() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22003") << e.what();
+    }
+}
+
 TEST_P(ConnectionTest, ErrorsCarryTheEngineMessageAndSqlState) {
     conn->execute("INSERT INTO Items (Item_id) VALUES (1)");
     struct Case { const char* sql; const char* state; } cases[] = {

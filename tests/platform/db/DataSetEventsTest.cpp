@@ -81,6 +81,26 @@ TEST_F(DataSetEvents, EachOperationFiresItsEventsInOrder) {
     EXPECT_EQ(rec.take(), (Log{"BeforeClose", "AfterClose"}));
 }
 
+TEST_F(DataSetEvents, InsertGoesBeforeTheCurrentRecordAndAppendToTheEnd) {
+    ds.locate("Id", Variant(2));
+    ds.insert();
+    ds["Id"].setAsInteger(10);
+    ds.post();
+    EXPECT_EQ(ds.recNo(), 2);
+    rec.take();
+    ds.append();
+    EXPECT_EQ(rec.take(), (Log{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}));
+    ds["Id"].setAsInteger(20);
+    ds.post();
+    EXPECT_EQ(ds.recNo(), 5);
+    std::vector<int> order;
+    for (int r = 0; r < ds.recordCount(); ++r) order.push_back(ds.valueAt(r, "Id").toInt());
+    EXPECT_EQ(order, (std::vector<int>{1, 10, 2, 3, 20}));
+    ds.insert();
+    ds.cancel();  // a cancelled insert returns to the record that was current
+    EXPECT_EQ(ds["Id"].asInteger(), 20);
+}
+
 TEST_F(DataSetEvents, OpenFiresAfterScrollOnlyWhenNotEmpty) {
     DataSet empty;
     Recorder r;
@@ -331,6 +351,20 @@ TEST_F(DataSetEvents, ObserversAreSilencedByDisableControls) {
     EXPECT_EQ(events, 0);
     ds.enableControls();
     EXPECT_EQ(events, 1);
+}
+
+TEST_F(DataSetEvents, TextOfAnyRowWithoutMoving) {
+    ds.locate("Id", Variant(2));
+    ds.edit();
+    ds["Name"].setAsString("editing");
+    rec.take();
+    EXPECT_EQ(ds.textAt(0, ds["Name"]), "n1");
+    EXPECT_EQ(ds.textAt(1, ds["Name"]), "editing");
+    EXPECT_EQ(ds.textAt(2, ds["Id"]), "3");
+    EXPECT_EQ(ds.textAt(7, ds["Id"]), "");
+    EXPECT_TRUE(rec.take().empty());
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds["Name"].asString(), "editing");
 }
 
 TEST_F(DataSetEvents, SnapshotWalksRowsWithoutMovingTheCursor) {

@@ -156,6 +156,7 @@ TEST_P(WriteBack, TextLongerThanTheCatalogColumnIsRefused) {
     ds.setCommandText("SELECT Cust_id, Name_e, Active FROM Customers ORDER BY Cust_id");
     ds.open();
     EXPECT_EQ(ds["Name_e"].size(), 5);
+    EXPECT_EQ(ds.field(0).name(), "Cust_id");  // the catalog's spelling on both engines
     EXPECT_EQ(ds["Active"].type(), db::FieldType::Boolean);
     EXPECT_TRUE(ds["Active"].asBoolean());
     ds.edit();
@@ -163,6 +164,21 @@ TEST_P(WriteBack, TextLongerThanTheCatalogColumnIsRefused) {
     ds["Name_e"].setAsString("Abcde");
     ds.post();
     EXPECT_EQ(conn->queryValue("SELECT Name_e FROM Customers WHERE Cust_id = 1").toString(), "Abcde");
+}
+
+TEST_P(WriteBack, FieldsAreTypedAlikeOnBothEngines) {
+    DataSet ds(conn.get());
+    ds.setCommandText("SELECT * FROM Bill_items");
+    ds.open();
+    EXPECT_EQ(ds["Item_no"].type(), db::FieldType::Smallint);
+    EXPECT_EQ(ds["Bill_id"].type(), db::FieldType::Integer);
+    EXPECT_EQ(ds["Rate"].type(), db::FieldType::Currency);
+    ds.append();
+    EXPECT_THROW(ds["Item_no"].setAsInteger(40000), db::DbError);
+    ds["Bill_id"].setAsInteger(40000);  // record numbers are Integer: no limit at 32,767
+    ds["Item_no"].setAsInteger(1);
+    ds.post();
+    EXPECT_EQ(conn->queryValue("SELECT Bill_id FROM Bill_items").toInt(), 40000);
 }
 
 TEST_P(WriteBack, MoneyThroughDatasetsIsExact) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 #include <limits>
 
 using db::Money;
 
 TEST(Money, ParsesAndFormatsWithAPointInEveryLocale) {
+    std::string before = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "de_DE.UTF-8");  // a comma locale where installed; harmless otherwise
     struct Case { const char* in; const char* out; } cases[] = {
         {"12.5", "12.5"}, {"-0.0001", "-0.0001"}, {" 3 ", "3"}, {"+7.25", "7.25"}, {"0.00005", "0"},
@@ -20,7 +22,7 @@ TEST(Money, ParsesAndFormatsWithAPointInEveryLocale) {
     EXPECT_THROW(Money::fromText("x1"), std::invalid_argument);
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2).toString(), "0.3");
     EXPECT_EQ(Money::fromDouble(115.0).toFixed(4), "115.0000");
-    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(Money, ProductsAndQuotientsRoundHalfToEven) {

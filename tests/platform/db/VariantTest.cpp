@@ -45,4 +45,5 @@ TEST(DateTime, RoundTripsPartsAndIsoText) {
     EXPECT_TRUE(db::DateTime::fromDate(2020, 2, 29));
     EXPECT_EQ(db::DateTime::parseIso("2019-12-10T13:45:30")->toIso(), "2019-12-10 13:45:30");
     EXPECT_FALSE(db::DateTime::parseIso("10/12/2019"));
+    EXPECT_EQ(db::DateTime::parseIso("2019-12-10 13:45:30.250")->parts().millisecond, 250);  // "." in every locale
 }

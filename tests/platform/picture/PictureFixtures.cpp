@@ -47,7 +47,7 @@ picture::Image TwoColours() {
     return img;
 }
 
-Bytes Jpeg(const picture::Image& image) {
+Bytes Jpeg(const picture::Image& image, bool grey) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -57,8 +57,8 @@ Bytes Jpeg(const picture::Image& image) {
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = JDIMENSION(image.width());
     c.image_height = JDIMENSION(image.height());
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
     jpeg_start_compress(&c, TRUE);
@@ -66,7 +66,8 @@ Bytes Jpeg(const picture::Image& image) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const std::uint32_t p = image.PixelArgb(x, y);
-            line[x * 3] = (p >> 16) & 0xFF, line[x * 3 + 1] = (p >> 8) & 0xFF, line[x * 3 + 2] = p & 0xFF;
+            if (grey) line[x] = JSAMPLE(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+            else line[x * 3] = (p >> 16) & 0xFF, line[x * 3 + 1] = (p >> 8) & 0xFF, line[x * 3 + 2] = p & 0xFF;
         }
         JSAMPROW row = line.data();
         jpeg_write_scanlines(&c, &row, 1);

@@ -14,7 +14,8 @@ constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 // 8 × 4 pixels: the left half red, the right half blue, all opaque.
 picture::Image TwoColours();
 
-Bytes Jpeg(const picture::Image& image);
+// Grey JPEGs (one component) are common for scanned logos.
+Bytes Jpeg(const picture::Image& image, bool grey = false);
 // A GIF of the two-colour picture; with `transparentBlue` the blue index is transparent.
 Bytes Gif(const picture::Image& image, bool interlaced, bool transparentBlue);
 // A 24-bit BMP written top-down (negative height), as some writers do.

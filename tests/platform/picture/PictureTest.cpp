@@ -62,6 +62,35 @@ TEST(Picture, EachFormatDecodesToItsColoursAndStretches) {
     }
 }
 
+TEST(Picture, GreyJpegComesOutGrey) {
+    const Image img = Decode(Jpeg(TwoColours(), true));
+    EXPECT_TRUE(Near(img.PixelArgb(0, 0), 0xFF555555u, 12)) << Hex(img.PixelArgb(0, 0));
+}
+
+TEST(Picture, EveryCutOfAGoodFileFailsCleanlyOrDecodes) {
+    // Uploads are untrusted: a file cut anywhere must give an error or a picture, never a
+    // crash or a read past its end.
+    for (const auto& c : TwoColourFiles()) {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = c.make();
+        for (std::size_t keep = 0; keep < whole.size(); ++keep) {
+            const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(keep));
+            try {
+                const Image img = Decode(cut);
+                EXPECT_GT(img.width(), 0);
+            } catch (const Error&) {
+            }
+        }
+    }
+    const Bytes ico = Ico(true);
+    for (std::size_t keep = 0; keep < ico.size(); keep += 7) {
+        try {
+            Decode(Bytes(ico.begin(), ico.begin() + std::ptrdiff_t(keep)));
+        } catch (const Error&) {
+        }
+    }
+}
+
 TEST(Picture, TransparencyOfGifAndIconMaskIsKept) {
     const Image gif = Decode(Gif(TwoColours(), false, true));
     EXPECT_EQ(gif.PixelArgb(0, 0), kRed);

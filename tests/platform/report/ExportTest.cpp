@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 using namespace report;
 using namespace reporttest;
@@ -119,4 +121,66 @@ TEST(ReportCsv, RowsOfCellsQuotedOnlyWhenNeeded) {
     EXPECT_NE(csv.find("1;\"Grill; \"\"special\"\"\";2;6.20\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("2;Tea;1;1.25\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Total;7.45\r\n"), std::string::npos) << csv;
+}
+
+TEST(ReportPdf, SessionsPrintingAtOnceGetTheirOwnWholeFiles) {
+    auto print = [](bool english) {
+        Report rep = Report::LoadByName(TemplatesDir(), "Receipt", english);
+        BindReceipt(rep, {{"سمك", "10", 2}, {"لحم مشوى", "15", 2}});
+        return ExportPdf(rep.Prepare(FixedTime()));
+    };
+    const auto arabic = print(false), english = print(true);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 4; ++i)
+                if (print(t % 2 == 1) != (t % 2 == 1 ? english : arabic)) ++wrong;
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ReportPicture, LogoIsDrawnAndABadOneOnlyWarns) {
+    testsupport::TempDir dir;
+    picture::Image logo(30, 20);
+    picture::WriteFile(dir / "logo.png", picture::EncodePng(logo));
+    picture::WriteFile(dir / "broken.gif", std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1});
+    for (const char* file : {"logo.png", "broken.gif", "missing.jpg"}) {
+        SCOPED_TRACE(file);
+        Report rep = Report::LoadByName(TemplatesDir(), "Receipt", true);
+        rep.SetVariable("LogoFile", file);
+        BindReceipt(rep, {{"Fish", "10", 2}});
+        PrepareOptions options = FixedTime();
+        options.pictureFolder = dir.path();
+        const PreparedReport r = rep.Prepare(options);
+        const PreparedItem* item = FindItem(r.pages[0], "imgLogo");
+        if (std::string(file) == "logo.png") {
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->picture->width(), 30);
+            EXPECT_TRUE(r.warnings.empty());
+        } else {
+            EXPECT_EQ(item, nullptr);
+            ASSERT_EQ(r.warnings.size(), 1u);
+            EXPECT_EQ(r.warnings[0].rfind("picture not printed: ", 0), 0u) << r.warnings[0];
+            EXPECT_NE(r.warnings[0].find((dir / file).string()), std::string::npos) << r.warnings[0];
+        }
+        EXPECT_FALSE(ExportPdf(r).empty());
+    }
+}
+
+TEST(ReportPdf, ValuesInsideArabicTextKeepTheirPunctuationAndSign) {
+    Template t = Template::Parse(R"(<Report name="r"><Page name="p" roll="true" paperWidth="80">
+      <ReportSummary name="s" height="60">
+        <Memo name="a" width="280" height="30" align="right" font="Amiri,Noto Sans">للعميل : [Cust]</Memo>
+        <Memo name="b" top="30" width="280" height="30" align="right" font="Amiri,Noto Sans">المجموع: [Amount] ريال</Memo>
+      </ReportSummary></Page></Report>)");
+    Report rep(std::move(t));
+    rep.SetVariable("Cust", "Ali Co.");
+    rep.SetVariable("Amount", "-12.50");
+    const PreparedReport r = rep.Prepare(FixedTime());
+    EXPECT_EQ(TextsNamed(r, "a"), std::vector<std::string>{"للعميل : Ali Co."}) << "the text itself is unchanged";
+    const std::string text = Squeezed(PdfText(ExportPdf(r)));
+    EXPECT_NE(text.find("AliCo."), std::string::npos) << text;
+    EXPECT_NE(text.find("-12.50"), std::string::npos) << text;
 }

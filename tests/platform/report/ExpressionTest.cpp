@@ -1,7 +1,6 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Error.h"
 #include "platform/report/Expression.h"
-#include "platform/report/Number.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +33,7 @@ public:
     }
     Value Sum(const Expr& inner, const std::vector<std::string>&) const override {
         auto* self = const_cast<FakeContext*>(this);
-        Number total;
+        db::Money total;
         for (self->row = 0; self->row < rows.size(); ++self->row) total += inner.Evaluate(*this).AsNumber();
         self->row = 0;
         return Value::Num(total);
@@ -73,7 +72,7 @@ TEST(ReportExpression, MemoTextExpands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(TextTemplate(c.text).Expand(ctx, c.format), c.expected);
+        EXPECT_EQ(TextTemplate(c.text).Expand(ctx, c.format).text, c.expected);
     }
     EXPECT_THROW(TextTemplate("[1 / 0]").Expand(ctx, ""), Error);
 }
@@ -81,13 +80,15 @@ TEST(ReportExpression, MemoTextExpands) {
 TEST(ReportExpression, AllEmptyTellsHiddenMemos) {
     FakeContext ctx;
     ctx.variables = {{"Header1", Value::Text(" ")}, {"Name", Value::Text("Ali")}};
-    bool empty = false;
-    TextTemplate("Customer: [Header1]").Expand(ctx, "", &empty);
-    EXPECT_TRUE(empty);
-    TextTemplate("Customer: [Name]").Expand(ctx, "", &empty);
-    EXPECT_FALSE(empty);
-    TextTemplate("plain").Expand(ctx, "", &empty);
-    EXPECT_FALSE(empty);
+    EXPECT_TRUE(TextTemplate("Customer: [Header1]").Expand(ctx, "").allEmpty);
+    EXPECT_FALSE(TextTemplate("Customer: [Name]").Expand(ctx, "").allEmpty);
+    EXPECT_FALSE(TextTemplate("plain").Expand(ctx, "").allEmpty);
+    EXPECT_TRUE(TextTemplate(" ").Expand(ctx, "").allEmpty);
+
+    const ExpandedText e = TextTemplate("Customer: [Name], [Header1]!").Expand(ctx, "");
+    ASSERT_EQ(e.values.size(), 2u);
+    EXPECT_EQ(e.text.substr(e.values[0].begin, e.values[0].end - e.values[0].begin), "Ali");
+    EXPECT_EQ(e.text.substr(e.values[1].begin, e.values[1].end - e.values[1].begin), " ");
 }
 
 TEST(ReportExpression, DisplayFormats) {
@@ -96,14 +97,14 @@ TEST(ReportExpression, DisplayFormats) {
         const char* format;
         const char* expected;
     } cases[] = {
-        {Value::Text("1234567.125"), "money", "1,234,567.13"},
-        {Value::Num(Number::FromScaled(-12345)), "money", "-1.23"},
-        {Value::Num(Number::FromScaled(-49)), "money", "0.00"},  // rounds to zero: no sign
+        {Value::Text("1234567.125"), "money", "1,234,567.12"},  // halves to even, as money is
+        {Value::Num(db::Money::fromScaled(-12345)), "money", "-1.23"},
+        {Value::Num(db::Money::fromScaled(-49)), "money", "0.00"},  // rounds to zero: no sign
         {Value::Text("28.7500"), "", "28.7500"},                   // text stays text without a format
-        {Value::Num(*Number::Parse("28.75")), "", "28.75"},
-        {Value::Num(*Number::Parse("30")), "", "30"},
-        {Value::Num(*Number::Parse("3.5")), "number:0.##", "3.5"},
-        {Value::Num(*Number::Parse("0.5")), "number:#.00", ".50"},
+        {Value::Num(*db::Money::parse("28.75")), "", "28.75"},
+        {Value::Num(*db::Money::parse("30")), "", "30"},
+        {Value::Num(*db::Money::parse("3.5")), "number:0.##", "3.5"},
+        {Value::Num(*db::Money::parse("0.5")), "number:#.00", ".50"},
         {Value::Integer(7), "number:000", "007"},
         {Value::Integer(42), "integer", "42"},
         {Value::Integer(20261201), "date", "01/12/2026"},
@@ -117,20 +118,4 @@ TEST(ReportExpression, DisplayFormats) {
         SCOPED_TRACE(std::string(c.format) + " " + c.value.AsText());
         EXPECT_EQ(FormatValue(c.value, c.format), c.expected);
     }
-}
-
-TEST(ReportNumber, ExactArithmeticRoundsHalvesToEven) {
-    EXPECT_EQ(Number::Parse("0.00005")->ToString(), "0");       // half to even: 0.0000
-    EXPECT_EQ(Number::Parse("0.00015")->ToString(), "0.0002");  // half to even: 0.0002
-    EXPECT_EQ(Number::Parse("-2.50005")->ToString(), "-2.5");
-    EXPECT_FALSE(Number::Parse("1e5"));
-    EXPECT_FALSE(Number::Parse("1,000"));
-    EXPECT_FALSE(Number::Parse(""));
-    Number sum;
-    for (int i = 0; i < 1000; ++i) sum += *Number::Parse("0.1");
-    EXPECT_EQ(sum.ToString(), "100");
-    EXPECT_EQ((*Number::Parse("0.0001") * *Number::Parse("0.5")).ToString(), "0");      // 0.00005 -> even
-    EXPECT_EQ((*Number::Parse("0.0003") * *Number::Parse("0.5")).ToString(), "0.0002");  // 0.00015 -> even
-    EXPECT_EQ((*Number::Parse("10") / *Number::Parse("3")).ToString(), "3.3333");
-    EXPECT_THROW(Number::FromScaled(INT64_MAX) + Number::FromScaled(1), Error);
 }

@@ -79,6 +79,14 @@ TEST(ReportPrepare, ReceiptRollIsAsHighAsItsContent) {
     const double fixed = 4 * kPxPerMm + 150 + 24 + 126 + 76;
     EXPECT_NEAR(two.pages[0].heightPx, fixed + 2 * 24, 1e-6);
     EXPECT_NEAR(twelve.pages[0].heightPx, fixed + 12 * 24, 1e-6);
+
+    // The same receipt on a 58 mm roll.
+    Report narrow = Report::LoadByName(TemplatesDir(), "Receipt", false);
+    narrow.layout().Pages()[0]->Set("paperWidth", "58");
+    BindReceipt(narrow, {{"سمك", "10", 2}, {"سمك", "10", 2}});
+    const PreparedReport r58 = narrow.Prepare(FixedTime());
+    EXPECT_NEAR(r58.pages[0].widthPx, 58 * kPxPerMm, 1e-9);
+    EXPECT_NEAR(r58.pages[0].heightPx, two.pages[0].heightPx, 1e-6);
 }
 
 TEST(ReportPrepare, SampleReceiptShowsItsFiguresAndHidesEmptyLines) {

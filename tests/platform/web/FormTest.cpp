@@ -198,6 +198,29 @@ TEST(WebForm, ModalCallbackGetsResultAndWindowBelowIsActivated) {
     EXPECT_EQ(m.results, (std::vector<int>{mrYes, mrNone, mrNo}));
 }
 
+class Remover : public Form {
+public:
+    Remover() : Form("Remover") {
+        gone->SetModalResult(mrOk);
+        gone->OnClick = [this](Control&) {
+            delete box;  // frees the button being clicked
+            box = nullptr;
+        };
+    }
+    Panel* box = new Panel(this, "box");
+    Button* gone = new Button(box, "gone");
+};
+
+TEST(WebForm, AHandlerMayFreeItsOwnControl) {
+    Harness h;
+    auto& f = h.Open<Remover>();
+    uint64_t boxId = f.box->Id();
+    h.Click(*f.gone);
+    EXPECT_EQ(f.box, nullptr);
+    ASSERT_EQ(h.CommandsOf("destroy").size(), 1u);
+    EXPECT_EQ(h.CommandsOf("destroy")[0]["id"], boxId);
+}
+
 class SelfClosing : public Form {
 public:
     SelfClosing() : Form("SelfClosing") {
@@ -257,6 +280,9 @@ TEST(WebForm, FramesAreMadeByClassNameAndRemadeAsAWhole) {
     EXPECT_EQ(h.CommandsOf("destroy").size(), 1u);
     EXPECT_EQ(h.CommandsOf("create").size(), 1u);
     EXPECT_EQ(CreateFrame("TMissing", host.scroll), nullptr);
+    EXPECT_EQ(h.Window<Host>(), &host);
+    EXPECT_EQ(h.Find("Host", "tile2"), fr->Components()[2]);
+    EXPECT_EQ(h.Find("Host", "nothing"), nullptr);
 }
 
 }  // namespace

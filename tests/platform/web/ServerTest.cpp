@@ -4,8 +4,10 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <future>
 #include <thread>
 
+#include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Server.h"
 #include "tests/support/TempDir.h"
@@ -22,9 +24,25 @@ public:
         report->OnClick = [this](Control&) {
             std::ofstream(GetSession()->CacheFolder() / "R-1.pdf") << "%PDF-1.4 test";
         };
+        ask->OnClick = [this](Control&) {
+            GetSession()->ShowMessage("first");
+            os::BoxRequest q;
+            q.text = "Sure?";
+            q.buttons = os::BoxButtons::YesNo;
+            bool yes = os::CurrentPromptHost()->AskBlocking(q) == os::kAnswerYes;
+            GetSession()->ShowMessage(yes ? "yes" : "no");
+        };
+        stop->OnClick = [this](Control&) { GetSession()->StopServer(); };
     }
     Button* report = new Button(this, "report");
+    Button* ask = new Button(this, "ask");
+    Button* stop = new Button(this, "stop");
 };
+
+json Click(const json& start, int index) {
+    json form = start["commands"][1]["form"];
+    return {{"form", form["id"]}, {"control", form["children"][index]["id"]}, {"type", "click"}};
+}
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -38,13 +56,14 @@ struct Browser {
     explicit Browser(int port) : http("127.0.0.1", port) {}
 
     void Start() {
-        auto r = http.Post("/api/start", R"({"width":1000,"height":700})", "application/json");
+        auto r = http.Post("/api/start", R"({})", "application/json");
         ASSERT_TRUE(r);
-        start = json::parse(r->body);
-        handle = start["session"];
-        token = start["token"];
+        json j = json::parse(r->body);
+        handle = j["session"];
+        token = j["token"];
         std::string set = r->get_header_value("Set-Cookie");
         cookie = set.substr(0, set.find(';'));
+        start = json::parse(Event({{"type", "start"}, {"args", {{"width", 1000}, {"height", 700}}}})->body);
     }
     httplib::Headers Headers(bool withToken = true, bool withCookie = true) const {
         httplib::Headers h{{"X-Torvane-Session", handle}};
@@ -110,6 +129,15 @@ TEST_F(WebServer, StartSetsAnHttpOnlyStrictCookieAndShowsTheMainForm) {
     bool shown = false;
     for (auto& c : b.start["commands"]) shown |= c["cmd"] == "form";
     EXPECT_TRUE(shown);
+    EXPECT_EQ(server->Sessions().Find(b.handle)->ClientAddress(), "127.0.0.1");  // the socket's peer
+}
+
+TEST_F(WebServer, TextRepliesAreCompressed) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_decompress(false);
+    auto r = c.Get("/client/app.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), "gzip");
 }
 
 TEST_F(WebServer, EventsNeedTheSessionTokenAndCookie) {
@@ -126,6 +154,8 @@ TEST_F(WebServer, EventsNeedTheSessionTokenAndCookie) {
     auto ok = b.Event(click);
     EXPECT_EQ(ok->status, 200);
     EXPECT_EQ(b.http.Post("/api/event", b.Headers(), "not json", "application/json")->status, 400);
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(b.http.Post("/api/event", b.Headers(), deep, "application/json")->status, 400);
 }
 
 TEST_F(WebServer, CacheFilesAreServedOnlyToTheirSession) {
@@ -148,6 +178,40 @@ TEST_F(WebServer, CacheFilesAreServedOnlyToTheirSession) {
     server->Sessions().End(a.handle);
     EXPECT_FALSE(fs::exists(folder));  // removed with its session
     EXPECT_EQ(a.Event({{"type", "click"}})->body, R"({"reload":true})");
+}
+
+TEST_F(WebServer, BlockingQuestionTravelsThroughPendingAndAnswer) {
+    Browser b(port);
+    b.Start();
+    auto event = std::async(std::launch::async, [&] { return json::parse(b.Event(Click(b.start, 1))->body); });
+    Browser poll(port);  // a second connection of the same browser
+    poll.handle = b.handle;
+    poll.token = b.token;
+    poll.cookie = b.cookie;
+    json pending;
+    do pending = json::parse(poll.http.Post("/api/pending", poll.Headers(), "{}", "application/json")->body);
+    while (!pending.contains("prompt"));
+    EXPECT_EQ(pending["prompt"]["text"], "Sure?");
+    EXPECT_EQ(pending["commands"][0]["text"], "first");
+    EXPECT_EQ(event.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    json answered = {{"prompt", pending["prompt"]["prompt"]}, {"answer", 6}};
+    poll.http.Post("/api/answer", poll.Headers(), answered.dump(), "application/json");
+    json reply = event.get();
+    ASSERT_EQ(reply["commands"].size(), 1u);
+    EXPECT_EQ(reply["commands"][0]["text"], "yes");
+    auto idle = poll.http.Post("/api/pending", poll.Headers(), "{}", "application/json");
+    EXPECT_EQ(json::parse(idle->body)["running"], false);
+}
+
+TEST_F(WebServer, AHandlerCanStopTheServerAfterItsReply) {
+    Browser b(port);
+    b.Start();
+    auto r = b.Event(Click(b.start, 2));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    thread.join();  // Run returned
+    thread = std::thread([] {});
+    EXPECT_EQ(server->Sessions().Count(), 0u);
 }
 
 TEST_F(WebServer, StaticFilesOnlyFromTheAllowList) {

@@ -58,6 +58,45 @@ TEST(WebSession, EventsOfOneSessionRunOneAtATimeAndSessionsInParallel) {
     EXPECT_LT(took, 290ms);  // b's ran beside them
 }
 
+class Counter : public Form {
+public:
+    Counter() : Form("Counter") {
+        add->OnClick = [this](Control&) { ++count; };
+    }
+    Button* add = new Button(this, "add");
+    int count = 0;
+};
+
+TEST(WebSession, ARepeatedRequestGetsTheFirstReplyAndDoesNotRunAgain) {
+    Harness h;
+    auto& f = h.Open<Counter>();
+    EventRequest e;
+    e.form = f.Id();
+    e.control = f.add->Id();
+    e.type = "click";
+    e.seq = 5;
+    json first = h.GetSession().PostEvent(e);
+    json again = h.GetSession().PostEvent(e);  // sent again after a lost connection
+    EXPECT_EQ(first, again);
+    e.seq = 4;
+    h.GetSession().PostEvent(e);  // an older request
+    EXPECT_EQ(f.count, 1);
+    e.seq = 6;
+    h.GetSession().PostEvent(e);
+    EXPECT_EQ(f.count, 2);
+}
+
+TEST(WebSession, ASessionThatNeverStartedGoesSooner) {
+    Harness h({.idleTimeout = std::chrono::minutes(30)});
+    auto started = h.Manager().Create("10.0.0.9");
+    auto never = h.Manager().Create("10.0.0.8");
+    started->Start(800, 600);
+    SessionOptions o = h.Manager().Options();
+    EXPECT_EQ(o.unstartedTimeout, std::chrono::minutes(1));
+    h.Manager().SweepIdle();
+    EXPECT_FALSE(never->Ended());  // not idle for a minute yet
+}
+
 class Asker : public Form {
 public:
     Asker() : Form("Asker") {

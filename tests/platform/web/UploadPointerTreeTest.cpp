@@ -37,6 +37,12 @@ public:
     fs::path tempFile;
 };
 
+// What the upload endpoint and the browser do: hold the file, then the control's event.
+json Send(Harness& h, FileUpload& up, const std::string& name, const std::string& bytes, uint64_t declared = 0) {
+    std::string key = HoldUpload(h.GetSession().Handle(), up.Id(), name, declared, bytes);
+    return h.Fire(up, "upload", {{"upload", key}});
+}
+
 size_t FilesUnder(const fs::path& p) {
     size_t n = 0;
     if (fs::exists(p))
@@ -53,7 +59,7 @@ TEST(WebUpload, AcceptsAPictureByItsBytesAndLeavesNothingBehind) {
     for (const auto& c : h.CommandsOf("update")) opened |= c["id"] == f.upload->Id() && c["props"]["request"] == 1;
     EXPECT_TRUE(opened) << "Execute opens the browser's dialog";
 
-    json reply = ReceiveUpload(h.GetSession(), {{"form", f.Id()}, {"control", f.upload->Id()}, {"name", "logo.PNG"}}, kPng);
+    json reply = Send(h, *f.upload, "logo.PNG", kPng);
     EXPECT_TRUE(reply["commands"].empty()) << reply.dump();
     EXPECT_EQ(f.received, kPng);
     EXPECT_EQ(f.original, "logo.PNG");
@@ -75,8 +81,7 @@ TEST_P(WebUploadRefusal, IsReportedAndWritesNothing) {
     Harness h({.cacheRoot = cache.path()});
     auto& f = h.Open<LogoForm>();
     const Refusal& r = GetParam();
-    json reply = ReceiveUpload(h.GetSession(),
-                               {{"form", f.Id()}, {"control", f.upload->Id()}, {"name", r.name}, {"size", r.declared}}, r.bytes);
+    json reply = Send(h, *f.upload, r.name, r.bytes, r.declared);
     ASSERT_EQ(reply["commands"].size(), 1u);
     EXPECT_EQ(reply["commands"][0]["kind"], "error");
     EXPECT_NE(reply["commands"][0]["text"].get<std::string>().find(r.message), std::string::npos);
@@ -91,6 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"huge.png", "", 50'000'000, "too large"},  // the browser sent only the size
                       Refusal{"empty.png", "", 0, "empty"}),
     [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+TEST(WebUpload, AHeldFileServesOnlyItsSessionAndControlOnce) {
+    testsupport::TempDir cache;
+    Harness h({.cacheRoot = cache.path()});
+    auto& f = h.Open<LogoForm>();
+    std::string key = HoldUpload("0123456789abcdef", f.upload->Id(), "a.png", 0, kPng);  // another session's
+    h.Fire(*f.upload, "upload", {{"upload", key}});
+    EXPECT_TRUE(f.original.empty());
+    Send(h, *f.upload, "b.png", kPng);
+    EXPECT_EQ(f.original, "b.png");
+    f.original.clear();
+    h.Fire(*f.upload, "upload", {{"upload", key}});
+    EXPECT_TRUE(f.original.empty());
+}
 
 TEST(WebUpload, FilterEntriesMatchTheFormatOfTheBytes) {
     EXPECT_TRUE(FileUpload::Accepts("", "anything"));

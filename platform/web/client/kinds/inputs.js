@@ -2,7 +2,7 @@
 // next request; a control with a change handler sends a change event (typing is gathered
 // for a moment first).
 import { registerKind } from '../registry.js';
-import { app, markChanged, sendEvent, wants } from '../runtime.js';
+import { app, markChanged, sendEvent, wants, typing } from '../runtime.js';
 import { textAlign, formOf } from '../controls.js';
 
 const rtlOf = (ctl) => !!(formOf(ctl) && formOf(ctl).props.rtl);
@@ -11,13 +11,21 @@ const CHANGE_DELAY = 300;
 function changed(ctl, immediate) {
   markChanged(ctl);
   if (!wants(ctl, 'change')) return;
-  clearTimeout(ctl.changeTimer);
+  clearTimeout(typing.get(ctl));
+  typing.delete(ctl);
   const fire = () => {
-    ctl.changeTimer = 0;
+    typing.delete(ctl);
     if (app.controls.get(ctl.id) === ctl) sendEvent(ctl, 'change');
   };
   if (immediate) fire();
-  else ctl.changeTimer = setTimeout(fire, CHANGE_DELAY);
+  else typing.set(ctl, setTimeout(fire, CHANGE_DELAY));
+}
+
+// Leaving the control sends what was typed at once.
+function flushOnChange(ctl, el) {
+  el.addEventListener('change', () => {
+    if (typing.has(ctl)) changed(ctl, true);
+  });
 }
 
 function filterText(text, allowed) {
@@ -36,12 +44,7 @@ function textInput(tag) {
         if (clean !== el.value) el.value = clean;
         changed(ctl, false);
       });
-      el.addEventListener('change', () => {
-        if (ctl.changeTimer) {
-          clearTimeout(ctl.changeTimer);
-          changed(ctl, true);
-        }
-      });
+      flushOnChange(ctl, el);
       return el;
     },
     update(ctl, p) {
@@ -148,12 +151,7 @@ registerKind('combobox', {
     el.append(ctl.select, ctl.input, ctl.list);
     ctl.select.addEventListener('change', () => changed(ctl, true));
     ctl.input.addEventListener('input', () => changed(ctl, false));
-    ctl.input.addEventListener('change', () => {
-      if (ctl.changeTimer) {
-        clearTimeout(ctl.changeTimer);
-        changed(ctl, true);
-      }
-    });
+    flushOnChange(ctl, ctl.input);
     return el;
   },
   update(ctl, p) {

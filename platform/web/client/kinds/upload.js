@@ -1,17 +1,16 @@
 // File upload: each Execute on the server opens this dialog once. The file goes to
-// /api/upload as the raw body; the server checks it and answers with commands. A file larger
-// than the limit is not sent (only its size, so the server can say why it refused it).
+// /api/upload as the raw body, where the server holds it; the control's "upload" event then
+// hands it over (checked there). A file larger than the limit is not sent (only its size, so
+// the server can say why it refused it).
 import { registerKind } from '../registry.js';
-import { app } from '../runtime.js';
-import { formOf } from '../controls.js';
+import { app, sendEvent } from '../runtime.js';
 
 const seen = new Map();  // control id -> last request shown
 const TEXT = { ok: ['Upload', 'تحميل'], cancel: ['Cancel', 'إلغاء'] };
 
 async function send(ctl, file) {
-  const form = formOf(ctl);
   const big = file.size > (ctl.props.maxSize || Infinity);
-  const q = new URLSearchParams({ form: form ? form.id : 0, control: ctl.id, name: file.name, size: file.size });
+  const q = new URLSearchParams({ control: ctl.id, name: file.name, size: file.size });
   const res = await fetch('/api/upload?' + q, {
     method: 'POST',
     headers: { 'X-Torvane-Session': app.session, 'X-Torvane-Token': app.token, 'Content-Type': 'application/octet-stream' },
@@ -20,7 +19,7 @@ async function send(ctl, file) {
   });
   const reply = await res.json().catch(() => null);
   if (reply && reply.reload) window.location.reload();
-  else if (reply && reply.commands) app.runCommands(reply.commands);
+  else if (reply && reply.upload && app.controls.get(ctl.id) === ctl) sendEvent(ctl, 'upload', { upload: reply.upload });
 }
 
 function openDialog(ctl) {

@@ -1,0 +1,61 @@
+#include "app/App_Start.h"
+
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+#include "complib/T11_Globals.h"
+#include "core/Common_Types.h"
+#include "core/MainModule.h"
+#include "core/Screen_Registry.h"
+#include "core/ServerModule.h"
+#include "restaurant/frxQRcode.h"
+#include "platform/web/ErrorLog.h"
+#include "platform/web/Server.h"
+
+void RegisterApplication() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterSystemScreens();
+        RegisterQRcodeObject();
+    });
+}
+
+int RunTorvaneServer(const AppStartOptions& Options) {
+    if (Options.programFolder.empty())
+        InitLibraryPaths();
+    else
+        InitLibraryPaths(Options.programFolder);
+    RegisterApplication();
+    try {
+        TUniServerModule server;
+
+        web::ServerOptions o;
+        o.port = server.Port;
+        o.appDir = server.StartPath;
+        o.sessions.title = server.Title;
+        o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
+        web::Server http(o);
+        http.Sessions().SetStartHook([show = Options.showMainForm](web::Session& s) {
+            TUniMainModule& m = StartMainModule(s);
+            if (show) show(m);
+        });
+        web::SetErrorLogger([](const std::string& line) { WriteLog(line); });
+
+        if (http.Bind() < 0) {
+            std::fprintf(stderr, "TorvaneWeb: port %d is already used by another program.\n", server.Port);
+            return 1;
+        }
+        std::printf("TorvaneWeb listening %d\n", http.Port());
+        std::fflush(stdout);
+        http.Run();
+        web::SetErrorLogger(nullptr);
+        return 0;
+    } catch (const EServerStartError& e) {
+        std::fprintf(stderr, "TorvaneWeb: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "TorvaneWeb stopped: %s\n", e.what());
+        return 1;
+    }
+}

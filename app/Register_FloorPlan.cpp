@@ -1,0 +1,5 @@
+#include "app/Register_FloorPlan.h"
+
+#include "restaurant/Master_Layout.h"
+
+void RegisterFloorPlan() { RegisterMasterLayoutFrame(); }

@@ -1,0 +1,50 @@
+#include "core/Common_Controls.h"
+
+#include "core/Common_Query.h"
+#include "core/Common_Text.h"
+#include "core/MainModule.h"
+#include "platform/db/DataSet.h"
+#include "platform/web/Inputs.h"
+
+namespace {
+std::string SelectedItem(const web::ComboBox& Combo) {
+    const int i = Combo.ItemIndex();
+    if (i < 0 || i >= static_cast<int>(Combo.Items().size())) return {};
+    return Combo.Items()[i].en;
+}
+}  // namespace
+
+void ComboKey(const web::ComboBox& Combo, std::string& Key) {
+    if (Combo.ItemIndex() < 0) {
+        Key = "0";
+        return;
+    }
+    FirstWord(SelectedItem(Combo), ":", Key);
+}
+
+void ComboKeyEx(const web::ComboBox& Combo, std::string& Key) {
+    const std::string item = SelectedItem(Combo);
+    if (Combo.ItemIndex() >= 0 && item.find(':') == std::string::npos)
+        FirstWord(item, "-", Key);
+    else
+        ComboKey(Combo, Key);
+}
+
+void FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,
+                  const std::string& ArabicNameField, const std::string& EnglishNameField, bool AddZero) {
+    Combo.ClearItems();
+    if (AddZero) Combo.AddItem("0:0");
+    TUniMainModule* m = GetMainModule();
+    if (!m) return;
+    std::unique_ptr<db::DataSet> rows = OpenRecordset(m->Conn, SQL, true);
+    if (!rows) return;
+    const std::string& nameField = m->RTL() ? ArabicNameField : EnglishNameField;
+    for (rows->first(); !rows->eof(); rows->next())
+        Combo.AddItem(rows->fieldByName(KeyField).asString() + ": " + rows->fieldByName(nameField).asString());
+    rows->close();
+}
+
+void SetEditsEnabled(std::initializer_list<web::Control*> Controls, bool Editable) {
+    for (web::Control* c : Controls)
+        if (c) c->SetEnabled(Editable);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The account store of a session: checks a user name and password against secUsers, reads
+// and writes a user's administrative flags and per-screen rights as packed texts (see
+// Sec_Types.h), tests names and deletions, copies a group's flags to its users and clears
+// the user log. Passwords are stored letter-coded and only compared after decoding.
+//
+// Some operations take or give their texts in transport form: URL-encoded, then
+// letter-coded (ToTransportText); the receiving side reverses both (FromTransportText).
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/Operation_Security.h"
+
+class Tx11AdoConnection;
+
+// The platform's URL encoding of a string: unreserved characters stay, a blank becomes "+",
+// every other byte "%XX". Decoding accepts both "+" and "%20"; a broken escape stays as it is.
+std::string UrlEncodeText(std::string_view Text);
+std::string UrlDecodeText(std::string_view Text);
+std::string ToTransportText(std::string_view Text);
+std::string FromTransportText(std::string_view Text);
+
+class TUserSecurity {
+public:
+    // CreateUser: keeps the connection (not owned) and makes UserSec on it.
+    explicit TUserSecurity(Tx11AdoConnection* Conn1);
+
+    // Name and password in transport form. Nothing is written to the user log.
+    bool Login_User(const std::string& pUserName, const std::string& pPassword);
+    // Clear texts. True only for a user row (a group, Parent_id 0, never logs in) whose
+    // decoded password equals pPassword exactly. Names compare without regard to case.
+    bool IsAccountValid(const std::string& pUserName, const std::string& pPassword);
+    // Clear name in; clear packed user and rights texts out (both empty without a row).
+    void GetAccountInfo(const std::string& pUserName, std::string& UserGrPerm, std::string& UserScrPerm);
+    // User number in; packed texts out in transport form.
+    void GetUserInfo(int pUserID, std::string& UserGrPerm, std::string& UserScrPerm);
+    // Packed user text and rights text in transport form. Writes the secUsers row and, when
+    // the rights text is not blank, replaces the user's secUsersList rows (numbered from 1),
+    // all in one transaction: a failure leaves the user as before and answers false.
+    bool UpdateAccountInfo(int pUser_Id, const std::string& pUserPrvillage, const std::string& UserScrPerm);
+    // True when no other row (group or user) has the name.
+    bool IsUserNameValid(int pUser_Id, const std::string& pUserName);
+    // A group without users; a user who is not the last user and has no stored documents.
+    bool CanDeleteUser(int User_Id, bool IsRoot);
+    // Deletes the user's secLog rows dated pDateStart..pDateEnd (yyyymmdd, both included).
+    bool CLearUserLog(int pUser_Id, int pDateStart, int pDateEnd);
+    // Sets Features of every user of the group: pFeatures, or the group's own when 0.
+    bool OverrideChildrenPremissions(int pParent_Id, int pFeatures);
+    void GetUserMainPerm(int pUser_Id, int& pFeatures);
+    const std::string& ErrorMessage() const { return ErrorMsg; }
+
+    std::string ErrorMsg;
+    std::unique_ptr<TOperationSecurity> UserSec;
+    Tx11AdoConnection* Conn;  // the session connection, not owned
+
+private:
+    void ReadAccount(const std::string& Where, bool WithParent, std::string& UserGrPerm, std::string& UserScrPerm);
+};

@@ -1,0 +1,557 @@
+#include "restaurant/Master_Layout.h"
+
+#include <algorithm>
+
+#include "platform/os/Abort.h"
+#include "platform/web/Dialogs.h"
+#include "platform/web/Session.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Recalc_Lock.h"
+
+namespace {
+
+struct TFxMessage {
+    int Item;
+    const char* Arabic;
+    const char* English;
+};
+const TFxMessage kFx[] = {
+    {4, "سيتم إلغاء هذه الوحدة:", "Attempt to delete this unit:"},
+    {8, "تم حذف هذه الوحدة بواسطة مستخدم أخر.", "This Unit has been deleted by another user!"},
+    {9, "تم تغيير وقت النظام ", "System Data/Time Changed"},
+};
+
+const web::BiText kLoadFailed{"Error while loading Tables,please restart the application",
+                              "خطأ فى تحميل الوحدات، من فضلك أعد تشغيل البرنامج"};
+
+constexpr int kBoxOffset = 4;
+constexpr int kParked = -100;
+constexpr int kMenuDrop = 90;
+constexpr const char* kTablesListKey = "Tables_List";
+
+web::Label* HintLabel(web::Control* parent, const std::string& name, int top, web::BiText caption = {}) {
+    auto* l = new web::Label(parent, name);
+    l->SetBounds(8, top, kHintPanelWidth - 16, kHintLineHeight);
+    l->SetAutoSize(false);
+    if (!caption.en.empty()) l->SetCaption(std::move(caption));
+    return l;
+}
+
+}  // namespace
+
+TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterLayout") {
+    SetMirrorChildren(false);  // tiles map the room; they stand where they stand in every language
+
+    Box = new web::Image(this, "Box");
+    Box->SetBounds(kParked, kParked, kSelectionBoxWidth, kSelectionBoxHeight);
+    Box->SetStretch(true);
+    Box->SetUrl("/files/Graphics/SelectionFrame.png");
+
+    UniProgressBar1 = new web::ProgressBar(this, "UniProgressBar1");
+    UniProgressBar1->SetAlign(web::Align::Bottom);
+    UniProgressBar1->SetHeight(6);
+
+    HinTUniPanel = new web::Panel(this, "HinTUniPanel");
+    HinTUniPanel->SetBounds(0, 0, kHintPanelWidth, kHintPanelHeight);
+    HinTUniPanel->SetColor("#ffffe1");
+    HinTUniPanel->SetMirrorChildren(false);
+    HinTUniPanel->Hide();
+    HintTile = nullptr;
+    lblTableTitle = HintLabel(HinTUniPanel, "lblTableTitle", kHintTileHeight);
+    for (int i = 0; i < 3; ++i)
+        lblStatusText[i] = HintLabel(HinTUniPanel, "lblStatusText" + std::to_string(i + 1), 0);
+
+    RenTUniPanel = new web::Panel(HinTUniPanel, "RenTUniPanel");
+    RenTUniPanel->SetBounds(0, 0, kHintPanelWidth, kHintBillBoxHeight);
+    RenTUniPanel->SetBorder(false);
+    HintLabel(RenTUniPanel, "lblBillIDCaption", 2, {"Bill #", "فاتورة رقم"});
+    HintLabel(RenTUniPanel, "lblTotalCostCaption", 26, {"Bill Cost", "قيمة الفاتورة"});
+    HintLabel(RenTUniPanel, "lblCreditsCaption", 50, {"Credits", "المدفوع"});
+    HintLabel(RenTUniPanel, "lblDuesCaption", 74, {"Dues", "المتبقي"});
+    lblBillID = HintLabel(RenTUniPanel, "lblBillID", 2);
+    lblTotalCost = HintLabel(RenTUniPanel, "lblTotalCost", 26);
+    lblCredits = HintLabel(RenTUniPanel, "lblCredits", 50);
+    lblDues = HintLabel(RenTUniPanel, "lblDues", 74);
+    for (web::Label* l : {lblBillID, lblTotalCost, lblCredits, lblDues}) l->SetAlignment(web::TextAlign::Right);
+
+    UniTUniPanel = new web::Panel(HinTUniPanel, "UniTUniPanel");
+    UniTUniPanel->SetBounds(0, 0, kHintPanelWidth, kHintTableBoxHeight);
+    UniTUniPanel->SetBorder(false);
+    HintLabel(UniTUniPanel, "lblSeatCountCaption", 16, {"Seat count", "عدد المقاعد"});
+    lblSeatCount = HintLabel(UniTUniPanel, "lblSeatCount", 16);
+    lblSeatCount->SetAlignment(web::TextAlign::Right);
+    lblTableTitle->SetAlignment(web::TextAlign::Center);
+
+    opMenu = new web::PopupMenu(this, "opMenu");
+    int separators = 0;
+    for (const TTableMenuRow& row : TableMenuRows()) {
+        auto* item = new web::MenuItem(opMenu, row.Name, {row.CaptionE, row.CaptionA});
+        TTableMenuItem which = row.Item;
+        item->OnClick = [this, which](web::Control&) { Menu_Click(which); };
+        MenuItems[static_cast<std::size_t>(row.Item)] = item;
+        if (row.SeparatorAfter) new web::MenuItem(opMenu, "opSeparator" + std::to_string(++separators), {"-"});
+    }
+    HinTUniPanel->OnClick = [this](web::Control&) { HinTUniPanelMouseLeave(); };
+}
+
+// --- services ---
+
+TTableDb TMasterLayout::Db() const {
+    const auto& s = FloorPlanServices();
+    return s.Db ? s.Db() : TTableDb{};
+}
+
+bool TMasterLayout::Arabic() const { return RightToLeft(); }
+
+std::string TMasterLayout::Fx(int Item) const {
+    for (const TFxMessage& m : kFx)
+        if (m.Item == Item) return Arabic() ? m.Arabic : m.English;
+    return {};
+}
+
+void TMasterLayout::ShowError(const std::string& Text) { web::MessageDlg(Text, web::MessageKind::Error); }
+
+// --- loading ---
+
+void TMasterLayout::InitLayout(int Width, int Height) {
+    if (!HintTile) {
+        HintTile = new TVelaTable(HinTUniPanel, "HintTile");
+        InitTile(*HintTile, "", RoundHalfEven(kHintPanelWidth / 2.0) - kTileSize / 2, 2);
+        PlaceTile(*HintTile);
+    }
+    ClearHint();
+    HinTUniPanel->Hide();
+    IgnoreNextMouseDown = false;
+    SetWidth(Width);
+    SetHeight(Height);
+    SelectedTile = nullptr;
+    MoveBoxTo(kParked, kParked);
+    HideHint();
+}
+
+void TMasterLayout::LoadLayout() {
+    try {
+        const auto& services = FloorPlanServices();
+        if (services.ReloadUserSettings) services.ReloadUserSettings();
+        SelectedTile = nullptr;
+        MoveBoxTo(kParked, kParked);
+        HideHint();
+        TTableDb db = Db();
+        TRecalcLock lock = ReadRecalcLock(db);
+        if (services.Settings) lock.ToSettings(services.Settings());
+        TRecalcDecision decision = ChooseRecalc(lock, NowAsDateTimeInts());
+        if (decision.ClockWentBack) ShowError(Fx(9));
+        switch (decision.Choice) {
+            case TRecalcChoice::Recalc: RecalcAllTables(); break;
+            case TRecalcChoice::Cached: LoadLayoutTables(); break;
+            case TRecalcChoice::Wait: {
+                UniProgressBar1->SetRange(0, 300000);
+                int pass = 0;
+                TRecalcWait w = WaitForRecalc(db, lock, {}, [&] { UniProgressBar1->SetPosition(++pass); });
+                if (w.Ended) LoadLayoutTables();
+                else RecalcAllTables();
+                break;
+            }
+        }
+        FitToMainForm();
+    } catch (const os::EAbort&) {
+        ShowError(kLoadFailed.Pick(Arabic()));
+    } catch (const std::exception&) {
+        ShowError(kLoadFailed.Pick(Arabic()));
+    }
+}
+
+void TMasterLayout::ClearTiles() {
+    SelectedTile = nullptr;
+    FreeRetiredTiles();
+    for (TVelaTable* t : Tiles) {
+        delete t->TileCaptionLabel;
+        delete t;
+    }
+    Tiles.clear();
+}
+
+namespace {
+
+std::vector<std::string> PlanTableIds(const TTableDb& Db) {
+    std::vector<std::string> ids;
+    for (auto& row : Db.Query("select Unit_id from Units Order by Unit_id, Unit_Type").rows)
+        ids.push_back(row[0].toString());
+    return ids;
+}
+
+}  // namespace
+
+void TMasterLayout::BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState) {
+    ClearTiles();
+    std::vector<std::string> ids = PlanTableIds(Db);
+    UniProgressBar1->SetRange(0, static_cast<int>(ids.size()));
+    int done = 0;
+    for (const std::string& id : ids) {
+        LoadTileState(*CreateTableTile(id, true));
+        UniProgressBar1->SetPosition(++done);
+    }
+    if (!Tiles.empty()) SelectTable(Tiles.front());
+}
+
+void TMasterLayout::RecalcAllTables() {
+    TTableDb db = Db();
+    const auto& services = FloorPlanServices();
+    TAppSetupDataRec scratch;
+    TAppSetupDataRec& settings = services.Settings ? services.Settings() : scratch;
+    MarkRecalcStart(db, settings);
+    BuildTiles(db, [&](TVelaTable& tile) { RefreshTile(db, tile); });
+    MarkRecalcEnd(db, settings);
+}
+
+void TMasterLayout::LoadLayoutTables() {
+    TTableDb db = Db();
+    BuildTiles(db, [&](TVelaTable& tile) {
+        bool deleted = false;
+        if (RefreshTileIfChanged(db, tile, deleted)) RedrawTile(tile);
+    });
+}
+
+TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool Append) {
+    auto* tile = new TVelaTable(this, "Tile" + std::to_string(++tileSeq_));
+    InitTile(*tile, UnitIdText);
+    tile->OnMouseDownTile = [this](TVelaTable& t, TMouseButton b, int x, int y) { FormMouseDown(t, b, x, y); };
+    tile->OnMouseUpTile = [this](TVelaTable& t, TMouseButton b, int, int) { FormMouseUp(t, b); };
+    tile->OnMouseMoveTile = [this](TVelaTable& t, int x, int y) { FormMouseMove(&t, x, y); };
+    // A click (down and up of the left button) until the page reports the pointer itself.
+    tile->OnClick = [this, tile](web::Control&) {
+        FormMouseDown(*tile, TMouseButton::Left, MouseDownX, MouseDownY);
+        FormMouseUp(*tile, TMouseButton::Left);
+    };
+    tile->OnDblClick = [this](web::Control&) { Table_DoubleClick(); };
+    tile->TileCaptionLabel->OnDblClick = [this](web::Control&) { Table_DoubleClick(); };
+    if (Append) Tiles.push_back(tile);
+    return tile;
+}
+
+TVelaTable* TMasterLayout::FindTableById(int UnitId) {
+    for (TVelaTable* t : Tiles)
+        if (t->TileUnitId == UnitId) return t;
+    return nullptr;
+}
+
+TVelaTable* TMasterLayout::FindTableByText(const std::string& Text) {
+    return FindTableById(TableNumberFromText(Text));
+}
+
+void TMasterLayout::FitToMainForm() {
+    const auto& services = FloorPlanServices();
+    if (!services.MainFormClientSize) return;
+    int w = Width(), h = Height();
+    services.MainFormClientSize(w, h);
+    SetWidth(w);
+    SetHeight(h);
+}
+
+// --- selection and refresh ---
+
+void TMasterLayout::MoveBoxTo(int Left, int Top) {
+    Box->SetLeft(Left);
+    Box->SetTop(Top);
+}
+
+void TMasterLayout::SelectTable(TVelaTable* Tile) {
+    if (Tile) SelectedTile = Tile;
+    if (SelectedTile) MoveBoxTo(SelectedTile->Left() - kBoxOffset, SelectedTile->Top() - kBoxOffset);
+}
+
+void TMasterLayout::RefreshOrAddTable(const db::Variant& UnitId) {
+    HideHint();
+    int id = UnitId.isNumeric() ? UnitId.toInt() : TableNumberFromText(UnitId.toString());
+    TVelaTable* tile = FindTableById(id);
+    if (!tile) tile = CreateTableTile(std::to_string(id), true);
+    RefreshTile(Db(), *tile);
+    SelectTable(tile);
+    FitToMainForm();
+}
+
+void TMasterLayout::RefreshTable(int UnitId) {
+    HideHint();
+    if (TVelaTable* tile = FindTableById(UnitId)) RefreshTile(Db(), *tile);
+    FitToMainForm();
+}
+
+// --- pointer ---
+
+void TMasterLayout::MoveTileTo(TVelaTable& Tile, int Left, int Top) {
+    Tile.SetLeft(Left);
+    Tile.SetTop(Top);
+    TPoint label = CaptionLabelPosition(Left, Top, Tile.TileCaptionLabel->Width());
+    Tile.TileCaptionLabel->SetLeft(label.X);
+    Tile.TileCaptionLabel->SetTop(label.Y);
+}
+
+void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
+    UpdateMenuState();
+    opMenu->Popup(Tile.TilePosition.GX, Tile.TilePosition.GY + kMenuDrop);
+    SelectTable(&Tile);
+}
+
+void TMasterLayout::FormMouseDown(TVelaTable& Tile, TMouseButton Button, int X, int Y) {
+    if (IgnoreNextMouseDown) {
+        IgnoreNextMouseDown = false;
+        return;
+    }
+    SelectedTile = &Tile;
+    MouseDownX = X;
+    MouseDownY = Y;
+    if (Button == TMouseButton::Left) Dragging = true;
+    MoveBoxTo(Tile.Left() - kBoxOffset, Tile.Top() - kBoxOffset);
+    ShowTableHint(Tile);
+    // the hint may have found the table deleted and taken its tile off the plan
+    if (Button == TMouseButton::Right && SelectedTile == &Tile) PopupMenuAt(Tile);
+}
+
+void TMasterLayout::FormMouseMove(TVelaTable* Tile, int X, int Y) {
+    if (!Tile) HideHint();
+    else if (!Dragging && HintTile && HintTile->TileUnitId != Tile->TileUnitId) {
+        MoveBoxTo(Tile->Left() - kBoxOffset, Tile->Top() - kBoxOffset);
+        ShowTableHint(*Tile);
+    }
+    const auto& services = FloorPlanServices();
+    bool locked = services.Settings && services.Settings().LockDesktop;
+    if (locked || !Dragging || !SelectedTile) return;
+    TPoint p = SnapDraggedTile({SelectedTile->Left(), SelectedTile->Top()}, {X, Y}, {MouseDownX, MouseDownY});
+    MoveTileTo(*SelectedTile, p.X, p.Y);
+    HideHint();
+    // the selection frame follows the dragged tile (hiding the hint parks it)
+    MoveBoxTo(p.X - kBoxOffset, p.Y - kBoxOffset);
+}
+
+void TMasterLayout::DropSelectedTile(int Left, int Top) {
+    TVelaTable& tile = *SelectedTile;
+    TPoint p = ClampDroppedTile({Left, Top}, Width(), Height());
+    MoveTileTo(tile, p.X, p.Y);
+    tile.TilePosition.GX = tile.TileIcon.GX = p.X;
+    tile.TilePosition.GY = tile.TileIcon.GY = p.Y;
+    SyncTilePosition(Db(), tile);
+    MoveBoxTo(p.X - kBoxOffset, p.Y - kBoxOffset);
+    ShowTableHint(tile);
+}
+
+void TMasterLayout::FormMouseUp(TVelaTable& Tile, TMouseButton Button) {
+    if (!Dragging) return;
+    Dragging = false;
+    if (Button == TMouseButton::Right) {
+        PopupMenuAt(Tile);
+        return;
+    }
+    if (SelectedTile) DropSelectedTile(SelectedTile->Left(), SelectedTile->Top());
+}
+
+void TMasterLayout::Table_DoubleClick() {
+    HideHint();
+    Dragging = false;
+    IgnoreNextMouseDown = true;
+}
+
+void TMasterLayout::BoxEndDrag(int Left, int Top) {
+    if (SelectedTile) DropSelectedTile(Left, Top);
+}
+
+void TMasterLayout::HinTUniPanelMouseLeave() { HinTUniPanel->Hide(); }
+
+// --- hint ---
+
+void TMasterLayout::ClearHint() {
+    for (web::Label* l : lblStatusText) l->SetCaption({});
+    for (web::Label* l : {lblBillID, lblTotalCost, lblCredits, lblDues, lblTableTitle, lblSeatCount})
+        l->SetCaption({});
+}
+
+void TMasterLayout::HideHint() {
+    MoveBoxTo(kParked, kParked);
+    if (!HinTUniPanel->Visible()) return;
+    if (HintTile) {
+        CopyTile(*HintTile, nullptr);
+        RedrawTile(*HintTile);
+    }
+    ClearHint();
+    HinTUniPanel->Hide();
+}
+
+void TMasterLayout::FillHintPanel() {
+    THintContent h = FillHint(*HintTile, Arabic());
+    lblTableTitle->SetCaption(h.Title);
+    lblSeatCount->SetCaption(h.SeatCount);
+    for (int i = 0; i < 3; ++i) lblStatusText[i]->SetCaption(h.Lines[i]);
+    lblBillID->SetCaption(h.BillID);
+    lblTotalCost->SetCaption(h.TotalCost);
+    lblCredits->SetCaption(h.Credits);
+    lblDues->SetCaption(h.Dues);
+
+    int top = kHintTileHeight;
+    auto stack = [&top](web::Control* c, bool visible, int height) {
+        c->SetVisible(visible);
+        if (!visible) return;
+        c->SetTop(top);
+        top += height;
+    };
+    stack(lblTableTitle, h.ShowTitle, kHintTitleHeight);
+    for (int i = 0; i < 3; ++i) stack(lblStatusText[i], h.ShowLine[i], kHintLineHeight);
+    stack(RenTUniPanel, h.ShowBillBox, kHintBillBoxHeight);
+    stack(UniTUniPanel, h.ShowTableBox, kHintTableBoxHeight);
+    HinTUniPanel->SetHeight(h.Height);
+}
+
+void TMasterLayout::PlaceHintPanel() {
+    if (!SelectedTile) return;
+    TPoint p = PlaceHint({SelectedTile->Left(), SelectedTile->Top()}, HinTUniPanel->Width(), HinTUniPanel->Height(),
+                         Width(), Height());
+    HinTUniPanel->SetLeft(p.X);
+    HinTUniPanel->SetTop(p.Y);
+}
+
+void TMasterLayout::ShowTableHint(TVelaTable& Tile) {
+    bool deleted = false;
+    if (RefreshTileIfChanged(Db(), Tile, deleted)) RedrawTile(Tile);
+    if (deleted) {
+        HinTUniPanel->Hide();
+        web::MessageDlg(Fx(8), web::MessageKind::Info);
+        DeleteTable(std::to_string(Tile.TileUnitId), false, false);
+        HideHint();
+        return;
+    }
+    if (!HinTUniPanel->Visible() || HintTile->TileUnitId != Tile.TileUnitId ||
+        HintTile->TileLastUpdate.Time != Tile.TileLastUpdate.Time ||
+        HintTile->TileLastUpdate.Date != Tile.TileLastUpdate.Date) {
+        CopyTile(*HintTile, &Tile);
+        PlaceHintPanel();
+        HinTUniPanel->Show();
+        FillHintPanel();
+        RedrawTile(*HintTile);
+    }
+    PlaceHintPanel();
+}
+
+// --- menu ---
+
+void TMasterLayout::UpdateMenuState() {
+    if (!SelectedTile) {
+        for (web::MenuItem* item : MenuItems) item->SetEnabled(false);
+        return;
+    }
+    RefreshTile(Db(), *SelectedTile);
+    auto enabled = TableMenuEnabling(*SelectedTile);
+    for (std::size_t i = 0; i < MenuItems.size(); ++i) MenuItems[i]->SetEnabled(enabled[i]);
+}
+
+void TMasterLayout::Menu_Click(TTableMenuItem Item) {
+    HideHint();
+    if (!SelectedTile) return;
+    TVelaTable& tile = *SelectedTile;
+    TTableAction action = PerformTableMenuItem(Db(), tile, Item);
+    RedrawTile(tile);
+    for (std::size_t i = 0; i < MenuItems.size(); ++i)
+        MenuItems[i]->SetEnabled(TableMenuItemEnabled(tile, static_cast<TTableMenuItem>(i)));
+    const int unit = tile.TileUnitId;
+    switch (action) {
+        case TTableAction::Nothing:
+        case TTableAction::Refreshed: break;
+        case TTableAction::OpenBill: OpenTableForm(TTableForm::RestInvoice, unit); break;
+        case TTableAction::CollectVoucher: OpenTableForm(TTableForm::CollectForBill, unit); break;
+        case TTableAction::OutlayVoucher: OpenTableForm(TTableForm::OutlayForBill, unit); break;
+        case TTableAction::EditTable: OpenTableForm(TTableForm::TablesList, unit); break;
+        case TTableAction::ConfirmDelete: DeleteTable(std::to_string(unit), true, true); break;
+    }
+    FitToMainForm();
+}
+
+void TMasterLayout::FreeRetiredTiles() {
+    for (TVelaTable* t : retired_) {
+        delete t->TileCaptionLabel;
+        delete t;
+    }
+    retired_.clear();
+}
+
+void TMasterLayout::RemoveTile(TVelaTable* Tile) {
+    Tile->Hide();
+    Tile->TileCaptionLabel->Hide();
+    Tile->SetLeft(-1000);
+    Tile->TileCaptionLabel->SetLeft(-1000);
+    if (SelectedTile == Tile) {
+        SelectedTile = nullptr;
+        Dragging = false;
+        MoveBoxTo(kParked, kParked);
+        HideHint();
+    }
+    Tiles.erase(std::remove(Tiles.begin(), Tiles.end(), Tile), Tiles.end());
+    // The tile's own event may be running (a touch that found the table deleted): it is freed
+    // with the next removal or rebuild, not under its own handler.
+    FreeRetiredTiles();
+    retired_.push_back(Tile);
+    if (!SelectedTile && !Tiles.empty()) SelectTable(Tiles.front());
+}
+
+void TMasterLayout::DeleteTable(const std::string& UnitIdText, bool Ask, bool DeleteRows) {
+    HideHint();
+    const int unit = TableNumberFromText(UnitIdText);
+    if (!FindTableById(unit)) return;
+    if (!DeleteRows) {
+        RemoveTile(FindTableById(unit));
+        return;
+    }
+    const auto& services = FloorPlanServices();
+    if (services.CheckPermission && !services.CheckPermission(kTablesListKey, "Delete")) {
+        ShowError(Arabic() ? "ليس لديك صلاحية الحذف" : "You have no right to delete tables");
+        return;
+    }
+    // The tile is looked up again when the answer comes: the plan may have changed meanwhile.
+    auto remove = [this, unit] {
+        TVelaTable* tile = FindTableById(unit);
+        if (!tile) return;
+        if (!DeleteTableRows(Db(), *tile)) {
+            RedrawTile(*tile);
+            return;
+        }
+        RemoveTile(tile);
+    };
+    if (!Ask) {
+        remove();
+        return;
+    }
+    web::ConfirmDlg(Fx(4) + " " + std::to_string(unit), [remove](int result) {
+        if (result == 6) remove();
+    });
+}
+
+// --- arrangement ---
+
+void TMasterLayout::ArrangeTables(int Mode) {
+    if (Tiles.empty()) return;
+    SelectedTile = nullptr;
+    HideHint();
+    std::vector<TVelaTable*> order = Tiles;
+    if (Mode == 1) {
+        std::vector<const TTileState*> states(Tiles.begin(), Tiles.end());
+        std::vector<TVelaTable*> sorted;
+        for (std::size_t i : ArrangeOrderByType(states, Arabic())) sorted.push_back(Tiles[i]);
+        order = Tiles = sorted;
+    }
+    std::vector<TArrangeItem> items;
+    for (TVelaTable* t : order) {
+        const StaticInfoRec& info = t->TileStaticInfo;
+        items.push_back({t->TileCaptionLabel->Width(), Arabic() ? info.UnitType_Name_A : info.UnitType_Name_E});
+    }
+    std::vector<TPoint> corners = ArrangePositions(items, Width(), Mode == 1);
+    TTableDb db = Db();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        TVelaTable& t = *order[i];
+        MoveTileTo(t, corners[i].X, corners[i].Y);
+        t.TilePosition.GX = t.TileIcon.GX = corners[i].X;
+        t.TilePosition.GY = t.TileIcon.GY = corners[i].Y;
+        SyncTilePosition(db, t);
+    }
+    SelectTable(Tiles.front());
+    FitToMainForm();
+}
+
+void RegisterMasterLayoutFrame() {
+    web::RegisterFrameClass(kFloorPlanFrameClass, [](web::Control* parent) { return new TMasterLayout(parent); });
+}

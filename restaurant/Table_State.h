@@ -1,0 +1,95 @@
+#pragma once
+// The state a table tile of the floor plan carries (position, icon, status, static data and
+// the open bill) and the operations that load it from the database, compute its status,
+// publish it to the shared cache CurrentUnitsInfo and reload it from there. Sessions share
+// table state only through the database: Units (with Bill) is the truth, CurrentUnitsInfo the
+// published copy with a minute stamp, UserUnitLocation each user's tile positions.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "restaurant/Bill_Info.h"
+#include "restaurant/Table_Db.h"
+
+struct IconInfoRec {
+    int GX = -1;
+    int GY = -1;
+    int ImgID = -1;
+    std::string FolderName;
+    int OldImgID = -1;
+    std::string OldFolderName;
+};
+
+// Status codes shared by Units.Status_id, the computed status and CurrentUnitsInfo.
+inline constexpr int kStatusFree = 0;
+inline constexpr int kStatusPreparing = 1;
+inline constexpr int kStatusBusy = 2;
+inline constexpr std::uint8_t kStatusNone = 255;
+
+struct StatusInfoRec {
+    int DBStatus_ID = -1;
+    std::uint8_t Status_ID = kStatusNone;
+    std::string Status_Name_a, Status_Name_e;
+    std::string Status_Hint_1_a, Status_Hint_1_e;
+    std::string Status_Hint_2_a, Status_Hint_2_e;
+    std::string Status_Hint_3_a, Status_Hint_3_e;
+};
+
+struct StaticInfoRec {
+    std::string Table_Title_A, Table_Title_E;
+    int Unit_id = -1;
+    int Bill_id = -1;
+    std::string UnitType_Name_A, UnitType_Name_E;
+    int Seat_Count = 0;
+};
+
+struct TTileState {
+    int TileUnitId = 0;
+    IconInfoRec TilePosition;  // GX, GY: where the tile is drawn
+    StatusInfoRec TileStatus;
+    TDateTimeInts TileLastUpdate;  // stamp of the cache row last loaded or published
+    IconInfoRec TileIcon;          // the user's saved position, icon number and status folder
+    StaticInfoRec TileStaticInfo;
+    TBill TileBill;
+};
+
+// The icon folder and names of a status 0..2; nullptr for any other value.
+struct TStatusText {
+    const char* Folder;
+    const char* NameA;
+    const char* NameE;
+};
+const TStatusText* StatusText(int Status);
+
+// A table number as the text of Units.Unit_id holds it; 0 when the text is not a number.
+int TableNumberFromText(std::string_view Text);
+// The condition that selects a table's Units row: Unit_id is text, compared as text.
+std::string UnitsKeyCondition(int UnitId);
+
+// Every field back to "nothing known"; TilePosition is kept.
+void ResetTile(TTileState& Tile);
+// Saves the user's known position, or reads it (seeding a new row from Units.Gx/Gy).
+void SyncTilePosition(const TTableDb& Db, TTileState& Tile);
+// Loads static data, the status as Units holds it, the icon number and the open bill.
+void LoadTile(const TTableDb& Db, TTileState& Tile);
+// Status 0..2 of Units is applied (the bill's credits recomputed from its vouchers); any
+// other value leaves the computed status as it was.
+void ComputeTileStatus(const TTableDb& Db, TTileState& Tile);
+// Writes the tile's status and bill figures to CurrentUnitsInfo, stamped now; a row another
+// session inserted meanwhile is updated.
+void PublishTileStatus(const TTableDb& Db, TTileState& Tile);
+// LoadTile, ComputeTileStatus, PublishTileStatus: the full recomputation of one table.
+void RecomputeTile(const TTableDb& Db, TTileState& Tile);
+// Reloads the tile from the cache when the cache row differs from what the tile holds (its
+// stamp, status or totals). A table whose cache row is missing is recomputed and published
+// while its Units row exists; when that is gone too, Deleted is set and nothing changes.
+// Answers whether the tile's state was reloaded (it must then be drawn again).
+bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted);
+// Copies another tile's state except the saved position; with no source, clears it (the
+// bill is then left as it is).
+void CopyTile(TTileState& Tile, const TTileState* Source);
+
+// "  7  ": the caption under a tile.
+std::string TileCaption(const TTileState& Tile);
+// <ProgramFolder>/files/Graphics/<folder>/Table_<nn>.ico, or "" when no icon is shown.
+std::string TileIconPath(const std::string& ProgramFolder, const IconInfoRec& Icon);

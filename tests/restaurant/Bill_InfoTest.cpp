@@ -1,0 +1,107 @@
+#include "restaurant/Bill_Info.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/restaurant/FloorFixture.h"
+
+namespace {
+
+using floortest::FloorDbTest;
+
+class BillInfo : public FloorDbTest {};
+
+TEST_P(BillInfo, NumbersBelowOneClearWithoutReading) {
+    std::vector<std::string> sent;
+    Session().Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
+    for (int id : {0, -5}) {
+        TBill b;
+        b.Bill_id = 9;
+        b.Total_Cost = M("3");
+        b.GetBillInfo(Db(), id);
+        EXPECT_EQ(b.Bill_id, -1);
+        EXPECT_EQ(b.Total_Cost, db::Money());
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_P(BillInfo, LoadsRowWithCustomerNamesAndDefaultsForMissingRow) {
+    conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (4, 'سالم', 'Salem')");
+    AddBill(10, 3, "55.25", 1, 0, 4);
+    AddBill(11, 3, "9", 0, 1, 99);  // customer row missing
+
+    TBill b;
+    b.GetBillInfo(Db(), 10);
+    EXPECT_EQ(b.Bill_id, 10);
+    EXPECT_EQ(b.Table_id, 3);
+    EXPECT_EQ(b.Customer_ID, 4);
+    EXPECT_EQ(b.Customer_Name_A, "سالم");
+    EXPECT_EQ(b.Customer_Name_E, "Salem");
+    EXPECT_EQ(b.Total_Cost, M("55.25"));
+    EXPECT_EQ(b.Bill_date, 20260314);
+    EXPECT_TRUE(b.IsClosed);
+    EXPECT_FALSE(b.Paid);
+
+    b.GetBillInfo(Db(), 11);
+    EXPECT_EQ(b.Customer_ID, 99);
+    EXPECT_EQ(b.Customer_Name_A, "");
+    EXPECT_TRUE(b.Paid);
+    EXPECT_FALSE(b.IsClosed);
+
+    b.GetBillInfo(Db(), 404);
+    EXPECT_EQ(b.Bill_id, 404);
+    EXPECT_EQ(b.Table_id, -1);
+    EXPECT_EQ(b.Customer_ID, -1);
+    EXPECT_EQ(b.Voucher_id, -1);
+    EXPECT_EQ(b.Total_Cost, db::Money());
+    EXPECT_EQ(b.Customer_Name_E, "");
+    EXPECT_FALSE(b.Paid || b.IsClosed || b.Deleted);
+}
+
+TEST_P(BillInfo, RecalcTurnsVouchersIntoCreditsAndDuesAndStoresThem) {
+    struct Case {
+        const char* total;
+        std::vector<std::tuple<const char*, const char*, int>> vouchers;  // credits, debits, deleted
+        const char* credits;
+        const char* dues;
+    };
+    const Case cases[] = {
+        {"80", {}, "0", "80"},
+        {"100", {{"100", "0", 0}, {"0", "30", 0}, {"50", "0", 1}}, "70", "30"},
+        {"50", {{"70", "0", 0}}, "70", "-20"},
+        {"10.0001", {{"3.3333", "0", 0}, {"3.3333", "0", 0}}, "6.6666", "3.3335"},
+    };
+    int bill = 20, voucher = 1;
+    for (const Case& c : cases) {
+        ++bill;
+        AddBill(bill, 1, c.total);
+        for (auto& [cr, dr, del] : c.vouchers) AddVoucher(0, voucher++, bill, cr, dr, del);
+        TBill b;
+        b.GetBillInfo(Db(), bill);
+        b.RecalcBillCosts(Db());
+        SCOPED_TRACE(bill);
+        EXPECT_EQ(b.Credits, M(c.credits));
+        EXPECT_EQ(b.Dues, M(c.dues));
+        EXPECT_EQ(b.Dues, b.Total_Cost - b.Credits);
+        EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = " + std::to_string(bill)), M(c.credits));
+        EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = " + std::to_string(bill)), M(c.dues));
+    }
+}
+
+TEST_P(BillInfo, RecalcOfClearedSnapshotZeroesAndTouchesNoRow) {
+    AddBill(5, 1, "12");
+    conn->execute("UPDATE Bill SET Credits = 4, Dues = 8");
+    std::vector<std::string> sent;
+    Session().Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
+    TBill b;
+    b.Credits = M("1");
+    b.RecalcBillCosts(Db());
+    EXPECT_EQ(b.Credits, db::Money());
+    EXPECT_EQ(b.Dues, db::Money());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("Bill_ID=-1"), std::string::npos);
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 5"), M("8"));
+}
+
+TORVANE_BOTH_ENGINES(BillInfo);
+
+}  // namespace

@@ -1,0 +1,258 @@
+#include "restaurant/Master_Layout.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/web/Harness.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Recalc_Lock.h"
+#include "tests/restaurant/FloorFixture.h"
+
+namespace {
+
+using floortest::FloorDbTest;
+
+class PlanHost : public web::Form {
+public:
+    PlanHost() : web::Form("PlanHost") { Scroll = new web::ScrollBox(this, "Scroll"); }
+    web::ScrollBox* Scroll;
+    TMasterLayout* Plan = nullptr;
+    void Build() {
+        delete Plan;
+        Plan = new TMasterLayout(Scroll);
+        Plan->InitLayout(640, 480);
+        Plan->LoadLayout();
+    }
+};
+
+class FloorPlan : public FloorDbTest {
+protected:
+    void SetUp() override {
+        FloorDbTest::SetUp();
+        if (IsSkipped()) return;
+        AddType(1, "طاولة", "Table", 4, 3);
+        AddUnit("1", 1, 0, 0, 100, 100);
+        AddUnit("2", 1, 1, 0, 200, 100);
+        AddUnit("3", 1, 2, 50, 300, 100);
+        AddBill(50, 3, "45");
+        SetFloorPlanServices({[this] { return Db(7); }, [this]() -> TAppSetupDataRec& { return settings; }, {},
+                              [this](const std::string& key, const std::string& action) {
+                                  asked.push_back(key + ":" + action);
+                                  return mayDelete;
+                              },
+                              {}});
+        host = &harness.Open<PlanHost>();
+    }
+    void TearDown() override {
+        SetFloorPlanServices({});
+        FloorDbTest::TearDown();
+    }
+    TMasterLayout& Build() {
+        harness.Run([&] { host->Build(); });
+        return *host->Plan;
+    }
+    TVelaTable& TileOf(int unit) {
+        TVelaTable* t = host->Plan->FindTableById(unit);
+        EXPECT_NE(t, nullptr) << unit;
+        return *t;
+    }
+    std::string Enabled() {
+        std::string s;
+        for (auto* item : host->Plan->MenuItems) s += item->Enabled() ? '1' : '0';
+        return s;
+    }
+
+    web::Harness harness;
+    PlanHost* host = nullptr;
+    TAppSetupDataRec settings;
+    bool mayDelete = true;
+    std::vector<std::string> asked;
+};
+
+TEST_P(FloorPlan, FirstLoadRecalculatesThenTheNextIsCached) {
+    TMasterLayout& plan = Build();
+    ASSERT_EQ(plan.Tiles.size(), 3u);
+    EXPECT_EQ(TileOf(1).TileCaptionLabel->Caption().en, "  1  ");
+    EXPECT_EQ(TileOf(1).TileIcon.FolderName, "Normal");
+    EXPECT_EQ(TileOf(2).TileIcon.FolderName, "NA");
+    EXPECT_EQ(TileOf(3).TileIcon.FolderName, "Busy");
+    EXPECT_EQ(TileOf(2).Left(), 200);
+    EXPECT_EQ(plan.SelectedTile, &TileOf(1));
+    EXPECT_EQ(settings.Recalc_EndDate, 20260314);
+    EXPECT_EQ(ReadRecalcLock(Db()).EndTime, 1000);
+
+    std::vector<std::string> sent;
+    Session().Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
+    TMasterLayout& again = Build();
+    Session().Connection()->setStatementRecorder({});
+    EXPECT_EQ(again.Tiles.size(), 3u);
+    EXPECT_EQ(TileOf(3).TileIcon.FolderName, "Busy");
+    for (auto& s : sent) EXPECT_EQ(s.find("Update Bill"), std::string::npos) << s;
+    EXPECT_TRUE(harness.Messages().empty());
+}
+
+TEST_P(FloorPlan, ClockBehindTheLockIsReportedAndRecalculates) {
+    TAppSetupDataRec other;
+    SetClock(20260314, 1100);
+    MarkRecalcStart(OtherDb(7), other);
+    MarkRecalcEnd(OtherDb(7), other);
+    SetClock(20260314, 1000);
+    TMasterLayout& plan = Build();
+    EXPECT_EQ(plan.Tiles.size(), 3u);
+    ASSERT_EQ(harness.Messages().size(), 1u);
+    EXPECT_EQ(harness.Messages()[0], "System Data/Time Changed");
+    EXPECT_EQ(ReadRecalcLock(Db()).StartTime, 1000);
+}
+
+TEST_P(FloorPlan, LoadFailureShowsItsMessageAndLeavesThePlanEmpty) {
+    SetFloorPlanServices({[] { return TTableDb{}; }, {}, {}, {}, {}});
+    TMasterLayout& plan = Build();
+    EXPECT_TRUE(plan.Tiles.empty());
+    ASSERT_EQ(harness.Messages().size(), 1u);
+    EXPECT_EQ(harness.Messages()[0], "Error while loading Tables,please restart the application");
+}
+
+TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
+    TMasterLayout& plan = Build();
+    TVelaTable& one = TileOf(1);
+    harness.Run([&] {
+        plan.FormMouseDown(one, TMouseButton::Left, 10, 10);
+        plan.FormMouseMove(&one, 40, 10);  // 100 + 30 = 130 -> 120
+    });
+    EXPECT_EQ(one.Left(), 120);
+    EXPECT_EQ(one.TileCaptionLabel->Left(), 120);
+    EXPECT_EQ(plan.Box->Left(), 116);
+    harness.Run([&] { plan.FormMouseUp(one, TMouseButton::Left); });
+    EXPECT_EQ(Int("SELECT Gx FROM UserUnitLocation WHERE User_id = 7 AND Unit_id = 1"), 120);
+
+    TVelaTable& two = TileOf(2);
+    harness.Run([&] {
+        plan.FormMouseDown(two, TMouseButton::Left, 0, 0);
+        plan.FormMouseMove(&two, -300, 1000);
+        plan.FormMouseUp(two, TMouseButton::Left);
+    });
+    EXPECT_EQ(two.Left(), 5);
+    EXPECT_EQ(two.Top(), 480 - kSelectionBoxHeight);
+
+    Build();
+    EXPECT_EQ(TileOf(1).Left(), 120);
+    EXPECT_EQ(TileOf(2).Left(), 5);
+
+    settings.LockDesktop = true;
+    TMasterLayout& locked = *host->Plan;
+    TVelaTable& lockedOne = TileOf(1);
+    harness.Run([&] {
+        locked.FormMouseDown(lockedOne, TMouseButton::Left, 0, 0);
+        locked.FormMouseMove(&lockedOne, 100, 0);
+    });
+    EXPECT_EQ(lockedOne.Left(), 120);
+}
+
+TEST_P(FloorPlan, DoubleClickMakesTheNextMouseDownIgnored) {
+    TMasterLayout& plan = Build();
+    harness.Run([&] {
+        plan.Table_DoubleClick();
+        plan.FormMouseDown(TileOf(3), TMouseButton::Left, 0, 0);
+    });
+    EXPECT_FALSE(plan.Dragging);
+    EXPECT_EQ(plan.SelectedTile, &TileOf(1));
+    EXPECT_FALSE(plan.IgnoreNextMouseDown);
+}
+
+TEST_P(FloorPlan, RightClickOpensTheMenuWithItemsOfTheState) {
+    TMasterLayout& plan = Build();
+    harness.Run([&] { plan.FormMouseDown(TileOf(3), TMouseButton::Right, 5, 5); });
+    EXPECT_EQ(harness.CommandsOf("popup").size(), 1u);
+    EXPECT_EQ(Enabled(), "011110000");
+    EXPECT_TRUE(plan.HinTUniPanel->Visible());
+    EXPECT_TRUE(plan.RenTUniPanel->Visible());
+    EXPECT_EQ(plan.lblTotalCost->Caption().en, "45.00");
+    EXPECT_EQ(plan.lblStatusText[0]->Caption().en, "Status : Busy");
+
+    harness.Run([&] { plan.FormMouseDown(TileOf(1), TMouseButton::Right, 5, 5); });
+    EXPECT_EQ(Enabled(), "100000111");
+    EXPECT_FALSE(plan.RenTUniPanel->Visible());
+    EXPECT_TRUE(plan.UniTUniPanel->Visible());
+
+    harness.Run([&] { plan.Menu_Click(TTableMenuItem::ChangeToPreparing); });
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '1'"), 1);
+    EXPECT_EQ(TileOf(1).TileIcon.FolderName, "NA");
+    EXPECT_FALSE(plan.HinTUniPanel->Visible());
+}
+
+TEST_P(FloorPlan, DeleteAsksTheRightAndTheUserAndRechecksTheTable) {
+    TMasterLayout& plan = Build();
+    harness.Run([&] {
+        plan.SelectTable(&TileOf(2));
+        plan.Menu_Click(TTableMenuItem::Delete);
+    });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Tables_List:Delete"}));
+    ASSERT_EQ(harness.PendingDialogs().size(), 1u);
+    harness.AnswerDialog(7);
+    EXPECT_EQ(plan.Tiles.size(), 3u);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Units"), 3);
+
+    harness.Run([&] {
+        plan.SelectTable(&TileOf(2));
+        plan.Menu_Click(TTableMenuItem::Delete);
+    });
+    harness.AnswerDialog(6);
+    EXPECT_EQ(plan.Tiles.size(), 2u);
+    EXPECT_EQ(plan.FindTableById(2), nullptr);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Unit_id = '2'"), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo WHERE Unit_id = 2"), 0);
+
+    // Asked, then made busy elsewhere before the Yes: nothing is deleted.
+    harness.Run([&] {
+        plan.SelectTable(&TileOf(1));
+        plan.Menu_Click(TTableMenuItem::Delete);
+    });
+    AddBill(51, 1, "5");
+    conn->execute("UPDATE Units SET Status_id = 2, Bill_id = 51 WHERE Unit_id = '1'");
+    harness.AnswerDialog(6);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Unit_id = '1'"), 1);
+    EXPECT_NE(plan.FindTableById(1), nullptr);
+
+    mayDelete = false;
+    harness.Run([&] {
+        plan.SelectTable(&TileOf(3));
+        plan.DeleteTable("3", true, true);
+    });
+    EXPECT_TRUE(harness.PendingDialogs().empty());
+    EXPECT_EQ(harness.Messages().size(), 1u);
+}
+
+TEST_P(FloorPlan, ATableDeletedElsewhereIsTakenOffWhenTouched) {
+    TMasterLayout& plan = Build();
+    OtherDb().Conn->Exec("Delete From Units Where Unit_id = '2'; Delete From CurrentUnitsInfo Where Unit_id = 2");
+    harness.Run([&] { plan.FormMouseMove(&TileOf(2), 1, 1); });
+    ASSERT_EQ(harness.Messages().size(), 1u);
+    EXPECT_EQ(harness.Messages()[0], "This Unit has been deleted by another user!");
+    EXPECT_EQ(plan.FindTableById(2), nullptr);
+    EXPECT_EQ(plan.Tiles.size(), 2u);
+}
+
+TEST_P(FloorPlan, ASecondSessionSeesATableTurnBusyWhenTouched) {
+    TMasterLayout& plan = Build();
+    // Another session bills table 1 in the same minute and publishes it.
+    AddBill(52, 1, "18");
+    conn->execute("UPDATE Units SET Status_id = 2, Bill_id = 52 WHERE Unit_id = '1'");
+    TTileState other = Tile(1);
+    RecomputeTile(OtherDb(), other);
+    harness.Run([&] { plan.FormMouseMove(&TileOf(1), 1, 1); });
+    EXPECT_EQ(TileOf(1).TileIcon.FolderName, "Busy");
+    EXPECT_EQ(plan.lblTotalCost->Caption().en, "18.00");
+}
+
+TEST_P(FloorPlan, ArrangeByNumberSavesThePositions) {
+    TMasterLayout& plan = Build();
+    harness.Run([&] { plan.ArrangeTables(0); });
+    EXPECT_EQ(TileOf(1).Left(), 4);
+    EXPECT_EQ(TileOf(2).Left(), 92);
+    EXPECT_EQ(TileOf(3).Left(), 180);
+    EXPECT_EQ(Int("SELECT Gx FROM UserUnitLocation WHERE User_id = 7 AND Unit_id = 3"), 180);
+    EXPECT_EQ(plan.SelectedTile, &TileOf(1));
+}
+
+TORVANE_BOTH_ENGINES(FloorPlan);
+
+}  // namespace
