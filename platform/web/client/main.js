@@ -11,6 +11,7 @@ import './kinds/data.js';
 import './kinds/grid.js';
 import './kinds/tree.js';
 import './kinds/upload.js';
+import './kinds/bilabel.js';
 import { app, request, sendEvent, wants, reloadPage } from './runtime.js';
 import { buildControl, insertChild, applyProps, destroyControl } from './controls.js';
 import { layoutAll } from './layout.js';
