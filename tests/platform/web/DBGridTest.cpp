@@ -93,6 +93,23 @@ TEST_P(GridTest, CursorAndRowsStayInStepBothWays) {
     EXPECT_EQ(page["version"], p["version"]);
 }
 
+TEST_P(GridTest, DoubleClicksAndKeysKnowTheColumn) {
+    Harness h;
+    auto& f = Open(h);
+    DBGrid& g = *f.grid;
+    std::vector<std::string> seen;
+    g.OnDblClick = [&](Control&) { seen.push_back("dbl " + g.SelectedColumn()->fieldName + " " + f.ds["Item_id"].asString()); };
+    g.OnKeyDown = [&](Control&, KeyEvent& k) {
+        seen.push_back("key " + k.key + (k.ctrl ? "+ctrl " : " ") + std::to_string(g.SelectedIndex()));
+    };
+    h.Fire(g, "dblclick", {{"row", 7}, {"col", 3}});
+    h.Key(g, " ");
+    h.Key(g, "Delete", {.ctrl = true});
+    h.Run([&] { g.SetSelectedIndex(2); });
+    EXPECT_EQ(GridUpdate(h, g)["col"], 2) << "the current column set by code reaches the browser";
+    EXPECT_EQ((std::vector<std::string>{"dbl Done 8", "key   3", "key Delete+ctrl 3"}), seen);
+}
+
 TEST_P(GridTest, InsertCancelDeleteAndRefreshRepaint) {
     Harness h;
     auto& f = Open(h);

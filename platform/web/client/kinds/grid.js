@@ -38,9 +38,11 @@ async function fetchRows(ctl, from) {
   if (ctl.asked.has(key)) return;
   ctl.asked.add(key);
   const form = formOf(ctl);
-  // Outside the busy queue: scrolling must not wait for a mask or block the user.
+  // Outside the busy queue: scrolling must not wait for a mask or block the user. Without a
+  // sequence number, so it never counts as a newer event than one still on its way (and a
+  // page fetched twice does no harm).
   const reply = await postRetrying('/api/event', {
-    seq: ++app.seq, type: 'rows', form: form ? form.id : 0, control: ctl.id, args: { from, count: PAGE }, values: {},
+    seq: 0, type: 'rows', form: form ? form.id : 0, control: ctl.id, args: { from, count: PAGE }, values: {},
   });
   if (reply && reply.reload) return;
   if (reply && reply.commands) app.runCommands(reply.commands);
