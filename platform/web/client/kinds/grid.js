@@ -320,7 +320,8 @@ registerKind('dbgrid', {
       if (ctl.editing) closeEditor(ctl, true, false);
       if (wants(ctl, 'exit')) sendEvent(ctl, 'exit');
     });
-    new ResizeObserver(() => scheduleRender(ctl)).observe(ctl.body);
+    ctl.resizeObserver = new ResizeObserver(() => scheduleRender(ctl));
+    ctl.resizeObserver.observe(ctl.body);
     return el;
   },
   update(ctl, p) {
@@ -341,6 +342,7 @@ registerKind('dbgrid', {
   },
   dispose(ctl) {
     clearTimeout(ctl.selectTimer);
+    ctl.resizeObserver.disconnect();
     if (ctl.frame) cancelAnimationFrame(ctl.frame);
   },
 });
