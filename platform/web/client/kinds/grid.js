@@ -178,6 +178,7 @@ function openEditor(ctl, initial) {
   ctl.editRow = ctl.row;
   ctl.editCol = ctl.col;
   const sameRow = ctl.row === ctl.props.row && ctl.props.editText;
+  ctl.layer.append(ctl.editor);  // only while editing: focusing the grid must find no input
   ctl.editStart = sameRow ? ctl.props.editText[ctl.col] : (ctl.cache.get(ctl.row) || [])[ctl.col] || '';
   ctl.editor.value = initial !== undefined ? initial : ctl.editStart;
   render(ctl);
@@ -191,7 +192,7 @@ function closeEditor(ctl, commit, post) {
   if (!ctl.editing) return;
   ctl.editing = false;
   const text = ctl.editor.value;
-  ctl.editor.style.display = 'none';
+  ctl.editor.remove();
   const { editRow: row, editCol: col } = ctl;
   if (commit && (text !== ctl.editStart || post)) {
     const cells = ctl.cache.get(row);
@@ -282,8 +283,7 @@ registerKind('dbgrid', {
     ctl.editor.className = 'tv-grid-editor';
     ctl.editor.autocomplete = 'off';
     ctl.editor.spellcheck = false;
-    ctl.editor.style.display = 'none';
-    ctl.layer.append(ctl.rows, ctl.editor);
+    ctl.layer.append(ctl.rows);
     el.append(ctl.head, ctl.body);
     ctl.row = -1;
     ctl.col = 0;
