@@ -1,3 +1,7 @@
 #include "app/App_Start.h"
+#include "app/Register_FloorPlan.h"
 
-int main() { return RunTorvaneServer({}); }
+int main() {
+    RegisterFloorPlan();
+    return RunTorvaneServer({});
+}

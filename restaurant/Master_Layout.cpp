@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Form_Prepare.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/Session.h"
@@ -92,6 +93,7 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
         if (row.SeparatorAfter) new web::MenuItem(opMenu, "opSeparator" + std::to_string(++separators), {"-"});
     }
     HinTUniPanel->OnClick = [this](web::Control&) { HinTUniPanelMouseLeave(); };
+    PrepareFrame(*this);
 }
 
 // --- services ---
