@@ -1,7 +1,8 @@
 #include "app/App_Start.h"
 #include "app/Register_FloorPlan.h"
+#include "app/Register_MainForm.h"
 
 int main() {
     RegisterFloorPlan();
-    return RunTorvaneServer({});
+    return RunTorvaneServer(MainFormStartOptions());
 }
