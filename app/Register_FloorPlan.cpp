@@ -1,6 +1,7 @@
 #include "app/Register_FloorPlan.h"
 
 #include "core/Common_Types.h"
+#include "core/MainForm.h"
 #include "core/MainModule.h"
 #include "core/SettingsStore.h"
 #include "restaurant/Floor_Services.h"
@@ -29,11 +30,18 @@ void ReloadUserSettings() {
     LoadSettingsFrom(&m->Conn, m->SetupData, user, user, [](const std::string& line) { WriteLog(line); });
 }
 
+void MainFormClientSize(int& Width, int& Height) {
+    if (TMainForm* f = GetMainForm()) {
+        Width = f->Width();
+        Height = f->Height();
+    }
+}
+
 }  // namespace
 
 void RegisterFloorPlan() {
     SetFloorPlanServices({SessionTableDb, SessionSettings, ReloadUserSettings,
                           [](const std::string& key, const std::string& action) { return CheckPermission(key, action); },
-                          {}});
+                          MainFormClientSize});
     RegisterMasterLayoutFrame();
 }

@@ -3,6 +3,7 @@
 #include "app/Register_MainForm.h"
 
 int main() {
-    RegisterFloorPlan();
-    return RunTorvaneServer(MainFormStartOptions());
+    AppStartOptions options = MainFormStartOptions();
+    RegisterFloorPlan();  // after the main form's registrations: its frame replaces the empty one
+    return RunTorvaneServer(options);
 }
