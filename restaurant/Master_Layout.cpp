@@ -291,6 +291,7 @@ void TMasterLayout::MoveTileTo(TVelaTable& Tile, int Left, int Top) {
 
 void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
     UpdateMenuState();
+    HideHint();  // the menu stands where the hint would
     opMenu->PopupAt(Tile);  // below the tile, wherever the plan stands on the page
     SelectTable(&Tile);
 }
