@@ -1,3 +1,4 @@
 #include "app/App_Start.h"
+#include "app/Register_MainForm.h"
 
-int main() { return RunTorvaneServer({}); }
+int main() { return RunTorvaneServer(MainFormStartOptions()); }

@@ -116,11 +116,15 @@ int main(int argc, char** argv) {
     int webPort = server.Bind();
     std::thread webThread([&] { server.Run(); });
 
-    const std::string event = R"({"seq":1,"type":"click","args":{},"values":{}})";
+    // The bare round trip carries the same request a browser sends: its headers and body.
+    const std::string event = R"({"seq":1,"form":3,"control":4,"type":"click","args":{},"values":{}})";
+    const httplib::Headers headers = {{"X-Torvane-Session", "0123456789abcdef"},
+                                      {"X-Torvane-Token", "0123456789abcdef0123456789abcdef"},
+                                      {"Cookie", "tv_0123456789abcdef=0123456789abcdef0123456789abcdef"}};
     Result b;
     if (bareToo) b = Drive(barePort, sessions, seconds, [](httplib::Client&) { return 0; },
                      [&](httplib::Client& cli, int) {
-                         auto r = cli.Post("/noop", event, "application/json");
+                         auto r = cli.Post("/noop", headers, event, "application/json");
                          return r && r->status == 200;
                      });
     Result w = Drive(webPort, sessions, seconds,

@@ -157,6 +157,11 @@ protected:
         Changed();
     }
     void RemoveChild(Control* c);
+    // A size the browser already shows (the user resized a window): no update goes back.
+    void TakeBrowserSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     // Runs a handler when one is set; an event the control knows counts as handled.
     // The handler is copied first: it may free this control (and so itself) while it runs.
     bool Fire(const NotifyEvent& handler) {

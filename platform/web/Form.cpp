@@ -139,6 +139,16 @@ bool Form::Dispatch(const std::string& type, const json& args) {
         if (closable_) Close();
         return true;
     }
+    if (type == "size") {  // the user resized the window
+        if (fixed_ || position_ == FormPosition::Page) return true;
+        TakeBrowserSize(std::clamp(args.value("width", Width()), std::max(minWidth_, 50), 20000),
+                        std::clamp(args.value("height", Height()), std::max(minHeight_, 30), 20000));
+        if (OnResize) {
+            FormEvent run = OnResize;
+            run(*this);
+        }
+        return true;
+    }
     return Control::Dispatch(type, args);
 }
 

@@ -64,7 +64,7 @@ public:
     FormEvent OnCreate;
     FormEvent OnShow;
     FormEvent OnActivate;
-    FormEvent OnResize;  // page forms: the browser's viewport changed
+    FormEvent OnResize;  // the browser's viewport changed (page forms) or the user resized the window
     CloseEvent OnClose;
 
     // Finds any control of this form (its frames' controls included) by protocol id.

@@ -205,6 +205,13 @@ struct Server::Impl {
             return;
         }
         res.set_header("Cache-Control", "no-cache");
+        if (p->extension() == ".html") {
+            // Scripts only from this server, no plug-ins, and no framing by other sites.
+            res.set_header("Content-Security-Policy",
+                           "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
+                           "object-src 'none'; base-uri 'none'; frame-ancestors 'self'");
+            res.set_header("X-Frame-Options", "SAMEORIGIN");
+        }
         res.set_content(data, StaticFiles::ContentType(*p).c_str());
     }
 

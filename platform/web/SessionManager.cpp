@@ -34,7 +34,7 @@ SessionManager::SessionManager(SessionOptions options) : options_(std::move(opti
 
 SessionManager::~SessionManager() {
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        std::lock_guard<std::mutex> lock(sweepMu_);
         stopping_ = true;
     }
     sweepCv_.notify_all();
@@ -54,7 +54,7 @@ void SessionManager::SweepStaleCache() {
 }
 
 std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress) {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::lock_guard<std::shared_mutex> lock(mu_);
     std::string handle;
     do handle = RandomHex(8);
     while (sessions_.count(handle));
@@ -64,20 +64,20 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
 }
 
 std::shared_ptr<Session> SessionManager::Find(const std::string& handle) const {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::shared_lock<std::shared_mutex> lock(mu_);
     auto it = sessions_.find(handle);
     return it == sessions_.end() ? nullptr : it->second;
 }
 
 size_t SessionManager::Count() const {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::shared_lock<std::shared_mutex> lock(mu_);
     return sessions_.size();
 }
 
 void SessionManager::End(const std::string& handle) {
     std::shared_ptr<Session> s;
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        std::lock_guard<std::shared_mutex> lock(mu_);
         auto it = sessions_.find(handle);
         if (it == sessions_.end()) return;
         s = it->second;
@@ -89,7 +89,7 @@ void SessionManager::End(const std::string& handle) {
 void SessionManager::EndAll() {
     std::map<std::string, std::shared_ptr<Session>> all;
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        std::lock_guard<std::shared_mutex> lock(mu_);
         all.swap(sessions_);
     }
     for (auto& [h, s] : all) s->End();
@@ -99,7 +99,7 @@ void SessionManager::EndAll() {
 void SessionManager::SweepIdle() {
     std::vector<std::shared_ptr<Session>> gone;
     {
-        std::lock_guard<std::mutex> lock(mu_);
+        std::lock_guard<std::shared_mutex> lock(mu_);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
             auto& s = it->second;
             auto limit = s->Started() ? options_.idleTimeout : std::min(options_.idleTimeout, options_.unstartedTimeout);
@@ -115,7 +115,7 @@ void SessionManager::SweepIdle() {
 }
 
 void SessionManager::SweeperLoop() {
-    std::unique_lock<std::mutex> lock(mu_);
+    std::unique_lock<std::mutex> lock(sweepMu_);
     while (!stopping_) {
         sweepCv_.wait_for(lock, options_.sweepInterval, [this] { return stopping_; });
         if (stopping_) break;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include "platform/web/Session.h"
@@ -60,8 +61,10 @@ private:
     SessionOptions options_;
     SessionHook onStart_, onEnd_;
     std::function<void()> onStop_;
-    mutable std::mutex mu_;
+    // Every request looks its session up: readers share the lock.
+    mutable std::shared_mutex mu_;
     std::map<std::string, std::shared_ptr<Session>> sessions_;
+    std::mutex sweepMu_;
     std::condition_variable sweepCv_;
     bool stopping_ = false;
     std::thread sweeper_;

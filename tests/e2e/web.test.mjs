@@ -60,6 +60,14 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
     const body = await page.locator('.tv-window:not(.tv-page) > .tv-body').boundingBox();
     assert.ok(body.height >= 100 && body.width >= 300, 'the dialog window has its designed size');
     await screenshot(page, 'web-modal-dialog.png');
+    // The grip resizes the window, never below its minimum.
+    const grip = await page.locator('.tv-window:not(.tv-page) > .tv-grip').boundingBox();
+    await page.mouse.move(grip.x + 5, grip.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(grip.x + 65, grip.y - 100, { steps: 4 });
+    await page.mouse.up();
+    const resized = await page.locator('.tv-window:not(.tv-page) > .tv-body').boundingBox();
+    assert.ok(Math.abs(resized.width - body.width - 60) <= 2 && Math.abs(resized.height - 130) <= 1, 'wider, not below the minimum height');
     await dlgEdit.fill('Sara');
     await dlgEdit.press('Enter');
     await named(page, 'lblResult').filter({ hasText: 'Dialog OK' }).waitFor();

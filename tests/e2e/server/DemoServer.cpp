@@ -26,7 +26,7 @@ public:
     NameDialog() : Form("NameDialog") {
         SetCaption({"Enter a name", "أدخل اسما"});
         SetBounds(0, 0, 340, 130);
-        SetFixed(true);
+        SetMinSize(340, 130);
         lbl->SetCaption({"Name", "الاسم"});
         lbl->SetBounds(16, 20, 80, 22);
         edit->SetBounds(100, 18, 220, 26);

@@ -221,6 +221,25 @@ TEST(WebForm, AHandlerMayFreeItsOwnControl) {
     EXPECT_EQ(h.CommandsOf("destroy")[0]["id"], boxId);
 }
 
+TEST(WebForm, TheUserResizesAWindowDownToItsMinimumOnly) {
+    Harness h;
+    auto& f = h.Open<EditForm>();
+    int resized = 0;
+    f.OnResize = [&](Form&) { ++resized; };
+    h.Run([&] {
+        f.SetBounds(0, 0, 400, 300);
+        f.SetMinSize(320, 200);
+    });
+    h.Fire(f, "size", {{"width", 500}, {"height", 150}});
+    EXPECT_EQ(f.Width(), 500);
+    EXPECT_EQ(f.Height(), 200);
+    EXPECT_EQ(resized, 1);
+    EXPECT_TRUE(h.CommandsOf("update").empty());  // the browser shows it already
+    h.Run([&] { f.SetFixed(true); });
+    h.Fire(f, "size", {{"width", 900}, {"height", 900}});
+    EXPECT_EQ(f.Width(), 500);
+}
+
 class SelfClosing : public Form {
 public:
     SelfClosing() : Form("SelfClosing") {

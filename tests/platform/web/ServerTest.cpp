@@ -132,6 +132,15 @@ TEST_F(WebServer, StartSetsAnHttpOnlyStrictCookieAndShowsTheMainForm) {
     EXPECT_EQ(server->Sessions().Find(b.handle)->ClientAddress(), "127.0.0.1");  // the socket's peer
 }
 
+TEST_F(WebServer, ThePageAllowsOnlyItsOwnScriptsAndFraming) {
+    httplib::Client c("127.0.0.1", port);
+    auto r = c.Get("/");
+    ASSERT_TRUE(r);
+    std::string csp = r->get_header_value("Content-Security-Policy");
+    EXPECT_NE(csp.find("default-src 'self'"), std::string::npos);
+    EXPECT_NE(csp.find("frame-ancestors 'self'"), std::string::npos);
+}
+
 TEST_F(WebServer, TextRepliesAreCompressed) {
     httplib::Client c("127.0.0.1", port);
     c.set_decompress(false);

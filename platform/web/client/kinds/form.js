@@ -2,6 +2,7 @@
 // where the form's controls are laid out. Page forms fill the browser without a caption.
 import { registerKind } from '../registry.js';
 import { sendEvent } from '../runtime.js';
+import { layoutWindow } from '../layout.js';
 
 function startDrag(ctl, e) {
   if (e.button !== 0 || ctl.props.position === 'page') return;
@@ -15,6 +16,33 @@ function startDrag(ctl, e) {
   const up = () => {
     window.removeEventListener('mousemove', move);
     window.removeEventListener('mouseup', up);
+  };
+  window.addEventListener('mousemove', move);
+  window.addEventListener('mouseup', up);
+}
+
+// The grip in the lower corner (lower left in right to left) resizes a window that is not
+// fixed, down to its minimum size; the server learns the new size when the drag ends.
+function startResize(ctl, e) {
+  if (e.button !== 0) return;
+  e.preventDefault();
+  const p = ctl.props;
+  const x0 = e.clientX, y0 = e.clientY;
+  const w0 = ctl.content.offsetWidth, h0 = ctl.content.offsetHeight;
+  const rtl = !!p.rtl;
+  const left0 = ctl.el.offsetLeft;
+  const move = (m) => {
+    const dx = m.clientX - x0;
+    p.width = Math.max(p.minWidth || 120, w0 + (rtl ? -dx : dx));
+    p.height = Math.max(p.minHeight || 60, h0 + m.clientY - y0);
+    ctl.moved = true;
+    if (rtl) ctl.el.style.left = left0 + (w0 - p.width) + 'px';
+    layoutWindow(ctl);
+  };
+  const up = () => {
+    window.removeEventListener('mousemove', move);
+    window.removeEventListener('mouseup', up);
+    sendEvent(ctl, 'size', { width: p.width, height: p.height });
   };
   window.addEventListener('mousemove', move);
   window.addEventListener('mouseup', up);
@@ -39,12 +67,16 @@ registerKind('form', {
     bar.addEventListener('mousedown', (e) => startDrag(ctl, e));
     ctl.content = document.createElement('div');
     ctl.content.className = 'tv-body';
-    win.append(bar, ctl.content);
+    ctl.grip = document.createElement('div');
+    ctl.grip.className = 'tv-grip';
+    ctl.grip.addEventListener('mousedown', (e) => startResize(ctl, e));
+    win.append(bar, ctl.content, ctl.grip);
     return win;
   },
   update(ctl, p) {
     if ('caption' in p) ctl.titleEl.textContent = p.caption;
     if ('rtl' in p) ctl.el.dir = p.rtl ? 'rtl' : 'ltr';
     if ('closable' in p) ctl.closeEl.hidden = !p.closable;
+    ctl.grip.hidden = !!ctl.props.fixed || ctl.props.position === 'page';
   },
 });
