@@ -1,6 +1,12 @@
 #include "core/Sec_Login.h"
 
 #include "core/Common_Sql.h"
+#include "core/Common_Types.h"
+#include "core/DBConnectionModule.h"
+#include "core/Form_Prepare.h"
+#include "core/MainModule.h"
+#include "core/Session_Connect.h"
+#include "core/SettingsStore.h"
 #include "core/User_Security.h"
 
 TLoginResult TLoginCheck::Try(TUserSecurity& Security, const std::string& UserName, const std::string& Password,
@@ -24,4 +30,89 @@ TLoginResult TLoginCheck::Try(TUserSecurity& Security, const std::string& UserNa
     UserInfo = info;
     Rights = std::move(rights);
     return TLoginResult::LoggedIn;
+}
+
+namespace {
+constexpr MsgDef kFxItems[] = {
+    {1, "اسم المستخدم  أو كلمة المرور غير صحيحة.", "Incorrect user name or password."},
+};
+const bool kFxRegistered = RegisterMsgTable("TSecLogin.Fx", kFxItems);
+
+web::Label* FieldLabel(web::Control* parent, const char* name, web::BiText caption, int top) {
+    auto* l = new web::Label(parent, name);
+    l->SetCaption(std::move(caption));
+    l->SetBounds(20, top, 110, 22);
+    return l;
+}
+}  // namespace
+
+TSecLogin::TSecLogin() : web::Form("SecLogin"), Fx("SecLogin", "Fx", kFxItems) {
+    (void)kFxRegistered;
+    AddMsgHolder(Fx);
+    SetBounds(0, 0, 360, 200);
+    SetMinSize(320, 200);
+    SetKeyPreview(true);
+    SetCaption(web::BiText("User login", "دخول المستخدم"));
+    CaptionPanel = new web::Panel(this, "CaptionPanel");
+    CaptionPanel->SetAlign(web::Align::Top);
+    CaptionPanel->SetHeight(30);
+    CaptionPanel->SetCaption(web::BiText("User login", "دخول المستخدم"));
+    lbUserName = FieldLabel(this, "lbUserName", web::BiText("User name", "اسم المستخدم"), 50);
+    XUserName = new web::Edit(this, "XUserName");
+    XUserName->SetBounds(135, 48, 200, 26);
+    lbPassword = FieldLabel(this, "lbPassword", web::BiText("Password", "كلمة المرور"), 88);
+    XPassword = new web::Edit(this, "XPassword");
+    XPassword->SetBounds(135, 86, 200, 26);
+    XPassword->SetPasswordChar('#');
+    btnOk = new web::Button(this, "btnOk");
+    btnOk->SetCaption("Ok");
+    btnOk->SetHint("موافق");
+    btnOk->SetBounds(135, 130, 95, 30);
+    btnOk->SetDefault(true);  // Enter submits
+    btnOk->OnClick = [this](web::Control&) { btnOkClick(); };
+    btnCancel = new web::Button(this, "btnCancel");
+    btnCancel->SetCaption("Cancel");
+    btnCancel->SetHint("إهمال");
+    btnCancel->SetBounds(240, 130, 95, 30);
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(web::mrCancel);
+    OnCreate = [this](web::Form&) { PrepareForm(*this); };
+    OnShow = [this](web::Form&) { UniFormShow(); };
+}
+
+void TSecLogin::UniFormShow() {
+    TUniMainModule* m = GetMainModule();
+    if (!m) return;
+    if (!m->Conn.Connected()) ConnectSessionDatabase(*m, IsRightToLeft());
+    m->UserSecurity = std::make_shared<TUserSecurity>(&m->Conn);
+    XUserName->SetText("");
+    XPassword->SetText("");
+    Attempts.Reset();
+    XUserName->SetFocus();
+}
+
+void TSecLogin::btnOkClick() {
+    TUniMainModule* m = GetMainModule();
+    if (!m || !m->UserSecurity) return;
+    TzSecUserInfo info = m->UserInfo;
+    TzSecUsersFormPreviligesArray rights;
+    switch (Attempts.Try(*m->UserSecurity, XUserName->Text(), XPassword->Text(), info, rights)) {
+        case TLoginResult::Ignored:
+            return;
+        case TLoginResult::Refused:
+            ShowMsgOn(this, Fx.GetItem(1));
+            if (Attempts.Exhausted()) SetModalResult(web::mrCancel);
+            return;
+        case TLoginResult::LoggedIn:
+            break;
+    }
+    // Without a usable data source the login is refused and the session keeps its user.
+    if (!InitAppDBType(m->DataFolder)) {
+        ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
+        return;
+    }
+    m->UserInfo = info;
+    m->UserRightsArray = std::move(rights);
+    LoadSettingsFrom(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);
+    SetModalResult(web::mrOk);
 }

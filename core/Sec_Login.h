@@ -5,7 +5,13 @@
 // rights). Three refused attempts use the dialog up.
 #include <string>
 
+#include "complib/T60_Classes.h"
+#include "core/Form_Components.h"
 #include "core/Sec_Types.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/Form.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
 
 class TUserSecurity;
 
@@ -22,4 +28,26 @@ public:
                      TzSecUserInfo& UserInfo, TzSecUsersFormPreviligesArray& Rights);
 
     int Remaining = kLoginAttempts;
+};
+
+// The login dialog. Shown modally by the main form; closes with OK after a successful login
+// (the session then holds the user, the rights and the user's settings) and with Cancel after
+// the third refused attempt or from its Cancel button.
+class TSecLogin : public web::Form, public TFormComponents {
+public:
+    TSecLogin();
+
+    web::Panel* CaptionPanel;
+    web::Label* lbUserName;
+    web::Label* lbPassword;
+    web::Edit* XUserName;
+    web::Edit* XPassword;
+    web::Button* btnOk;
+    web::Button* btnCancel;
+    Tx60MsgHolder Fx;
+    TLoginCheck Attempts;
+
+private:
+    void UniFormShow();
+    void btnOkClick();
 };

@@ -1,0 +1,40 @@
+#include "core/Session_Connect.h"
+
+#include <mutex>
+
+#include "core/Common_Types.h"
+#include "core/DBConnection_Host.h"
+#include "core/Embedded_Default.h"
+#include "core/MainModule.h"
+#include "core/Screen_Openers.h"
+
+namespace {
+
+// The session's controller together with its link to the session, so the link lives as long
+// as the controller kept in the session module.
+class TSessionConnector : public TSessionConnectionHost, public TKRZAdoConnection {
+public:
+    explicit TSessionConnector(TUniMainModule& Module)
+        : TSessionConnectionHost(Module.Conn, Module.DataFolder, [] { OpenScreen(kConnectionWizardKey); }),
+          TKRZAdoConnection(static_cast<TConnectionHost&>(*this)) {}
+};
+
+}  // namespace
+
+bool ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft) {
+    {
+        // A new installation gets its embedded database before its first session connects;
+        // sessions starting together make it once.
+        static std::mutex provisioning;
+        std::lock_guard<std::mutex> lock(provisioning);
+        std::string error;
+        if (ProvisionEmbeddedDefault(Module.DataFolder, error) == TEmbeddedDefaultResult::Failed)
+            WriteLog("Embedded database: " + error);
+    }
+    if (!Module.DBConnector) Module.DBConnector = std::make_shared<TSessionConnector>(Module);
+    Module.DBConnector->RightToLeft = RightToLeft;
+    Module.DBConnector->DoConnectDB();
+    if (!Module.Conn.Connected()) return false;
+    Module.RunDBUpgrade();
+    return true;
+}

@@ -1,0 +1,191 @@
+#include "core/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "complib/T11_Globals.h"
+#include "core/App_About.h"
+#include "core/Screen_Openers.h"
+#include "core/Screen_Registry.h"
+#include "core/Sec_Login.h"
+#include "platform/os/IniFile.h"
+#include "tests/core/Core_TestSession.h"
+
+namespace {
+
+// A new installation in a program folder of its own: the first session makes the embedded
+// database with the administrator "admin" / "admin" and shows the main form.
+class MainFormTest : public coretest::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        std::filesystem::create_directories(dir / "files");
+        RegisterSystemScreens();
+        web::RegisterFrameClass(kFloorPlanFrameClass,
+                                [](web::Control* p) -> web::Frame* { return new TEmptyFloorPlanFrame(p); });
+    }
+    std::unique_ptr<web::Harness> Start(const std::string& address = "127.0.0.1") {
+        web::HarnessOptions o;
+        o.clientAddress = address;
+        o.cacheRoot = dir / "cache";
+        return StartSession([](TUniMainModule& m) { m.Session().GetForm<TMainForm>().Show(); }, o);
+    }
+    static TMainForm& Main(web::Harness& h) { return *dynamic_cast<TMainForm*>(h.GetSession().FindForm("MainForm")); }
+    static TSecLogin& Login(web::Harness& h) {
+        h.Click(*Main(h).btnLogin);
+        return h.GetSession().GetForm<TSecLogin>();
+    }
+    static void TryLogin(web::Harness& h, TSecLogin& f, const std::string& name, const std::string& password) {
+        h.Type(*f.XUserName, name);
+        h.Type(*f.XPassword, password);
+        h.Click(*f.btnOk);
+    }
+};
+
+TEST_F(MainFormTest, FirstShowConnectsAndShowsTheFirm) {
+    auto h = Start();
+    TMainForm& f = Main(*h);
+    EXPECT_TRUE(Module(*h).Conn.Connected());
+    EXPECT_TRUE(std::filesystem::exists(dir / "files" / "Torvane.db"));
+    EXPECT_EQ(f.xFirmName->Caption().en, "إسم المنشأة");
+    EXPECT_EQ(f.xFirmName2->Caption().en, "Firm name :إسم المنشأة");
+    EXPECT_EQ(f.Adress->Caption().en, "Adress :العنوان");
+    EXPECT_FALSE(f.PF1->Visible());
+    EXPECT_EQ(f.UniSpeedButton1->Caption().Pick(false), "عربى");
+}
+
+TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
+    auto h = Start();
+    TMainForm& main = Main(*h);
+
+    TSecLogin& login = Login(*h);
+    ASSERT_TRUE(login.Showing());
+    TryLogin(*h, login, "admin", "wrong");
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect user name or password."});
+    TryLogin(*h, login, "admin'--", "admin");  // an SQL word: ignored, nothing shown, not counted
+    EXPECT_TRUE(h->Messages().empty());
+    EXPECT_EQ(login.Attempts.Remaining, 2);
+    TryLogin(*h, login, "ADMIN", "admin");
+    EXPECT_FALSE(login.Showing());
+    EXPECT_TRUE(main.PF1->Visible());
+    EXPECT_EQ(main.xLogedin->Caption().en, "User logged in :admin");
+    TUniMainModule& m = Module(*h);
+    EXPECT_EQ(m.UserInfo.User_id, 2);
+    EXPECT_EQ(m.UserRightsArray.size(), ScreenRegistry().Entries().size());  // no stored rights: everything
+
+    // A new show resets the counter; three refusals close the dialog and keep the user.
+    Login(*h);
+    for (int i = 0; i < 3; ++i) TryLogin(*h, login, "admin", "nope");
+    EXPECT_FALSE(login.Showing());
+    EXPECT_EQ(m.UserInfo.User_id, 2);
+    EXPECT_EQ(main.xLogedin->Caption().en, "");
+}
+
+TEST_F(MainFormTest, CancelledLoginLeavesTheToolbarHidden) {
+    auto h = Start();
+    TSecLogin& login = Login(*h);
+    h->Click(*login.btnCancel);
+    EXPECT_FALSE(login.Showing());
+    EXPECT_FALSE(Main(*h).PF1->Visible());
+    EXPECT_EQ(Main(*h).xLogedin->Caption().en, "");
+    EXPECT_EQ(Module(*h).UserInfo.User_id, 0);
+}
+
+TEST_F(MainFormTest, LanguageSwitchIsRememberedForThatClientOnly) {
+    {
+        auto h = Start("10.0.0.5");
+        EXPECT_FALSE(Main(*h).IsRightToLeft());
+        h->Click(*Main(*h).UniSpeedButton1);
+        EXPECT_TRUE(h->GetSession().RestartRequested());
+        EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", "RTL_10.0.0.5_0_0_0", ""), "1");
+    }
+    auto again = Start("10.0.0.5");
+    EXPECT_TRUE(Main(*again).IsRightToLeft());
+    EXPECT_EQ(Main(*again).UniSpeedButton1->Caption().Pick(true), "English");
+    EXPECT_EQ(Main(*again).xFirmName2->Caption().en, "اسم الشركة :إسم المنشأة");
+    TryLogin(*again, Login(*again), "admin", "admin");
+    EXPECT_EQ(Main(*again).xLogedin->Caption().en, "تم دخول المستخدم :admin");
+    again->Type(*Main(*again).edUnit, "99");
+    again->Click(*Main(*again).btnFind);
+    EXPECT_EQ(again->Messages(), std::vector<std::string>{"لا يوجد غرفة بهذا الرقم "});
+    auto other = Start("10.0.0.6");
+    EXPECT_FALSE(Main(*other).IsRightToLeft());
+
+    again->Click(*Main(*again).UniSpeedButton1);
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", "RTL_10.0.0.5_0_0_0", ""), "0");
+}
+
+TEST_F(MainFormTest, FinderLockAndMenus) {
+    auto h = Start();
+    TMainForm& f = Main(*h);
+    TryLogin(*h, Login(*h), "admin", "admin");
+    ASSERT_TRUE(f.PF1->Visible());
+
+    h->Type(*f.edUnit, " 99 ");
+    h->Click(*f.btnFind);
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect Room No"});
+    h->Type(*f.edUnit, "  ");
+    h->Click(*f.btnFind);
+    EXPECT_TRUE(h->Messages().empty());
+
+    // The lock state is the user's setting: saved now, shown at the next login.
+    EXPECT_TRUE(f.btnLock->Visible());
+    h->Click(*f.btnLock);
+    EXPECT_FALSE(f.btnLock->Visible());
+    EXPECT_TRUE(f.btnUnlock->Visible());
+    auto next = Start();
+    TryLogin(*next, Login(*next), "admin", "admin");
+    EXPECT_TRUE(Main(*next).btnUnlock->Visible());
+    EXPECT_FALSE(Main(*next).btnLock->Visible());
+
+    // A menu item opens its screen through the opener table; one without an opener does nothing.
+    int opened = 0;
+    RegisterScreenOpener("Cash_Book", [&] { ++opened; });
+    h->Menu(*f.MenuItems["mCashBook"]);
+    h->Menu(*f.MenuItems["mBillsList"]);
+    EXPECT_EQ(opened, 1);
+    RegisterScreenOpener("Cash_Book", nullptr);
+
+    h->Menu(*f.MenuItems["mabout"]);
+    TAppAbout& about = h->GetSession().GetForm<TAppAbout>();
+    EXPECT_TRUE(about.Showing() && about.Modal());
+    EXPECT_EQ(about.LVer->Caption().en, "Ver: 4.0.11");
+    h->Click(*about.btnOk);
+    EXPECT_FALSE(about.Showing());
+}
+
+TEST_F(MainFormTest, ChangeUserRestartsAndEndProgramStopsTheServer) {
+    auto h = Start();
+    TryLogin(*h, Login(*h), "admin", "admin");
+    bool stopped = false;
+    h->Manager().SetStopHandler([&] { stopped = true; });
+    h->Menu(*Main(*h).MenuItems["mEndProgram"]);
+    EXPECT_TRUE(h->GetSession().RestartRequested());
+    EXPECT_TRUE(stopped);
+
+    auto other = Start();
+    TryLogin(*other, Login(*other), "admin", "admin");
+    other->Menu(*Main(*other).MenuItems["mChangeUser"]);
+    EXPECT_TRUE(other->GetSession().RestartRequested());
+}
+
+TEST_F(MainFormTest, FloorPlanHostWithoutATableAndAfterLoading) {
+    auto h = Start();
+    TMainForm& f = Main(*h);
+    h->Run([&] {
+        EXPECT_EQ(f.FloorPlan(), nullptr);
+        EXPECT_EQ(f.FindTableById(12), nullptr);  // loads the floor plan and answers nothing
+        EXPECT_NE(f.FloorPlan(), nullptr);
+        EXPECT_EQ(f.FindTableById(12), nullptr);
+        EXPECT_EQ(GetMainForm(), &f);
+    });
+    EXPECT_FALSE(f.UniHTMLFrame1->Visible());
+    EXPECT_EQ(f.xappName->Caption().en, "Torvane System");  // the wait text is gone again
+    h->Click(*f.btnRefresh);
+    size_t frames = 0;
+    for (web::Control* c : f.UniScrollBox1->Children()) frames += dynamic_cast<web::Frame*>(c) != nullptr;
+    EXPECT_EQ(frames, 1u);
+}
+
+}  // namespace
