@@ -124,7 +124,8 @@ function ensureVisible(ctl) {
 
 function editable(ctl, colIndex) {
   const c = (ctl.props.columns || [])[colIndex];
-  return !!c && !ctl.props.readOnly && !c.readOnly && c.visible !== false && ctl.row >= 0;
+  // Check-mark cells are not typed into: the form decides what a double click or Space does.
+  return !!c && !ctl.props.readOnly && !c.readOnly && !c.check && c.visible !== false && ctl.row >= 0;
 }
 
 // Moves the current cell here at once; the server learns it when the cursor rests.
