@@ -44,8 +44,9 @@ async function fetchRows(ctl, from) {
   const reply = await postRetrying('/api/event', {
     seq: 0, type: 'rows', form: form ? form.id : 0, control: ctl.id, args: { from, count: PAGE }, values: {},
   });
-  if (reply && reply.reload) return;
-  if (reply && reply.commands) app.runCommands(reply.commands);
+  if (!reply || reply.reload) return;
+  if (reply.commands) app.runCommands(reply.commands);
+  if (reply.prompt) ctl.asked.delete(key);  // a question was waiting: the page comes later
 }
 
 function buildHeader(ctl) {
