@@ -113,6 +113,45 @@ TEST_P(VoucherFormTest, NewCashCollectingForABillPostsLinksAndRefreshesTheTable)
     h->Click(*f->btnClose);
     EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
     EXPECT_EQ(closed, 1);
+
+    // A cancelled voucher opens read-only with its mark; the bill owes again.
+    bool cancelled = false;
+    h->Run([&] { cancelled = DeleteVoucher(0, 1, false); });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("35"));
+    f = Collect(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->DataPanel->Enabled());
+    EXPECT_EQ(f->xDeletedStatus->Caption().en, "This record is deleted.");
+}
+
+TEST_P(VoucherFormTest, TwoSessionsSavingAtOnceDrawDistinctNumbers) {
+    TVoucherCollect* first = Collect();
+    // A second browser session of another cashier opens a voucher for another bill meanwhile.
+    AddBill(2, 4, "20");
+    web::HarnessOptions o = Options();
+    o.onStart = [this](web::Session& s) {
+        TUniMainModule& m = StartMainModule(s);
+        m.Conn.Adopt(open());
+        m.UserInfo.User_id = 8;
+        m.DataFolder = dir.str() + "/";
+    };
+    web::Harness other(o);
+    other.Start();
+    other.Run([&] {
+        TBill b;
+        b.GetBillInfo(TTableDb{&other.GetSession().State<TUniMainModule>()->Conn, 8, {}, {}}, 2);
+        ShowCollectForBill(b, -1);
+    });
+    auto* second = other.Window<TVoucherCollect>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->xVoucher_id->Text(), second->xVoucher_id->Text());  // both propose number 1
+    h->Click(*first->btnSave_db);
+    other.Click(*second->btnSave_db);
+    EXPECT_TRUE(other.Messages().empty());
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 1);
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 2"), 2);
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger"), Mo("55"));
 }
 
 TEST_P(VoucherFormTest, OverpaidBillProposesNothingToCollectAndTheOverpaymentToPayBack) {
