@@ -393,6 +393,11 @@ TEST_P(VoucherFormTest, PrintedVoucherShowsTheAmountInWords) {
         }
         h->Click(*f->btnClose);
     }
+    // The Arabic session's form speaks Arabic: the bill is overpaid now, so nothing is proposed.
+    TVoucherCollect* f = Collect();
+    EXPECT_TRUE(f->IsRightToLeft());
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"المبلغ المسدد غير صحيح."});
 }
 
 TEST_P(VoucherFormTest, PaymentChoosesTheVoucherByTheDues) {
