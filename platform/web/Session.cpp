@@ -139,6 +139,9 @@ void Session::FreeForm(Form* f) {
     for (auto it = single_.begin(); it != single_.end();)
         it = it->second == f ? single_.erase(it) : std::next(it);
     doomed_.push_back(f);
+    // A dialog's callback usually works on the window that showed it: it must not run later.
+    for (auto it = dialogs_.begin(); it != dialogs_.end();)
+        it = it->second.owner == f ? dialogs_.erase(it) : std::next(it);
     if (t_current != this) FreeDoomed();
 }
 
@@ -221,7 +224,7 @@ void Session::ShowDialog(json dialog, DialogCallback callback) {
     dialog["dialog"] = id;
     if (!dialog.contains("rtl")) dialog["rtl"] = rtl_;
     if (!dialog.contains("buttons")) dialog["buttons"] = json::array({mrOk});
-    dialogs_[id] = {std::move(callback), dialog["buttons"]};
+    dialogs_[id] = {std::move(callback), dialog["buttons"], active_};
     Queue(std::move(dialog));
 }
 
@@ -468,7 +471,7 @@ void Session::Dispatch(const EventRequest& e) {
     if (e.type == "dialog") {
         auto it = dialogs_.find(e.args.value("dialog", int64_t(0)));
         if (it == dialogs_.end()) return;
-        auto [cb, buttons] = std::move(it->second);
+        auto [cb, buttons, owner] = std::move(it->second);
         dialogs_.erase(it);
         // An answer the dialog did not offer counts as its last button (No, Cancel).
         int result = e.args.value("result", 0);

@@ -176,7 +176,12 @@ private:
     std::vector<Form*> doomed_;
     Form* active_ = nullptr;
     json queue_ = json::array();
-    std::map<int64_t, std::pair<DialogCallback, json>> dialogs_;  // callback, allowed results
+    struct PendingDialog {
+        DialogCallback callback;
+        json buttons;        // the results it offers
+        Form* owner;         // the window active when it was shown; its freeing drops the callback
+    };
+    std::map<int64_t, PendingDialog> dialogs_;
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     bool restart_ = false;
