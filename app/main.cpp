@@ -1,4 +1,9 @@
 #include "app/App_Start.h"
+#include "app/Register_FloorPlan.h"
 #include "app/Register_MainForm.h"
 
-int main() { return RunTorvaneServer(MainFormStartOptions()); }
+int main() {
+    AppStartOptions options = MainFormStartOptions();
+    RegisterFloorPlan();  // after the main form's registrations: its frame replaces the empty one
+    return RunTorvaneServer(options);
+}

@@ -1,0 +1,404 @@
+#include "restaurant/Bill_Form.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/PostScope.h"
+#include "platform/os/Abort.h"
+#include "restaurant/Table_State.h"
+
+const TBillFormKind kTableBillKind = {"Rest_Invoice", "Bill", "Bill_items", "Bill_id", "Bill_date", "Bill_time",
+                                      "IsClosed", "RestInvoice", "RestInvoiceR", true, true, false};
+const TBillFormKind kWalkInBillKind = {"Rest_Invoice_Cash", "Bill", "Bill_items", "Bill_id", "Bill_date", "Bill_time",
+                                       "IsClosed", "RestInvoice", "RestInvoiceR", false, true, false};
+const TBillFormKind kDeliveryOrderKind = {"Order_Invoice", "Orders", "Orders_items", "Order_id", "Order_date",
+                                          "Order_time", "Delivered", "OrderInvoice", "OrderInvoiceR", false, false,
+                                          true};
+
+const TBillText kMsgNoPermission = {"ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"};
+const TBillText kMsgInvalidDiscount = {"قيمة الخصم غير صحيحة", "Invalid discount value."};
+const TBillText kMsgInvalidItem = {"اسم الصنف غير صحيح.", "Invalid Item name."};
+const TBillText kMsgClosedNoDelete = {"الفاتورة مغلقة لا يمكن حذفها ", "Invoice is closed, you can not delete it"};
+const TBillText kMsgDeliveredNoDelete = {"الطلبية تم تسليمها لا يمكن حذفها ", "Order is delivered , you can not delete it"};
+const TBillText kMsgCreditsNoDelete = {"الفاتورة لا يمكن حذفها  لانه مسدد عليها مبالغ",
+                                       "Invoice has Credits, you can not delete it"};
+const TBillText kMsgCustomerRequired = {"يجب ادخال اسم العميل", "You must Enter customer name."};
+
+namespace {
+
+db::Money MoneyOf(const db::Field& f) { return f.isNull() ? db::Money() : f.asCurrency(); }
+int IntOf(const db::Field* f) { return (!f || f->isNull()) ? 0 : f->asInteger(); }
+
+}  // namespace
+
+TBillForm::TBillForm(const TBillFormKind& Kind, TBillFormEnv Env) : kind_(Kind), env_(std::move(Env)) {
+    db.setName("db");
+    db2.setName("db2");
+    db.addCalculatedField("CustNameA", db::FieldType::String, 100);
+    db.addCalculatedField("CustNameE", db::FieldType::String, 100);
+    db.addCalculatedField("UserName", db::FieldType::String, 50);
+    db.addCalculatedField("Remainder", db::FieldType::Currency);
+    db2.addCalculatedField("ItemNameA", db::FieldType::String, 100);
+    db2.addCalculatedField("ItemNameE", db::FieldType::String, 100);
+    db2.addCalculatedField("Price", db::FieldType::Currency);
+    InstallHeaderEvents();
+    InstallLineEvents();
+}
+
+db::Connection& TBillForm::Conn() const {
+    if (!env_.Db.Conn || !env_.Db.Conn->Connection()) throw db::DbError("The database connection is closed", "08003");
+    return *env_.Db.Conn->Connection();
+}
+
+int TBillForm::CurrentId() const {
+    if (!db.active()) return 0;
+    return IntOf(db.findField(kind_.KeyField));
+}
+
+std::string TBillForm::HeaderSql(int Id) const {
+    return std::string("Select * From ") + kind_.HeaderTable + " Where " + kind_.KeyField + " = " + std::to_string(Id);
+}
+
+std::string TBillForm::LinesSql(int Id) const {
+    return std::string("Select * From ") + kind_.LinesTable + " Where " + kind_.KeyField + " = " + std::to_string(Id);
+}
+
+void TBillForm::Refuse(const TBillText& Text) {
+    if (env_.ShowError) env_.ShowError(this->Text(Text));
+    throw os::EAbort();
+}
+
+void TBillForm::RequireRight(const char* Action) {
+    if (env_.Allowed && !env_.Allowed(Action)) Refuse(kMsgNoPermission);
+}
+
+const TBillForm::ItemInfo& TBillForm::Item(int ItemId) {
+    auto it = items_.find(ItemId);
+    if (it != items_.end()) return it->second;
+    ItemInfo info;
+    if (ItemId > 0) {
+        db::Recordset rs = Conn().query("Select Name_a, Name_e, Price From Items Where Item_id = ?", {ItemId});
+        if (!rs.rows.empty()) {
+            info.Found = true;
+            info.NameA = rs.rows[0][0].isNull() ? "" : rs.rows[0][0].toString();
+            info.NameE = rs.rows[0][1].isNull() ? "" : rs.rows[0][1].toString();
+            info.Price = rs.rows[0][2].isNull() ? db::Money() : rs.rows[0][2].toMoney();
+        }
+    }
+    return items_.emplace(ItemId, info).first->second;
+}
+
+// ------------------------------------------------------------------ header
+
+void TBillForm::InstallHeaderEvents() {
+    db.beforeInsert = [this](db::DataSet&) { RequireRight("Add"); };
+    db.beforeEdit = [this](db::DataSet&) { RequireRight("Edit"); };
+    db.onNewRecord = [this](db::DataSet&) { NewHeaderDefaults(); };
+    db.beforePost = [this](db::DataSet&) { BeforeHeaderPost(); };
+    db.afterPost = [this](db::DataSet&) { AfterHeaderPost(); };
+    db.beforeDelete = [this](db::DataSet& ds) {
+        RequireRight("Delete");
+        if (ds.findField(kind_.LockedField) && !ds[kind_.LockedField].isNull() && ds[kind_.LockedField].asBoolean())
+            Refuse(kind_.OnTable || kind_.HasTableColumn ? kMsgClosedNoDelete : kMsgDeliveredNoDelete);
+        if (MoneyOf(ds["Credits"]) > db::Money()) Refuse(kMsgCreditsNoDelete);
+    };
+    db.afterScroll = [this](db::DataSet&) {
+        if (!db2.connection()) db2.setConnection(db.connection());
+        db2.close();
+        db2.setCommandText(LinesSql(IsNewBill ? 0 : CurrentId()));
+        db2.open();
+    };
+    db.onCalcFields = [this](db::DataSet& ds) {
+        int cust = IntOf(ds.findField("Cust_id"));
+        std::string a, e;
+        if (cust > 0) {
+            db::Recordset rs = Conn().query("Select Name_a, Name_e From Customers Where Cust_id = ?", {cust});
+            if (!rs.rows.empty()) {
+                a = rs.rows[0][0].isNull() ? "" : rs.rows[0][0].toString();
+                e = rs.rows[0][1].isNull() ? "" : rs.rows[0][1].toString();
+            }
+        }
+        ds["CustNameA"].setAsString(a);
+        ds["CustNameE"].setAsString(e);
+        ds["UserName"].setAsString(env_.UserName);
+        ds["Remainder"].setAsCurrency(MoneyOf(ds["Total_cost"]) - MoneyOf(ds["Credits"]));
+    };
+}
+
+void TBillForm::NewHeaderDefaults() {
+    db::Variant next = Conn().queryValue(std::string("Select Max(") + kind_.KeyField + ") From " + kind_.HeaderTable);
+    db[kind_.KeyField].setAsInteger(next.isNull() ? 1 : next.toInt() + 1);
+    TDateTimeInts now = NowAsDateTimeInts();
+    db[kind_.DateField].setAsInteger(now.Date);
+    db[kind_.TimeField].setAsInteger(now.Time);
+    if (kind_.HasTableColumn) db["Table_id"].setAsInteger(kind_.OnTable ? TableId : 0);
+    db["User_id"].setAsInteger(env_.Db.UserId);
+    if (db.findField("IsClosed")) db["IsClosed"].setAsBoolean(false);
+    if (db.findField("Delivered")) db["Delivered"].setAsBoolean(false);
+    db["Paid"].setAsBoolean(false);
+    db["Deleted"].setAsBoolean(false);
+    db["Added_Tax_Perc"].setAsCurrency(env_.TaxPercentage ? env_.TaxPercentage() : db::Money());
+}
+
+int TBillForm::TableBillNow() {
+    db::Recordset rs = Conn().query(std::string("Select Bill_id From Units Where ") + UnitsKeyCondition(TableId));
+    if (rs.rows.empty() || rs.rows[0][0].isNull()) return 0;
+    int bill = rs.rows[0][0].toInt();
+    if (bill <= 0) return 0;
+    // Only a bill that still exists and is not cancelled holds the table.
+    db::Variant exists = Conn().queryValue("Select Count(*) From Bill Where Bill_id = " + std::to_string(bill) +
+                                           " And (Deleted = 0 Or Deleted Is Null)");
+    return exists.toInt() > 0 ? bill : 0;
+}
+
+void TBillForm::BeforeHeaderPost() {
+    firstSave_ = false;
+    if (db.state() == db::DataSetState::Insert) {
+        if (kind_.OnTable) {
+            int other = TableBillNow();
+            if (other > 0) {
+                JoinedBill = other;
+                throw os::EAbort();
+            }
+        }
+        // Drawn again here, under the numbering lock, so two new bills never share a number.
+        db::Variant next =
+            Conn().queryValue(std::string("Select Max(") + kind_.KeyField + ") From " + kind_.HeaderTable);
+        db[kind_.KeyField].setAsInteger(next.isNull() ? 1 : next.toInt() + 1);
+        firstSave_ = kind_.OnTable;
+    } else {
+        LockHeaderRow(CurrentId());
+    }
+    RecalcTotals();
+    if (kind_.NeedsCustomer && IntOf(db.findField("Cust_id")) <= 0) Refuse(kMsgCustomerRequired);
+}
+
+void TBillForm::AfterHeaderPost() {
+    if (!firstSave_) return;
+    firstSave_ = false;
+    Conn().execute("Update Units Set Status_id = 2, Bill_id = " + std::to_string(CurrentId()) + " Where " +
+                   UnitsKeyCondition(TableId));
+}
+
+void TBillForm::LockHeaderRow(int Id) {
+    if (Conn().engine() != db::Engine::Postgres || Id <= 0) return;
+    Conn().query(std::string("Select ") + kind_.KeyField + " From " + kind_.HeaderTable + " Where " + kind_.KeyField +
+                 " = " + std::to_string(Id) + " For Update");
+}
+
+TBillTotals TBillForm::StoredTotals() const {
+    std::vector<TBillLineAmounts> lines;
+    int id = CurrentId();
+    if (id > 0 && !IsNewBill) {
+        db::Recordset rs = Conn().query(std::string("Select Rate, Qty, Added_Tax_amount From ") + kind_.LinesTable +
+                                        " Where " + kind_.KeyField + " = " + std::to_string(id));
+        for (const auto& r : rs.rows) {
+            auto m = [](const db::Variant& v) { return v.isNull() ? db::Money() : v.toMoney(); };
+            lines.push_back({m(r[0]), m(r[1]), m(r[2])});
+        }
+    }
+    return SumBillLines(lines);
+}
+
+void TBillForm::RecalcTotals() {
+    TBillTotals t = StoredTotals();
+    db["Added_Tax_Perc"].setAsCurrency(env_.TaxPercentage ? env_.TaxPercentage() : db::Money());
+    db["Added_Tax_amount"].setAsCurrency(t.TaxTotal);
+    db::Money disc = MoneyOf(db["Disc"]);
+    if (!DiscountAllowed(disc, t.LinesTotal)) Refuse(kMsgInvalidDiscount);
+    db::Money total = t.LinesTotal - disc;
+    db["Total_cost"].setAsCurrency(total);
+    db["Dues"].setAsCurrency(total - MoneyOf(db["Credits"]));
+}
+
+void TBillForm::WriteTotals() {
+    db.edit();
+    RecalcTotals();
+    db.post();
+}
+
+// ------------------------------------------------------------------ lines
+
+void TBillForm::InstallLineEvents() {
+    db2.beforeInsert = [this](db::DataSet&) {
+        RequireRight("Add");
+        PostHeaderIfEditing();
+    };
+    db2.beforeEdit = [this](db::DataSet&) {
+        RequireRight("Edit");
+        PostHeaderIfEditing();
+    };
+    db2.beforeDelete = [this](db::DataSet&) {
+        RequireRight("Delete");
+        PostHeaderIfEditing();
+    };
+    db2.afterOpen = [this](db::DataSet& ds) {
+        items_.clear();
+        auto bind = [this](db::Field* f, std::function<void(db::Field&)> h) {
+            if (f) f->onChange = std::move(h);
+        };
+        bind(ds.findField("Item_id"), [this](db::Field& f) {
+            if (inFieldChange_) return;
+            const ItemInfo& item = Item(f.isNull() ? 0 : f.asInteger());
+            db2["Qty"].setAsCurrency(db::Money::fromInt(1));
+            if (item.Found) db2["Rate"].setAsCurrency(item.Price);
+            else db2["Rate"].clear();
+        });
+        bind(ds.findField("Rate"), [this](db::Field& f) {
+            if (inFieldChange_) return;
+            inFieldChange_ = true;
+            try {
+                db2["Added_Tax_amount"].setAsCurrency(LineTax(MoneyOf(f), MoneyOf(db2["Added_Tax_Perc"])));
+            } catch (...) {
+                inFieldChange_ = false;
+                throw;
+            }
+            inFieldChange_ = false;
+        });
+    };
+    db2.onNewRecord = [this](db::DataSet& ds) {
+        ds[kind_.KeyField].setAsInteger(CurrentId());
+        ds["Added_Tax_Perc"].setAsCurrency(env_.TaxPercentage ? env_.TaxPercentage() : db::Money());
+    };
+    db2.onCalcFields = [this](db::DataSet& ds) {
+        int id = IntOf(ds.findField("Item_id"));
+        if (id <= 0) return;
+        const ItemInfo& item = Item(id);
+        ds["ItemNameA"].setAsString(item.NameA);
+        ds["ItemNameE"].setAsString(item.NameE);
+        ds["Price"].setAsCurrency(LinePrice(MoneyOf(ds["Rate"]), MoneyOf(ds["Added_Tax_amount"]), MoneyOf(ds["Qty"])));
+    };
+    db2.beforePost = [this](db::DataSet& ds) {
+        const ItemInfo& item = Item(IntOf(ds.findField("Item_id")));
+        if (!item.Found || (item.NameA.empty() && item.NameE.empty())) Refuse(kMsgInvalidItem);
+        LockHeaderRow(CurrentId());
+    };
+    db2.afterPost = [this](db::DataSet&) { WriteTotals(); };
+    db2.afterDelete = [this](db::DataSet&) { WriteTotals(); };
+}
+
+// ------------------------------------------------------------------ operations
+
+void TBillForm::Load(int Id) {
+    items_.clear();
+    JoinedBill = 0;
+    db.setConnection(&Conn());
+    db2.setConnection(&Conn());
+    db.close();
+    db2.close();
+    IsNewBill = Id <= 0;
+    db.setCommandText(HeaderSql(IsNewBill ? 0 : Id));
+    db.open();
+    if (IsNewBill) db.insert();
+}
+
+void TBillForm::Reload() {
+    if (db2.active() && db2.inEditMode()) SaveLine();
+    if (db.active() && db.inEditMode()) SaveHeader();
+    int id = (db.active() && !db.isEmpty() && !IsNewBill) ? CurrentId() : 0;
+    Load(id);
+}
+
+void TBillForm::PostHeaderIfEditing() {
+    if (db.active() && db.inEditMode()) SaveHeader();
+}
+
+void TBillForm::SaveAll() {
+    if (db2.active() && db2.inEditMode()) SaveLine();
+    if (db.active() && db.inEditMode()) SaveHeader();
+}
+
+void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore) {
+    auto header = db.saveState();
+    auto lines = restore ? restore->saveState() : nullptr;
+    try {
+        db::PostScope::run(Conn(), work);
+    } catch (...) {
+        db.restoreState(*header);
+        if (restore) restore->restoreState(*lines);
+        throw;
+    }
+}
+
+void TBillForm::SaveHeader() {
+    if (!db.active() || !db.inEditMode()) return;
+    bool wasNew = IsNewBill || db.state() == db::DataSetState::Insert;
+    JoinedBill = 0;
+    try {
+        InCommit([&] { db.post(); }, nullptr);
+    } catch (const os::EAbort&) {
+        if (JoinedBill <= 0) throw;
+        // Another session made this table's bill meanwhile: show that bill instead.
+        int joined = JoinedBill;
+        db.cancel();
+        Load(joined);
+        JoinedBill = joined;
+        if (AfterCommit) AfterCommit();
+        return;
+    }
+    if (wasNew) Load(CurrentId());
+    if (AfterCommit) AfterCommit();
+}
+
+void TBillForm::InsertLine() {
+    PostHeaderIfEditing();
+    if (db2.active() && db2.inEditMode()) SaveLine();
+    db2.insert();
+}
+
+void TBillForm::ChooseItem(int ItemId, db::Money Price) {
+    if (ItemId == 0) return;
+    if (!db2.inEditMode()) db2.edit();
+    db2["Item_id"].setAsInteger(ItemId);
+    db2["Qty"].setAsCurrency(db::Money::fromInt(1));
+    db2["Rate"].setAsCurrency(Price);
+}
+
+void TBillForm::SaveLine() {
+    if (!db2.active() || !db2.inEditMode()) return;
+    InCommit([&] { db2.post(); }, &db2);
+    if (AfterCommit) AfterCommit();
+}
+
+void TBillForm::DeleteLine() {
+    if (!db2.active()) return;
+    if (db2.state() == db::DataSetState::Insert) {
+        db2.cancel();
+        return;
+    }
+    if (db2.isEmpty()) return;
+    InCommit(
+        [&] {
+            LockHeaderRow(CurrentId());
+            db2.deleteRecord();
+        },
+        &db2);
+    if (AfterCommit) AfterCommit();
+}
+
+void TBillForm::CancelEdits() {
+    if (db.active() && db.inEditMode()) db.cancel();
+    if (db2.active() && db2.inEditMode()) db2.cancel();
+}
+
+void TBillForm::DeleteBill() {
+    if (!db.active()) return;
+    if (db.state() == db::DataSetState::Insert) {
+        db.cancel();
+        return;
+    }
+    if (db.isEmpty()) return;
+    if (db.state() == db::DataSetState::Edit) db.cancel();
+    int id = CurrentId();
+    InCommit(
+        [&] {
+            db.deleteRecord();
+            Conn().execute(std::string("Delete From ") + kind_.LinesTable + " Where " + kind_.KeyField + " = " +
+                           std::to_string(id));
+            if (kind_.OnTable)
+                Conn().execute("Update Units Set Status_id = 0, Bill_id = 0 Where " + UnitsKeyCondition(TableId) +
+                               " And Bill_id = " + std::to_string(id));
+        },
+        nullptr);
+    db2.close();
+    IsNewBill = false;
+    if (AfterCommit) AfterCommit();
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The shared logic of the bill-like forms: a header dataset `db` and a lines dataset `db2`,
+// numbering, line handling, the totals rule, discount, credits and dues, the delete rules and
+// (for table bills) the table's Units row. The table bill, the walk-in bill and the delivery
+// order differ only by the rows of TBillFormKind. The web forms bind their controls to the
+// two datasets and call the operations below; everything that must be whole runs in a
+// transactional post scope.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "complib/T60_Ado.h"
+#include "platform/db/Money.h"
+#include "restaurant/Bill_Totals.h"
+#include "restaurant/Table_Db.h"
+
+struct TBillFormKind {
+    const char* ScreenKey;        // rights and the data-change hook
+    const char* HeaderTable;      // "Bill" / "Orders"
+    const char* LinesTable;       // "Bill_items" / "Orders_items"
+    const char* KeyField;         // "Bill_id" / "Order_id"
+    const char* DateField;
+    const char* TimeField;
+    const char* LockedField;      // "IsClosed" / "Delivered": a locked document is read-only
+    const char* Template;         // report template on the default printer
+    const char* ReceiptTemplate;  // the receipt variant
+    bool OnTable;                 // Table_id is the table's number and the first save marks it busy
+    bool HasTableColumn;          // the header has Table_id (0 for a walk-in bill)
+    bool NeedsCustomer;           // the header cannot be saved without a customer
+};
+
+extern const TBillFormKind kTableBillKind;    // TRestInvoice
+extern const TBillFormKind kWalkInBillKind;   // TRestInvoiceCash
+extern const TBillFormKind kDeliveryOrderKind;  // TOrderInvoice
+
+// Bilingual message texts of the bill forms.
+struct TBillText {
+    const char* Arabic;
+    const char* English;
+};
+extern const TBillText kMsgNoPermission;
+extern const TBillText kMsgInvalidDiscount;    // Fx 3
+extern const TBillText kMsgInvalidItem;        // Fx 4
+extern const TBillText kMsgClosedNoDelete;
+extern const TBillText kMsgDeliveredNoDelete;
+extern const TBillText kMsgCreditsNoDelete;
+extern const TBillText kMsgCustomerRequired;   // orders, Fx 1
+
+// What the form logic needs of its session.
+struct TBillFormEnv {
+    TTableDb Db;
+    bool Arabic = false;
+    std::string UserName;  // the logged-in user, shown and printed as the cashier
+    // The right of the session's user for the kind's screen key ("Add", "Edit", "Delete").
+    std::function<bool(const std::string& Action)> Allowed;
+    // The VAT percentage setting as it is now.
+    std::function<db::Money()> TaxPercentage;
+    // The error box (the caller then aborts silently).
+    std::function<void(const std::string& Text)> ShowError;
+};
+
+class TBillForm {
+public:
+    TBillForm(const TBillFormKind& Kind, TBillFormEnv Env);
+    virtual ~TBillForm() = default;
+    TBillForm(const TBillForm&) = delete;
+    TBillForm& operator=(const TBillForm&) = delete;
+
+    const TBillFormKind& Kind() const { return kind_; }
+    TBillFormEnv& Env() { return env_; }
+
+    Tx60ADODataSet db;   // the header
+    Tx60ADODataSet db2;  // the lines
+
+    // The table (0 for documents without one) new bills are made for.
+    int TableId = 0;
+    // True while the shown header has never been saved.
+    bool IsNewBill = false;
+    // The number of the document shown (0 before a new one is saved).
+    int CurrentId() const;
+
+    // Opens the document (its lines follow); 0 or below starts a new one in memory.
+    void Load(int Id);
+    // Re-reads the document shown (posting pending edits first); a new one when none is shown.
+    void Reload();
+    // Saves pending edits of the lines, then of the header (F12).
+    void SaveAll();
+    // Saves the header whole: numbering, the table's row and the totals in one transaction.
+    // When another session made this table's bill meanwhile, that bill is loaded instead and
+    // JoinedBill tells its number.
+    void SaveHeader();
+    int JoinedBill = 0;
+    // Posts the header when it is being edited (before any line work).
+    void PostHeaderIfEditing();
+
+    // Starts a line (the header is saved first when needed).
+    void InsertLine();
+    // The picker's answer: the chosen item with its price on the current line.
+    void ChooseItem(int ItemId, db::Money Price);
+    // Saves the current line with the header's recalculated totals in one transaction.
+    void SaveLine();
+    // Deletes the current line and recalculates the header in one transaction.
+    void DeleteLine();
+    // Cancels pending edits of the header and the lines (Ctrl+Z).
+    void CancelEdits();
+    // Deletes the document under the delete rules: its lines go with it and its table is freed
+    // when the table still points to it.
+    void DeleteBill();
+
+    // The totals of the stored lines of the document shown.
+    TBillTotals StoredTotals() const;
+    // Sets the header's Total_cost, VAT and Dues from the stored lines (the discount checked).
+    void RecalcTotals();
+
+    // Called after every committed change of the document (the table form refreshes its tile).
+    std::function<void()> AfterCommit;
+
+    // The item names and price of a line, read once per item while the lines are open.
+    struct ItemInfo {
+        bool Found = false;
+        std::string NameA, NameE;
+        db::Money Price;
+    };
+    const ItemInfo& Item(int ItemId);
+
+protected:
+    [[noreturn]] void Refuse(const TBillText& Text);
+    void RequireRight(const char* Action);
+    std::string Text(const TBillText& t) const { return env_.Arabic ? t.Arabic : t.English; }
+    std::string LinesSql(int Id) const;
+    std::string HeaderSql(int Id) const;
+    db::Connection& Conn() const;
+
+private:
+    void InstallHeaderEvents();
+    void InstallLineEvents();
+    void NewHeaderDefaults();
+    void BeforeHeaderPost();
+    void AfterHeaderPost();
+    int TableBillNow();
+    void LockHeaderRow(int Id);
+    void WriteTotals();
+    void InCommit(const std::function<void()>& work, db::DataSet* restore);
+
+    const TBillFormKind& kind_;
+    TBillFormEnv env_;
+    bool inFieldChange_ = false;
+    bool firstSave_ = false;
+    std::map<int, ItemInfo> items_;
+};

@@ -1,0 +1,259 @@
+#include "restaurant/Bill_Form.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "platform/os/Abort.h"
+#include "tests/restaurant/FloorFixture.h"
+
+namespace {
+
+using floortest::FloorDbTest;
+
+class BillForm : public FloorDbTest {
+protected:
+    void SetUp() override {
+        FloorDbTest::SetUp();
+        if (IsSkipped()) return;
+        AddType(1, "طاولة", "Table", 4, 1);
+        for (const char* u : {"5", "6", "7"}) AddUnit(u, 1, 0);
+        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 0.3333), (3, '', '', 4, 5)");
+    }
+
+    TBillFormEnv Env(TTableDb d) {
+        TBillFormEnv e;
+        e.Db = d;
+        e.UserName = "waiter";
+        e.Allowed = [this](const std::string& action) { return refused.count(action) == 0; };
+        e.TaxPercentage = [this] { return vat; };
+        e.ShowError = [this](const std::string& t) { errors.push_back(t); };
+        return e;
+    }
+    std::unique_ptr<TBillForm> Form(int table, TTableDb d) {
+        auto f = std::make_unique<TBillForm>(kTableBillKind, Env(d));
+        f->TableId = table;
+        return f;
+    }
+    std::unique_ptr<TBillForm> Form(int table) { return Form(table, Db()); }
+
+    static void AddLine(TBillForm& f, int item, const char* qty) {
+        f.InsertLine();
+        f.ChooseItem(item, f.Item(item).Price);
+        f.db2["Qty"].setAsCurrency(M(qty));
+        f.SaveLine();
+    }
+    // Runs an action that must be refused with the given message.
+    template <class F>
+    void ExpectRefused(F action, const std::string& message) {
+        errors.clear();
+        EXPECT_THROW(action(), os::EAbort);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], message);
+    }
+
+    db::Money vat = M("15");
+    std::set<std::string> refused;
+    std::vector<std::string> errors;
+};
+
+TEST_P(BillForm, FirstSaveNumbersBillAndMarksTableBusy) {
+    AddBill(40000, 9, "0");  // numbers go past the 16-bit range
+    auto f = Form(5);
+    f->Load(0);
+    EXPECT_TRUE(f->IsNewBill);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 5"), 0);  // only in memory so far
+    f->SaveHeader();
+    EXPECT_FALSE(f->IsNewBill);
+    EXPECT_EQ(f->CurrentId(), 40001);
+    EXPECT_EQ(Int("SELECT Table_id FROM Bill WHERE Bill_id = 40001"), 5);
+    EXPECT_EQ(Int("SELECT User_id FROM Bill WHERE Bill_id = 40001"), 7);
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '5'"), 2);
+    EXPECT_EQ(Int("SELECT Bill_id FROM Units WHERE Unit_id = '5'"), 40001);
+    EXPECT_EQ(Amount("SELECT Added_Tax_Perc FROM Bill WHERE Bill_id = 40001"), M("15"));
+}
+
+TEST_P(BillForm, LinesKeepTheStoredTotalsExact) {
+    auto f = Form(5);
+    f->Load(0);
+    f->SaveHeader();
+    int id = f->CurrentId();
+    AddLine(*f, 1, "2");
+    AddLine(*f, 2, "0.5");
+    EXPECT_EQ(Amount("SELECT Added_Tax_amount FROM Bill_items WHERE Item_id = 2"), M("0.05"));
+    // 23 + (0.3333 + 0.05) x 0.5 = 23 + 0.19165 -> 0.1916
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("23.1916"));
+    EXPECT_EQ(Amount("SELECT Added_Tax_amount FROM Bill WHERE Bill_id = " + std::to_string(id)), M("3.025"));
+    EXPECT_EQ(f->db2["Price"].asCurrency(), M("0.1916"));
+
+    // The setting changes: old lines keep their percentage; the header shows the new one.
+    vat = M("5");
+    f->db2.locate("Item_id", 1);
+    f->db2.edit();
+    f->db2["Rate"].setAsCurrency(M("20"));
+    f->SaveLine();
+    EXPECT_EQ(Amount("SELECT Added_Tax_amount FROM Bill_items WHERE Item_id = 1"), M("3"));
+    EXPECT_EQ(Amount("SELECT Added_Tax_Perc FROM Bill WHERE Bill_id = " + std::to_string(id)), M("5"));
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("46.1916"));
+
+    f->DeleteLine();  // the current line (item 1)
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("0.1916"));
+}
+
+TEST_P(BillForm, DiscountCreditsAndDues) {
+    auto f = Form(5);
+    f->Load(0);
+    f->SaveHeader();
+    int id = f->CurrentId();
+    std::string where = " FROM Bill WHERE Bill_id = " + std::to_string(id);
+    AddLine(*f, 1, "5");  // 5 x 11.5 = 57.5
+    conn->execute("UPDATE Bill SET Credits = 30" + where.substr(10));
+    f->Load(id);
+
+    struct Case {
+        const char* disc;
+        bool ok;
+        const char* total;
+    } cases[] = {{"7.5", true, "50"}, {"57.5", true, "0"}, {"57.5001", false, ""}, {"-1", false, ""}};
+    for (const auto& c : cases) {
+        f->db.edit();
+        f->db["Disc"].setAsCurrency(M(c.disc));
+        if (c.ok) {
+            f->SaveHeader();
+            EXPECT_EQ(Amount("SELECT Total_cost" + where), M(c.total)) << c.disc;
+            EXPECT_EQ(Amount("SELECT Dues" + where), M(c.total) - M("30")) << c.disc;
+            EXPECT_EQ(f->db["Remainder"].asCurrency(), M(c.total) - M("30"));
+        } else {
+            ExpectRefused([&] { f->SaveHeader(); }, "Invalid discount value.");
+            EXPECT_EQ(f->db.state(), db::DataSetState::Edit);  // stays with the bad discount
+            f->CancelEdits();
+        }
+    }
+    EXPECT_EQ(Amount("SELECT Total_cost" + where), M("0"));
+}
+
+TEST_P(BillForm, LineRulesAndRefusals) {
+    auto f = Form(5);
+    f->Load(0);
+    f->SaveHeader();
+    // An item without names or without a row is refused; the line stays to be fixed.
+    for (int item : {3, 99}) {
+        f->InsertLine();
+        f->db2["Item_id"].setAsInteger(item);
+        ExpectRefused([&] { f->SaveLine(); }, "Invalid Item name.");
+        EXPECT_EQ(f->db2.state(), db::DataSetState::Insert);
+        f->CancelEdits();
+    }
+    // Cancelled picker: the empty line cannot be saved.
+    f->InsertLine();
+    f->ChooseItem(0, M("0"));
+    ExpectRefused([&] { f->SaveLine(); }, "Invalid Item name.");
+    f->CancelEdits();
+
+    AddLine(*f, 1, "1");
+    // The same item twice is refused by the key; the totals stay as they were.
+    f->InsertLine();
+    f->ChooseItem(1, M("10"));
+    EXPECT_ANY_THROW(f->SaveLine());
+    f->CancelEdits();
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(f->CurrentId())), M("11.5"));
+
+    refused = {"Add"};
+    ExpectRefused([&] { f->InsertLine(); }, "You do not have permission to do this task");
+    refused = {"Delete"};
+    ExpectRefused([&] { f->DeleteLine(); }, "You do not have permission to do this task");
+    ExpectRefused([&] { f->DeleteBill(); }, "You do not have permission to do this task");
+    f->Env().Arabic = true;
+    refused = {"Edit"};
+    ExpectRefused(
+        [&] {
+            f->db2.edit();
+        },
+        "ليس لديك الصلاحية لعمل هذه الوظيفة");
+}
+
+TEST_P(BillForm, DeleteRulesAndWhatADeleteTakes) {
+    AddUnit("8", 1, 2, 50);
+    AddBill(50, 8, "10", /*closed*/ 1);
+    AddBill(51, 8, "10", 0);
+    AddVoucher(0, 1, 51, "5", "0");
+    conn->execute("UPDATE Bill SET Credits = 5 WHERE Bill_id = 51");
+    auto f = Form(8);
+    f->Load(50);
+    ExpectRefused([&] { f->DeleteBill(); }, "Invoice is closed, you can not delete it");
+    f->Load(51);
+    ExpectRefused([&] { f->DeleteBill(); }, "Invoice has Credits, you can not delete it");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Bill_id IN (50, 51)"), 2);
+
+    auto g = Form(5);
+    g->Load(0);
+    g->SaveHeader();
+    int id = g->CurrentId();
+    AddLine(*g, 1, "1");
+    g->DeleteBill();
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Bill_id = " + std::to_string(id)), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(id)), 0);
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '5'"), 0);
+    EXPECT_EQ(Int("SELECT Bill_id FROM Units WHERE Unit_id = '5'"), 0);
+
+    // A table that already points to another bill is left alone.
+    AddBill(60, 6, "0");
+    AddUnit("9", 1, 2, 61);
+    AddBill(61, 9, "0");
+    auto h = Form(9);
+    h->Load(60);
+    h->DeleteBill();
+    EXPECT_EQ(Int("SELECT Bill_id FROM Units WHERE Unit_id = '9'"), 61);
+}
+
+TEST_P(BillForm, SecondWaiterOnTheSameTableJoinsTheFirstBill) {
+    auto first = Form(6);
+    auto second = Form(6, OtherDb(8));
+    first->Load(0);
+    second->Load(0);
+    first->SaveHeader();
+    int id = first->CurrentId();
+    second->SaveHeader();
+    EXPECT_EQ(second->JoinedBill, id);
+    EXPECT_EQ(second->CurrentId(), id);
+    EXPECT_FALSE(second->IsNewBill);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 6"), 1);
+    EXPECT_EQ(Int("SELECT Bill_id FROM Units WHERE Unit_id = '6'"), id);
+    // Both add lines; the stored total is the sum of both.
+    AddLine(*first, 1, "1");
+    AddLine(*second, 2, "3");
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)),
+              M("11.5") + M("1.1499"));  // (0.3333 + 0.05) x 3 = 1.1499
+}
+
+TEST_P(BillForm, ConcurrentNewBillsGetDistinctNumbers) {
+    std::vector<std::unique_ptr<Tx11AdoConnection>> conns;
+    std::vector<std::unique_ptr<TBillForm>> forms;
+    for (int i = 0; i < 3; ++i) {
+        conns.push_back(std::make_unique<Tx11AdoConnection>());
+        conns.back()->Adopt(open());
+        forms.push_back(Form(5 + i, TTableDb{conns.back().get(), 7, {}, {}}));
+        forms.back()->Load(0);
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(3);
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                forms[i]->SaveHeader();
+                AddLine(*forms[i], 1, "1");
+            } catch (const std::exception& e) {
+                failures[i] = e.what();
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (auto& f : failures) EXPECT_EQ(f, "");
+    EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Bill"), 3);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Status_id = 2"), 3);
+}
+
+TORVANE_BOTH_ENGINES(BillForm);
+
+}  // namespace
