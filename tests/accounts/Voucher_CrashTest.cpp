@@ -3,17 +3,11 @@
 // ledgers equal the sums of the vouchers that were committed, on both engines.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <random>
-#include <thread>
-
 #include "accounts/Voucher_Collect.h"
 #include "core/Voucher_Openers.h"
 #include "restaurant/Bill_Info.h"
 #include "tests/accounts/LedgerFixture.h"
+#include "tests/support/KillAtRandom.h"
 
 namespace {
 
@@ -73,18 +67,9 @@ protected:
 };
 
 TEST_P(VoucherCrash, KilledMidPaymentLeavesLedgersEqualToTheVouchers) {
-    std::mt19937 rnd(777);
-    for (int round = 0; round < 5; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) PayUntilKilled();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + rnd() % 250));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the cashier ended by itself in round " << round;
-        ExpectLedgersMatchVouchers("after kill " + std::to_string(round));
-    }
+    testsupport::KillAtRandomMoments(
+        5, 777, [&](int) { PayUntilKilled(); },
+        [&](int round) { ExpectLedgersMatchVouchers("after kill " + std::to_string(round)); });
     EXPECT_GT(Int("SELECT COUNT(*) FROM Vouchers"), 0);  // the kills came while vouchers were saved
 }
 

@@ -4,16 +4,12 @@
 // a new process goes on working on the same database.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <random>
-#include <thread>
 
 #include "restaurant/Bill_Form.h"
 #include "restaurant/Bill_Totals.h"
 #include "tests/restaurant/FloorFixture.h"
+#include "tests/support/KillAtRandom.h"
 
 namespace {
 
@@ -94,18 +90,9 @@ protected:
 };
 
 TEST_P(BillCrash, KilledMidSaveLeavesEveryCommittedBillWhole) {
-    std::mt19937 rnd(12345);
-    for (int round = 0; round < 6; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) WorkUntilKilled(round);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80 + rnd() % 250));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the waiter ended by itself in round " << round;
-        ExpectWhole("after kill " + std::to_string(round));
-    }
+    testsupport::KillAtRandomMoments(
+        6, 12345, [&](int round) { WorkUntilKilled(round); },
+        [&](int round) { ExpectWhole("after kill " + std::to_string(round)); });
     EXPECT_GT(Int("SELECT COUNT(*) FROM Bill_items"), 0);  // the kills came while work was done
 
     // A new session goes on on the same database.
