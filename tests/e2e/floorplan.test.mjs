@@ -1,7 +1,7 @@
 // The floor plan in the browser: after the login the tables show in their three states with
 // their captions, a right-click opens the table menu with the items of the table's state, a
-// dragged tile keeps its place across a reload, and a second browser sees a table turn busy
-// when its user next points at it.
+// dragged tile keeps its place across a reload and in an Arabic session, and a second browser
+// sees a table turn busy when its user next touches it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -174,5 +174,20 @@ test('floor plan: the table menu follows the state, a dragged tile keeps its pla
     await tile(page, 2).waitFor();
     const reloaded = await tile(page, 2).boundingBox();
     assert.ok(Math.abs(reloaded.x - moved.x) <= 1, `the tile stays where it was dropped (${moved.x}, ${reloaded.x})`);
+
+    // In Arabic the page reads right to left, but the tiles keep their places in the room.
+    const first = await tile(page, 1).boundingBox();
+    await named(page, 'UniSpeedButton1').click();
+    await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+    await named(page, 'btnLogin').click();
+    await named(page, 'XUserName').fill('admin');
+    await named(page, 'XPassword').fill('admin');
+    await named(page, 'btnOk').click();
+    await tile(page, 1).waitFor();
+    assert.ok(Math.abs((await tile(page, 1).boundingBox()).x - first.x) <= 1, 'table 1 stands where it stood');
+    assert.ok(Math.abs((await tile(page, 2).boundingBox()).x - reloaded.x) <= 1, 'table 2 stands where it stood');
+    await tile(page, 3).click();
+    await named(page, 'lblStatusText1').filter({ hasText: 'الحالة : مشغول' }).waitFor();
+    await screenshot(page, 'floorplan-arabic.png');
   });
 });
