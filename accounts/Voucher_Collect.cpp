@@ -197,7 +197,7 @@ void TVoucherForm::BuildControls() {
     zVoucherTime->SetEnabled(false);
     lblAmount = NewLabel(p, "lblAmount", {"Amount :", "المبلغ المسدد :"}, 10, 106);
     xAmount = NewEdit(p, Kind.AmountEdit, 130, 106, 120);
-    xAmount->SetCharFilter("0123456789");  // whole amounts: the "." key is ignored
+    xAmount->SetCharFilter("0123456789.");
     xAmountInWord = NewLabel(p, "xAmountInWord", "", 260, 106);
     xAmountInWord->SetWidth(340);
     lblPayMethod = NewLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);

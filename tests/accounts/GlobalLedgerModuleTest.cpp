@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "accounts/Voucher_Collect.h"
+#include "core/Voucher_Openers.h"
+
 #include "platform/db/DbError.h"
 #include "platform/os/Prompt.h"
 #include "tests/accounts/LedgerFixture.h"
@@ -89,6 +95,18 @@ TEST_P(LedgerPostingTest, FirstPostingCarryIntoLaterMonthsAndReversal) {
     ASSERT_TRUE(Cust(0, 20260310, "0", "12.25"));
     ExpectRow("Cust_ledger", "Cust_id = 0", {"0", "0", "0", "12.25", "0", "12.25"});
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id = 5"), 3);
+}
+
+TEST_P(LedgerPostingTest, SessionPostingForDeletedBillsIsLogged) {
+    AddCustomer(5, "Sami");
+    RegisterVoucherForms();
+    bool ok = false;
+    h->Run([&] { ok = DoUpdateCustLedger(Mo("5"), 20260310, Mo("-35"), Money()); });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Amount("SELECT End_credits FROM Cust_ledger WHERE Cust_id = 5"), Mo("35"));
+    std::ifstream log(dir.str() + "/Torvane.LOG");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("DoUpdateCustLedger (5, 10-03-2026, -35, 0):14-03-2026"), std::string::npos) << text;
 }
 
 TEST_P(LedgerPostingTest, CashLedgerCarriesAcrossYears) {

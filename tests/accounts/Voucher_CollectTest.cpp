@@ -12,6 +12,9 @@
 #include "complib/T11_AmountWords.h"
 #include "core/Voucher_Openers.h"
 #include "platform/db/DbError.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Master_Layout.h"
+#include "restaurant/Vela_Table.h"
 #include "tests/accounts/LedgerFixture.h"
 
 namespace {
@@ -113,6 +116,73 @@ TEST_P(VoucherFormTest, NewCashCollectingForABillPostsLinksAndRefreshesTheTable)
     h->Click(*f->btnClose);
     EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
     EXPECT_EQ(closed, 1);
+
+    // A cancelled voucher opens read-only with its mark; the bill owes again.
+    bool cancelled = false;
+    h->Run([&] { cancelled = DeleteVoucher(0, 1, false); });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("35"));
+    f = Collect(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->DataPanel->Enabled());
+    EXPECT_EQ(f->xDeletedStatus->Caption().en, "This record is deleted.");
+}
+
+// The floor plan of the paying session shows the payment on the table's tile at once.
+class PlanHost : public web::Form {
+public:
+    PlanHost() : web::Form("PlanHost") { Scroll = new web::ScrollBox(this, "Scroll"); }
+    web::ScrollBox* Scroll;
+    TMasterLayout* Plan = nullptr;
+};
+
+TEST_P(VoucherFormTest, PaymentRefreshesTheTileOfTheSessionsFloorPlan) {
+    TAppSetupDataRec settings;
+    SetFloorPlanServices({[this] { return TTableDb{&M().Conn, 7, {}, {}}; },
+                          [&]() -> TAppSetupDataRec& { return settings; }, {}, {}, {}});
+    auto& host = h->Open<PlanHost>();
+    h->Run([&] {
+        host.Plan = new TMasterLayout(host.Scroll);
+        host.Plan->InitLayout(640, 480);
+        host.Plan->LoadLayout();
+    });
+    TVelaTable* tile = host.Plan->FindTableById(3);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->TileBill.Credits, Money());
+    TVoucherCollect* f = Collect();
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(tile->TileBill.Credits, Mo("35"));
+    EXPECT_EQ(tile->TileBill.Dues, Money());
+    SetFloorPlanServices({});
+}
+
+TEST_P(VoucherFormTest, TwoSessionsSavingAtOnceDrawDistinctNumbers) {
+    TVoucherCollect* first = Collect();
+    // A second browser session of another cashier opens a voucher for another bill meanwhile.
+    AddBill(2, 4, "20");
+    web::HarnessOptions o = Options();
+    o.onStart = [this](web::Session& s) {
+        TUniMainModule& m = StartMainModule(s);
+        m.Conn.Adopt(open());
+        m.UserInfo.User_id = 8;
+        m.DataFolder = dir.str() + "/";
+    };
+    web::Harness other(o);
+    other.Start();
+    other.Run([&] {
+        TBill b;
+        b.GetBillInfo(TTableDb{&other.GetSession().State<TUniMainModule>()->Conn, 8, {}, {}}, 2);
+        ShowCollectForBill(b, -1);
+    });
+    auto* second = other.Window<TVoucherCollect>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->xVoucher_id->Text(), second->xVoucher_id->Text());  // both propose number 1
+    h->Click(*first->btnSave_db);
+    other.Click(*second->btnSave_db);
+    EXPECT_TRUE(other.Messages().empty());
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 1);
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 2"), 2);
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger"), Mo("55"));
 }
 
 TEST_P(VoucherFormTest, OverpaidBillProposesNothingToCollectAndTheOverpaymentToPayBack) {
@@ -217,12 +287,12 @@ TEST_P(VoucherFormTest, EditingAVoucherReversesWhatItPostedBefore) {
     h->Type(*f->xCheck_id, "77");
     h->Type(*f->xCheck_date, "2026-04-01");
     h->Type(*f->xCheck_bank, "Bank");
-    h->Type(*f->xAmount, "45");
+    h->Type(*f->xAmount, "45.25");
     h->Click(*f->btnSave_db);
     ASSERT_TRUE(h->Messages().empty());
-    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 2"), Mo("45"));
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 2"), Mo("45.25"));
     EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger WHERE Month_id = 2"), Mo("0"));
-    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("-10"));
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("-10.25"));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers"), 1);
 
     // Ctrl+Delete is not a way to remove a voucher row.
@@ -323,6 +393,11 @@ TEST_P(VoucherFormTest, PrintedVoucherShowsTheAmountInWords) {
         }
         h->Click(*f->btnClose);
     }
+    // The Arabic session's form speaks Arabic: the bill is overpaid now, so nothing is proposed.
+    TVoucherCollect* f = Collect();
+    EXPECT_TRUE(f->IsRightToLeft());
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"المبلغ المسدد غير صحيح."});
 }
 
 TEST_P(VoucherFormTest, PaymentChoosesTheVoucherByTheDues) {
