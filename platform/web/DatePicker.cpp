@@ -75,7 +75,7 @@ void DateTimePicker::WriteProps(json& p) const {
     if (kind_ == PickerKind::Date) {
         p["value"] = DateIntToIso(date_);
     } else {
-        char buf[8];
+        char buf[16];
         std::snprintf(buf, sizeof buf, "%02d:%02d", time_ / 100, time_ % 100);
         p["value"] = buf;
     }

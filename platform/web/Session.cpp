@@ -318,10 +318,14 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
 
     lock.lock();
     if (restart_) ended_ = true;
-    bool ended = ended_;
-    lock.unlock();
-    if (ended) Cleanup();
-    lock.lock();
+    // The session may end (time-out, server stop) up to the moment this event lets go of
+    // it; whoever sees the end while holding the session cleans up, and only once.
+    if (ended_ && !cleaning_) {
+        cleaning_ = true;
+        lock.unlock();
+        Cleanup();
+        lock.lock();
+    }
     if (seq > 0) {
         lastSeq_ = seq;
         lastReply_ = reply;
@@ -505,11 +509,12 @@ void Session::Dispatch(const EventRequest& e) {
 
 void Session::End() {
     std::unique_lock<std::mutex> lock(mu_);
-    if (ended_ && (busy_ || finished_)) return;
+    if (ended_ && (busy_ || cleaning_)) return;
     ended_ = true;
     cv_.notify_all();
-    if (busy_) return;  // the running event cleans up when it finishes
+    if (busy_ || cleaning_) return;  // the running event cleans up when it finishes
     busy_ = true;
+    cleaning_ = true;
     lock.unlock();
     Cleanup();
 }

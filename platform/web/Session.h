@@ -194,6 +194,7 @@ private:
     Phase phase_ = Phase::Idle;
     bool busy_ = false;
     bool ended_ = false;
+    bool cleaning_ = false;  // the end's clean-up has begun
     bool finished_ = false;
     json pendingCommands_;          // queued before the waiting question, not yet handed out
     std::optional<json> prompt_;

@@ -40,7 +40,9 @@ public:
 
 TEST(T11Controls, DataLabelShowsTheFieldOfTheFormLanguage) {
     for (bool arabic : {false, true}) {
-        web::Harness h({.rightToLeft = arabic});
+        web::HarnessOptions o;
+        o.rightToLeft = arabic;
+        web::Harness h(o);
         auto& f = h.Open<CashForm>();
         EXPECT_EQ(f.name->DataField(), arabic ? "Name_a" : "Name_e");
         EXPECT_EQ(f.name->Caption().en, arabic ? "نقدية" : "Cash");

@@ -101,6 +101,21 @@ test('a dragged tile snaps to the grid and reports where it was dropped', async 
   });
 });
 
+test('a tree node is chosen by click and by keys', async () => {
+  await withDemo([], async (page) => {
+    const tree = named(page, 'Tree');
+    await tree.locator('.tv-tree-line', { hasText: '11:User 11' }).click();
+    await named(page, 'lblTree').filter({ hasText: 'Chosen 11' }).waitFor();
+    await page.keyboard.press('ArrowDown');
+    await named(page, 'lblTree').filter({ hasText: 'Chosen 12' }).waitFor();
+    await page.keyboard.press('ArrowDown');
+    await named(page, 'lblTree').filter({ hasText: 'Chosen 3' }).waitFor();
+    await page.keyboard.press('ArrowLeft');  // closes the group: its users go from view
+    assert.equal(await tree.locator('.tv-tree-line', { hasText: '31:User 31' }).count(), 0);
+    await screenshot(page, 'data-tree.png');
+  });
+});
+
 test('an upload is checked by its bytes on the server', async () => {
   await withDemo([], async (page) => {
     const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(64)]);

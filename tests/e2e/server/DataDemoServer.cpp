@@ -1,6 +1,7 @@
 // A test-only page for the browser tests of the data controls: a grid of 10,000 rows over
 // an in-memory dataset (edited in place, every post shown in a label), a plan with a tile
-// dragged on a 24-pixel grid, a label whose width the server measures, and a picture upload.
+// dragged on a 24-pixel grid, a label whose width the server measures, a picture upload and a
+// tree of groups and users.
 // Usage: web_data_demo_server --app <program folder> [--arabic]
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TextMeasure.h"
+#include "platform/web/TreeView.h"
 
 using namespace web;
 
@@ -86,6 +88,19 @@ public:
         btnUpload->OnClick = [this](Control&) { upload->Execute(); };
         lblUpload->SetBounds(590, 470, 300, 22);
 
+        tree->SetBounds(10, 480, 300, 200);
+        tree->BeginUpdate();
+        for (auto [gid, en, ar] : {std::tuple{1, "Managers", "المديرون"}, {3, "Cashiers", "أمناء الصندوق"}}) {
+            TreeNode* g = tree->Add(nullptr, {std::to_string(gid) + ":" + en, std::to_string(gid) + ":" + ar}, gid);
+            for (int u = 1; u <= 2; ++u)
+                tree->Add(g, BiText(std::to_string(gid * 10 + u) + ":User " + std::to_string(gid * 10 + u)), gid * 10 + u);
+        }
+        tree->EndUpdate();
+        tree->OnChange = [this](Control&) {
+            lblTree->SetCaption("Chosen " + std::to_string(std::any_cast<int>(tree->Selected()->Data)));
+        };
+        lblTree->SetBounds(320, 480, 200, 22);
+
         btnLanguage->SetCaption({"عربى", "English"});
         btnLanguage->SetBounds(590, 430, 100, 30);
         btnLanguage->OnClick = [this](Control&) {
@@ -107,6 +122,8 @@ public:
     Button* btnUpload = new Button(this, "btnUpload");
     FileUpload* upload = new FileUpload(this, "upload");
     Label* lblUpload = new Label(this, "lblUpload");
+    TreeView* tree = new TreeView(this, "Tree");
+    Label* lblTree = new Label(this, "lblTree");
 };
 
 }  // namespace

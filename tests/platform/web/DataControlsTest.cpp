@@ -161,7 +161,9 @@ struct LanguageCase {
 class LookupLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LookupLanguage, ShowsTheListFieldOfTheSessionLanguage) {
-    Harness h({.rightToLeft = GetParam().arabic});
+    HarnessOptions o;
+    o.rightToLeft = GetParam().arabic;
+    Harness h(o);
     auto& f = h.Open<CardForm>();
     json p = f.note->Props();
     EXPECT_EQ(p["items"][0], GetParam().firstItem);
@@ -184,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, LookupLanguage,
                          [](const auto& info) { return info.param.arabic ? "Arabic" : "English"; });
 
 TEST(DataControls, KeyItemsAreKeyColonName) {
-    Harness h({.rightToLeft = true});
+    HarnessOptions o;
+    o.rightToLeft = true;
+    Harness h(o);
     auto& f = h.Open<CardForm>();
     ComboBox* combo = nullptr;
     h.Run([&] {

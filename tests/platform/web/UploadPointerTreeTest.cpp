@@ -52,7 +52,9 @@ size_t FilesUnder(const fs::path& p) {
 
 TEST(WebUpload, AcceptsAPictureByItsBytesAndLeavesNothingBehind) {
     testsupport::TempDir cache;
-    Harness h({.cacheRoot = cache.path()});
+    HarnessOptions o;
+    o.cacheRoot = cache.path();
+    Harness h(o);
     auto& f = h.Open<LogoForm>();
     h.Run([&] { f.upload->Execute(); });
     bool opened = false;
@@ -78,7 +80,9 @@ class WebUploadRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(WebUploadRefusal, IsReportedAndWritesNothing) {
     testsupport::TempDir cache;
-    Harness h({.cacheRoot = cache.path()});
+    HarnessOptions o;
+    o.cacheRoot = cache.path();
+    Harness h(o);
     auto& f = h.Open<LogoForm>();
     const Refusal& r = GetParam();
     json reply = Send(h, *f.upload, r.name, r.bytes, r.declared);
@@ -99,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WebUpload, AHeldFileServesOnlyItsSessionAndControlOnce) {
     testsupport::TempDir cache;
-    Harness h({.cacheRoot = cache.path()});
+    HarnessOptions o;
+    o.cacheRoot = cache.path();
+    Harness h(o);
     auto& f = h.Open<LogoForm>();
     std::string key = HoldUpload("0123456789abcdef", f.upload->Id(), "a.png", 0, kPng);  // another session's
     h.Fire(*f.upload, "upload", {{"upload", key}});
@@ -209,7 +215,7 @@ TEST(WebText, LabelWidthsComeFromTheClientFont) {
     EXPECT_GT(narrow, 20);
     EXPECT_LT(narrow, 80);
     EXPECT_GT(wide, narrow * 3);
-    EXPECT_GT(MeasureTextWidth("Table 1", {.size = 26}), narrow * 3 / 2);
+    EXPECT_GT(MeasureTextWidth("Table 1", Font{"", 26, false, false, ""}), narrow * 3 / 2);
     EXPECT_GT(MeasureTextWidth("طاولة ١", {}, true), 10);
     EXPECT_EQ(MeasureTextWidth(""), 0);
 }

@@ -44,8 +44,9 @@ async function fetchRows(ctl, from) {
   const reply = await postRetrying('/api/event', {
     seq: 0, type: 'rows', form: form ? form.id : 0, control: ctl.id, args: { from, count: PAGE }, values: {},
   });
-  if (reply && reply.reload) return;
-  if (reply && reply.commands) app.runCommands(reply.commands);
+  if (!reply || reply.reload) return;
+  if (reply.commands) app.runCommands(reply.commands);
+  if (reply.prompt) ctl.asked.delete(key);  // a question was waiting: the page comes later
 }
 
 function buildHeader(ctl) {
@@ -124,7 +125,8 @@ function ensureVisible(ctl) {
 
 function editable(ctl, colIndex) {
   const c = (ctl.props.columns || [])[colIndex];
-  return !!c && !ctl.props.readOnly && !c.readOnly && c.visible !== false && ctl.row >= 0;
+  // Check-mark cells are not typed into: the form decides what a double click or Space does.
+  return !!c && !ctl.props.readOnly && !c.readOnly && !c.check && c.visible !== false && ctl.row >= 0;
 }
 
 // Moves the current cell here at once; the server learns it when the cursor rests.

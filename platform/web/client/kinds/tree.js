@@ -40,6 +40,33 @@ function findNode(nodes, id) {
   return null;
 }
 
+function choose(ctl, id) {
+  if (id === ctl.selected) return;
+  ctl.selected = id;
+  render(ctl);
+  markChanged(ctl);
+  if (wants(ctl, 'change')) sendEvent(ctl, 'change');
+}
+
+// Up and Down move along the shown nodes; Right opens a node, Left closes it.
+function onKey(ctl, e) {
+  if (e.ctrlKey || e.altKey || ctl.props.enabled === false) return;
+  const lines = [...ctl.el.querySelectorAll('.tv-tree-line')].map((l) => Number(l.dataset.node));
+  const at = lines.indexOf(ctl.selected);
+  const rtl = getComputedStyle(ctl.el).direction === 'rtl';
+  const node = findNode(ctl.props.nodes || [], ctl.selected);
+  let key = e.key;
+  if (rtl && (key === 'ArrowLeft' || key === 'ArrowRight')) key = key === 'ArrowLeft' ? 'ArrowRight' : 'ArrowLeft';
+  if (key === 'ArrowDown' && at < lines.length - 1) choose(ctl, lines[at + 1]);
+  else if (key === 'ArrowUp' && at > 0) choose(ctl, lines[at - 1]);
+  else if ((key === 'ArrowRight' || key === 'ArrowLeft') && node && node.children.length) {
+    node.expanded = key === 'ArrowRight';
+    render(ctl);
+  } else return;
+  e.preventDefault();
+  e.stopPropagation();
+}
+
 registerKind('treeview', {
   ownClick: true,
   create(ctl) {
@@ -55,12 +82,9 @@ registerKind('treeview', {
         render(ctl);
         return;
       }
-      if (id === ctl.selected) return;
-      ctl.selected = id;
-      render(ctl);
-      markChanged(ctl);
-      if (wants(ctl, 'change')) sendEvent(ctl, 'change');
+      choose(ctl, id);
     });
+    el.addEventListener('keydown', (e) => onKey(ctl, e));
     el.addEventListener('dblclick', (e) => {
       if (e.target.closest('.tv-tree-line') && wants(ctl, 'dblclick')) sendEvent(ctl, 'dblclick', {});
     });
