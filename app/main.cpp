@@ -1,4 +1,7 @@
 #include "app/App_Start.h"
-#include "app/Register_MainForm.h"
+#include "app/Register_Bill.h"
 
-int main() { return RunTorvaneServer(MainFormStartOptions()); }
+int main() {
+    RegisterBill();
+    return RunTorvaneServer({});
+}

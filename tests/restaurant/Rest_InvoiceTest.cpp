@@ -1,0 +1,101 @@
+#include "restaurant/Rest_Invoice.h"
+
+#include <gtest/gtest.h>
+
+#include "core/MainModule.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/Harness.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
+#include "restaurant/Select_Item.h"
+#include "tests/restaurant/FloorFixture.h"
+
+namespace {
+
+using floortest::FloorDbTest;
+
+// The bill form in a harness session whose session module holds the test database.
+class RestInvoiceForm : public FloorDbTest {
+protected:
+    void SetUp() override {
+        FloorDbTest::SetUp();
+        if (IsSkipped()) return;
+        AddType(1, "طاولة", "Table", 4, 1);
+        AddUnit("5", 1, 0);
+        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
+        harness.Run([&] {
+            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
+            harness.GetSession().SetState(m);
+            m->Conn.Adopt(open());
+            m->UserInfo.User_id = 7;
+            m->UserInfo.User_name = "waiter";
+            m->SetupData.Taxpercentage = M("15");
+            module = m.get();
+        });
+    }
+    TRestInvoice& OpenBill() {
+        harness.Run([&] { ShowRestInvoice(5); });
+        auto* f = harness.Window<TRestInvoice>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    // Answers the open picker with the item whose row is Row.
+    void Pick(int row) {
+        auto* picker = harness.Window<TUniFormSelectItem>();
+        ASSERT_NE(picker, nullptr);
+        harness.Choose(*picker->G, row);
+        harness.Click(*picker->btnOk);
+    }
+
+    web::Harness harness;
+    TUniMainModule* module = nullptr;
+};
+
+TEST_P(RestInvoiceForm, BillATableWithPickerAndKeys) {
+    TRestInvoice& f = OpenBill();
+    EXPECT_TRUE(f.Bill().IsNewBill);
+    EXPECT_EQ(f.TableName->Caption().en, "5 - Table");
+
+    harness.Key(f, "F7");  // first save of the bill, a line, the picker
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '5'"), 2);
+    Pick(0);
+    harness.Type(*f.xQty, "2");
+    harness.Key(f, "F7");  // saves the line, starts the next
+    Pick(1);
+    harness.Key(f, "F12");
+    harness.Click(*f.btn_Add_db2);
+    Pick(2);
+    harness.Key(f, "F12");
+
+    int id = f.Bill().CurrentId();
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(id)), 3);
+    // 2 x 11.5 + 4.6 + 1.15
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("28.75"));
+    EXPECT_EQ(f.pTotalPrice->Caption().en, "28.75");
+    EXPECT_EQ(f.G->Items().size(), 3u);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo WHERE Unit_id = 5 AND ActualStatus_ID = 2"), 1);
+
+    harness.Key(f, "x", {true});
+    EXPECT_EQ(harness.Window<TRestInvoice>(), nullptr);
+}
+
+TEST_P(RestInvoiceForm, RefusalsShowThePartTexts) {
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F12");
+    harness.Key(f, "F7");
+    auto* picker = harness.Window<TUniFormSelectItem>();
+    ASSERT_NE(picker, nullptr);
+    harness.Key(*picker, "Escape");
+    harness.Key(f, "F12");  // the empty line
+    ASSERT_FALSE(harness.Messages().empty());
+    EXPECT_EQ(harness.Messages().back(), "Invalid Item name.");
+    harness.Key(f, "z", {true});
+    harness.Type(*f.xDisc, "5");
+    harness.Key(f, "F12");
+    EXPECT_EQ(harness.Messages().back(), "Invalid discount value.");
+}
+
+TORVANE_BOTH_ENGINES(RestInvoiceForm);
+
+}  // namespace
