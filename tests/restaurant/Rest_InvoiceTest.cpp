@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Harness.h"
@@ -9,6 +12,7 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/Select_Item.h"
 #include "tests/restaurant/FloorFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -48,7 +52,13 @@ protected:
         harness.Click(*picker->btnOk);
     }
 
-    web::Harness harness;
+    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
+        web::HarnessOptions o;
+        o.cacheRoot = dir.path();
+        return o;
+    }
+    testsupport::TempDir cache;
+    web::Harness harness{WithCache(cache)};
     TUniMainModule* module = nullptr;
 };
 
@@ -94,6 +104,44 @@ TEST_P(RestInvoiceForm, RefusalsShowThePartTexts) {
     harness.Type(*f.xDisc, "5");
     harness.Key(f, "F12");
     EXPECT_EQ(harness.Messages().back(), "Invalid discount value.");
+}
+
+// The text pdftotext reads from the newest PDF of the session's cache folder.
+std::string NewestPdfText(const std::filesystem::path& folder) {
+    std::filesystem::path newest;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".pdf" && (newest.empty() || e.last_write_time() > std::filesystem::last_write_time(newest)))
+            newest = e.path();
+    if (newest.empty()) return {};
+    std::string out;
+    FILE* p = popen(("pdftotext -layout '" + newest.string() + "' -").c_str(), "r");
+    if (!p) return {};
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
+    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    module->SetupData.UseReceiptinInv = true;
+    module->SetupData.RecieptInfoinv.Footer1 = "Thanks";
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F7");
+    Pick(0);
+    harness.Type(*f.xQty, "2");
+    harness.Key(f, "F7");
+    Pick(1);
+    harness.Click(*f.btnPrint_db);  // the pending line is saved before printing
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill"), M("27.6"));
+    std::string text = NewestPdfText(harness.GetSession().CacheFolder());
+    for (const char* s : {"Tea", "Coffee", "VAT 15", "3.60", "27.60", "waiter", "Thanks"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+
+    harness.Run([&] { module->SetRTL(true); });
+    harness.Click(*f.btnPrint_db);
+    text = NewestPdfText(harness.GetSession().CacheFolder());
+    for (const char* s : {"شاي", "قهوة", "27.60"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 }
 
 TORVANE_BOTH_ENGINES(RestInvoiceForm);
