@@ -11,32 +11,19 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/Select_Item.h"
-#include "tests/restaurant/FloorFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/restaurant/SessionFixture.h"
 
 namespace {
 
-using floortest::FloorDbTest;
-
-// The bill form in a harness session whose session module holds the test database.
-class RestInvoiceForm : public FloorDbTest {
+class RestInvoiceForm : public floortest::SessionFormTest {
 protected:
     void SetUp() override {
-        FloorDbTest::SetUp();
+        SessionFormTest::SetUp();
         if (IsSkipped()) return;
         AddType(1, "طاولة", "Table", 4, 1);
         AddUnit("5", 1, 0);
         conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
                       "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
-        harness.Run([&] {
-            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
-            harness.GetSession().SetState(m);
-            m->Conn.Adopt(open());
-            m->UserInfo.User_id = 7;
-            m->UserInfo.User_name = "waiter";
-            m->SetupData.Taxpercentage = M("15");
-            module = m.get();
-        });
     }
     TRestInvoice& OpenBill() {
         harness.Run([&] { ShowRestInvoice(5); });
@@ -52,14 +39,6 @@ protected:
         harness.Click(*picker->btnOk);
     }
 
-    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
-        web::HarnessOptions o;
-        o.cacheRoot = dir.path();
-        return o;
-    }
-    testsupport::TempDir cache;
-    web::Harness harness{WithCache(cache)};
-    TUniMainModule* module = nullptr;
 };
 
 TEST_P(RestInvoiceForm, BillATableWithPickerAndKeys) {
