@@ -2,13 +2,13 @@
 
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
-#include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search_Sql.h"
+#include "restaurant/Picker_Form.h"
 
 namespace {
 
@@ -45,7 +45,6 @@ void Open(TGeneralSearch& f, web::ModalCallback Callback) {
 TGeneralSearch::TGeneralSearch() : web::Form("GeneralSearch") {
     SetCaption(web::BiText("General search", "بحث عام"));
     SetBounds(0, 0, 480, 460);
-    SetKeyPreview(true);
     FormCap = new web::Panel(this, "FormCap");
     FormCap->SetAlign(web::Align::Top);
     FormCap->SetHeight(28);
@@ -53,38 +52,15 @@ TGeneralSearch::TGeneralSearch() : web::Form("GeneralSearch") {
     edtSearch = new web::Edit(this, "edtSearch");
     edtSearch->SetAlign(web::Align::Top);
     edtSearch->SetHeight(28);
-    auto* bottom = new web::Panel(this, "pBottom");
-    bottom->SetAlign(web::Align::Bottom);
-    bottom->SetHeight(40);
-    btnOk = new web::SpeedButton(bottom, "btnOk");
-    btnOk->SetBounds(8, 6, 100, 28);
-    btnOk->SetCaption(web::BiText("Ok", "موافق"));
-    btnCancel = new web::SpeedButton(bottom, "btnCancel");
-    btnCancel->SetBounds(116, 6, 100, 28);
-    btnCancel->SetCaption(web::BiText("Cancel", "إلغاء"));
     GValueList = new web::RadioGroup(this, "GValueList");
     GValueList->SetAlign(web::Align::Client);
+    TPickerButtons buttons = SetupPickerForm(*this, *GValueList, web::BiText("Ok", "موافق"), [this] { Choose(); });
+    btnOk = buttons.Ok;
+    btnCancel = buttons.Cancel;
     dbgen.setName("General_SearchF");
     dbgen.setReadOnly(true);
 
     edtSearch->OnChange = [this](web::Control&) { LoadList(); };
-    btnOk->OnClick = [this](web::Control&) { Choose(); };
-    GValueList->OnDblClick = [this](web::Control&) { Choose(); };
-    btnCancel->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
-    OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
-        if (k.Is("Enter")) {
-            k.handled = true;
-            Choose();
-        } else if (k.Is("Escape")) {
-            k.handled = true;
-            SetModalResult(web::mrCancel);
-        }
-    };
-    OnCreate = [this](web::Form&) {
-        PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
-    };
 }
 
 void TGeneralSearch::LoadList() {

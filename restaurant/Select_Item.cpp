@@ -2,19 +2,18 @@
 
 #include "core/Common_Controls.h"
 #include "core/Common_Query.h"
-#include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Menus.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
+#include "restaurant/Picker_Form.h"
 #include "restaurant/Select_Item_Sql.h"
 
 TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
     SetCaption(web::BiText("Select item", "اختيار صنف"));
     SetBounds(0, 0, 520, 480);
-    SetKeyPreview(true);
     auto* top = new web::Panel(this, "pTop");
     top->SetAlign(web::Align::Top);
     top->SetHeight(70);
@@ -32,19 +31,13 @@ TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
     Menu = new web::PopupMenu(this, "Menu");
     mID = new web::MenuItem(Menu, "mID", web::BiText("ID", "الرقم"));
     mName = new web::MenuItem(Menu, "mName", web::BiText("Name", "الاسم"));
-    auto* bottom = new web::Panel(this, "pBottom");
-    bottom->SetAlign(web::Align::Bottom);
-    bottom->SetHeight(40);
-    btnOk = new web::SpeedButton(bottom, "btnOk");
-    btnOk->SetBounds(8, 6, 100, 28);
-    btnOk->SetCaption(web::BiText("OK", "موافق"));
-    btnOk->SetHint("F12/ُEnter  موافق");
-    btnCancel = new web::SpeedButton(bottom, "btnCancel");
-    btnCancel->SetBounds(116, 6, 100, 28);
-    btnCancel->SetCaption(web::BiText("Cancel", "إهمال"));
-    btnCancel->SetHint("إهمال [ESC]");
     G = new web::RadioGroup(this, "G");
     G->SetAlign(web::Align::Client);
+    TPickerButtons buttons = SetupPickerForm(*this, *G, web::BiText("OK", "موافق"), [this] { Choose(); });
+    btnOk = buttons.Ok;
+    btnOk->SetHint("F12/ُEnter  موافق");
+    btnCancel = buttons.Cancel;
+    btnCancel->SetHint("إهمال [ESC]");
     db_.setName("db_");
     db_.setReadOnly(true);
 
@@ -53,23 +46,6 @@ TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
     btnSort->OnClick = [this](web::Control&) { Menu->PopupAt(*btnSort); };
     mID->OnClick = [this](web::Control&) { LoadItems("", "Item_id"); };
     mName->OnClick = [this](web::Control&) { LoadItems("", Arabic() ? "Name_a" : "Name_e"); };
-    btnOk->OnClick = [this](web::Control&) { Choose(); };
-    G->OnDblClick = [this](web::Control&) { Choose(); };
-    btnCancel->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
-    OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
-        if (k.Is("Enter")) {
-            k.handled = true;
-            Choose();
-        } else if (k.Is("Escape")) {
-            k.handled = true;
-            SetModalResult(web::mrCancel);
-        }
-    };
-    OnCreate = [this](web::Form&) {
-        PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
-    };
 }
 
 bool TUniFormSelectItem::Arabic() const {
