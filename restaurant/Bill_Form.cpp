@@ -42,7 +42,6 @@ TBillForm::TBillForm(const TBillFormKind& Kind, TBillFormEnv Env) : kind_(Kind),
     db2.addCalculatedField("Price", db::FieldType::Currency);
     InstallHeaderEvents();
     InstallLineEvents();
-    if (kind_.OnTable) AfterCommit = [this] { PublishTable(); };
 }
 
 db::Connection& TBillForm::Conn() const {
@@ -312,7 +311,11 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
     auto header = db.saveState();
     auto lines = restore ? restore->saveState() : nullptr;
     try {
-        db::PostScope::run(Conn(), work);
+        db::PostScope::run(Conn(), [&] {
+            work();
+            // The table's published state changes in the same transaction as the bill.
+            PublishTable();
+        });
     } catch (...) {
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);

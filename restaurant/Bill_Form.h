@@ -118,7 +118,7 @@ public:
     // Sets the header's Total_cost, VAT and Dues from the stored lines (the discount checked).
     void RecalcTotals();
 
-    // Called after every committed change of the document (the table form refreshes its tile).
+    // Called after every committed change of the document.
     std::function<void()> AfterCommit;
 
     // What the form does beyond the data steps: open the item picker for a new line, print,
@@ -134,7 +134,8 @@ public:
     // Saves pending edits, then decides the voucher: none when the total equals the credits,
     // else by the sign of the dues recomputed from the vouchers.
     TPaymentKind PaymentFor();
-    // Republishes the table's state (status, totals) for every session's floor plan.
+    // Republishes the table's state (status, totals) for every session's floor plan; every
+    // committed change of a table bill does it inside its transaction.
     void PublishTable();
 
     // The item names and price of a line, read once per item while the lines are open.
