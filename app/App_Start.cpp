@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "complib/T11_Globals.h"
+#include "app/Register_Vouchers.h"
 #include "core/Common_Types.h"
 #include "core/MainModule.h"
 #include "core/Screen_Registry.h"
@@ -18,6 +19,7 @@ void RegisterApplication() {
     std::call_once(once, [] {
         RegisterSystemScreens();
         RegisterQRcodeObject();
+        RegisterVouchers();
     });
 }
 

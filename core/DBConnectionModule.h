@@ -43,6 +43,8 @@ std::string ProbeSQLProvider();
 class TKRZAdoConnection {
 public:
     explicit TKRZAdoConnection(TConnectionHost& Host) : Host(Host) {}
+    // The controller keeps its host (a session's controller keeps its session link).
+    explicit TKRZAdoConnection(std::unique_ptr<TConnectionHost> OwnHost) : OwnedHost(std::move(OwnHost)), Host(*OwnedHost) {}
 
     bool RightToLeft = false;  // the controller's messages in Arabic (the caller's direction)
     std::unique_ptr<TMMConnectionSettings> ConnectionSettings;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<db::Connection> OpenSettings(const TMMConnectionSettings& s);
     void RunScript(db::Connection& Conn, db::Engine Engine, const TMMConnectionSettings* Admin);
 
+    std::unique_ptr<TConnectionHost> OwnedHost;
     TConnectionHost& Host;
 };
 

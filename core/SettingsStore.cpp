@@ -2,6 +2,8 @@
 
 #include "complib/T11_AdoDB.h"
 #include "complib/T11_Globals.h"
+#include "core/Common_Types.h"
+#include "core/MainModule.h"
 #include "platform/db/Connection.h"
 
 #include <algorithm>
@@ -263,4 +265,14 @@ void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Gi
                                : SettingValueText(row.Field(values));
         table.WriteSetting(row.Setting_id, row.Setting_name, text, KeyUser(row.WriteKey, Given, LoggedIn), 0);
     }
+}
+
+void LoadSettings(int User_id, int) {
+    if (TUniMainModule* m = GetMainModule())
+        LoadSettingsFrom(&m->Conn, m->SetupData, User_id, m->UserInfo.User_id, WriteLog);
+}
+
+void SaveSettings(int User_id, int) {
+    if (TUniMainModule* m = GetMainModule())
+        SaveSettingsTo(&m->Conn, m->SetupData, User_id, m->UserInfo.User_id, WriteLog);
 }

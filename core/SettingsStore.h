@@ -76,3 +76,9 @@ private:
 void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
 // Writes every field that has a written row.
 void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
+
+// The session operations: the running session's connection and SetupData; rows keyed to the
+// logged-in user use the session's UserInfo.User_id. Dept is not used (Dept_ID is always 0).
+// Outside a session they do nothing.
+void LoadSettings(int User_id, int Dept);
+void SaveSettings(int User_id, int Dept);

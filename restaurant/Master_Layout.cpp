@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Form_Prepare.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/Session.h"
@@ -26,7 +27,6 @@ const web::BiText kLoadFailed{"Error while loading Tables,please restart the app
 
 constexpr int kBoxOffset = 4;
 constexpr int kParked = -100;
-constexpr int kMenuDrop = 90;
 constexpr const char* kTablesListKey = "Tables_List";
 
 web::Label* HintLabel(web::Control* parent, const std::string& name, int top, web::BiText caption = {}) {
@@ -92,6 +92,7 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
         if (row.SeparatorAfter) new web::MenuItem(opMenu, "opSeparator" + std::to_string(++separators), {"-"});
     }
     HinTUniPanel->OnClick = [this](web::Control&) { HinTUniPanelMouseLeave(); };
+    PrepareFrame(*this);
 }
 
 // --- services ---
@@ -213,7 +214,9 @@ void TMasterLayout::LoadLayoutTables() {
 }
 
 TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool Append) {
-    auto* tile = new TVelaTable(this, "Tile" + std::to_string(++tileSeq_));
+    // Named by table number (and a sequence, as a removed tile may still exist for a moment).
+    auto* tile = new TVelaTable(this, "Tile_" + std::to_string(TableNumberFromText(UnitIdText)) + "_" +
+                                          std::to_string(++tileSeq_));
     InitTile(*tile, UnitIdText);
     tile->OnMouseDownTile = [this](TVelaTable& t, TMouseButton b, int x, int y) { FormMouseDown(t, b, x, y); };
     tile->OnMouseUpTile = [this](TVelaTable& t, TMouseButton b, int, int) { FormMouseUp(t, b); };
@@ -288,7 +291,8 @@ void TMasterLayout::MoveTileTo(TVelaTable& Tile, int Left, int Top) {
 
 void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
     UpdateMenuState();
-    opMenu->Popup(Tile.TilePosition.GX, Tile.TilePosition.GY + kMenuDrop);
+    HideHint();  // the menu stands where the hint would
+    opMenu->PopupAt(Tile);  // below the tile, wherever the plan stands on the page
     SelectTable(&Tile);
 }
 

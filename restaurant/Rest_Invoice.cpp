@@ -6,6 +6,7 @@
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/Screen_Openers.h"
+#include "core/Voucher_Openers.h"
 #include "platform/os/Abort.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
@@ -44,7 +45,9 @@ TBillFormEnv SessionEnv() {
     TBillFormEnv e;
     TUniMainModule* m = GetMainModule();
     if (!m) return e;
-    e.Db = TTableDb{&m->Conn, m->UserInfo.User_id, [](const std::string& sql) { return DbExec(sql); }, WriteLog};
+    // The session's connection as the floor plan reaches it (statements in the history log).
+    const auto& services = FloorPlanServices();
+    e.Db = services.Db ? services.Db() : TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteLog};
     e.Arabic = m->RTL();
     e.UserName = m->UserInfo.User_name;
     e.Allowed = [](const std::string& action) { return CheckPermission(kTableBillKind.ScreenKey, action); };
@@ -141,12 +144,6 @@ TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
         PrepareForm(*this);
         const TUniMainModule* m = GetMainModule();
         if (!m || m->UserInfo.User_id == 0) Close();
-    };
-    // Back on top after a voucher form closed: its credits and dues are current now.
-    OnActivate = [this](web::Form&) {
-        TBillForm& b = *bill_;
-        if (unitId_ > 0 && b.db.active() && !b.db.inEditMode() && !b.IsNewBill && !(b.db2.active() && b.db2.inEditMode()))
-            Guard([&] { b.Reload(); });
     };
 }
 
@@ -380,11 +377,13 @@ void TRestInvoice::PrintBill() {
 }
 
 void TRestInvoice::Payment(TPaymentKind Kind) {
-    TTableForm form = Kind == TPaymentKind::Collect ? TTableForm::CollectForBill : TTableForm::OutlayForBill;
-    OpenTableForm(form, unitId_);
-    // The voucher form does not block; reload now, and again when the bill form is active
-    // once more (the voucher form closed).
-    bill_->Reload();
+    TBill bill;
+    bill.GetBillInfo(bill_->Env().Db, bill_->CurrentId());
+    bill.RecalcBillCosts(bill_->Env().Db);
+    // The voucher form does not block: the bill reloads when it closes (credits and dues).
+    auto reload = [this] { Guard([this] { bill_->Reload(); }); };
+    if (Kind == TPaymentKind::Collect) ShowCollectForBill(bill, -1, reload);
+    else ShowOutlayForBill(bill, -1, reload);
 }
 
 void ShowRestInvoice(int UnitId) {

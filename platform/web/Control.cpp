@@ -139,6 +139,7 @@ json Control::Props() const {
     if (OnClick) events.push_back("click");
     if (OnDblClick) events.push_back("dblclick");
     if (OnKeyDown) events.push_back("key");
+    WritePointer(p, events);
     WriteEvents(events);
     p["events"] = events;
     WriteProps(p);
@@ -156,7 +157,7 @@ json Control::Node() const {
 bool Control::Dispatch(const std::string& type, const json& args) {
     if (type == "click") return Fire(OnClick);
     if (type == "dblclick") return Fire(OnDblClick);
-    return false;
+    return DispatchPointer(type, args);
 }
 
 }  // namespace web

@@ -43,7 +43,21 @@ struct Font {
     std::string color;     // CSS colour; empty = the theme's
 };
 
+// A pointer event: the button (0 left, 1 middle, 2 right) and the position relative to the
+// control's top-left corner.
+struct MouseEvent {
+    int button = 0;
+    int x = 0;
+    int y = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
 using NotifyEvent = std::function<void(Control& sender)>;
+using MouseEventHandler = std::function<void(Control& sender, const MouseEvent& e)>;
+// A drag released at this position (the control's new Left and Top).
+using DragEndHandler = std::function<void(Control& sender, int left, int top)>;
 using KeyHandler = std::function<void(Control& sender, KeyEvent& key)>;
 using MouseHandler = std::function<void(Control& sender, int x, int y)>;
 
@@ -128,6 +142,14 @@ public:
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
     KeyHandler OnKeyDown;
+    // Pointer events (Pointer.cpp): moves are sent while no other event is in flight.
+    MouseEventHandler OnMouseDown, OnMouseMove, OnMouseUp;
+    NotifyEvent OnMouseEnter, OnMouseLeave;
+    // Dragging with the left button moves the control in the browser on a grid of this many
+    // pixels (1 = free); the new position comes with the release. 0 = not draggable.
+    int DragGrid() const { return dragGrid_; }
+    void SetDragGrid(int px) { Set(dragGrid_, px < 0 ? 0 : px); }
+    DragEndHandler OnEndDrag;
 
     // Protocol side.
     json Node() const;                          // this control with its whole subtree
@@ -157,6 +179,8 @@ protected:
         Changed();
     }
     void RemoveChild(Control* c);
+    void WritePointer(json& p, json& events) const;
+    bool DispatchPointer(const std::string& type, const json& args);
     // A size the browser already shows (the user resized a window): no update goes back.
     void TakeBrowserSize(int width, int height) {
         width_ = width;
@@ -193,6 +217,7 @@ private:
     Font font_;
     std::string color_;
     int tabOrder_ = -1;
+    int dragGrid_ = 0;
 
     bool detached_ = false;
     bool live_ = false;   // the browser has this control

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/web/ErrorLog.h"
+#include "platform/web/FileUpload.h"
 
 namespace web {
 namespace {
@@ -168,6 +169,17 @@ struct Server::Impl {
                                 body.contains("values") ? body["values"] : json::object()));
     }
 
+    // A file for an upload control: the raw body, the rest in the query. It is held until
+    // the control's upload event takes it.
+    void Upload(const httplib::Request& req, httplib::Response& res) {
+        auto s = Authorize(req, res);
+        if (!s) return;
+        auto num = [&](const char* k) { return std::strtoull(req.get_param_value(k).c_str(), nullptr, 10); };
+        std::string key = HoldUpload(s->Handle(), num("control"), req.get_param_value("name"), num("size"), req.body);
+        if (key.empty()) SendJson(res, {{"error", "busy"}}, 503);
+        else SendJson(res, {{"upload", key}});
+    }
+
     void Pending(const httplib::Request& req, httplib::Response& res) {
         auto s = Authorize(req, res);
         if (s) SendJson(res, s->WaitPending(std::chrono::seconds(20)));
@@ -240,6 +252,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
     http.Post("/api/pending", [d](const httplib::Request& q, httplib::Response& r) { d->Pending(q, r); });
     http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
+    http.Post("/api/upload", [d](const httplib::Request& q, httplib::Response& r) { d->Upload(q, r); });
     http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
     http.Get(".*", [d](const httplib::Request& q, httplib::Response& r) { d->File(q, r); });
     http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {

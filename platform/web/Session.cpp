@@ -139,6 +139,9 @@ void Session::FreeForm(Form* f) {
     for (auto it = single_.begin(); it != single_.end();)
         it = it->second == f ? single_.erase(it) : std::next(it);
     doomed_.push_back(f);
+    // A dialog's callback usually works on the window that showed it: it must not run later.
+    for (auto it = dialogs_.begin(); it != dialogs_.end();)
+        it = it->second.owner == f ? dialogs_.erase(it) : std::next(it);
     if (t_current != this) FreeDoomed();
 }
 
@@ -221,7 +224,7 @@ void Session::ShowDialog(json dialog, DialogCallback callback) {
     dialog["dialog"] = id;
     if (!dialog.contains("rtl")) dialog["rtl"] = rtl_;
     if (!dialog.contains("buttons")) dialog["buttons"] = json::array({mrOk});
-    dialogs_[id] = {std::move(callback), dialog["buttons"]};
+    dialogs_[id] = {std::move(callback), dialog["buttons"], active_};
     Queue(std::move(dialog));
 }
 
@@ -315,10 +318,14 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
 
     lock.lock();
     if (restart_) ended_ = true;
-    bool ended = ended_;
-    lock.unlock();
-    if (ended) Cleanup();
-    lock.lock();
+    // The session may end (time-out, server stop) up to the moment this event lets go of
+    // it; whoever sees the end while holding the session cleans up, and only once.
+    if (ended_ && !cleaning_) {
+        cleaning_ = true;
+        lock.unlock();
+        Cleanup();
+        lock.lock();
+    }
     if (seq > 0) {
         lastSeq_ = seq;
         lastReply_ = reply;
@@ -468,7 +475,7 @@ void Session::Dispatch(const EventRequest& e) {
     if (e.type == "dialog") {
         auto it = dialogs_.find(e.args.value("dialog", int64_t(0)));
         if (it == dialogs_.end()) return;
-        auto [cb, buttons] = std::move(it->second);
+        auto [cb, buttons, owner] = std::move(it->second);
         dialogs_.erase(it);
         // An answer the dialog did not offer counts as its last button (No, Cancel).
         int result = e.args.value("result", 0);
@@ -502,11 +509,12 @@ void Session::Dispatch(const EventRequest& e) {
 
 void Session::End() {
     std::unique_lock<std::mutex> lock(mu_);
-    if (ended_ && (busy_ || finished_)) return;
+    if (ended_ && (busy_ || cleaning_)) return;
     ended_ = true;
     cv_.notify_all();
-    if (busy_) return;  // the running event cleans up when it finishes
+    if (busy_ || cleaning_) return;  // the running event cleans up when it finishes
     busy_ = true;
+    cleaning_ = true;
     lock.unlock();
     Cleanup();
 }

@@ -176,7 +176,12 @@ private:
     std::vector<Form*> doomed_;
     Form* active_ = nullptr;
     json queue_ = json::array();
-    std::map<int64_t, std::pair<DialogCallback, json>> dialogs_;  // callback, allowed results
+    struct PendingDialog {
+        DialogCallback callback;
+        json buttons;        // the results it offers
+        Form* owner;         // the window active when it was shown; its freeing drops the callback
+    };
+    std::map<int64_t, PendingDialog> dialogs_;
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     bool restart_ = false;
@@ -189,6 +194,7 @@ private:
     Phase phase_ = Phase::Idle;
     bool busy_ = false;
     bool ended_ = false;
+    bool cleaning_ = false;  // the end's clean-up has begun
     bool finished_ = false;
     json pendingCommands_;          // queued before the waiting question, not yet handed out
     std::optional<json> prompt_;

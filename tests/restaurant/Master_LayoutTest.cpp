@@ -160,18 +160,26 @@ TEST_P(FloorPlan, DoubleClickMakesTheNextMouseDownIgnored) {
 
 TEST_P(FloorPlan, RightClickOpensTheMenuWithItemsOfTheState) {
     TMasterLayout& plan = Build();
+    harness.Run([&] { plan.FormMouseDown(TileOf(3), TMouseButton::Left, 5, 5); });
+    EXPECT_TRUE(plan.HinTUniPanel->Visible());
+    EXPECT_TRUE(plan.RenTUniPanel->Visible());
+    EXPECT_FALSE(plan.UniTUniPanel->Visible());
+    EXPECT_EQ(plan.lblTotalCost->Caption().en, "45.00");
+    EXPECT_EQ(plan.lblStatusText[0]->Caption().en, "Status : Busy");
+    harness.Run([&] { plan.FormMouseUp(TileOf(3), TMouseButton::Left); });
+
     harness.Run([&] { plan.FormMouseDown(TileOf(3), TMouseButton::Right, 5, 5); });
     EXPECT_EQ(harness.CommandsOf("popup").size(), 1u);
     EXPECT_EQ(Enabled(), "011110000");
-    EXPECT_TRUE(plan.HinTUniPanel->Visible());
-    EXPECT_TRUE(plan.RenTUniPanel->Visible());
-    EXPECT_EQ(plan.lblTotalCost->Caption().en, "45.00");
-    EXPECT_EQ(plan.lblStatusText[0]->Caption().en, "Status : Busy");
+    EXPECT_FALSE(plan.HinTUniPanel->Visible());
 
-    harness.Run([&] { plan.FormMouseDown(TileOf(1), TMouseButton::Right, 5, 5); });
-    EXPECT_EQ(Enabled(), "100000111");
+    harness.Run([&] { plan.FormMouseDown(TileOf(1), TMouseButton::Left, 5, 5); });
     EXPECT_FALSE(plan.RenTUniPanel->Visible());
     EXPECT_TRUE(plan.UniTUniPanel->Visible());
+    EXPECT_EQ(plan.lblSeatCount->Caption().en, "4");
+    harness.Run([&] { plan.FormMouseUp(TileOf(1), TMouseButton::Left); });
+    harness.Run([&] { plan.FormMouseDown(TileOf(1), TMouseButton::Right, 5, 5); });
+    EXPECT_EQ(Enabled(), "100000111");
 
     harness.Run([&] { plan.Menu_Click(TTableMenuItem::ChangeToPreparing); });
     EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '1'"), 1);

@@ -3,6 +3,7 @@
 // the rest belongs to the kind's renderer.
 import { app, wants, sendEvent, effectivelyEnabled, typing } from './runtime.js';
 import { rendererOf } from './registry.js';
+import { attachPointer } from './pointer.js';
 
 export function buildControl(node, parent) {
   const renderer = rendererOf(node.kind);
@@ -14,6 +15,7 @@ export function buildControl(node, parent) {
   ctl.el.dataset.name = node.name;
   ctl.el.classList.add('tv-ctl', 'tv-' + node.kind);
   if (!renderer.ownClick) attachClicks(ctl);
+  if (!renderer.nonVisual) attachPointer(ctl);
   applyProps(ctl, node.props || {});
   for (const child of node.children || []) insertChild(ctl, buildControl(child, ctl));
   return ctl;

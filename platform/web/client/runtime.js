@@ -87,9 +87,13 @@ async function post(path, body) {
   return fetch(path, { method: 'POST', headers, body: JSON.stringify(body), credentials: 'same-origin' });
 }
 
-// Posts until the server answers: a lost connection shows "Connection Error" and retries.
+// Posts until the server answers: a lost connection shows "Connection Error" and retries
+// (a repeated event is not run twice by the server). A server that keeps failing the
+// request gets a few tries only, so that the page does not wait forever.
+const SERVER_ERROR_TRIES = 3;
 export async function postRetrying(path, body) {
   let wait = 500;
+  let serverErrors = 0;
   for (;;) {
     try {
       const res = await post(path, body);
@@ -97,6 +101,10 @@ export async function postRetrying(path, body) {
       if (res.ok || res.status === 400) {
         connBox().hidden = true;
         return await res.json();
+      }
+      if (res.status >= 500 && ++serverErrors >= SERVER_ERROR_TRIES) {
+        connBox().hidden = true;
+        return { commands: [{ cmd: 'message', kind: 'error', title: 'Error', text: `Server error (${res.status})`, rtl: app.rtl }] };
       }
     } catch (e) {
       // network failure: retry below

@@ -237,6 +237,20 @@ TEST(WebSession, AsynchronousDialogsAnswerThroughCallbacks) {
     EXPECT_EQ(f.texts, std::vector<std::string>{"Omar"});
 }
 
+TEST(WebSession, ADialogOfAFreedWindowIsDropped) {
+    Harness h;
+    int calls = 0;
+    Confirming* f = nullptr;
+    h.Run([&] {
+        f = &h.GetSession().NewForm<Confirming>();
+        f->Show();
+        ConfirmDlg("Sure?", [&](int) { ++calls; });
+        f->Close();  // made anew: freed
+    });
+    h.AnswerDialog(mrYes);
+    EXPECT_EQ(calls, 0);
+}
+
 struct Module : SessionState {
     std::atomic<int>* ended;
     ~Module() override { ++*ended; }

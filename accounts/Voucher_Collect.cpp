@@ -1,0 +1,649 @@
+#include "accounts/Voucher_Collect.h"
+
+#include <exception>
+#include <functional>
+
+#include "accounts/GlobalLedgerModule.h"
+#include "complib/T11_AmountWords.h"
+#include "complib/T11_Dates.h"
+#include "core/Common_Query.h"
+#include "core/Common_Types.h"
+#include "core/Form_Prepare.h"
+#include "core/MainModule.h"
+#include "core/Report_Print.h"
+#include "core/UniFormCalendar.h"
+#include "core/Voucher_Openers.h"
+#include "platform/db/PostScope.h"
+#include "platform/os/Abort.h"
+#include "platform/report/DataSetSource.h"
+#include "platform/report/Prepared.h"
+#include "platform/report/Report.h"
+#include "platform/web/Session.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Master_Layout.h"
+#include "restaurant/Table_State.h"
+
+namespace {
+
+using db::Money;
+
+constexpr MsgDef kCollectMessages[] = {
+    {1, "هذا  السجل ملغي.", "This record is deleted."},
+    {2, "المبلغ المسدد غير صحيح.", "Incorrect amount of money."},
+    {3, "من فضلك أدخل كل بيانات الشيك بصورة صحيحة.", "Please, enter all cheque information correctly."},
+    {4, "من فضلك أدخل كل بيانات كارت الإئتمان بصورة صحيحة.", "Please,, enter all card information correctly."},
+    {5, "رقم البطاقة:", "Card no.:"},
+    {6, "رقم الشيك:", "Cheque no.:"},
+    {7, "نوع البطاقة:", "Card Type:"},
+    {8, "اسم البنك:", "Cheque bank:"},
+};
+constexpr MsgDef kOutlayMessages[] = {
+    {1, "هذا السجل ملغي.", "This record is deleted."},
+    {2, "المبلغ المسدد غير صحيح.", "Incorrect amount of money."},
+    {3, "من فضلك أدخل كل بيانات الشيك بصورة صحيحة.", "Please, enter all cheqe information correctly."},
+    {6, "رقم الشيك:", "Cheque no.:"},
+    {8, "اسم البنك:", "Cheque bank:"},
+};
+const bool kRegistered = RegisterMsgTable("TVoucherCollect.Fx", kCollectMessages) &&
+                         RegisterMsgTable("TVoucherOutlay.Fx", kOutlayMessages);
+
+std::string Num(long long n) { return std::to_string(n); }
+
+TUniMainModule& Module() {
+    TUniMainModule* m = GetMainModule();
+    if (!m) throw std::runtime_error("No session.");
+    return *m;
+}
+
+TTableDb SessionTableDb() {
+    if (FloorPlanServices().Db) return FloorPlanServices().Db();
+    TUniMainModule& m = Module();
+    return TTableDb{&m.Conn, m.UserInfo.User_id, {}, {}};
+}
+
+// Integer dates are shown and typed as yyyy-mm-dd.
+std::string DateText(const db::Variant& v) {
+    if (v.isNull() || v.toInt() == 0) return {};
+    const std::string d = Num(v.toInt());
+    return d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) : d;
+}
+db::Variant DateValue(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.empty()) return db::Variant::null();
+    return digits.size() <= 9 ? db::Variant(std::stoi(digits)) : db::Variant(0);
+}
+
+bool IsDateField(const char* field) {
+    return std::string(field) == "Voucher_date" || std::string(field) == "Check_date";
+}
+
+web::Label* NewLabel(web::Control* parent, const char* name, web::BiText caption, int left, int top) {
+    auto* l = new web::Label(parent, name);
+    l->SetCaption(std::move(caption));
+    l->SetBounds(left, top, 120, 22);
+    return l;
+}
+web::Edit* NewEdit(web::Control* parent, const char* name, int left, int top, int width) {
+    auto* e = new web::Edit(parent, name);
+    e->SetBounds(left, top, width, 24);
+    return e;
+}
+web::SpeedButton* NewTool(web::Control* parent, const char* name, web::BiText caption, int left) {
+    auto* b = new web::SpeedButton(parent, name);
+    b->SetCaption(std::move(caption));
+    b->SetBounds(left, 4, 110, 30);
+    return b;
+}
+
+// The session's floor plan, when the main form hosts one.
+TMasterLayout* FindFloorPlan(const web::Control& c) {
+    for (web::Control* child : c.Children()) {
+        if (auto* plan = dynamic_cast<TMasterLayout*>(child)) return plan;
+        if (TMasterLayout* plan = FindFloorPlan(*child)) return plan;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const TVoucherKind kCollectVoucher{0,        true,  "Voucher_Collect", "VoucherCollect",
+                                   {"Credits advise", "سند قبض"},  "Credits", "xCredits", true, true, "Rep401",
+                                   kCollectMessages};
+const TVoucherKind kOutlayVoucher{1,        false, "Voucher_Outlay", "VoucherOutlay",
+                                  {"Debits advise", "سند صرف"},  "Debits", "xDebits", false, false, "Rep402",
+                                  kOutlayMessages};
+
+TVoucherForm::TVoucherForm(const TVoucherKind& K)
+    : web::Form(K.FormName), Kind(K), Fx(K.FormName, "Fx", K.Messages) {
+    (void)kRegistered;
+    SetCaption(Kind.Caption);
+    SetBounds(0, 0, 620, 470);
+    SetKeyPreview(true);
+    BuildControls();
+
+    db = std::make_unique<Tx60ADODataSet>();
+    db->setName("db");
+    db->OwnerName = K.FormName;
+    for (const char* f : {"AmountInWord", "UserName"}) db->addCalculatedField(f, db::FieldType::String, 250);
+    db->addCalculatedField("CustomerNameA", db::FieldType::String, 100);
+    db->addCalculatedField("CustomerNameE", db::FieldType::String, 100);
+    db->addCalculatedField("Bill_dues", db::FieldType::String, 100);
+    db->addCalculatedField("CustBalance", db::FieldType::String, 50);
+    db->addCalculatedField("DeletedStatus", db::FieldType::String, 50);
+    db->onNewRecord = [this](db::DataSet&) { NewRecord(); };
+    db->beforePost = [this](db::DataSet&) { BeforePost(); };
+    db->afterPost = [this](db::DataSet&) { AfterPost(); };
+    db->onCalcFields = [this](db::DataSet&) { CalcFields(); };
+    db->afterCancel = [this](db::DataSet&) {
+        UpdateActionButtons(*this);
+        if (IsNew) {
+            VoucherId = -1;
+            Close();
+            return;
+        }
+        ShowRecord();
+    };
+    db->afterEdit = [this](db::DataSet&) { UpdateActionButtons(*this); };
+    db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };
+    AddDataSet(*db);
+    AddMsgHolder(Fx);
+
+    OnCreate = [this](web::Form&) {
+        PrepareForm(*this);
+        const TUniMainModule* m = GetMainModule();
+        if (!m || m->UserInfo.User_id == 0) Close();
+    };
+    OnKeyDown = [this](web::Control&, web::KeyEvent& key) { KeyDown(key); };
+}
+
+TVoucherForm::~TVoucherForm() {
+    if (db) db->close();
+}
+
+void TVoucherForm::BuildControls() {
+    auto* tools = new web::Panel(this, "ToolPanel");
+    tools->SetBounds(0, 0, 620, 38);
+    tools->SetAlign(web::Align::Top);
+    btnSave_db = NewTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4);
+    btnCancel_db = NewTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 118);
+    btnPrint_db = NewTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 232);
+    btnClose = NewTool(tools, "btnClose", {"Close", "إغلاق"}, 346);
+    btnSave_db->OnClick = [this](web::Control&) { Save(); };
+    btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
+    btnPrint_db->OnClick = [this](web::Control&) { Print(); };
+    btnClose->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
+
+    DataPanel = new web::Panel(this, "DataPanel");
+    DataPanel->SetBounds(0, 40, 620, 430);
+    web::Panel* p = DataPanel;
+    lblBill_id = NewLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
+    xBill_id = NewEdit(p, "xBill_id", 130, 10, 120);
+    lblOrder_id = NewLabel(p, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, 10, 10);
+    xOrder_id = NewEdit(p, "xOrder_id", 130, 10, 120);
+    lblVoucher_id = NewLabel(p, "lblVoucher_id", {"Voucher no.:", "رقم السند :"}, 310, 10);
+    xVoucher_id = NewEdit(p, "xVoucher_id", 430, 10, 120);
+    lblCustomer = NewLabel(p, "lblCustomer", {"Customer :", "اسم العميل :"}, 10, 42);
+    xCustomerNameA = NewEdit(p, "xCustomerNameA", 130, 42, 420);
+    lblDate = NewLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 74);
+    xVoucher_date = NewEdit(p, "xVoucher_date", 130, 74, 120);
+    btn_Voucher_date = new web::Button(p, "btn_Voucher_date");
+    btn_Voucher_date->SetCaption("...");
+    btn_Voucher_date->SetBounds(254, 74, 30, 24);
+    btn_Voucher_date->SetHint("0|Voucher_date");
+    lblTime = NewLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 74);
+    zVoucherTime = NewEdit(p, "zVoucherTime", 430, 74, 120);
+    zVoucherTime->SetEnabled(false);
+    lblAmount = NewLabel(p, "lblAmount", {"Amount :", "المبلغ المسدد :"}, 10, 106);
+    xAmount = NewEdit(p, Kind.AmountEdit, 130, 106, 120);
+    xAmount->SetCharFilter("0123456789.");
+    xAmountInWord = NewLabel(p, "xAmountInWord", "", 260, 106);
+    xAmountInWord->SetWidth(340);
+    lblPayMethod = NewLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);
+    xPayMethod = new web::ComboBox(p, "xPayMethod");
+    xPayMethod->SetBounds(130, 138, 160, 24);
+    xlblCheck_ID = NewLabel(p, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, 10, 170);
+    xCheck_id = NewEdit(p, "xCheck_id", 130, 170, 160);
+    xCheck_id->SetMaxLength(20);
+    xlblCheck_Date = NewLabel(p, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"}, 310, 170);
+    xCheck_date = NewEdit(p, "xCheck_date", 430, 170, 120);
+    btn_Check_date = new web::Button(p, "btn_Check_date");
+    btn_Check_date->SetCaption("...");
+    btn_Check_date->SetBounds(554, 170, 30, 24);
+    btn_Check_date->SetHint("0|Check_date");
+    xlblCheck_Bank = NewLabel(p, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, 10, 202);
+    xCheck_bank = NewEdit(p, "xCheck_bank", 130, 202, 160);
+    xCheck_bank->SetMaxLength(50);
+    cmdb_Cardtype = new web::ComboBox(p, "cmdb_Cardtype");
+    cmdb_Cardtype->SetBounds(130, 202, 160, 24);
+    lblRemarks = NewLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 234);
+    xRemarks = NewEdit(p, "xRemarks", 130, 234, 420);
+    xRemarks->SetMaxLength(100);
+    lblBalance = NewLabel(p, "lblBalance", {"Balance :", "الرصيد :"}, 10, 266);
+    xCustBalance = NewEdit(p, "xCustBalance", 130, 266, 160);
+    lblDues = NewLabel(p, "lblDues", {"Dues :", "المستحق :"}, 310, 266);
+    xBill_dues = NewEdit(p, "xBill_dues", 430, 266, 120);
+    for (web::Control* c : std::initializer_list<web::Control*>{lblBalance, xCustBalance, lblDues, xBill_dues})
+        c->SetVisible(false);
+    xDeletedStatus = NewLabel(this, "xDeletedStatus", "", 10, 440);
+    xDeletedStatus->SetWidth(400);
+
+    BindEdit(xBill_id, "Bill_id");
+    BindEdit(xOrder_id, "Order_id");
+    BindEdit(xCustomerNameA, "CustomerNameA");
+    BindEdit(xVoucher_id, "Voucher_id");
+    BindEdit(xVoucher_date, "Voucher_date");
+    BindEdit(xAmount, Kind.AmountField);
+    BindEdit(xCheck_id, "Check_id");
+    BindEdit(xCheck_date, "Check_date");
+    BindEdit(xCheck_bank, "Check_bank");
+    BindEdit(xRemarks, "Remarks");
+    BindEdit(xCustBalance, "CustBalance");
+    BindEdit(xBill_dues, "Bill_dues");
+    for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xCustBalance, xBill_dues}) e->SetReadOnly(true);
+
+    BindCombo(xPayMethod, payKeys_, "Pay_method");
+    BindCombo(cmdb_Cardtype, cardKeys_, "Card_type");
+    btn_Voucher_date->OnClick = [this](web::Control&) { PickDate("Voucher_date"); };
+    btn_Check_date->OnClick = [this](web::Control&) { PickDate("Check_date"); };
+}
+
+void TVoucherForm::BindEdit(web::Edit* Edit, const char* Field) {
+    Edit->SetHint(Field);
+    Edit->OnChange = [this, Edit, Field](web::Control&) {
+        if (showing_ || Edit->ReadOnly() || !db->active()) return;
+        db->edit();
+        db::Field& f = (*db)[Field];
+        if (IsDateField(Field))
+            f.setValue(DateValue(Edit->Text()));
+        else if (Edit->Text().empty() && f.type() != db::FieldType::String)
+            f.clear();
+        else
+            f.setEditText(Edit->Text());
+    };
+}
+
+void TVoucherForm::BindCombo(web::ComboBox* Combo, const std::vector<int>& Keys, const char* Field) {
+    Combo->OnChange = [this, Combo, &Keys, Field](web::Control&) {
+        const int i = Combo->ItemIndex();
+        if (showing_ || i < 0 || i >= static_cast<int>(Keys.size())) return;
+        db->edit();
+        (*db)[Field].setValue(Keys[static_cast<std::size_t>(i)]);
+        ShowPayMethodFields();
+    };
+}
+
+std::string TVoucherForm::Msg(int Item) const { return Fx.GetItem(Item); }
+
+void TVoucherForm::SetBill(const TBill& B, int Voucher) {
+    Bill.Clone(B);
+    TableId = Bill.Table_id;
+    VoucherId = Voucher;
+    Mode = TMode::Bill;
+    lblOrder_id->Hide();
+    xOrder_id->Hide();
+    lblBill_id->Show();
+    xBill_id->Show();
+    IsNew = Voucher <= 0;
+}
+
+void TVoucherForm::SetOrder(int Order, int Cust, int Voucher) {
+    OrderId = Order;
+    CustId = Cust;
+    VoucherId = Voucher;
+    Mode = TMode::Order;
+    lblBill_id->Hide();
+    xBill_id->Hide();
+    lblOrder_id->Show();
+    xOrder_id->Show();
+    IsNew = Voucher <= 0;
+}
+
+void TVoucherForm::InitVoucherForm() {
+    try {
+        const bool arabic = IsRightToLeft();
+        payKeys_.clear();
+        std::vector<web::BiText> items;
+        db::Connection* c = Module().Conn.Connection();
+        if (!c) return;
+        for (const db::Row& r : c->query("Select Pay_method, Name_a, Name_e From PayMethods Order By Pay_method").rows) {
+            if (!Kind.HasCards && r[0].toInt() == 2) continue;  // outlays are paid in cash or by cheque
+            payKeys_.push_back(r[0].toInt());
+            items.push_back(web::BiText{r[2].toString(), r[1].toString()});
+        }
+        xPayMethod->SetItems(items);
+        cardKeys_.clear();
+        items.clear();
+        if (Kind.HasCards)
+            for (const db::Row& r :
+                 c->query("Select Item_Id, Name_a, Name_e From Lists Where List_Id=5 Order By Item_Id").rows) {
+                cardKeys_.push_back(r[0].toInt());
+                items.push_back(web::BiText{r[2].toString(), r[1].toString()});
+            }
+        cmdb_Cardtype->SetItems(items);
+        (void)arabic;
+        OpenVoucher();
+    } catch (const os::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowMsg(e.what(), this);
+    }
+}
+
+void TVoucherForm::OpenVoucher() {
+    if (Mode == TMode::Bill) Bill.RecalcBillCosts(SessionTableDb());
+    const std::string sql = "Select * From Vouchers Where (Voucher_type=" + Num(Kind.VoucherType) +
+                            ") And (Voucher_id = " + Num(VoucherId) + ")";
+    db->close();
+    try {
+        db->setConnection(Module().Conn.Connection());
+        db->setCommandText(sql);
+        db->setReadOnly(false);
+        db->open();
+    } catch (const std::exception& e) {
+        ShowMsg(Name() + ": " + e.what(), this);
+        return;
+    }
+    if (IsNew) db->insert();
+    DataPanel->SetEnabled(!(db->findField("Deleted") && (*db)["Deleted"].asBoolean()));
+    ShowRecord();
+    UpdateActionButtons(*this);
+}
+
+void TVoucherForm::NewRecord() {
+    TDateTimeInts now = NowAsDateTimeInts();
+    TUniMainModule& m = Module();
+    db::DataSet& d = *db;
+    d["Voucher_date"].setValue(now.Date);
+    d["Voucher_time"].setValue(now.Time);
+    d["Voucher_type"].setValue(Kind.VoucherType);
+    d["Voucher_id"].setValue(DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + Num(Kind.VoucherType)).toInt());
+    Money dues;
+    if (Mode == TMode::Bill) {
+        d["Cust_id"].setValue(Bill.Customer_ID < 0 ? 0 : Bill.Customer_ID);
+        d["Bill_id"].setValue(Bill.Bill_id);
+        dues = Bill.Dues;
+    } else {
+        d["Cust_id"].setValue(CustId);
+        d["Order_id"].setValue(OrderId);
+        const std::string v = DbLookup("Orders", "Dues", "Order_id=" + Num(OrderId)).toString();
+        dues = Money::parse(v).value_or(Money()).rounded(4);
+    }
+    // Collecting proposes the dues, outlay what the customer overpaid; never a negative amount.
+    Money proposed = Kind.MoneyIn ? dues : -dues;
+    if (proposed < Money()) proposed = Money();
+    d["Credits"].setValue(Kind.MoneyIn ? proposed : Money());
+    d["Debits"].setValue(Kind.MoneyIn ? Money() : proposed);
+    d["Pay_method"].setValue(0);
+    d["User_id"].setValue(m.UserInfo.User_id);
+    d["Deleted"].setValue(false);
+    d["Is_Transfer"].setValue(false);
+}
+
+Money TVoucherForm::Amount(bool Stored) const {
+    const db::Field& f = (*db)[Kind.AmountField];
+    const db::Variant v = Stored ? f.oldValue() : f.value();
+    return v.isNull() ? Money() : v.toMoney();
+}
+
+void TVoucherForm::BeforePost() {
+    db::DataSet& d = *db;
+    if (d["Is_Transfer"].asBoolean())
+        MsgAndAbort(LangText("هذا السند جزء من تحويل نقدية ولا يعدل من هنا.",
+                             "This voucher is part of a cash transfer and is not changed here."),
+                    this);
+    if (d["Deleted"].asBoolean()) MsgAndAbort(Msg(1), this);
+    if (Amount(false) <= Money()) MsgAndAbort(Msg(2), this);
+    if (d["Pay_method"].isNull()) d["Pay_method"].setValue(0);
+    const int method = d["Pay_method"].asInteger();
+    if (method == 1 && (d["Check_id"].asString().find_first_not_of(' ') == std::string::npos ||
+                        !IsValidDateInt(d["Check_date"].asInteger()) ||
+                        d["Check_bank"].asString().find_first_not_of(' ') == std::string::npos))
+        MsgAndAbort(Msg(3), this);
+    if (method == 2 && Kind.HasCards &&
+        (d["Card_type"].asInteger() == 0 || d["Check_id"].asString().find_first_not_of(' ') == std::string::npos))
+        MsgAndAbort(Msg(4), this);
+    if (method != 0 && method != 1 && !(method == 2 && Kind.HasCards)) MsgAndAbort(Msg(2), this);
+
+    const bool inserting = d.state() == db::DataSetState::Insert;
+    if (inserting)
+        d["Voucher_id"].setValue(DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + Num(Kind.VoucherType)).toInt());
+
+    const int newDate = method == 0 ? d["Voucher_date"].asInteger() : 0;
+    const Money newAmount = method == 0 ? Amount(false) : Money();
+    const bool wasCash = !inserting && d["Pay_method"].oldValue().toInt() == 0;
+    const int oldDate = wasCash ? d["Voucher_date"].oldValue().toInt() : 0;
+    const Money oldAmount = wasCash ? Amount(true) : Money();
+    ValidateCashLedger(d["User_id"].asInteger(), newDate, oldDate, newAmount, oldAmount, Kind.VoucherType, true);
+
+    if (!inserting) {
+        // Undo what the voucher posted when it was last saved, at its stored date and amount.
+        const int custId = d["Cust_id"].oldValue().toInt();
+        const int date = d["Voucher_date"].oldValue().toInt();
+        const Money old = Amount(true);
+        const bool ok = Kind.MoneyIn ? UpdateCustLedger(custId, date, Money(), -old)
+                                     : UpdateCustLedger(custId, date, -old, Money());
+        if (!ok) throw os::EAbort();
+        if (d["Pay_method"].oldValue().toInt() == 0 &&
+            !(Kind.MoneyIn ? UpdateCashLedger(date, -old, Money()) : UpdateCashLedger(date, Money(), -old)))
+            throw os::EAbort();
+    }
+}
+
+void TVoucherForm::AfterPost() {
+    db::DataSet& d = *db;
+    const int custId = d["Cust_id"].asInteger(), date = d["Voucher_date"].asInteger();
+    const Money amount = Amount(false);
+    const bool ok = Kind.MoneyIn ? UpdateCustLedger(custId, date, Money(), amount)
+                                 : UpdateCustLedger(custId, date, amount, Money());
+    if (!ok) throw os::EAbort();
+    if (d["Pay_method"].asInteger() == 0 &&
+        !(Kind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount)))
+        throw os::EAbort();
+    const int number = d["Voucher_id"].asInteger();
+    db::Connection& c = *Module().Conn.Connection();
+    if (IsNew && Kind.LinksVoucher) {
+        if (Mode == TMode::Bill)
+            c.execute("Update Bill set Voucher_id = " + Num(number) + " Where Bill_ID=" + Num(Bill.Bill_id));
+        else
+            c.execute("Update Orders set Voucher_id = " + Num(number) + " Where Order_ID=" + Num(OrderId));
+    }
+    if (Mode == TMode::Bill)
+        RecalcBillCredits(Bill.Bill_id);
+    else
+        RecalcOrderCosts(OrderId);
+}
+
+void TVoucherForm::Save() {
+    if (!db->active() || !db->inEditMode()) return;
+    db::PostScope::post(*db);
+    // Committed: show the saved voucher as an existing one.
+    VoucherId = (*db)["Voucher_id"].asInteger();
+    IsNew = false;
+    if (Mode == TMode::Bill) {
+        Bill.GetBillInfo(SessionTableDb(), Bill.Bill_id);
+        RefreshBillTile();
+    }
+    OpenVoucher();
+}
+
+void TVoucherForm::RefreshBillTile() {
+    if (TableId <= 0) return;
+    const TTableDb tdb = SessionTableDb();
+    if (web::Session* s = web::CurrentSession())
+        for (web::Form* w : s->Windows())
+            if (TMasterLayout* plan = FindFloorPlan(*w)) {
+                plan->RefreshTable(TableId);
+                return;
+            }
+    // No floor plan in this session: publish the table's new state for the others.
+    TTileState tile;
+    tile.TileUnitId = TableId;
+    ResetTile(tile);
+    RecomputeTile(tdb, tile);
+}
+
+void TVoucherForm::CancelEdit() {
+    if (db->active() && db->inEditMode()) db->cancel();
+}
+
+void TVoucherForm::ShowRecord() {
+    showing_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{showing_};
+    db::DataSet& d = *db;
+    if (!d.active()) return;
+    for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xVoucher_date, xAmount, xCheck_id,
+                         xCheck_date, xCheck_bank, xRemarks, xCustBalance, xBill_dues}) {
+        const std::string field = e->Hint().en;
+        if (IsDateField(field.c_str()))
+            e->SetText(DateText(d[field].value()));
+        else
+            e->SetText(d[field].isNull() ? std::string() : d[field].asString());
+    }
+    std::string time;
+    IntTimeToText(d["Voucher_time"].asInteger(), time);
+    zVoucherTime->SetText(time);
+    xAmountInWord->SetCaption(d["AmountInWord"].asString());
+    xDeletedStatus->SetCaption(d["DeletedStatus"].asString());
+    int pay = -1;
+    for (std::size_t i = 0; i < payKeys_.size(); ++i)
+        if (payKeys_[i] == d["Pay_method"].asInteger()) pay = static_cast<int>(i);
+    xPayMethod->SetItemIndex(pay);
+    int card = -1;
+    for (std::size_t i = 0; i < cardKeys_.size(); ++i)
+        if (cardKeys_[i] == d["Card_type"].asInteger()) card = static_cast<int>(i);
+    cmdb_Cardtype->SetItemIndex(card);
+    ShowPayMethodFields();
+}
+
+void TVoucherForm::ShowPayMethodFields() {
+    const int method = db->active() ? (*db)["Pay_method"].asInteger() : 0;
+    const bool cheque = method == 1, card = method == 2 && Kind.HasCards;
+    for (web::Control* c : std::initializer_list<web::Control*>{xlblCheck_ID, xCheck_id, xlblCheck_Date, xCheck_date,
+                                                                btn_Check_date})
+        c->SetVisible(cheque || card);
+    xCheck_bank->SetVisible(cheque);
+    xlblCheck_Bank->SetVisible(cheque || card);
+    cmdb_Cardtype->SetVisible(card);
+    if (cheque) {
+        xlblCheck_ID->SetCaption(Msg(6));
+        xlblCheck_Bank->SetCaption(Msg(8));
+    } else if (card) {
+        xlblCheck_ID->SetCaption(Msg(5));
+        xlblCheck_Bank->SetCaption(Msg(7));
+    }
+}
+
+void TVoucherForm::CalcFields() {
+    db::DataSet& d = *db;
+    const TUniMainModule* m = GetMainModule();
+    d["DeletedStatus"].setValue(d["Deleted"].asBoolean() ? Msg(1) : std::string());
+    const int cust = d["Cust_id"].asInteger();
+    d["CustomerNameA"].setValue(cust > 0 ? DbLookup("customers", "Name_A", "Cust_ID =" + Num(cust)).toString() : "");
+    d["CustomerNameE"].setValue(cust > 0 ? DbLookup("customers", "Name_E", "Cust_ID =" + Num(cust)).toString() : "");
+    std::string text;
+    CustBalanceText(cust, text);
+    d["CustBalance"].setValue(text);
+    if (Mode == TMode::Bill) {
+        BalanceText(text, Bill.Dues);
+        d["Bill_dues"].setValue(text);
+    }
+    const Money credits = d["Credits"].isNull() ? Money() : d["Credits"].asCurrency();
+    const Money debits = d["Debits"].isNull() ? Money() : d["Debits"].asCurrency();
+    std::string words;
+    if (credits != debits) {
+        const Money amount = credits == Money() ? debits : credits;
+        words = LangText(AmountToArabicWords(kDefaultCurrencyNames, amount), AmountToEnglishWords(amount));
+    }
+    d["AmountInWord"].setValue(words);
+    d["UserName"].setValue(m ? m->UserInfo.User_name : std::string());
+}
+
+void TVoucherForm::PickDate(const char* Field) {
+    const std::string field = Field;
+    ShowCalendar(
+        [this, field](web::Form& sender, int result) {
+            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
+            if (result != web::mrOk || !cal || cal->SelectedDate == 0 || !db->active()) return;
+            db->edit();
+            (*db)[field].setValue(cal->SelectedDate);
+            ShowRecord();
+        },
+        false);
+}
+
+void TVoucherForm::KeyDown(web::KeyEvent& Key) {
+    if (Key.Is("F10")) {
+        Key.handled = true;
+        if (db->active() && db->inEditMode()) Save();
+        Print();
+    } else if (Key.Is("F12")) {
+        Key.handled = true;
+        Save();
+    } else if (Key.Is("z", true) || Key.Is("Z", true)) {
+        Key.handled = true;
+        CancelEdit();
+    } else if (Key.Is("x", true) || Key.Is("X", true)) {
+        Key.handled = true;
+        SetModalResult(web::mrCancel);
+    }
+    // Ctrl+Delete stays unmapped: a voucher is cancelled (DeleteVoucher), never deleted as a row.
+}
+
+void TVoucherForm::Print() {
+    if (!db->active() || db->isEmpty() || db->inEditMode()) return;
+    report::Report r;
+    if (!LoadReport(r, Kind.Report, -1)) return;
+    r.BindDataset("db", std::make_shared<report::DataSetSource>(*db));
+    report::PreparedReport prepared = r.Prepare();
+    PrintReceipt(prepared, false, false, false);
+}
+
+// ---- openers ---------------------------------------------------------------------------
+
+namespace {
+
+// A new form for each opening, freed when it closes; its close tells the opener, which
+// reloads the bill or order it shows.
+template <class T>
+void ShowVoucher(const TVoucherKind& Kind, const std::function<void(T&)>& Bind, const std::function<void()>& OnClosed) {
+    if (!CheckPermission(Kind.ScreenKey, "Open")) return;
+    web::Session* s = web::CurrentSession();
+    if (!s) return;
+    auto& f = s->NewForm<T>();
+    Bind(f);
+    f.InitVoucherForm();
+    f.ShowModal([OnClosed](web::Form&, int) {
+        if (OnClosed) OnClosed();
+    });
+}
+
+template <class T>
+void OpenForBill(const TVoucherKind& Kind, const TBill& Bill, int VoucherId, const std::function<void()>& OnClosed) {
+    if (Bill.Bill_id <= 0) MsgAndAbort(LangText("يجب تحديد رقم الفاتورة.", "Bill number must be specified."));
+    ShowVoucher<T>(Kind, [&](T& f) { f.SetBill(Bill, VoucherId); }, OnClosed);
+}
+
+template <class T>
+void OpenForOrder(const TVoucherKind& Kind, int OrderId, int CustId, int VoucherId,
+                  const std::function<void()>& OnClosed) {
+    if (OrderId <= 0) MsgAndAbort(LangText("يجب تحديد رقم الطلب.", "Order number must be specified."));
+    ShowVoucher<T>(Kind, [&](T& f) { f.SetOrder(OrderId, CustId, VoucherId); }, OnClosed);
+}
+
+}  // namespace
+
+void RegisterVoucherForms() {
+    TVoucherOpeners o;
+    using namespace std::placeholders;
+    o.ShowCollectForBill = std::bind(OpenForBill<TVoucherCollect>, std::cref(kCollectVoucher), _1, _2, _3);
+    o.ShowOutlayForBill = std::bind(OpenForBill<TVoucherOutlay>, std::cref(kOutlayVoucher), _1, _2, _3);
+    o.ShowCollectForOrder = std::bind(OpenForOrder<TVoucherCollect>, std::cref(kCollectVoucher), _1, _2, _3, _4);
+    o.ShowOutlayForOrder = std::bind(OpenForOrder<TVoucherOutlay>, std::cref(kOutlayVoucher), _1, _2, _3, _4);
+    o.DoUpdateCustLedger = DoUpdateCustLedgerPosting;
+    SetVoucherOpeners(std::move(o));
+}

@@ -1,0 +1,31 @@
+#include "app/Register_Vouchers.h"
+
+#include "accounts/Voucher_Collect.h"
+#include "core/Voucher_Openers.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Table_State.h"
+
+namespace {
+
+// The table menu's voucher entries: the open bill of the table, as its tile knows it.
+void OpenForTable(int UnitId, bool Collect) {
+    const auto& services = FloorPlanServices();
+    if (!services.Db) return;
+    const TTableDb db = services.Db();
+    TTileState tile;
+    tile.TileUnitId = UnitId;
+    ResetTile(tile);
+    LoadTile(db, tile);
+    if (Collect)
+        ShowCollectForBill(tile.TileBill, -1);
+    else
+        ShowOutlayForBill(tile.TileBill, -1);
+}
+
+}  // namespace
+
+void RegisterVouchers() {
+    RegisterVoucherForms();
+    RegisterTableFormOpener(TTableForm::CollectForBill, [](int UnitId) { OpenForTable(UnitId, true); });
+    RegisterTableFormOpener(TTableForm::OutlayForBill, [](int UnitId) { OpenForTable(UnitId, false); });
+}

@@ -1,0 +1,215 @@
+#pragma once
+// Data-aware controls: each shows one field of a dataset's current record and writes what
+// the user changes back through the field (so integer dates, times and money show and
+// parse as their field classes say). Typing puts the dataset into edit state; a refused
+// edit (a Before event, a right) puts the control back to the field's value; a value the
+// field refuses stays in the control and is written again when the record is posted, so
+// the post is refused too and nothing typed is lost silently.
+#include "platform/web/DataLink.h"
+#include "platform/web/DatePicker.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
+
+namespace web {
+
+// The shared part of the bound edit and memo.
+template <class Base>
+class DBTextControl : public Base {
+public:
+    DBTextControl(Control* parent, std::string name, ComponentOwner* owner = nullptr)
+        : Base(parent, std::move(name), owner), link_([this](db::DataEvent e, db::Field* f) { OnData(e, f); }) {}
+
+    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    db::DataSet* DataSet() const { return link_.DataSet(); }
+    void SetDataField(std::string name) { link_.SetFieldName(std::move(name)); }
+    const std::string& DataField() const { return link_.FieldName(); }
+    db::Field* Field() const { return link_.Field(); }
+    // True while the control holds text the field has not taken.
+    bool Pending() const { return pending_; }
+
+    void ApplyValue(const json& value) override {
+        if (EffectiveReadOnly() || !value.is_string()) return;
+        std::string text = this->Clean(value.get<std::string>());
+        db::Field* f = link_.Field();
+        if (!f || text == f->editText()) {
+            this->text_ = text;
+            pending_ = false;
+            return;
+        }
+        this->text_ = std::move(text);
+        pending_ = true;
+        Commit();
+    }
+
+protected:
+    void WriteProps(json& p) const override {
+        Base::WriteProps(p);
+        p["readOnly"] = EffectiveReadOnly();
+        p["displayText"] = pending_ ? this->text_ : displayText_;
+    }
+    bool EffectiveReadOnly() const { return this->readOnly_ || !link_.CanModify(); }
+
+private:
+    void OnData(db::DataEvent e, db::Field* f) {
+        if (e == db::DataEvent::UpdateRecord) {
+            if (pending_) Commit();
+            return;
+        }
+        if (e == db::DataEvent::FieldChange && f && f != link_.Field()) return;
+        Refresh();
+    }
+    void Refresh() {
+        db::Field* f = link_.Field();
+        pending_ = false;
+        this->Set(displayText_, f ? f->displayText() : std::string());
+        this->SetText(f ? f->editText() : std::string());
+        this->Changed();  // read-only state may follow the dataset's
+    }
+    void Commit() {
+        db::Field* f = link_.Field();
+        if (!f) return;
+        std::string text = this->text_;  // entering edit state shows the field's text again
+        try {
+            link_.Edit();
+            f->setEditText(text);
+            pending_ = false;
+        } catch (...) {
+            db::DataSet* ds = link_.DataSet();
+            if (!ds || !ds->inEditMode()) {
+                Refresh();  // the edit itself was refused
+            } else {
+                this->text_ = text;  // the field refused the value: keep it for the user
+                pending_ = true;
+                this->Changed();
+            }
+            throw;
+        }
+    }
+
+    DataLink link_;
+    std::string displayText_;
+    bool pending_ = false;
+};
+
+class DBEdit : public DBTextControl<Edit> {
+public:
+    using DBTextControl<Edit>::DBTextControl;
+    const char* Kind() const override { return "dbedit"; }
+};
+
+class DBMemo : public DBTextControl<Memo> {
+public:
+    using DBTextControl<Memo>::DBTextControl;
+};
+
+// Bound edits for numbers and money: right-aligned, only number characters typed.
+class DBNumberEdit : public DBEdit {
+public:
+    DBNumberEdit(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+};
+
+class DBCurrencyEdit : public DBNumberEdit {
+public:
+    using DBNumberEdit::DBNumberEdit;
+};
+
+class DBCheckBox : public CheckBox {
+public:
+    DBCheckBox(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    void SetDataField(std::string name) { link_.SetFieldName(std::move(name)); }
+    const std::string& DataField() const { return link_.FieldName(); }
+    db::Field* Field() const { return link_.Field(); }
+    void ApplyValue(const json& value) override;
+
+protected:
+    void WriteProps(json& p) const override;
+
+private:
+    void Refresh();
+    DataLink link_;
+};
+
+class DBDateTimePicker : public DateTimePicker {
+public:
+    DBDateTimePicker(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    void SetDataField(std::string name) { link_.SetFieldName(std::move(name)); }
+    const std::string& DataField() const { return link_.FieldName(); }
+    void ApplyValue(const json& value) override;
+
+protected:
+    bool EffectiveReadOnly() const override { return readOnly_ || !link_.CanModify(); }
+
+private:
+    void Refresh();
+    DataLink link_;
+};
+
+// A combo box showing, for the data field's value, the matching row of a list dataset:
+// the key field is written, the list field shown (its Arabic or English column by the
+// form's language).
+class DBLookupComboBox : public ComboBox {
+public:
+    DBLookupComboBox(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    void SetDataField(std::string name) { link_.SetFieldName(std::move(name)); }
+    const std::string& DataField() const { return link_.FieldName(); }
+    void SetListSource(db::DataSet* list) { list_.SetDataSet(list); }
+    db::DataSet* ListSource() const { return list_.DataSet(); }
+    void SetKeyField(std::string name);
+    const std::string& KeyField() const { return keyField_; }
+    // One list field for both languages, or one per language.
+    void SetListField(std::string name) { SetListFields(name, name); }
+    void SetListFields(std::string arabic, std::string english);
+    // The key of the chosen row (Null when none).
+    db::Variant KeyValue() const;
+    void ApplyValue(const json& value) override;
+
+protected:
+    void WriteProps(json& p) const override;
+
+private:
+    void Rebuild();
+    void Select();
+    DataLink link_, list_;
+    std::string keyField_, listAr_, listEn_;
+    std::vector<db::Variant> keys_;
+};
+
+// A label showing the display text of a field.
+class DBText : public Label {
+public:
+    DBText(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    void SetDataField(std::string name) { link_.SetFieldName(std::move(name)); }
+    const std::string& DataField() const { return link_.FieldName(); }
+    db::Field* Field() const { return link_.Field(); }
+
+private:
+    void Refresh();
+    DataLink link_;
+};
+
+// Keeps a form's caption showing a field of the current record (non-visual).
+class DBFormCaption : public Control {
+public:
+    DBFormCaption(Control* parent, std::string name, ComponentOwner* owner = nullptr);
+    const char* Kind() const override { return "datalink"; }
+    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    void SetDataField(std::string name) { link_.SetFieldName(std::move(name)); }
+    // Text put before the field's text.
+    void SetPrefix(BiText prefix);
+
+private:
+    void Refresh();
+    DataLink link_;
+    BiText prefix_;
+};
+
+// Fills a combo box with "key: name" items from rows of a dataset (the name from the
+// Arabic or English field by language), with "0:0" first when asked.
+void FillKeyItems(ComboBox& combo, const db::DataSet& rows, const std::string& keyField, const std::string& arabicField,
+                  const std::string& englishField, bool addZero);
+
+}  // namespace web

@@ -1,0 +1,258 @@
+#include "platform/web/DBGrid.h"
+
+#include <algorithm>
+
+#include "platform/web/Form.h"
+#include "platform/web/Session.h"
+#include "platform/web/StdControls.h"
+
+namespace web {
+namespace {
+
+constexpr int kWindowBefore = 40;  // rows before the current one sent with every update
+constexpr int kWindowRows = 100;
+constexpr int kMaxPage = 500;
+const char* kCheck = "\u2713";
+
+std::vector<CellTextHook>& Hooks() {
+    static std::vector<CellTextHook> hooks;
+    return hooks;
+}
+
+bool IsNumber(db::FieldType t) {
+    switch (t) {
+        case db::FieldType::Integer:
+        case db::FieldType::Smallint:
+        case db::FieldType::Tinyint:
+        case db::FieldType::LargeInt:
+        case db::FieldType::Currency:
+        case db::FieldType::Float: return true;
+        default: return false;
+    }
+}
+
+const char* StateName(const db::DataSet* ds) {
+    if (!ds || !ds->active()) return "inactive";
+    switch (ds->state()) {
+        case db::DataSetState::Edit: return "edit";
+        case db::DataSetState::Insert: return "insert";
+        default: return "browse";
+    }
+}
+
+}  // namespace
+
+void RegisterCellText(CellTextHook hook) { Hooks().push_back(std::move(hook)); }
+
+std::string CellText(const db::Field& field, const db::Variant& value, bool checkMark) {
+    if (checkMark || field.type() == db::FieldType::Boolean) return !value.isNull() && value.toBool() ? kCheck : "";
+    if (value.isNull()) return {};
+    std::string text;
+    for (const auto& hook : Hooks())
+        if (hook(field, value, text)) return text;
+    if ((field.type() == db::FieldType::Currency || field.type() == db::FieldType::Float) && !field.displayFormat().empty())
+        return db::FormatNumber(value, field.displayFormat());
+    if (field.type() == db::FieldType::DateTime) return value.toDateTime().toIso();
+    return value.toString();
+}
+
+DBGrid::DBGrid(Control* parent, std::string name, ComponentOwner* owner)
+    : Control(parent, std::move(name), owner), link_([this](db::DataEvent e, db::Field*) { OnData(e); }) {}
+
+GridColumn& DBGrid::AddColumn(std::string fieldName, BiText title, int width) {
+    GridColumn c;
+    c.fieldName = std::move(fieldName);
+    c.title = std::move(title);
+    c.width = width;
+    columns_.push_back(std::move(c));
+    Invalidate();
+    return columns_.back();
+}
+
+void DBGrid::ClearColumns() {
+    columns_.clear();
+    Invalidate();
+}
+
+GridColumn* DBGrid::ColumnByField(const std::string& fieldName) {
+    for (auto& c : columns_)
+        if (db::SameText(c.fieldName, fieldName)) return &c;
+    return nullptr;
+}
+
+void DBGrid::SetSelectedIndex(int i) { Set(selectedIndex_, i >= 0 && i < int(columns_.size()) ? i : -1); }
+
+GridColumn* DBGrid::SelectedColumn() {
+    return selectedIndex_ >= 0 && selectedIndex_ < int(columns_.size()) ? &columns_[selectedIndex_] : nullptr;
+}
+
+void DBGrid::Invalidate() {
+    ++version_;
+    Changed();
+}
+
+void DBGrid::OnData(db::DataEvent e) {
+    if (e == db::DataEvent::UpdateRecord) return;
+    db::DataSet* ds = link_.DataSet();
+    if (ds && ds->active() && ds->state() != db::DataSetState::Insert) lastRow_ = ds->recNo() - 1;
+    if (e == db::DataEvent::DataSetChange || e == db::DataEvent::StateChange) ++version_;
+    Changed();
+}
+
+int DBGrid::RowCount() const {
+    const db::DataSet* ds = link_.DataSet();
+    if (!ds || !ds->active()) return 0;
+    return ds->recordCount() + (ds->state() == db::DataSetState::Insert ? 1 : 0);
+}
+
+int DBGrid::CurrentRow() const {
+    const db::DataSet* ds = link_.DataSet();
+    if (!ds || !ds->active()) return -1;
+    if (ds->state() == db::DataSetState::Insert) return std::clamp(lastRow_, 0, ds->recordCount());
+    return ds->recNo() - 1;
+}
+
+int DBGrid::DataRow(int row) const {
+    const db::DataSet* ds = link_.DataSet();
+    if (ds->state() != db::DataSetState::Insert) return row;
+    int at = CurrentRow();
+    return row < at ? row : row == at ? -1 : row - 1;
+}
+
+std::string DBGrid::Text(int row, const GridColumn& c) const {
+    const db::DataSet* ds = link_.DataSet();
+    const db::Field* f = ds->findField(c.fieldName);
+    if (!f) return {};
+    db::Variant v = row == CurrentRow() ? f->value() : ds->cell(DataRow(row), *f);
+    return c.onGetText ? c.onGetText(*f, v) : CellText(*f, v, c.checkMark);
+}
+
+json DBGrid::Rows(int from, int count) const {
+    json cells = json::array();
+    int end = std::min(RowCount(), from + count);
+    for (int r = std::max(0, from); r < end; ++r) {
+        json row = json::array();
+        for (const auto& c : columns_) row.push_back(c.visible ? Text(r, c) : std::string());
+        cells.push_back(std::move(row));
+    }
+    return {{"version", version_}, {"from", std::max(0, from)}, {"cells", std::move(cells)}};
+}
+
+void DBGrid::SelectCell(int row, int col) {
+    if (col >= 0 && col < int(columns_.size())) SetSelectedIndex(col);
+    db::DataSet* ds = link_.DataSet();
+    Changed();
+    if (!ds || !ds->active() || row < 0 || row >= RowCount() || row == CurrentRow()) return;
+    int target = row;
+    if (ds->state() == db::DataSetState::Insert) {
+        // Leaving the new row posts it (it stays where it is shown) or drops it (the rows
+        // below move up by one).
+        int at = CurrentRow();
+        bool keeps = ds->modified();
+        ds->checkBrowseMode();
+        if (!keeps && row > at) --target;
+    }
+    ds->setRecNo(target + 1);
+}
+
+void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
+    SelectCell(row, col);
+    db::DataSet* ds = link_.DataSet();
+    if (!ds || !ds->active() || col < 0 || col >= int(columns_.size())) return;
+    const GridColumn& c = columns_[col];
+    db::Field* f = ds->findField(c.fieldName);
+    bool editable = f && !readOnly_ && !c.readOnly && !f->readOnly() && !f->calculated() && !ds->readOnly();
+    try {
+        if (editable && text != f->editText()) {
+            if (!ds->inEditMode()) ds->edit();
+            f->setEditText(text);
+        }
+        if (post && ds->inEditMode()) ds->post();
+    } catch (...) {
+        Invalidate();  // the browser shows what the data really holds
+        throw;
+    }
+}
+
+bool DBGrid::Dispatch(const std::string& type, const json& args) {
+    int row = args.value("row", -1), col = args.value("col", -1);
+    if (args.contains("tick")) {
+        tick_ = args.value("tick", tick_);
+        Changed();
+    }
+    if (type == "select") {
+        SelectCell(row, col);
+        return true;
+    }
+    if (type == "click" || type == "dblclick") {
+        if (args.contains("row")) SelectCell(row, col);
+        if (type == "click") {
+            if (args.contains("row")) Fire(OnCellClick);
+            return Fire(OnClick);
+        }
+        return Fire(OnDblClick);
+    }
+    if (type == "setcell") {
+        SetCell(row, col, args.value("text", std::string()), args.value("post", false));
+        return true;
+    }
+    if (type == "cancel") {
+        if (db::DataSet* ds = link_.DataSet(); ds && ds->active() && ds->inEditMode()) ds->cancel();
+        Changed();
+        return true;
+    }
+    if (type == "rows") {
+        if (!link_.Active()) return true;
+        int count = std::clamp(args.value("count", 100), 1, kMaxPage);
+        if (Session* s = OwnerForm() ? OwnerForm()->GetSession() : nullptr)
+            s->Queue({{"cmd", "update"}, {"id", Id()}, {"props", {{"page", Rows(args.value("from", 0), count)}}}});
+        return true;
+    }
+    if (type == "exit") return Fire(OnExit);
+    return Control::Dispatch(type, args);
+}
+
+void DBGrid::WriteEvents(json& events) const {
+    if (OnExit) events.push_back("exit");
+}
+
+void DBGrid::WriteProps(json& p) const {
+    const db::DataSet* ds = link_.DataSet();
+    json cols = json::array();
+    for (const auto& c : columns_) {
+        const db::Field* f = ds && ds->active() ? ds->findField(c.fieldName) : nullptr;
+        bool check = c.checkMark || (f && f->type() == db::FieldType::Boolean);
+        TextAlign a = c.alignment ? *c.alignment : check ? TextAlign::Center
+                                                  : f && IsNumber(f->type()) ? TextAlign::Right : TextAlign::Left;
+        bool editable = f && !c.readOnly && !f->readOnly() && !f->calculated();
+        json col = {{"field", c.fieldName}, {"title", c.title.Pick(RightToLeft())}, {"width", c.width},
+                    {"visible", c.visible}, {"readOnly", !editable}, {"check", check}, {"align", TextAlignName(a)}};
+        if (!c.color.empty()) col["color"] = c.color;
+        if (!c.fontColor.empty()) col["fontColor"] = c.fontColor;
+        if (!c.titleColor.empty()) col["titleColor"] = c.titleColor;
+        if (!c.titleFontColor.empty()) col["titleFontColor"] = c.titleFontColor;
+        cols.push_back(std::move(col));
+    }
+    p["columns"] = std::move(cols);
+    p["rowHeight"] = rowHeight_;
+    p["readOnly"] = readOnly_ || !ds || ds->readOnly();
+    p["state"] = StateName(ds);
+    p["col"] = selectedIndex_;
+    int current = CurrentRow();
+    p["row"] = current;
+    p["rowCount"] = RowCount();
+    p["version"] = version_;
+    p["tick"] = tick_;
+    if (!ds || !ds->active()) return;
+    p["window"] = Rows(std::max(0, current - kWindowBefore), kWindowRows);
+    if (current >= 0) {
+        json edit = json::array();
+        for (const auto& c : columns_) {
+            const db::Field* f = ds->findField(c.fieldName);
+            edit.push_back(f ? f->editText() : std::string());
+        }
+        p["editText"] = std::move(edit);
+    }
+}
+
+}  // namespace web

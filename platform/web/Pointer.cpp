@@ -1,0 +1,61 @@
+// Pointer events of every control: mouse down, move and up with the button and the position
+// inside the control, hover and leave, and dragging on a grid with the final position.
+#include "platform/web/Control.h"
+#include "platform/web/Form.h"
+
+namespace web {
+namespace {
+
+MouseEvent MouseOf(const json& a) {
+    MouseEvent m;
+    m.button = a.value("button", 0);
+    m.x = a.value("x", 0);
+    m.y = a.value("y", 0);
+    m.shift = a.value("shift", false);
+    m.ctrl = a.value("ctrl", false);
+    m.alt = a.value("alt", false);
+    return m;
+}
+
+}  // namespace
+
+void Control::WritePointer(json& p, json& events) const {
+    if (OnMouseDown) events.push_back("mousedown");
+    if (OnMouseMove) events.push_back("mousemove");
+    if (OnMouseUp) events.push_back("mouseup");
+    if (OnMouseEnter) events.push_back("mouseenter");
+    if (OnMouseLeave) events.push_back("mouseleave");
+    if (dragGrid_ > 0) p["dragGrid"] = dragGrid_;
+}
+
+bool Control::DispatchPointer(const std::string& type, const json& args) {
+    // Handlers are copied before they run: one may free this control (a tile taken off the
+    // plan), and with it the handlers themselves.
+    auto fire = [&](MouseEventHandler h) {
+        if (h) h(*this, MouseOf(args));
+        return true;
+    };
+    if (type == "mousedown") return fire(OnMouseDown);
+    if (type == "mousemove") return fire(OnMouseMove);
+    if (type == "mouseup") {
+        MouseEventHandler up = OnMouseUp;
+        // A drag's release carries where the control was dropped.
+        if (dragGrid_ > 0 && args.contains("left") && args.contains("top")) {
+            int left = args.value("left", left_), top = args.value("top", top_);
+            SetLeft(left);
+            SetTop(top);
+            if (DragEndHandler end = OnEndDrag) {
+                Form* form = OwnerForm();
+                uint64_t id = Id();
+                end(*this, left, top);
+                if (form && form->FindById(id) != this) return true;  // the drop took it away
+            }
+        }
+        return fire(up);
+    }
+    if (type == "mouseenter") return Fire(OnMouseEnter);
+    if (type == "mouseleave") return Fire(OnMouseLeave);
+    return false;
+}
+
+}  // namespace web

@@ -1,0 +1,95 @@
+#pragma once
+// A database with the system's schema reached through a started harness session whose module
+// holds the connection (as a logged-in browser session has it), for the accounts tests.
+#include <memory>
+#include <string>
+
+#include "complib/T11_Globals.h"
+#include "core/MainModule.h"
+#include "platform/os/Clock.h"
+#include "platform/web/Harness.h"
+#include "tests/support/TempDir.h"
+#include "tests/core/SchemaFixture.h"
+
+namespace accountstest {
+
+inline db::Money Mo(const char* text) { return db::Money::fromText(text); }
+
+class LedgerDbTest : public schematest::SchemaDbTest {
+protected:
+    void SetUp() override {
+        SchemaDbTest::SetUp();
+        if (IsSkipped()) return;
+        InitLibraryPaths(dir.str());
+        os::SetTestClock({2026, 3, 14, 10, 0, 0, 0});
+        web::HarnessOptions o = Options();
+        o.onStart = [this](web::Session& s) {
+            TUniMainModule& m = StartMainModule(s);
+            m.Conn.Adopt(open());
+            m.UserInfo.User_id = 7;
+            m.UserInfo.User_name = "cashier";
+            m.DataFolder = dir.str() + "/";
+            m.AppFolder = dir.str() + "/";
+        };
+        h = std::make_unique<web::Harness>(o);
+        h->Start();
+    }
+    void TearDown() override {
+        h.reset();
+        os::ClearTestClock();
+        InitLibraryPaths();
+    }
+    virtual web::HarnessOptions Options() { return {}; }
+    TUniMainModule& M() { return *h->GetSession().State<TUniMainModule>(); }
+    db::Connection& SessionDb() { return *M().Conn.Connection(); }
+
+    void AddCustomer(int id, const std::string& nameE) {
+        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Debits, Credits) VALUES (?, ?, ?, 0, 0)",
+                      {id, nameE + " ع", nameE});
+    }
+    void AddBill(int id, int table, const std::string& total, int cust = 0) {
+        conn->execute(
+            "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Cust_id, Total_cost, Credits, Dues, IsClosed, "
+            "Paid, Deleted) VALUES (?, 20260314, 930, ?, ?, " + total + ", 0, " + total + ", 0, 0, 0)",
+            {id, table, cust});
+    }
+    void AddOrder(int id, const std::string& total, int cust = 0) {
+        conn->execute("INSERT INTO Orders (Order_id, Order_date, Cust_id, Total_cost, Credits, Dues, Deleted) VALUES (?, "
+                      "20260314, ?, " + total + ", 0, " + total + ", 0)",
+                      {id, cust});
+    }
+    struct V {
+        int type, id, date, user, payMethod;
+        const char* credits;
+        const char* debits;
+        int deleted = 0;
+        int cust = 0, bill = 0, order = 0, transfer = 0;
+    };
+    void AddVoucher(const V& v) {
+        conn->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, Voucher_time, User_id, Pay_method, "
+                      "Credits, Debits, Deleted, Cust_id, Bill_id, Order_id, Is_Transfer) VALUES (?, ?, ?, 900, ?, ?, " +
+                          std::string(v.credits) + ", " + v.debits + ", ?, ?, ?, ?, ?)",
+                      {v.type, v.id, v.date, v.user, v.payMethod, v.deleted, v.cust, v.bill, v.order, v.transfer});
+    }
+
+    db::Variant Value(const std::string& sql) { return conn->queryValue(sql); }
+    int Int(const std::string& sql) { return Value(sql).toInt(); }
+    db::Money Amount(const std::string& sql) { return Value(sql).isNull() ? db::Money() : Value(sql).toMoney().rounded(4); }
+    // A table's rows as text, in key order, for comparing whole tables before and after.
+    std::string Dump(const std::string& table, const std::string& orderBy) {
+        std::string out;
+        for (const auto& row : conn->query("SELECT * FROM " + table + " ORDER BY " + orderBy).rows) {
+            for (const auto& v : row) {
+                db::Variant x = v;
+                out += (x.isNull() ? std::string("null") : x.toString()) + "|";
+            }
+            out += "\n";
+        }
+        return out;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<web::Harness> h;
+};
+
+}  // namespace accountstest

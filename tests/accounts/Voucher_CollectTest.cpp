@@ -1,0 +1,425 @@
+#include "accounts/Voucher_Collect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "accounts/GlobalLedgerModule.h"
+#include "complib/T11_AmountWords.h"
+#include "core/Voucher_Openers.h"
+#include "platform/db/DbError.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Master_Layout.h"
+#include "restaurant/Vela_Table.h"
+#include "tests/accounts/LedgerFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using accountstest::Mo;
+using db::Money;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class VoucherFormTest : public accountstest::LedgerDbTest {
+protected:
+    web::HarnessOptions Options() override {
+        web::HarnessOptions o;
+        o.cacheRoot = fs::path(dir.str()) / "cache";
+        return o;
+    }
+    void SetUp() override {
+        LedgerDbTest::SetUp();
+        if (IsSkipped()) return;
+        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
+        RegisterVoucherForms();
+        AddCustomer(5, "Sami");
+        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'ص', 'Hall', 4, 1)");
+        conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('3', 1, 2, 1, 0, 0)");
+        AddBill(1, 3, "35", 5);
+    }
+    // Opens a voucher of the bill as the bill form's "Payment" does.
+    template <class T>
+    T* OpenForBill(int billId, int voucherId, bool collect) {
+        h->Run([&] {
+            TBill b;
+            b.GetBillInfo(TTableDb{&M().Conn, 7, {}, {}}, billId);
+            if (collect)
+                ShowCollectForBill(b, voucherId, [this] { ++closed; });
+            else
+                ShowOutlayForBill(b, voucherId, [this] { ++closed; });
+        });
+        return h->Window<T>();
+    }
+    TVoucherCollect* Collect(int voucherId = -1) { return OpenForBill<TVoucherCollect>(1, voucherId, true); }
+    Money Field(web::Form& f, const char* name) {
+        return (*static_cast<TVoucherForm&>(f).db)[name].asCurrency();
+    }
+    std::string AllData() {
+        return Dump("Vouchers", "Voucher_type, Voucher_id") + Dump("Cust_ledger", "Cust_id, Year_id, Month_id") +
+               Dump("Cash_ledger", "Year_id, Month_id") + Dump("Customers", "Cust_id") + Dump("Bill", "Bill_id");
+    }
+    int closed = 0;
+};
+TORVANE_BOTH_ENGINES(VoucherFormTest);
+
+TEST_P(VoucherFormTest, NewCashCollectingForABillPostsLinksAndRefreshesTheTable) {
+    TVoucherCollect* f = Collect();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Modal());
+    EXPECT_EQ(f->db->state(), db::DataSetState::Insert);
+    EXPECT_EQ(f->xAmount->Name(), "xCredits");
+    EXPECT_EQ(f->xAmount->Text(), "35");
+    EXPECT_EQ(f->xVoucher_id->Text(), "1");
+    EXPECT_EQ(f->xVoucher_date->Text(), "2026-03-14");
+    EXPECT_EQ(f->xCustomerNameA->Text(), "Sami ع");
+    EXPECT_FALSE(f->xOrder_id->Visible());
+    EXPECT_FALSE(f->xCheck_id->Visible());
+    EXPECT_EQ(f->xAmountInWord->Caption().en, AmountToEnglishWords(Mo("35")));
+    EXPECT_FALSE(f->xAmountInWord->Caption().en.empty());
+
+    h->Click(*f->btnSave_db);
+    EXPECT_TRUE(h->Messages().empty()) << (h->Messages().empty() ? "" : h->Messages()[0]);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 0 AND Voucher_id = 1 AND Bill_id = 1 AND "
+                  "Cust_id = 5 AND User_id = 7 AND Pay_method = 0 AND Deleted = 0"),
+              1);
+    EXPECT_EQ(Amount("SELECT Credits FROM Vouchers WHERE Voucher_id = 1"), Mo("35"));
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 3"), Mo("35"));
+    EXPECT_EQ(Amount("SELECT Credits FROM Customers WHERE Cust_id = 5"), Mo("35"));
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger WHERE Month_id = 3"), Mo("35"));
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 1);
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 1"), Mo("35"));
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("0"));
+    // The table's published state carries the payment for every session's floor plan.
+    EXPECT_EQ(Amount("SELECT Credits FROM CurrentUnitsInfo WHERE Unit_id = 3"), Mo("35"));
+
+    // The form stays on the saved voucher, now an existing one.
+    EXPECT_EQ(f->db->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(f->IsNew);
+    EXPECT_EQ(f->VoucherId, 1);
+    EXPECT_EQ(f->xBill_dues->Text(), "");
+
+    // Closing frees the form and tells the opener.
+    h->Click(*f->btnClose);
+    EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
+    EXPECT_EQ(closed, 1);
+
+    // A cancelled voucher opens read-only with its mark; the bill owes again.
+    bool cancelled = false;
+    h->Run([&] { cancelled = DeleteVoucher(0, 1, false); });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("35"));
+    f = Collect(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->DataPanel->Enabled());
+    EXPECT_EQ(f->xDeletedStatus->Caption().en, "This record is deleted.");
+}
+
+// The floor plan of the paying session shows the payment on the table's tile at once.
+class PlanHost : public web::Form {
+public:
+    PlanHost() : web::Form("PlanHost") { Scroll = new web::ScrollBox(this, "Scroll"); }
+    web::ScrollBox* Scroll;
+    TMasterLayout* Plan = nullptr;
+};
+
+TEST_P(VoucherFormTest, PaymentRefreshesTheTileOfTheSessionsFloorPlan) {
+    TAppSetupDataRec settings;
+    SetFloorPlanServices({[this] { return TTableDb{&M().Conn, 7, {}, {}}; },
+                          [&]() -> TAppSetupDataRec& { return settings; }, {}, {}, {}});
+    auto& host = h->Open<PlanHost>();
+    h->Run([&] {
+        host.Plan = new TMasterLayout(host.Scroll);
+        host.Plan->InitLayout(640, 480);
+        host.Plan->LoadLayout();
+    });
+    TVelaTable* tile = host.Plan->FindTableById(3);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->TileBill.Credits, Money());
+    TVoucherCollect* f = Collect();
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(tile->TileBill.Credits, Mo("35"));
+    EXPECT_EQ(tile->TileBill.Dues, Money());
+    SetFloorPlanServices({});
+}
+
+TEST_P(VoucherFormTest, TwoSessionsSavingAtOnceDrawDistinctNumbers) {
+    TVoucherCollect* first = Collect();
+    // A second browser session of another cashier opens a voucher for another bill meanwhile.
+    AddBill(2, 4, "20");
+    web::HarnessOptions o = Options();
+    o.onStart = [this](web::Session& s) {
+        TUniMainModule& m = StartMainModule(s);
+        m.Conn.Adopt(open());
+        m.UserInfo.User_id = 8;
+        m.DataFolder = dir.str() + "/";
+    };
+    web::Harness other(o);
+    other.Start();
+    other.Run([&] {
+        TBill b;
+        b.GetBillInfo(TTableDb{&other.GetSession().State<TUniMainModule>()->Conn, 8, {}, {}}, 2);
+        ShowCollectForBill(b, -1);
+    });
+    auto* second = other.Window<TVoucherCollect>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->xVoucher_id->Text(), second->xVoucher_id->Text());  // both propose number 1
+    h->Click(*first->btnSave_db);
+    other.Click(*second->btnSave_db);
+    EXPECT_TRUE(other.Messages().empty());
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 1);
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 2"), 2);
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger"), Mo("55"));
+}
+
+TEST_P(VoucherFormTest, OverpaidBillProposesNothingToCollectAndTheOverpaymentToPayBack) {
+    AddVoucher({0, 1, 20260314, 7, 0, "40", "0", 0, 5, 1});
+    h->Run([&] { ASSERT_TRUE(UpdateCashLedger(20260314, Mo("40"), Money())); });
+    TVoucherCollect* c = Collect();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->xAmount->Text(), "0");
+    h->Click(*c->btnSave_db);
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect amount of money."});
+    EXPECT_EQ(c->db->state(), db::DataSetState::Insert);
+    h->Key(*c, "z", {true});  // Ctrl+Z abandons the new voucher: the form closes, nothing written
+    EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers"), 1);
+
+    auto* o = OpenForBill<TVoucherOutlay>(1, -1, false);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->xAmount->Name(), "xDebits");
+    EXPECT_EQ(o->xAmount->Text(), "5");
+    EXPECT_EQ(o->xPayMethod->Items().size(), 2u);  // cash and cheque
+    h->Key(*o, "F12");
+    EXPECT_TRUE(h->Messages().empty());
+    EXPECT_EQ(Amount("SELECT Debits FROM Vouchers WHERE Voucher_type = 1 AND Voucher_id = 1"), Mo("5"));
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cust_ledger WHERE Cust_id = 5"), Mo("5"));
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cash_ledger"), Mo("5"));
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 0);  // an outlay is not linked
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("0"));
+}
+
+TEST_P(VoucherFormTest, ChequeAndCardDataAreChecked) {
+    struct Case {
+        const char* what;
+        int method;
+        const char *number, *date, *bank;
+        int card;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cheque without bank", 1, "100", "2026-04-01", "", 0, "Please, enter all cheque information correctly."},
+        {"cheque dated 0", 1, "100", "0", "Bank", 0, "Please, enter all cheque information correctly."},
+        {"cheque dated 2100", 1, "100", "2100-01-01", "Bank", 0, "Please, enter all cheque information correctly."},
+        {"cheque without number", 1, " ", "2026-04-01", "Bank", 0, "Please, enter all cheque information correctly."},
+        {"card without type", 2, "4111", "", "", -1, "Please,, enter all card information correctly."},
+        {"card without number", 2, "", "", "", 0, "Please,, enter all card information correctly."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVoucherCollect* f = Collect();
+        ASSERT_NE(f, nullptr);
+        h->Choose(*f->xPayMethod, c.method);
+        EXPECT_TRUE(f->xCheck_id->Visible());
+        EXPECT_EQ(f->cmdb_Cardtype->Visible(), c.method == 2);
+        EXPECT_EQ(f->xCheck_bank->Visible(), c.method == 1);
+        h->Type(*f->xCheck_id, c.number);
+        h->Type(*f->xCheck_date, c.date);
+        h->Type(*f->xCheck_bank, c.bank);
+        if (c.card >= 0) h->Choose(*f->cmdb_Cardtype, c.card);
+        h->Click(*f->btnSave_db);
+        EXPECT_EQ(h->Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(f->db->state(), db::DataSetState::Insert);
+        h->Click(*f->btnCancel_db);
+        EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
+    }
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers"), 0);
+
+    // A complete card payment is saved and stays out of the cash ledger.
+    TVoucherCollect* f = Collect();
+    h->Choose(*f->xPayMethod, 2);
+    h->Type(*f->xCheck_id, "4111");
+    h->Choose(*f->cmdb_Cardtype, 0);
+    h->Click(*f->btnSave_db);
+    EXPECT_TRUE(h->Messages().empty());
+    EXPECT_EQ(Int("SELECT Card_type FROM Vouchers WHERE Voucher_id = 1"),
+              Int("SELECT MIN(Item_Id) FROM Lists WHERE List_Id = 5"));
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Cash_ledger"), 0);
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5"), Mo("35"));
+}
+
+TEST_P(VoucherFormTest, EditingAVoucherReversesWhatItPostedBefore) {
+    TVoucherCollect* f = Collect();
+    h->Type(*f->xAmount, "50");
+    h->Type(*f->xVoucher_date, "2026-03-10");
+    h->Click(*f->btnSave_db);
+    ASSERT_TRUE(h->Messages().empty());
+    h->Click(*f->btnClose);
+
+    // The date moves into February: both ledgers are reversed in March and posted in February.
+    f = Collect(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->db->state(), db::DataSetState::Browse);
+    h->Type(*f->xVoucher_date, "2026-02-03");
+    h->Click(*f->btnSave_db);
+    ASSERT_TRUE(h->Messages().empty());
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 3"), Mo("0"));
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 2"), Mo("50"));
+    EXPECT_EQ(Amount("SELECT Start_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 3"), Mo("50"));
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger WHERE Month_id = 2"), Mo("50"));
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger WHERE Month_id = 3"), Mo("0"));
+
+    // Cash becomes a cheque: the customer ledger is posted again, the cash ledger only reversed.
+    h->Choose(*f->xPayMethod, 1);
+    h->Type(*f->xCheck_id, "77");
+    h->Type(*f->xCheck_date, "2026-04-01");
+    h->Type(*f->xCheck_bank, "Bank");
+    h->Type(*f->xAmount, "45.25");
+    h->Click(*f->btnSave_db);
+    ASSERT_TRUE(h->Messages().empty());
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cust_ledger WHERE Cust_id = 5 AND Month_id = 2"), Mo("45.25"));
+    EXPECT_EQ(Amount("SELECT Trans_debits FROM Cash_ledger WHERE Month_id = 2"), Mo("0"));
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1"), Mo("-10.25"));
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers"), 1);
+
+    // Ctrl+Delete is not a way to remove a voucher row.
+    h->Key(*f, "Delete", {true});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers"), 1);
+}
+
+TEST_P(VoucherFormTest, ACashOutlayTheBoxCannotPayIsRefused) {
+    AddVoucher({0, 1, 20260314, 7, 1, "40", "0", 0, 5, 1});  // paid by cheque: the cash box is empty
+    auto* o = OpenForBill<TVoucherOutlay>(1, -1, false);
+    ASSERT_NE(o, nullptr);
+    h->Click(*o->btnSave_db);
+    EXPECT_EQ(h->Messages(),
+              std::vector<std::string>{"This procedure can not be completed. cash ledger will be less than zero"});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 1"), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Cust_ledger"), 0);
+}
+
+TEST_P(VoucherFormTest, AFaultInTheMiddleOfASaveWritesNothing) {
+    const std::string before = AllData();
+    TVoucherCollect* f = Collect();
+    // The ledgers are posted and the row written when linking the bill fails.
+    SessionDb().setStatementRecorder([](const std::string& sql) {
+        if (sql.find("Update Bill set Voucher_id") != std::string::npos) throw db::DbError("server gone");
+    });
+    h->Click(*f->btnSave_db);
+    SessionDb().setStatementRecorder({});
+    EXPECT_EQ(AllData(), before);
+    EXPECT_EQ(f->db->state(), db::DataSetState::Insert);
+    EXPECT_EQ(h->Messages().size(), 1u);
+
+    // The same form saves once the fault is gone.
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 1);
+    EXPECT_EQ(Amount("SELECT End_credits FROM Cust_ledger WHERE Cust_id = 5"), Mo("35"));
+}
+
+TEST_P(VoucherFormTest, OrdersAndOpenerRefusals) {
+    AddOrder(4, "80", 5);
+    h->Run([&] { ShowCollectForOrder(4, 5, -1); });
+    auto* f = h->Window<TVoucherCollect>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->xBill_id->Visible());
+    EXPECT_EQ(f->xAmount->Text(), "80");
+    h->Type(*f->xAmount, "30");
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(Amount("SELECT Credits FROM Orders WHERE Order_id = 4"), Mo("30"));
+    EXPECT_EQ(Amount("SELECT Dues FROM Orders WHERE Order_id = 4"), Mo("50"));
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Orders WHERE Order_id = 4"), 1);
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 1"), Mo("0"));
+    h->Click(*f->btnClose);
+
+    h->Run([&] { ShowCollectForOrder(0, 5, -1); });
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Order number must be specified."});
+    h->Run([&] { ShowOutlayForBill(TBill{}, -1); });
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Bill number must be specified."});
+    EXPECT_EQ(h->Window<TVoucherOutlay>(), nullptr);
+
+    // Without the "Open" right nothing opens and nothing is said.
+    TzSecUsersFormPreviliges refused;
+    refused.ScreenKey = "Voucher_Collect";
+    M().UserRightsArray.push_back(refused);
+    h->Run([&] { ShowCollectForOrder(4, 5, -1); });
+    EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+// The printed voucher in both languages, with its amount in words.
+TEST_P(VoucherFormTest, PrintedVoucherShowsTheAmountInWords) {
+    std::set<fs::path> printed;
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        M().SetRTL(arabic);
+        TVoucherCollect* f = Collect(arabic ? 1 : -1);
+        ASSERT_NE(f, nullptr);
+        if (!arabic) {
+            h->Type(*f->xAmount, "1250");
+            h->Type(*f->xRemarks, "Dinner for four");
+        }
+        h->Key(*f, "F10");  // saves, then prints
+        ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
+        std::vector<fs::path> pdfs;
+        for (auto& e : fs::directory_iterator(h->GetSession().CacheFolder()))
+            if (e.path().extension() == ".pdf" && printed.insert(e.path()).second) pdfs.push_back(e.path());
+        ASSERT_EQ(pdfs.size(), 1u);
+        if (const char* keep = std::getenv("TORVANE_KEEP_PDF"))
+            fs::copy_file(pdfs.back(), fs::path(keep) / (arabic ? "Rep401.pdf" : "Rep401_e.pdf"),
+                          fs::copy_options::overwrite_existing);
+        const std::string text = Shell("pdftotext -layout '" + pdfs.back().string() + "' - 2>/dev/null");
+        if (arabic) {
+            EXPECT_NE(text.find("سند قبض"), std::string::npos) << text;
+            EXPECT_NE(text.find("ألف ومائتان"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("Collecting voucher"), std::string::npos) << text;
+            EXPECT_NE(text.find("One Thousand And Two Hundreds And Fifty only"), std::string::npos) << text;
+            EXPECT_NE(text.find("1,250.00"), std::string::npos) << text;
+            EXPECT_NE(text.find("Dinner for four"), std::string::npos) << text;
+        }
+        h->Click(*f->btnClose);
+    }
+    // The Arabic session's form speaks Arabic: the bill is overpaid now, so nothing is proposed.
+    TVoucherCollect* f = Collect();
+    EXPECT_TRUE(f->IsRightToLeft());
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"المبلغ المسدد غير صحيح."});
+}
+
+TEST_P(VoucherFormTest, PaymentChoosesTheVoucherByTheDues) {
+    struct Case {
+        const char* dues;
+        bool collect, outlay;
+    };
+    for (const Case& c : {Case{"35", true, false}, Case{"-5", false, true}, Case{"0", false, false}}) {
+        SCOPED_TRACE(c.dues);
+        h->Run([&] {
+            TBill b;
+            b.GetBillInfo(TTableDb{&M().Conn, 7, {}, {}}, 1);
+            b.Dues = Mo(c.dues);
+            ShowPaymentForBill(b, b.Dues);
+        });
+        auto* col = h->Window<TVoucherCollect>();
+        auto* out = h->Window<TVoucherOutlay>();
+        EXPECT_EQ(col != nullptr, c.collect);
+        EXPECT_EQ(out != nullptr, c.outlay);
+        if (col) h->Click(*col->btnClose);
+        if (out) h->Click(*out->btnClose);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Data-aware controls through the harness: text through the field, refused edits and
+// refused values, the lookup combo's language, check boxes, pickers and the form caption.
+#include <gtest/gtest.h>
+
+#include "platform/db/DataSet.h"
+#include "platform/os/Abort.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBControls.h"
+#include "platform/web/Harness.h"
+
+using namespace web;
+
+namespace {
+
+class CardForm : public Form {
+public:
+    CardForm() : Form("CardForm") {
+        ds.addField("Id", db::FieldType::Integer);
+        ds.addField("Name", db::FieldType::String, 10);
+        ds.addField("Balance", db::FieldType::Currency).setDisplayFormat("#,##0.00");
+        ds.addField("Vip", db::FieldType::Boolean);
+        ds.addField("Notes_id", db::FieldType::Integer);
+        ds.addField("Day", db::FieldType::Integer);
+        ds.createDataSet();
+        ds.append();
+        ds["Id"].setAsInteger(1);
+        ds["Name"].setAsString("Ali");
+        ds["Balance"].setAsString("1234.5");
+        ds["Vip"].setAsBoolean(false);
+        ds["Notes_id"].setAsInteger(2);
+        ds["Day"].setAsInteger(20240305);
+        ds.post();
+
+        notes.addField("Item_id", db::FieldType::Integer);
+        notes.addField("Name_a", db::FieldType::String);
+        notes.addField("Name_e", db::FieldType::String);
+        notes.createDataSet();
+        for (auto [id, ar, en] : {std::tuple{1, "بدون بصل", "No onion"}, {2, "حار", "Spicy"}, {3, "سفري", "Take away"}}) {
+            notes.append();
+            notes["Item_id"].setAsInteger(id);
+            notes["Name_a"].setAsString(ar);
+            notes["Name_e"].setAsString(en);
+            notes.post();
+        }
+        name->SetDataSet(&ds);
+        name->SetDataField("Name");
+        balance->SetDataSet(&ds);
+        balance->SetDataField("Balance");
+        vip->SetDataSet(&ds);
+        vip->SetDataField("Vip");
+        note->SetDataSet(&ds);
+        note->SetDataField("Notes_id");
+        note->SetListSource(&notes);
+        note->SetKeyField("Item_id");
+        note->SetListFields("Name_a", "Name_e");
+        day->SetDataSet(&ds);
+        day->SetDataField("Day");
+        label->SetDataSet(&ds);
+        label->SetDataField("Balance");
+        caption->SetDataSet(&ds);
+        caption->SetDataField("Name");
+        caption->SetPrefix({"Customer: ", "العميل: "});
+        save->OnClick = [this](Control&) { ds.post(); };
+    }
+    db::DataSet ds, notes;
+    DBEdit* name = new DBEdit(this, "xName");
+    DBCurrencyEdit* balance = new DBCurrencyEdit(this, "xBalance");
+    DBCheckBox* vip = new DBCheckBox(this, "xVip");
+    DBLookupComboBox* note = new DBLookupComboBox(this, "dlNotes");
+    DBDateTimePicker* day = new DBDateTimePicker(this, "xDay");
+    DBText* label = new DBText(this, "lbBalance");
+    DBFormCaption* caption = new DBFormCaption(this, "capName");
+    Button* save = new Button(this, "btnSave");
+};
+
+TEST(DataControls, ShowTheFieldAndWriteWhatIsTyped) {
+    Harness h;
+    auto& f = h.Open<CardForm>();
+    json p = f.balance->Props();
+    EXPECT_EQ(p["text"], "1234.5");           // edit text
+    EXPECT_EQ(p["displayText"], "1,234.50");  // display text with the field's format
+    EXPECT_EQ(p["alignment"], "right");
+    EXPECT_EQ(f.label->Caption().en, "1,234.50");
+    EXPECT_EQ(f.Caption().en, "Customer: Ali");
+    EXPECT_EQ(f.day->Props()["value"], "2024-03-05");
+
+    h.Type(*f.name, "Omar");
+    h.Click(*f.save);  // the value goes with the click, before its handler posts
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
+    EXPECT_EQ(f.ds["Name"].asString(), "Omar");
+    EXPECT_EQ(f.Caption().en, "Customer: Omar");
+
+    h.Check(*f.vip, true);
+    h.SetValue(*f.day, "2025-01-31");
+    h.Click(*f.save);
+    EXPECT_TRUE(f.ds["Vip"].asBoolean());
+    EXPECT_EQ(f.ds["Day"].asInteger(), 20250131);
+}
+
+TEST(DataControls, RefusedValueStaysAndRefusesThePost) {
+    Harness h;
+    auto& f = h.Open<CardForm>();
+    h.Type(*f.name, "A name far too long");
+    h.Click(*f.save);
+    ASSERT_EQ(h.Messages().size(), 1u);
+    EXPECT_NE(h.Messages()[0].find("too long"), std::string::npos);
+    EXPECT_EQ(f.name->Text(), "A name far too long") << "what was typed is kept";
+    EXPECT_TRUE(f.name->Pending());
+    EXPECT_EQ(f.ds["Name"].asString(), "Ali");
+
+    // The post runs again through the control's pending text and is refused again.
+    h.Run([&] { f.ds.post(); });
+    EXPECT_EQ(h.Messages().size(), 1u);
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Edit);
+    h.Type(*f.name, "Sami");
+    h.Click(*f.save);
+    EXPECT_EQ(f.ds["Name"].asString(), "Sami");
+    EXPECT_FALSE(f.name->Pending());
+}
+
+TEST(DataControls, RefusedEditPutsTheControlBack) {
+    Harness h;
+    auto& f = h.Open<CardForm>();
+    f.ds.beforeEdit = [](db::DataSet&) { throw os::EAbort(); };
+    h.Type(*f.name, "Hacker");
+    h.Click(*f.save);
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
+    EXPECT_EQ(f.name->Text(), "Ali");
+    bool resent = false;
+    for (const auto& c : h.CommandsOf("update"))
+        resent |= c["id"] == f.name->Id() && c["props"]["text"] == "Ali";
+    EXPECT_TRUE(resent) << "the browser is told the field's value again";
+    h.Check(*f.vip, true);
+    h.Click(*f.save);
+    EXPECT_FALSE(f.ds["Vip"].asBoolean());
+    EXPECT_FALSE(f.vip->Checked());
+}
+
+TEST(DataControls, ReadOnlyFollowsTheDataSetAndTheField) {
+    Harness h;
+    auto& f = h.Open<CardForm>();
+    EXPECT_FALSE(f.name->Props()["readOnly"]);
+    f.ds["Name"].setReadOnly(true);
+    h.Run([&] { f.ds.refresh(); });
+    EXPECT_TRUE(f.name->Props()["readOnly"]);
+    h.Type(*f.name, "Ignored");
+    h.Click(*f.save);
+    EXPECT_EQ(f.ds["Name"].asString(), "Ali");
+    h.Run([&] { f.ds.close(); });
+    EXPECT_EQ(f.balance->Text(), "");
+    EXPECT_TRUE(f.balance->Props()["readOnly"]);
+    EXPECT_FALSE(f.note->Props()["enabled"]);
+}
+
+struct LanguageCase {
+    bool arabic;
+    const char* shown;
+    const char* firstItem;
+};
+
+class LookupLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LookupLanguage, ShowsTheListFieldOfTheSessionLanguage) {
+    HarnessOptions o;
+    o.rightToLeft = GetParam().arabic;
+    Harness h(o);
+    auto& f = h.Open<CardForm>();
+    json p = f.note->Props();
+    EXPECT_EQ(p["items"][0], GetParam().firstItem);
+    EXPECT_EQ(p["text"], GetParam().shown);
+    EXPECT_EQ(f.note->KeyValue().toInt(), 2);
+
+    h.Choose(*f.note, 2);
+    h.Click(*f.save);
+    EXPECT_EQ(f.ds["Notes_id"].asInteger(), 3);
+    // A move of the main dataset re-selects; an unknown key shows nothing.
+    h.Run([&] {
+        f.ds.edit();
+        f.ds["Notes_id"].setAsInteger(99);
+    });
+    EXPECT_EQ(f.note->ItemIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LookupLanguage,
+                         ::testing::Values(LanguageCase{false, "Spicy", "No onion"}, LanguageCase{true, "حار", "بدون بصل"}),
+                         [](const auto& info) { return info.param.arabic ? "Arabic" : "English"; });
+
+TEST(DataControls, KeyItemsAreKeyColonName) {
+    HarnessOptions o;
+    o.rightToLeft = true;
+    Harness h(o);
+    auto& f = h.Open<CardForm>();
+    ComboBox* combo = nullptr;
+    h.Run([&] {
+        combo = new ComboBox(&f, "cbNotes");
+        FillKeyItems(*combo, f.notes, "Item_id", "Name_a", "Name_e", true);
+    });
+    json items = combo->Props()["items"];
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0], "0:0");
+    EXPECT_EQ(items[2], "2: حار");
+}
+
+}  // namespace
