@@ -11,6 +11,7 @@
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
@@ -132,8 +133,14 @@ TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
     xQty = new web::Edit(pDetails, "xQty");
     xQty->SetBounds(500, 4, 80, 26);
     xQty->SetCharFilter("0123456789.");
-    G = new web::RadioGroup(pDetails, "G");
+    G = new web::DBGrid(pDetails, "G");
     G->SetBounds(4, 40, 860, 360);
+    G->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
+    G->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
+    G->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);  // the Arabic name in both languages
+    G->AddColumn("Qty", web::BiText("Qty", "الكمية"), 100);
+    G->AddColumn("Rate", web::BiText("Price", "السعر"), 120);
+    G->AddColumn("Price", web::BiText("Total Price", "الاجمالي"), 140);
 
     Timer1 = new web::Timer(this, "Timer1");
     Timer1->SetInterval(500);
@@ -230,15 +237,8 @@ void TRestInvoice::BindEdits() {
             bill_->db2["Qty"].setAsCurrency(*m);
         });
     };
-    G->OnChange = [this](web::Control&) {
-        if (showing_) return;
-        Guard([&] {
-            if (bill_->db2.inEditMode()) bill_->SaveLine();
-            bill_->db2.setRecNo(G->ItemIndex() + 1);
-        });
-    };
     G->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
-        if (!k.Is(" ")) return;
+        if (!k.Is(" ") || G->SelectedIndex() > 1) return;
         k.handled = true;
         ShowSelectItem([this](web::Form& sender, int result) {
             auto& picker = static_cast<TUniFormSelectItem&>(sender);
@@ -314,21 +314,12 @@ void TRestInvoice::ShowBill() {
     PMaster->SetEnabled(!closed);
     pDetails->SetEnabled(!closed);
 
-    std::vector<web::BiText> rows;
     db::DataSet& l = b.db2;
-    if (l.active()) {
-        for (int r = 0; r < l.recordCount(); ++r)
-            rows.emplace_back(l.valueAt(r, "Item_id").toString() + "  " + l.textAt(r, l["ItemNameA"]) + "  x " +
-                              l.textAt(r, l["Qty"]) + "  " + l.textAt(r, l["Rate"]) + "  = " + l.textAt(r, l["Price"]));
-        if (l.state() == db::DataSetState::Insert)
-            rows.emplace_back(std::string("* ") + (l["Item_id"].isNull() ? "" : l["ItemNameA"].asString()));
-    }
+    if (G->DataSet() != &l) G->SetDataSet(&l);
+    G->Invalidate();
     bool lines = l.active() && l.recordCount() > 0;
     xCust_id->SetEnabled(!lines);
     btnNewCust->SetEnabled(!lines);
-    int current = l.active() ? (l.state() == db::DataSetState::Insert ? static_cast<int>(rows.size()) : l.recNo()) : 0;
-    G->SetItems(std::move(rows));
-    G->SetItemIndex(current - 1);
     xQty->SetText(l.active() && (l.inEditMode() || !l.isEmpty()) ? MoneyText(l, "Qty") : "");
 
     bool editing = h.active() && h.inEditMode();
@@ -381,7 +372,12 @@ void TRestInvoice::Payment(TPaymentKind Kind) {
     bill.GetBillInfo(bill_->Env().Db, bill_->CurrentId());
     bill.RecalcBillCosts(bill_->Env().Db);
     // The voucher form does not block: the bill reloads when it closes (credits and dues).
-    auto reload = [this] { Guard([this] { bill_->Reload(); }); };
+    auto reload = [this] {
+        Guard([this] {
+            bill_->PublishTable();  // credits and dues recomputed from the vouchers, the tile with them
+            bill_->Reload();
+        });
+    };
     if (Kind == TPaymentKind::Collect) ShowCollectForBill(bill, -1, reload);
     else ShowOutlayForBill(bill, -1, reload);
 }

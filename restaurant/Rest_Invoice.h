@@ -10,11 +10,11 @@
 
 namespace web {
 class Button;
+class DBGrid;
 class CheckBox;
 class Edit;
 class Label;
 class Panel;
-class RadioGroup;
 class SpeedButton;
 class Timer;
 }
@@ -39,7 +39,7 @@ public:
     web::Panel* pTotalPrice;
     web::Label* xCredits;
     web::Label* xRemainder;
-    web::RadioGroup* G;  // the lines; the chosen row is the current line
+    web::DBGrid* G;  // the lines; its current row is the current line
     web::Edit* xQty;     // quantity of the current line
     web::SpeedButton *btn_add_db, *btn_save_db, *btnCancel_db, *btn_del_db;
     web::SpeedButton *btn_Add_db2, *btnSave_db2, *btnCancel_db2, *btnDel_db2;

@@ -7,9 +7,12 @@
 
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/Harness.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
+#include "core/Voucher_Openers.h"
+#include "restaurant/Bill_Info.h"
 #include "restaurant/Select_Item.h"
 #include "tests/restaurant/SessionFixture.h"
 
@@ -62,7 +65,7 @@ TEST_P(RestInvoiceForm, BillATableWithPickerAndKeys) {
     // 2 x 11.5 + 4.6 + 1.15
     EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("28.75"));
     EXPECT_EQ(f.pTotalPrice->Caption().en, "28.75");
-    EXPECT_EQ(f.G->Items().size(), 3u);
+    EXPECT_EQ(f.G->RowCount(), 3);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo WHERE Unit_id = 5 AND ActualStatus_ID = 2"), 1);
 
     harness.Key(f, "x", {true});
@@ -83,6 +86,33 @@ TEST_P(RestInvoiceForm, RefusalsShowThePartTexts) {
     harness.Type(*f.xDisc, "5");
     harness.Key(f, "F12");
     EXPECT_EQ(harness.Messages().back(), "Invalid discount value.");
+}
+
+TEST_P(RestInvoiceForm, PaymentOpensTheVoucherAndTheBillReloadsWhenItCloses) {
+    std::vector<std::string> opened;
+    TVoucherClosed closed;
+    auto record = [&](const char* kind) {
+        return [&, kind](const TBill& bill, int voucher, const TVoucherClosed& onClosed) {
+            opened.push_back(std::string(kind) + ":" + std::to_string(bill.Bill_id) + ":" + bill.Dues.toString() + ":" +
+                             std::to_string(voucher));
+            closed = onClosed;
+        };
+    };
+    SetVoucherOpeners({record("collect"), record("outlay"), {}, {}, {}});
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F11");  // a new bill with nothing due: no voucher
+    harness.Key(f, "F7");
+    Pick(0);
+    harness.Key(f, "F11");  // saves the line first
+    int id = f.Bill().CurrentId();
+    ASSERT_EQ(opened, std::vector<std::string>{"collect:" + std::to_string(id) + ":11.5:-1"});
+    AddVoucher(0, 1, id, "20", "0");
+    harness.Run([&] { closed(); });
+    EXPECT_EQ(f.xCredits->Caption().en, "20");
+    EXPECT_EQ(f.xRemainder->Caption().en, "-8.5");
+    harness.Click(*f.btnPay);
+    EXPECT_EQ(opened.back(), "outlay:" + std::to_string(id) + ":-8.5:-1");
+    SetVoucherOpeners({});
 }
 
 // The text pdftotext reads from the newest PDF of the session's cache folder.
