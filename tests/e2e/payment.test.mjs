@@ -4,51 +4,11 @@
 // paid to free as its menu allows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { privateCopy, launchBrowser, screenshot, named } from './support.mjs';
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.on('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-async function startTorvane(folder, arabic) {
-  const port = await freePort();
-  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'),
-    `[Port]\nHTTP=${port}\n[Lang]\nRTL_127.0.0.1_0_0_0=${arabic ? 1 : 0}\n`);
-  const child = spawn(path.join(folder, 'TorvaneWeb'), [], { cwd: folder, stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 20000);
-    child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
-    child.stdout.on('data', (d) => {
-      out += d;
-      if (/listening \d+/.test(out)) {
-        clearTimeout(timer);
-        child.removeAllListeners('exit');
-        resolve();
-      }
-    });
-  });
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    stop: () => new Promise((done) => {
-      if (child.exitCode !== null) return done();
-      child.on('exit', done);
-      child.kill('SIGTERM');
-    }),
-  };
-}
+import { privateCopy, launchBrowser, screenshot, named, startTorvane } from './support.mjs';
 
 const db = (folder) => path.join(folder, 'files', 'Torvane.db');
 const sql = (folder, statements) => execFileSync('sqlite3', [db(folder), statements]);
