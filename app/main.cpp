@@ -1,9 +1,11 @@
 #include "app/App_Start.h"
+#include "app/Register_Bill.h"
 #include "app/Register_FloorPlan.h"
 #include "app/Register_MainForm.h"
 
 int main() {
     AppStartOptions options = MainFormStartOptions();
     RegisterFloorPlan();  // after the main form's registrations: its frame replaces the empty one
+    RegisterBill();
     return RunTorvaneServer(options);
 }

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
+#include "restaurant/Bill_Info.h"
 #include "restaurant/Table_State.h"
 
 const TBillFormKind kTableBillKind = {"Rest_Invoice", "Bill", "Bill_items", "Bill_id", "Bill_date", "Bill_time",
@@ -310,7 +311,11 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
     auto header = db.saveState();
     auto lines = restore ? restore->saveState() : nullptr;
     try {
-        db::PostScope::run(Conn(), work);
+        db::PostScope::run(Conn(), [&] {
+            work();
+            // The table's published state changes in the same transaction as the bill.
+            PublishTable();
+        });
     } catch (...) {
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
@@ -401,4 +406,67 @@ void TBillForm::DeleteBill() {
     db2.close();
     IsNewBill = false;
     if (AfterCommit) AfterCommit();
+}
+
+bool TBillForm::HandleKey(TBillKey Key) {
+    auto run = [](const std::function<void()>& f) {
+        if (f) f();
+    };
+    switch (Key) {
+        case TBillKey::F7:
+            InsertLine();
+            run(OpenItemPicker);
+            return true;
+        case TBillKey::F10:
+            SaveAll();
+            run(Print);
+            return true;
+        case TBillKey::F11: {
+            TPaymentKind kind = PaymentFor();
+            if (kind != TPaymentKind::None && Payment) Payment(kind);
+            return true;
+        }
+        case TBillKey::F12:
+            SaveAll();
+            return true;
+        case TBillKey::CtrlDelete:
+            if (db.active() && db.inEditMode()) DeleteBill();
+            if (db2.active() && db2.inEditMode()) DeleteLine();
+            return true;
+        case TBillKey::CtrlZ:
+            CancelEdits();
+            return true;
+        case TBillKey::CtrlX:
+            run(Close);
+            return true;
+        case TBillKey::Other:
+            break;
+    }
+    return false;
+}
+
+TPaymentKind TBillForm::PaymentFor() {
+    SaveAll();
+    if (!db.active() || db.isEmpty() || IsNewBill) return TPaymentKind::None;
+    db::Money dues;
+    if (kind_.HasTableColumn) {
+        // The dues as the vouchers booked against the bill make them now.
+        TBill bill;
+        bill.GetBillInfo(env_.Db, CurrentId());
+        bill.RecalcBillCosts(env_.Db);
+        dues = bill.Dues;
+    } else {
+        dues = MoneyOf(db["Total_cost"]) - MoneyOf(db["Credits"]);
+    }
+    if (dues > db::Money()) return TPaymentKind::Collect;
+    if (dues < db::Money()) return TPaymentKind::Outlay;
+    return TPaymentKind::None;
+}
+
+void TBillForm::PublishTable() {
+    if (!kind_.OnTable || TableId <= 0) return;
+    TTileState tile;
+    tile.TileUnitId = TableId;
+    ResetTile(tile);
+    RecomputeTile(env_.Db, tile);
 }

@@ -60,6 +60,11 @@ struct TBillFormEnv {
     std::function<void(const std::string& Text)> ShowError;
 };
 
+// The keyboard scheme shared by the bill-like forms.
+enum class TBillKey { F7, F10, F11, F12, CtrlDelete, CtrlZ, CtrlX, Other };
+// What "Payment" opens for the dues of a bill.
+enum class TPaymentKind { None, Collect, Outlay };
+
 class TBillForm {
 public:
     TBillForm(const TBillFormKind& Kind, TBillFormEnv Env);
@@ -113,8 +118,25 @@ public:
     // Sets the header's Total_cost, VAT and Dues from the stored lines (the discount checked).
     void RecalcTotals();
 
-    // Called after every committed change of the document (the table form refreshes its tile).
+    // Called after every committed change of the document.
     std::function<void()> AfterCommit;
+
+    // What the form does beyond the data steps: open the item picker for a new line, print,
+    // take a payment, close. Unset hooks do nothing.
+    std::function<void()> OpenItemPicker;
+    std::function<void()> Print;
+    std::function<void(TPaymentKind)> Payment;
+    std::function<void()> Close;
+    // F7 saves and starts a line with the picker; F10 saves and prints; F11 saves and takes a
+    // payment; F12 saves; Ctrl+Delete deletes what is being edited; Ctrl+Z cancels; Ctrl+X
+    // closes. Answers whether the key was one of them.
+    bool HandleKey(TBillKey Key);
+    // Saves pending edits, then decides the voucher: none when the total equals the credits,
+    // else by the sign of the dues recomputed from the vouchers.
+    TPaymentKind PaymentFor();
+    // Republishes the table's state (status, totals) for every session's floor plan; every
+    // committed change of a table bill does it inside its transaction.
+    void PublishTable();
 
     // The item names and price of a line, read once per item while the lines are open.
     struct ItemInfo {

@@ -109,7 +109,8 @@ TEST_P(BillForm, DiscountCreditsAndDues) {
     int id = f->CurrentId();
     std::string where = " FROM Bill WHERE Bill_id = " + std::to_string(id);
     AddLine(*f, 1, "5");  // 5 x 11.5 = 57.5
-    conn->execute("UPDATE Bill SET Credits = 30" + where.substr(10));
+    AddVoucher(0, 1, id, "30", "0");
+    f->PublishTable();  // as the voucher form does: the bill's credits follow its vouchers
     f->Load(id);
 
     struct Case {
@@ -252,6 +253,93 @@ TEST_P(BillForm, ConcurrentNewBillsGetDistinctNumbers) {
     for (auto& f : failures) EXPECT_EQ(f, "");
     EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Bill"), 3);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Status_id = 2"), 3);
+}
+
+TEST_P(BillForm, KeyboardScheme) {
+    auto f = Form(5);
+    std::vector<std::string> hooks;
+    f->OpenItemPicker = [&] { hooks.push_back("picker"); };
+    f->Print = [&] { hooks.push_back("print:" + std::to_string(f->db.state() == db::DataSetState::Browse)); };
+    f->Close = [&] { hooks.push_back("close"); };
+    f->Load(0);
+    EXPECT_TRUE(f->HandleKey(TBillKey::F7));  // saves the new header, starts a line, opens the picker
+    EXPECT_FALSE(f->IsNewBill);
+    EXPECT_EQ(f->db2.state(), db::DataSetState::Insert);
+    ExpectRefused([&] { f->HandleKey(TBillKey::F12); }, "Invalid Item name.");  // the picker was cancelled
+    f->ChooseItem(1, M("10"));
+    f->HandleKey(TBillKey::F12);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items"), 1);
+
+    f->HandleKey(TBillKey::F7);
+    f->HandleKey(TBillKey::CtrlZ);  // discards the empty line
+    EXPECT_EQ(f->db2.state(), db::DataSetState::Browse);
+    f->HandleKey(TBillKey::CtrlDelete);  // nothing is being edited: nothing happens
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill"), 1);
+
+    f->db.edit();
+    f->db["Disc"].setAsCurrency(M("1.5"));
+    f->HandleKey(TBillKey::F10);  // saves first, then prints
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill"), M("10"));
+    f->HandleKey(TBillKey::CtrlX);
+    EXPECT_FALSE(f->HandleKey(TBillKey::Other));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"picker", "picker", "print:1", "close"}));
+
+    // A line whose removal would leave the discount above the total is refused whole.
+    f->db2.edit();
+    ExpectRefused([&] { f->HandleKey(TBillKey::CtrlDelete); }, "Invalid discount value.");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items"), 1);
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill"), M("10"));
+    f->CancelEdits();
+    f->db.edit();
+    f->db["Disc"].setAsCurrency(M("0"));
+    f->HandleKey(TBillKey::F12);
+    f->db2.edit();
+    f->HandleKey(TBillKey::CtrlDelete);  // the line being edited goes
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items"), 0);
+    f->db.edit();
+    f->HandleKey(TBillKey::CtrlDelete);  // the bill being edited goes, its table is free again
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill"), 0);
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '5'"), 0);
+}
+
+TEST_P(BillForm, PaymentFollowsTheDues) {
+    auto f = Form(5);
+    f->Load(0);
+    f->SaveHeader();
+    int id = f->CurrentId();
+    EXPECT_EQ(f->PaymentFor(), TPaymentKind::None);  // total 0 = credits 0
+    AddLine(*f, 1, "2");                             // 23
+    EXPECT_EQ(f->PaymentFor(), TPaymentKind::Collect);
+    AddVoucher(0, 1, id, "23", "0");
+    f->Reload();
+    EXPECT_EQ(f->PaymentFor(), TPaymentKind::None);
+    AddVoucher(0, 2, id, "7", "0");  // overpaid
+    f->Reload();
+    EXPECT_EQ(f->PaymentFor(), TPaymentKind::Outlay);
+    // F11 saves a changed discount first and pays the dues of the new total.
+    std::vector<TPaymentKind> opened;
+    f->Payment = [&](TPaymentKind k) { opened.push_back(k); };
+    f->db.edit();
+    f->db["Disc"].setAsCurrency(M("0"));
+    f->HandleKey(TBillKey::F11);
+    EXPECT_EQ(opened, std::vector<TPaymentKind>{TPaymentKind::Outlay});
+}
+
+TEST_P(BillForm, FirstSaveReachesOtherSessionsFloorPlan) {
+    TTileState seen = Tile(7);
+    RecomputeTile(OtherDb(), seen);
+    EXPECT_EQ(seen.TileStatus.Status_ID, kStatusFree);
+
+    auto f = Form(7);
+    f->Load(0);
+    f->SaveHeader();
+    AddLine(*f, 1, "1");
+    SetClock(20260314, 1001);  // a later stamp, as the next touch of the tile comes later
+    bool deleted = false;
+    EXPECT_TRUE(RefreshTileIfChanged(OtherDb(), seen, deleted));
+    EXPECT_EQ(seen.TileStatus.Status_ID, kStatusBusy);
+    EXPECT_EQ(seen.TileBill.Bill_id, f->CurrentId());
+    EXPECT_EQ(seen.TileBill.Total_Cost, M("11.5"));
 }
 
 TORVANE_BOTH_ENGINES(BillForm);

@@ -1,0 +1,3 @@
+#pragma once
+// Wires the table bill form to the floor plan's table menu and the items editor to the main menu.
+void RegisterBill();

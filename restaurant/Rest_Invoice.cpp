@@ -1,0 +1,393 @@
+#include "restaurant/Rest_Invoice.h"
+
+#include "core/Common_Types.h"
+#include "core/DataFrTools.h"
+#include "core/Form_Prepare.h"
+#include "core/MainModule.h"
+#include "core/Report_Print.h"
+#include "core/Screen_Openers.h"
+#include "core/Voucher_Openers.h"
+#include "platform/os/Abort.h"
+#include "platform/report/DataSetSource.h"
+#include "platform/report/Report.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/Session.h"
+#include "platform/web/StdControls.h"
+#include "platform/web/Timer.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/Select_Item.h"
+#include "restaurant/Table_State.h"
+
+namespace {
+
+web::SpeedButton* MakeButton(web::Control* parent, const char* name, web::BiText caption, int left, int top,
+                             int width = 96) {
+    auto* b = new web::SpeedButton(parent, name);
+    b->SetBounds(left, top, width, 28);
+    b->SetCaption(std::move(caption));
+    return b;
+}
+
+web::Label* MakeLabel(web::Control* parent, const char* name, web::BiText caption, int left, int top, int width) {
+    auto* l = new web::Label(parent, name);
+    l->SetBounds(left, top, width, 24);
+    l->SetCaption(std::move(caption));
+    return l;
+}
+
+std::string MoneyText(const db::DataSet& ds, const char* field) {
+    const db::Field* f = ds.findField(field);
+    return (!f || f->isNull()) ? "0" : f->asCurrency().toString();
+}
+
+TBillFormEnv SessionEnv() {
+    TBillFormEnv e;
+    TUniMainModule* m = GetMainModule();
+    if (!m) return e;
+    // The session's connection as the floor plan reaches it (statements in the history log).
+    const auto& services = FloorPlanServices();
+    e.Db = services.Db ? services.Db() : TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteLog};
+    e.Arabic = m->RTL();
+    e.UserName = m->UserInfo.User_name;
+    e.Allowed = [](const std::string& action) { return CheckPermission(kTableBillKind.ScreenKey, action); };
+    e.TaxPercentage = [] {
+        TUniMainModule* mm = GetMainModule();
+        return mm ? mm->SetupData.Taxpercentage : db::Money();
+    };
+    e.ShowError = [](const std::string& text) { ShowMsg(text); };
+    return e;
+}
+
+}  // namespace
+
+TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
+    SetCaption(web::BiText("Resturant Invoice", "فاتورة مطعم"));
+    SetBounds(0, 0, 900, 640);
+    SetKeyPreview(true);
+
+    TableName = new web::Panel(this, "TableName");
+    TableName->SetAlign(web::Align::Top);
+    TableName->SetHeight(32);
+    pBllClosed = new web::Panel(this, "pBllClosed");
+    pBllClosed->SetAlign(web::Align::Top);
+    pBllClosed->SetHeight(28);
+    pBllClosed->SetCaption(web::BiText("Bill Closed", "الفاتورة مغلقة"));
+    pBllClosed->SetVisible(false);
+
+    auto* bar = new web::Panel(this, "pButtons");
+    bar->SetAlign(web::Align::Top);
+    bar->SetHeight(36);
+    btn_add_db = MakeButton(bar, "btn_add_db", web::BiText("Add", "إضافة"), 4, 4, 70);
+    btn_save_db = MakeButton(bar, "btn_save_db", web::BiText("Save [F12]", "حفظ [F12]"), 78, 4);
+    btnCancel_db = MakeButton(bar, "btnCancel_db", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 178, 4, 110);
+    btn_del_db = MakeButton(bar, "btn_del_db", web::BiText("Delete ", "حذف"), 292, 4, 70);
+    btnPay = MakeButton(bar, "btnPay", web::BiText("Payment[F11]", "تسديد [F11]"), 366, 4, 110);
+    btnPrint_db = MakeButton(bar, "btnPrint_db", web::BiText("Print[F10]", "طباعة[F10]"), 480, 4);
+    btnRefresh = MakeButton(bar, "btnRefresh", web::BiText("Refresh", "تحديث"), 580, 4, 80);
+    x11dbSpeedButton6 = MakeButton(bar, "x11dbSpeedButton6", web::BiText("Close", "خروج"), 664, 4, 70);
+    x11dbSpeedButton6->SetHint("إهمال التعديلات");
+    cbPrintPreview = new web::CheckBox(bar, "cbPrintPreview");
+    cbPrintPreview->SetCaption(web::BiText("Preview before print", "معاينة قبل الطباعة"));
+    cbPrintPreview->SetVisible(false);
+
+    PMaster = new web::Panel(this, "PMaster");
+    PMaster->SetAlign(web::Align::Top);
+    PMaster->SetHeight(130);
+    MakeLabel(PMaster, "lBill_id", web::BiText("Bill id", "رقم الفاتورة"), 8, 8, 80);
+    xBill_id = MakeLabel(PMaster, "xBill_id", "", 90, 8, 90);
+    MakeLabel(PMaster, "lDate", web::BiText("Date", "التاريخ"), 190, 8, 50);
+    UniDBEdit2 = MakeLabel(PMaster, "UniDBEdit2", "", 242, 8, 110);
+    MakeLabel(PMaster, "lTime", web::BiText("Time", "الوقت"), 360, 8, 50);
+    sBillTime = MakeLabel(PMaster, "sBillTime", "", 412, 8, 70);
+    MakeLabel(PMaster, "lCust", web::BiText("Customer", "العميل"), 8, 40, 80);
+    xCust_id = new web::Edit(PMaster, "xCust_id");
+    xCust_id->SetBounds(90, 40, 90, 26);
+    xCust_id->SetCharFilter("0123456789");
+    CustomerName = MakeLabel(PMaster, "CustomerName", "", 190, 40, 250);
+    btnNewCust = MakeButton(PMaster, "btnNewCust", web::BiText("New", "جديد"), 450, 40, 60);
+    MakeLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, 72, 80);
+    xDisc = new web::Edit(PMaster, "xDisc");
+    xDisc->SetBounds(90, 72, 90, 26);
+    xDisc->SetCharFilter("0123456789.");
+    MakeLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, 72, 60);
+    xAdded_Tax_amount = MakeLabel(PMaster, "xAdded_Tax_amount", "", 252, 72, 90);
+    MakeLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, 72, 90);
+    xAdded_Tax_Perc = MakeLabel(PMaster, "xAdded_Tax_Perc", "", 442, 72, 60);
+    MakeLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, 102, 80);
+    xCredits = MakeLabel(PMaster, "xCredits", "", 90, 102, 90);
+    MakeLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, 102, 80);
+    xRemainder = MakeLabel(PMaster, "xRemainder", "", 272, 102, 90);
+    MakeLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), 560, 8, 120);
+    pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
+    pTotalPrice->SetBounds(560, 36, 200, 60);
+
+    pDetails = new web::Panel(this, "pDetails");
+    pDetails->SetAlign(web::Align::Client);
+    btn_Add_db2 = MakeButton(pDetails, "btn_Add_db2", web::BiText("Add [F7]", "إضافة [F7]"), 4, 4);
+    btnSave_db2 = MakeButton(pDetails, "btnSave_db2", web::BiText("Save [F12]", "حفظ [F12]"), 104, 4);
+    btnCancel_db2 = MakeButton(pDetails, "btnCancel_db2", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 204, 4, 110);
+    btnDel_db2 = MakeButton(pDetails, "btnDel_db2", web::BiText("Delete [Ctrl+Del]", "حذف [Ctrl+Del]"), 318, 4, 120);
+    MakeLabel(pDetails, "lQty", web::BiText("Qty", "الكمية"), 450, 6, 50);
+    xQty = new web::Edit(pDetails, "xQty");
+    xQty->SetBounds(500, 4, 80, 26);
+    xQty->SetCharFilter("0123456789.");
+    G = new web::DBGrid(pDetails, "G");
+    G->SetBounds(4, 40, 860, 360);
+    G->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
+    G->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
+    G->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);  // the Arabic name in both languages
+    G->AddColumn("Qty", web::BiText("Qty", "الكمية"), 100);
+    G->AddColumn("Rate", web::BiText("Price", "السعر"), 120);
+    G->AddColumn("Price", web::BiText("Total Price", "الاجمالي"), 140);
+
+    Timer1 = new web::Timer(this, "Timer1");
+    Timer1->SetInterval(500);
+
+    bill_ = std::make_unique<TBillForm>(kTableBillKind, TBillFormEnv{});
+    BindEdits();
+    OnCreate = [this](web::Form&) {
+        PrepareForm(*this);
+        const TUniMainModule* m = GetMainModule();
+        if (!m || m->UserInfo.User_id == 0) Close();
+    };
+}
+
+bool TRestInvoice::Arabic() const {
+    const TUniMainModule* m = GetMainModule();
+    return m && m->RTL();
+}
+
+void TRestInvoice::Guard(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        ShowBill();
+        throw;
+    }
+    ShowBill();
+}
+
+void TRestInvoice::BindEdits() {
+    TBillForm& b = *bill_;
+    b.OpenItemPicker = [this] { OpenPicker(); };
+    b.Print = [this] { PrintBill(); };
+    b.Payment = [this](TPaymentKind k) { Payment(k); };
+    b.Close = [this] { Close(); };
+
+    OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
+        TBillKey key = TBillKey::Other;
+        if (k.Is("F7")) key = TBillKey::F7;
+        else if (k.Is("F10")) key = TBillKey::F10;
+        else if (k.Is("F11")) key = TBillKey::F11;
+        else if (k.Is("F12")) key = TBillKey::F12;
+        else if (k.Is("Delete", true)) key = TBillKey::CtrlDelete;
+        else if (k.Is("z", true) || k.Is("Z", true)) key = TBillKey::CtrlZ;
+        else if (k.Is("x", true) || k.Is("X", true)) key = TBillKey::CtrlX;
+        if (key == TBillKey::Other) return;
+        k.handled = true;
+        Guard([&] { bill_->HandleKey(key); });
+    };
+    auto on = [this](web::SpeedButton* btn, std::function<void()> f) {
+        btn->OnClick = [this, f](web::Control&) { Guard(f); };
+    };
+    on(btn_add_db, [this] { bill_->Load(0); });
+    on(btn_save_db, [this] { bill_->SaveHeader(); });
+    on(btnCancel_db, [this] {
+        bill_->CancelEdits();
+        if (!bill_->db.active() || bill_->db.isEmpty()) Close();
+    });
+    on(btn_del_db, [this] {
+        bill_->DeleteBill();
+        if (!bill_->db.active() || bill_->db.isEmpty()) Close();
+    });
+    on(btn_Add_db2, [this] { bill_->HandleKey(TBillKey::F7); });
+    on(btnSave_db2, [this] { bill_->SaveLine(); });
+    on(btnCancel_db2, [this] { bill_->CancelEdits(); });
+    on(btnDel_db2, [this] { bill_->DeleteLine(); });
+    on(btnPay, [this] { bill_->HandleKey(TBillKey::F11); });
+    on(btnPrint_db, [this] { bill_->HandleKey(TBillKey::F10); });  // saves first, as F10 does
+    on(btnRefresh, [this] { bill_->Reload(); });
+    x11dbSpeedButton6->OnClick = [this](web::Control&) { Close(); };
+    btnNewCust->OnClick = [](web::Control&) { OpenScreen("Cust_Edit_New"); };
+
+    xDisc->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] {
+            auto m = db::Money::parse(xDisc->Text().empty() ? "0" : xDisc->Text());
+            if (!m) return;
+            if (!bill_->db.inEditMode()) bill_->db.edit();
+            bill_->db["Disc"].setAsCurrency(*m);
+        });
+    };
+    xCust_id->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] {
+            if (!bill_->db.inEditMode()) bill_->db.edit();
+            bill_->db["Cust_id"].setAsInteger(xCust_id->Text().empty() ? 0 : std::stoi(xCust_id->Text()));
+        });
+    };
+    xQty->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] {
+            auto m = db::Money::parse(xQty->Text());
+            if (!m || !bill_->db2.active() || (bill_->db2.isEmpty() && !bill_->db2.inEditMode())) return;
+            if (!bill_->db2.inEditMode()) bill_->db2.edit();
+            bill_->db2["Qty"].setAsCurrency(*m);
+        });
+    };
+    G->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
+        if (!k.Is(" ") || G->SelectedIndex() > 1) return;
+        k.handled = true;
+        ShowSelectItem([this](web::Form& sender, int result) {
+            auto& picker = static_cast<TUniFormSelectItem&>(sender);
+            if (result == web::mrOk && picker.ResultItemId != 0)
+                Guard([&] { bill_->ChooseItem(picker.ResultItemId, picker.ResultPrice); });
+        });
+    };
+    Timer1->OnTimer = [this](web::Control&) {
+        const db::Field* f = bill_->db.active() ? bill_->db.findField("IsClosed") : nullptr;
+        if (f && !f->isNull() && f->asBoolean()) pBllClosed->SetVisible(!pBllClosed->Visible());
+    };
+}
+
+void TRestInvoice::OpenPicker() {
+    ShowSelectItem([this](web::Form& sender, int result) {
+        auto& picker = static_cast<TUniFormSelectItem&>(sender);
+        if (result == web::mrOk && picker.ResultItemId != 0)
+            Guard([&] {
+                bill_->ChooseItem(picker.ResultItemId, picker.ResultPrice);
+                xQty->SetFocus();
+            });
+    });
+}
+
+void TRestInvoice::SetTable(int UnitId) {
+    unitId_ = UnitId;
+    bill_->Env() = SessionEnv();
+    bill_->TableId = UnitId;
+}
+
+void TRestInvoice::FxBeforeOpen() {
+    if (!CheckPermission(kTableBillKind.ScreenKey, "Open")) return;
+    try {
+        TUniMainModule* m = GetMainModule();
+        TTileState tile;
+        tile.TileUnitId = unitId_;
+        ResetTile(tile);
+        LoadTile(bill_->Env().Db, tile);
+        const auto& info = tile.TileStaticInfo;
+        TableName->SetCaption(std::to_string(unitId_) + " - " +
+                              ((m && m->RTL()) ? info.UnitType_Name_A : info.UnitType_Name_E));
+        bill_->Load(info.Bill_id > 0 ? info.Bill_id : 0);
+    } catch (const os::EAbort&) {
+    } catch (const std::exception& e) {
+        ShowMsg(std::string("Exception: ") + e.what());
+    }
+    ShowBill();
+}
+
+void TRestInvoice::ShowBill() {
+    showing_ = true;
+    TBillForm& b = *bill_;
+    const db::DataSet& h = b.db;
+    bool has = h.active() && (!h.isEmpty());
+    auto text = [&](const char* f) { return has && h.findField(f) ? h[f].asString() : std::string(); };
+    xBill_id->SetCaption(text("Bill_id"));
+    int date = has ? h["Bill_date"].asInteger() : 0;
+    UniDBEdit2->SetCaption(date > 0 ? std::to_string(date / 10000) + "-" + std::to_string(date / 100 % 100 + 100).substr(1) +
+                                          "-" + std::to_string(date % 100 + 100).substr(1)
+                                    : std::string());
+    int time = has ? h["Bill_time"].asInteger() : 0;
+    sBillTime->SetCaption(has ? std::to_string(time / 100) + ":" + std::to_string(time % 100 + 100).substr(1) : "");
+    xCust_id->SetText(text("Cust_id") == "0" ? "" : text("Cust_id"));
+    CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
+    xDisc->SetText(has ? MoneyText(h, "Disc") : "");
+    xAdded_Tax_amount->SetCaption(has ? MoneyText(h, "Added_Tax_amount") : "");
+    xAdded_Tax_Perc->SetCaption(has ? MoneyText(h, "Added_Tax_Perc") : "");
+    pTotalPrice->SetCaption(has ? MoneyText(h, "Total_cost") : "");
+    xCredits->SetCaption(has ? MoneyText(h, "Credits") : "");
+    xRemainder->SetCaption(has ? MoneyText(h, "Remainder") : "");
+    bool closed = has && !h["IsClosed"].isNull() && h["IsClosed"].asBoolean();
+    pBllClosed->SetVisible(closed);
+    PMaster->SetEnabled(!closed);
+    pDetails->SetEnabled(!closed);
+
+    db::DataSet& l = b.db2;
+    if (G->DataSet() != &l) G->SetDataSet(&l);
+    G->Invalidate();
+    bool lines = l.active() && l.recordCount() > 0;
+    xCust_id->SetEnabled(!lines);
+    btnNewCust->SetEnabled(!lines);
+    xQty->SetText(l.active() && (l.inEditMode() || !l.isEmpty()) ? MoneyText(l, "Qty") : "");
+
+    bool editing = h.active() && h.inEditMode();
+    btn_save_db->SetEnabled(editing);
+    btnCancel_db->SetEnabled(editing);
+    btn_add_db->SetEnabled(!editing);
+    btn_del_db->SetEnabled(has);
+    bool lineEditing = l.active() && l.inEditMode();
+    btnSave_db2->SetEnabled(lineEditing);
+    btnCancel_db2->SetEnabled(lineEditing);
+    btnDel_db2->SetEnabled(l.active() && !l.isEmpty());
+    showing_ = false;
+}
+
+bool PrepareBillReport(TRestInvoice& Form, std::string& PdfName) {
+    TUniMainModule* m = GetMainModule();
+    if (!m) return false;
+    TBillForm& b = Form.Bill();
+    int id = b.CurrentId();
+    if (id <= 0 || b.IsNewBill) return false;
+    b.Load(id);
+    bool receipt = m->SetupData.UseReceiptinInv;
+    report::Report rep;
+    if (!LoadReport(rep, receipt ? kTableBillKind.ReceiptTemplate : kTableBillKind.Template,
+                    receipt ? m->SetupData.ReceiptPrinter : -1))
+        return false;
+    rep.BindDataset("FrDB", std::make_shared<report::DataSetSource>(b.db));
+    rep.BindDataset("frdb2", std::make_shared<report::DataSetSource>(b.db2));
+    const TRecieptInfo& r = m->SetupData.RecieptInfoinv;
+    rep.SetVariable("CasherName", m->UserInfo.User_name);
+    rep.SetVariable("Header1", r.Header1);
+    rep.SetVariable("Header2", r.Header2);
+    rep.SetVariable("Header3", r.Header3);
+    rep.SetVariable("Footer1", r.Footer1);
+    rep.SetVariable("Footer2", r.Footer2);
+    rep.SetVariable("Footer3", r.Footer3);
+    report::PreparedReport prepared = rep.Prepare();
+    PrintReceipt(prepared, receipt, Form.cbPrintPreview->Checked(), false);
+    PdfName = "printed";
+    return true;
+}
+
+void TRestInvoice::PrintBill() {
+    std::string name;
+    PrepareBillReport(*this, name);
+}
+
+void TRestInvoice::Payment(TPaymentKind Kind) {
+    TBill bill;
+    bill.GetBillInfo(bill_->Env().Db, bill_->CurrentId());
+    bill.RecalcBillCosts(bill_->Env().Db);
+    // The voucher form does not block: the bill reloads when it closes (credits and dues).
+    auto reload = [this] {
+        Guard([this] {
+            bill_->PublishTable();  // credits and dues recomputed from the vouchers, the tile with them
+            bill_->Reload();
+        });
+    };
+    if (Kind == TPaymentKind::Collect) ShowCollectForBill(bill, -1, reload);
+    else ShowOutlayForBill(bill, -1, reload);
+}
+
+void ShowRestInvoice(int UnitId) {
+    if (!CheckPermission(kTableBillKind.ScreenKey, "Open")) return;
+    web::Session* s = web::CurrentSession();
+    if (!s) return;
+    auto& f = s->GetForm<TRestInvoice>();
+    f.SetTable(UnitId);
+    f.FxBeforeOpen();
+    f.Show();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// TUniFormSelectItem: the modal item picker of the bill and order forms. It lists the menu
+// by category and by the beginning of the name in the session's language; OK hands back the
+// chosen item's number and price (OK on an empty list answers Cancel).
+#include <string>
+
+#include "complib/T60_Ado.h"
+#include "platform/db/Money.h"
+#include "platform/web/Form.h"
+
+namespace web {
+class ComboBox;
+class Edit;
+class RadioGroup;
+class SpeedButton;
+class PopupMenu;
+class MenuItem;
+}
+
+class TUniFormSelectItem : public web::Form {
+public:
+    TUniFormSelectItem();
+
+    web::ComboBox* cmbCat;
+    web::Edit* xItemName;
+    web::RadioGroup* G;  // the item rows; the chosen row is the current one
+    web::SpeedButton* btnOk;
+    web::SpeedButton* btnCancel;
+    web::SpeedButton* btnSort;
+    web::PopupMenu* Menu;
+    web::MenuItem* mID;
+    web::MenuItem* mName;
+    Tx60ADODataSet db_;
+
+    int ResultItemId = 0;
+    db::Money ResultPrice;
+
+    void FxOpen();
+    void LoadItems(const std::string& Where, const std::string& Order);
+    int CategoryKey() const;
+    void xItemNameChange();
+    void Choose();  // OK
+
+private:
+    void FillRows();
+    bool Arabic() const;
+};
+
+// Opens the session's picker modally; Callback gets the picker and 1 (OK) or 2 (Cancel).
+void ShowSelectItem(web::ModalCallback Callback, const std::string& Condition = "");

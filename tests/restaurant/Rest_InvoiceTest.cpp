@@ -1,0 +1,158 @@
+#include "restaurant/Rest_Invoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/MainModule.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/Harness.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
+#include "core/Voucher_Openers.h"
+#include "restaurant/Bill_Info.h"
+#include "restaurant/Select_Item.h"
+#include "tests/restaurant/SessionFixture.h"
+
+namespace {
+
+class RestInvoiceForm : public floortest::SessionFormTest {
+protected:
+    void SetUp() override {
+        SessionFormTest::SetUp();
+        if (IsSkipped()) return;
+        AddType(1, "طاولة", "Table", 4, 1);
+        AddUnit("5", 1, 0);
+        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
+    }
+    TRestInvoice& OpenBill() {
+        harness.Run([&] { ShowRestInvoice(5); });
+        auto* f = harness.Window<TRestInvoice>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    // Answers the open picker with the item whose row is Row.
+    void Pick(int row) {
+        auto* picker = harness.Window<TUniFormSelectItem>();
+        ASSERT_NE(picker, nullptr);
+        harness.Choose(*picker->G, row);
+        harness.Click(*picker->btnOk);
+    }
+
+};
+
+TEST_P(RestInvoiceForm, BillATableWithPickerAndKeys) {
+    TRestInvoice& f = OpenBill();
+    EXPECT_TRUE(f.Bill().IsNewBill);
+    EXPECT_EQ(f.TableName->Caption().en, "5 - Table");
+
+    harness.Key(f, "F7");  // first save of the bill, a line, the picker
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '5'"), 2);
+    Pick(0);
+    harness.Type(*f.xQty, "2");
+    harness.Key(f, "F7");  // saves the line, starts the next
+    Pick(1);
+    harness.Key(f, "F12");
+    harness.Click(*f.btn_Add_db2);
+    Pick(2);
+    harness.Key(f, "F12");
+
+    int id = f.Bill().CurrentId();
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(id)), 3);
+    // 2 x 11.5 + 4.6 + 1.15
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("28.75"));
+    EXPECT_EQ(f.pTotalPrice->Caption().en, "28.75");
+    EXPECT_EQ(f.G->RowCount(), 3);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo WHERE Unit_id = 5 AND ActualStatus_ID = 2"), 1);
+
+    harness.Key(f, "x", {true});
+    EXPECT_EQ(harness.Window<TRestInvoice>(), nullptr);
+}
+
+TEST_P(RestInvoiceForm, RefusalsShowThePartTexts) {
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F12");
+    harness.Key(f, "F7");
+    auto* picker = harness.Window<TUniFormSelectItem>();
+    ASSERT_NE(picker, nullptr);
+    harness.Key(*picker, "Escape");
+    harness.Key(f, "F12");  // the empty line
+    ASSERT_FALSE(harness.Messages().empty());
+    EXPECT_EQ(harness.Messages().back(), "Invalid Item name.");
+    harness.Key(f, "z", {true});
+    harness.Type(*f.xDisc, "5");
+    harness.Key(f, "F12");
+    EXPECT_EQ(harness.Messages().back(), "Invalid discount value.");
+}
+
+TEST_P(RestInvoiceForm, PaymentOpensTheVoucherAndTheBillReloadsWhenItCloses) {
+    std::vector<std::string> opened;
+    TVoucherClosed closed;
+    auto record = [&](const char* kind) {
+        return [&, kind](const TBill& bill, int voucher, const TVoucherClosed& onClosed) {
+            opened.push_back(std::string(kind) + ":" + std::to_string(bill.Bill_id) + ":" + bill.Dues.toString() + ":" +
+                             std::to_string(voucher));
+            closed = onClosed;
+        };
+    };
+    SetVoucherOpeners({record("collect"), record("outlay"), {}, {}, {}});
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F11");  // a new bill with nothing due: no voucher
+    harness.Key(f, "F7");
+    Pick(0);
+    harness.Key(f, "F11");  // saves the line first
+    int id = f.Bill().CurrentId();
+    ASSERT_EQ(opened, std::vector<std::string>{"collect:" + std::to_string(id) + ":11.5:-1"});
+    AddVoucher(0, 1, id, "20", "0");
+    harness.Run([&] { closed(); });
+    EXPECT_EQ(f.xCredits->Caption().en, "20");
+    EXPECT_EQ(f.xRemainder->Caption().en, "-8.5");
+    harness.Click(*f.btnPay);
+    EXPECT_EQ(opened.back(), "outlay:" + std::to_string(id) + ":-8.5:-1");
+    SetVoucherOpeners({});
+}
+
+// The text pdftotext reads from the newest PDF of the session's cache folder.
+std::string NewestPdfText(const std::filesystem::path& folder) {
+    std::filesystem::path newest;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".pdf" && (newest.empty() || e.last_write_time() > std::filesystem::last_write_time(newest)))
+            newest = e.path();
+    if (newest.empty()) return {};
+    std::string out;
+    FILE* p = popen(("pdftotext -layout '" + newest.string() + "' -").c_str(), "r");
+    if (!p) return {};
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
+    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    module->SetupData.UseReceiptinInv = true;
+    module->SetupData.RecieptInfoinv.Footer1 = "Thanks";
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F7");
+    Pick(0);
+    harness.Type(*f.xQty, "2");
+    harness.Key(f, "F7");
+    Pick(1);
+    harness.Click(*f.btnPrint_db);  // the pending line is saved before printing
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill"), M("27.6"));
+    std::string text = NewestPdfText(harness.GetSession().CacheFolder());
+    for (const char* s : {"Tea", "Coffee", "VAT 15", "3.60", "27.60", "waiter", "Thanks"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+
+    harness.Run([&] { module->SetRTL(true); });
+    harness.Click(*f.btnPrint_db);
+    text = NewestPdfText(harness.GetSession().CacheFolder());
+    for (const char* s : {"شاي", "قهوة", "27.60"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+}
+
+TORVANE_BOTH_ENGINES(RestInvoiceForm);
+
+}  // namespace
