@@ -17,7 +17,7 @@ StepResult Waiter::Start() {
     StepResult r;
     auto reply = http_.Post("/api/start", "{}", "application/json");
     if (!reply || reply->status != 200) {
-        r.failure = reply ? "start: HTTP " + std::to_string(reply->status) : "start: no connection";
+        r.failure = reply ? "HTTP " + std::to_string(reply->status) : "no connection (" + httplib::to_string(reply.error()) + ")";
         return r;
     }
     json j = json::parse(reply->body, nullptr, false);
@@ -86,7 +86,7 @@ StepResult Waiter::Send(const json& event) {
     }
     auto reply = pending.get();
     if (!reply) {
-        r.failure = "no connection";
+        r.failure = "no connection (" + httplib::to_string(reply.error()) + ")";
         return r;
     }
     if (reply->status != 200) {
