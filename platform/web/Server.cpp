@@ -1,8 +1,12 @@
 #include "platform/web/Server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <atomic>
 #include <mutex>
@@ -89,6 +93,27 @@ std::string EncodeFileName(const std::string& name) {
         }
     }
     return out;
+}
+
+// The HTTP library listens with a backlog of 5 connections: a burst of browsers connecting at
+// once (the start of a shift) overflows it, and the kernel drops connections the clients
+// already count as open. A second listen() on the bound socket raises the backlog; the socket
+// is found among the process's descriptors by its listening state and port.
+void RaiseListenBacklog(int port) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        int fd = std::atoi(entry.path().filename().c_str());
+        int listening = 0;
+        socklen_t len = sizeof(listening);
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        sockaddr_storage addr{};
+        socklen_t addrLen = sizeof(addr);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &addrLen) != 0) continue;
+        int boundPort = addr.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port)
+                        : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port)
+                                                     : -1;
+        if (boundPort == port) ::listen(fd, SOMAXCONN);
+    }
 }
 
 }  // namespace
@@ -293,6 +318,7 @@ int Server::Bind() {
     auto& o = impl_->options;
     if (o.port == 0) impl_->port = impl_->http.bind_to_any_port(o.host);
     else impl_->port = impl_->http.bind_to_port(o.host.c_str(), o.port) ? o.port : -1;
+    if (impl_->port > 0) RaiseListenBacklog(impl_->port);
     return impl_->port;
 }
 

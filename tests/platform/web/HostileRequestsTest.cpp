@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -279,6 +280,24 @@ TEST_F(HostileRequests, TypedTextComesBackExactlyAsTyped) {
     for (const auto& text : corpus) EXPECT_EQ(browser->Echo(text), text) << text.substr(0, 40);
     // A NUL cannot be typed; sent anyway, it is dropped before any handler sees the text.
     EXPECT_EQ(browser->Echo(std::string("nul\0byte", 8)), "nulbyte");
+    ExpectSessionGoesOn();
+}
+
+TEST_F(HostileRequests, ABurstOfNewBrowsersIsServedWhole) {
+    // A shift starting: many browsers open their sessions at the same instant.
+    constexpr int kBrowsers = 200;
+    std::atomic<int> ready{0}, served{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kBrowsers; ++i)
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", port);
+            ++ready;
+            while (ready < kBrowsers) std::this_thread::yield();
+            auto r = c.Post("/api/start", "{}", "application/json");
+            if (r && r->status == 200) ++served;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(served, kBrowsers);
     ExpectSessionGoesOn();
 }
 
