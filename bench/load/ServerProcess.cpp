@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,8 @@ bool ServerProcess::Launch(std::string& error) {
         return false;
     }
     if (pid_ == 0) {
+        // The server ends with the generator, also when a time limit kills the generator.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (chdir(folder_.c_str()) != 0) _exit(127);
         std::string exe = (folder_ / "TorvaneWeb").string();
         execl(exe.c_str(), exe.c_str(), (char*)nullptr);
