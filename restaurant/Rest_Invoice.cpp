@@ -3,6 +3,7 @@
 #include "core/Common_Types.h"
 #include "core/DataFrTools.h"
 #include "core/Form_Prepare.h"
+#include "core/MainForm.h"
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/Screen_Openers.h"
@@ -19,6 +20,7 @@
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Select_Item.h"
 #include "restaurant/Table_State.h"
+#include "restaurant/Vela_Table.h"
 
 namespace {
 
@@ -146,6 +148,13 @@ TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
     Timer1->SetInterval(500);
 
     bill_ = std::make_unique<TBillForm>(kTableBillKind, TBillFormEnv{});
+    // The saved state is published in the save's transaction; this session's own plan shows
+    // it at once.
+    bill_->AfterCommit = [this] {
+        TMainForm* main = GetMainForm();
+        TFloorPlan* plan = main ? main->FloorPlan() : nullptr;
+        if (TVelaTable* tile = plan ? plan->FindTableById(unitId_) : nullptr) RefreshTile(bill_->Env().Db, *tile);
+    };
     BindEdits();
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);

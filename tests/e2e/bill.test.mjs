@@ -92,6 +92,11 @@ async function billTable(page, server, shot) {
   await pick(page, 'كنافة');
   await page.keyboard.press('F12');
   await named(page, 'pTotalPrice').filter({ hasText: '41.975' }).waitFor();  // 23 + 4.6 + 14.375
+  await page.waitForFunction(() => {
+    const el = document.querySelector('[data-name^="Tile_4_"]:not([data-name$="_Caption"])');
+    const img = el && (el.tagName === 'IMG' ? el : el.querySelector('img'));
+    return img && /\/Busy\//.test(img.getAttribute('src') || '');
+  });  // this session's own tile shows the table busy
   await screenshot(page, `${shot}-form.png`);
 
   await named(page, 'btnPrint_db').click();
