@@ -93,7 +93,7 @@ web::Edit* NewEdit(web::Control* parent, const char* name, int left, int top, in
 web::SpeedButton* NewTool(web::Control* parent, const char* name, web::BiText caption, int left) {
     auto* b = new web::SpeedButton(parent, name);
     b->SetCaption(std::move(caption));
-    b->SetBounds(left, 4, 110, 30);
+    b->SetBounds(left, 4, 130, 30);
     return b;
 }
 
@@ -119,7 +119,7 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K)
     : web::Form(K.FormName), Kind(K), Fx(K.FormName, "Fx", K.Messages) {
     (void)kRegistered;
     SetCaption(Kind.Caption);
-    SetBounds(0, 0, 620, 470);
+    SetBounds(0, 0, 620, 380);
     SetKeyPreview(true);
     BuildControls();
 
@@ -167,16 +167,16 @@ void TVoucherForm::BuildControls() {
     tools->SetBounds(0, 0, 620, 38);
     tools->SetAlign(web::Align::Top);
     btnSave_db = NewTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4);
-    btnCancel_db = NewTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 118);
-    btnPrint_db = NewTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 232);
-    btnClose = NewTool(tools, "btnClose", {"Close", "إغلاق"}, 346);
+    btnCancel_db = NewTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138);
+    btnPrint_db = NewTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272);
+    btnClose = NewTool(tools, "btnClose", {"Close", "إغلاق"}, 406);
     btnSave_db->OnClick = [this](web::Control&) { Save(); };
     btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
     btnPrint_db->OnClick = [this](web::Control&) { Print(); };
     btnClose->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
 
     DataPanel = new web::Panel(this, "DataPanel");
-    DataPanel->SetBounds(0, 40, 620, 430);
+    DataPanel->SetBounds(0, 40, 620, 300);
     web::Panel* p = DataPanel;
     lblBill_id = NewLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
     xBill_id = NewEdit(p, "xBill_id", 130, 10, 120);
@@ -226,7 +226,7 @@ void TVoucherForm::BuildControls() {
     xBill_dues = NewEdit(p, "xBill_dues", 430, 266, 120);
     for (web::Control* c : std::initializer_list<web::Control*>{lblBalance, xCustBalance, lblDues, xBill_dues})
         c->SetVisible(false);
-    xDeletedStatus = NewLabel(this, "xDeletedStatus", "", 10, 440);
+    xDeletedStatus = NewLabel(this, "xDeletedStatus", "", 10, 345);
     xDeletedStatus->SetWidth(400);
 
     BindEdit(xBill_id, "Bill_id");

@@ -5,8 +5,12 @@
 #include <mutex>
 
 #include "complib/T11_Globals.h"
+#include "complib/T11_dbControls.h"
 #include "app/Register_Vouchers.h"
 #include "core/Common_Types.h"
+#include "core/Embedded_Default.h"
+#include "core/Session_Log.h"
+#include "core/Session_Paths.h"
 #include "core/MainModule.h"
 #include "core/Screen_Registry.h"
 #include "core/ServerModule.h"
@@ -19,9 +23,24 @@ void RegisterApplication() {
     std::call_once(once, [] {
         RegisterSystemScreens();
         RegisterQRcodeObject();
+        RegisterDateTimeCellText();
         RegisterVouchers();
     });
 }
+
+namespace {
+
+// A new installation gets its embedded database before the first browser arrives.
+void ProvisionDataSource(const std::string& programFolder) {
+    const std::string dataFolder = ReadDataFolder(programFolder).folder;
+    std::string error;
+    if (ProvisionEmbeddedDefault(dataFolder, error) == TEmbeddedDefaultResult::Failed) {
+        std::fprintf(stderr, "TorvaneWeb: the embedded database could not be made: %s\n", error.c_str());
+        AppendDataLog(dataFolder, kTraceLogName, "Embedded database: " + error);
+    }
+}
+
+}  // namespace
 
 int RunTorvaneServer(const AppStartOptions& Options) {
     if (Options.programFolder.empty())
@@ -31,6 +50,7 @@ int RunTorvaneServer(const AppStartOptions& Options) {
     RegisterApplication();
     try {
         TUniServerModule server;
+        ProvisionDataSource(server.StartPath);
 
         web::ServerOptions o;
         o.port = server.Port;

@@ -1,5 +1,7 @@
 #include "complib/T11_dbControls.h"
 
+#include "platform/web/DBGrid.h"
+
 #include "complib/T11_Dates.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
@@ -93,4 +95,18 @@ std::string Tx11TimeField::validChars() const {
     std::string chars = ".0123456789:";
     if (Format24) return chars;
     return chars + (AppIsRightToLeft() ? "صم" : "AMPamp");
+}
+
+void RegisterDateTimeCellText() {
+    web::RegisterCellText([](const db::Field& field, const db::Variant& value, std::string& text) {
+        if (auto* time = dynamic_cast<const Tx11TimeField*>(&field)) {
+            text = TimeIntToFieldText(static_cast<int>(value.toInt()), time->Format24);
+            return true;
+        }
+        if (dynamic_cast<const Tx11DateField*>(&field)) {
+            text = DateIntToFieldText(static_cast<int>(value.toInt()));
+            return true;
+        }
+        return false;
+    });
 }

@@ -51,3 +51,7 @@ protected:
     void setString(const std::string& s) override;
     void setDateTime(db::DateTime d) override;
 };
+
+// Lets data grids show these fields' stored integers as date and time texts, as bound edits
+// do. Called once at start.
+void RegisterDateTimeCellText();

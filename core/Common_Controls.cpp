@@ -4,6 +4,11 @@
 #include "core/Common_Text.h"
 #include "core/MainModule.h"
 #include "platform/db/DataSet.h"
+#include "complib/T11_Text.h"
+#include "complib/T60_Ado.h"
+#include "platform/web/DBControls.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/DatePicker.h"
 #include "platform/web/Inputs.h"
 
 namespace {
@@ -42,6 +47,29 @@ void FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::strin
     for (rows->first(); !rows->eof(); rows->next())
         Combo.AddItem(rows->fieldByName(KeyField).asString() + ": " + rows->fieldByName(nameField).asString());
     rows->close();
+}
+
+void SetupLookupCombo(web::DBLookupComboBox& Combo, std::unique_ptr<Tx60ADODataSet>& ListDataSet,
+                      const std::string& SQL, const std::string& DataField, const std::string& KeyField,
+                      const std::string& ArabicListField, const std::string& EnglishListField, bool OpenList) {
+    if (OpenList) OpenClientQuery(ListDataSet, SQL, false);
+    Combo.SetDataField(DataField);
+    Combo.SetKeyField(KeyField);
+    Combo.SetListFields(ArabicListField, EnglishListField);
+    Combo.SetListSource(ListDataSet.get());
+}
+
+void SetCheckColumns(web::DBGrid& Grid, const std::string& FieldNames) {
+    std::string rest = FieldNames;
+    while (!rest.empty() && rest != "|") {
+        const std::string name = ExtractWord(rest, "|");
+        if (web::GridColumn* c = Grid.ColumnByField(name)) c->checkMark = true;
+    }
+    Grid.Invalidate();
+}
+
+void SetupDatePicker(web::DateTimePicker& Picker, bool DateKind) {
+    Picker.SetKind(DateKind ? web::PickerKind::Date : web::PickerKind::Time);
 }
 
 void SetEditsEnabled(std::initializer_list<web::Control*> Controls, bool Editable) {

@@ -2,12 +2,17 @@
 // Helpers for the controls of the forms: key combo boxes ("key: name" items) and switching a
 // group of controls between editable and locked.
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace web {
 class ComboBox;
 class Control;
+class DateTimePicker;
+class DBGrid;
+class DBLookupComboBox;
 }
+class Tx60ADODataSet;
 
 // The key of the selected "key: name" item ("0" when nothing is selected).
 void ComboKey(const web::ComboBox& Combo, std::string& Key);
@@ -17,5 +22,16 @@ void ComboKeyEx(const web::ComboBox& Combo, std::string& Key);
 // Arabic name in an Arabic session), after "0:0" when AddZero.
 void FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,
                   const std::string& ArabicNameField, const std::string& EnglishNameField, bool AddZero);
+// Binds a lookup combo to a field of its form's dataset and to a list dataset (opened on SQL
+// over the session connection when OpenList): the key field is written, the Arabic or English
+// list field shown by the form's language.
+void SetupLookupCombo(web::DBLookupComboBox& Combo, std::unique_ptr<Tx60ADODataSet>& ListDataSet,
+                      const std::string& SQL, const std::string& DataField, const std::string& KeyField,
+                      const std::string& ArabicListField, const std::string& EnglishListField, bool OpenList);
+// Shows the Boolean texts of the grid's columns named in FieldNames ("A|B") as check marks.
+void SetCheckColumns(web::DBGrid& Grid, const std::string& FieldNames);
+// A picker for a date, or for a time of day.
+void SetupDatePicker(web::DateTimePicker& Picker, bool DateKind);
+
 // Enables or locks every control of the list.
 void SetEditsEnabled(std::initializer_list<web::Control*> Controls, bool Editable);

@@ -12,6 +12,8 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBControls.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/StdControls.h"
 
 namespace {
@@ -31,9 +33,27 @@ bool IsCaptionPanel(const web::Control& c, bool frame) {
     return SameName(c.Name(), "FormCap") || (!frame && SameName(c.Name(), "PFCaption"));
 }
 
+// Grids show all their rows (they page by themselves) with the common column colours.
+void StyleGrid(web::DBGrid& g) {
+    for (web::GridColumn& c : g.Columns()) {
+        c.titleColor = "#faf0c8";      // red 250, green 240, blue 200
+        c.titleFontColor = "#800080";  // purple
+        c.color = "#ffffff";
+        c.fontColor = "";              // the window text colour of the theme
+    }
+    g.Invalidate();
+}
+
+template <class Edit>
+void BindFromHint(Edit& e) {
+    if (e.DataField().empty() && !e.Hint().en.empty()) e.SetDataField(e.Hint().en);
+}
+
 void PrepareComponents(const web::ComponentOwner& owner, bool rtl, const std::string& appFolder, bool frame) {
     for (web::Control* c : owner.Components()) {
-        if (auto* b = dynamic_cast<web::SpeedButton*>(c)) {
+        if (auto* g = dynamic_cast<web::DBGrid*>(c)) {
+            if (!frame) StyleGrid(*g);  // a frame's grids keep their own colours
+        } else if (auto* b = dynamic_cast<web::SpeedButton*>(c)) {
             LoadButtonGlyph(*b, rtl, appFolder);
         } else if (auto* p = dynamic_cast<web::Panel*>(c)) {
             const std::string& caption = p->Caption().en;
@@ -96,6 +116,13 @@ void UpdateActionButtons(web::Form& Form) {
             enabled = RecordButtonEnabled(rb.action, mode, !ds->isEmpty());
         }
         b->SetEnabled(enabled);
+    }
+}
+
+void BindEditsFromHints(web::Form& Form) {
+    for (web::Control* c : Form.Components()) {
+        if (auto* e = dynamic_cast<web::DBEdit*>(c)) BindFromHint(*e);
+        else if (auto* m = dynamic_cast<web::DBMemo*>(c)) BindFromHint(*m);
     }
 }
 

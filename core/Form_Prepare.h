@@ -25,6 +25,9 @@ void UpdateActionButtons(web::Form& Form);
 // delete after a Yes to the confirmation.
 void Button_BDClick_(web::Form& Form, web::Control& Sender);
 
+// Binds every data-aware edit whose data field is empty to the field named in its hint.
+void BindEditsFromHints(web::Form& Form);
+
 // Loads the glyph of a speed button from the program folder's imgs/ by the button's name.
 void LoadButtonGlyph(web::SpeedButton& Button, bool RightToLeft, const std::string& AppFolder);
 

@@ -25,9 +25,8 @@ void TUniMainModule::SetRTL(bool Arabic) { session_.SetRightToLeft(Arabic); }
 
 void TUniMainModule::UniGUIMainModuleCreate() {
     const std::string start = StartPath();
-    const std::string pathIni = os::ResolveFileIgnoringCase(start, "files/DatabasePath.ini");
-    const std::string value = os::IniReadString(pathIni, "path", "current", "files");
-    DataFolderResult data = ResolveDataFolder(value, start);
+    std::string value;
+    DataFolderResult data = ReadDataFolder(start, &value);
     DataFolder = data.folder;
     if (data.refused)
         AppendDataLog(DataFolder, kTraceLogName,

@@ -1,5 +1,8 @@
 #include "core/Session_Paths.h"
 
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -62,4 +65,11 @@ std::string BuildLanguageKey(std::string_view ClientIP, std::string_view Part2, 
     std::string key = "RTL_";
     key.append(ClientIP).append("_").append(Part2).append("_").append(Part3).append("_").append(Part4);
     return key;
+}
+
+DataFolderResult ReadDataFolder(const std::string& ProgramFolder, std::string* Value) {
+    const std::string pathIni = os::ResolveFileIgnoringCase(ProgramFolder, "files/DatabasePath.ini");
+    const std::string value = os::IniReadString(pathIni, "path", "current", "files");
+    if (Value) *Value = value;
+    return ResolveDataFolder(value, ProgramFolder);
 }

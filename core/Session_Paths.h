@@ -16,6 +16,10 @@ struct DataFolderResult {
 // (program folder + "files/"); anything else is below the program folder. "\" becomes "/".
 DataFolderResult ResolveDataFolder(std::string_view Value, std::string_view ProgramFolder);
 
+// The data folder that "files/DatabasePath.ini" under the program folder names (section
+// "path", key "current", default "files"); Value receives the raw ini value.
+DataFolderResult ReadDataFolder(const std::string& ProgramFolder, std::string* Value = nullptr);
+
 // The client address as it may stand in an ini key: only hexadecimal digits, "." and ":" are
 // kept (an address is all the key may carry); an IPv4 address mapped into IPv6 is given as
 // plain IPv4; nothing left gives "127.0.0.1".

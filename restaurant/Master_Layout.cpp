@@ -91,7 +91,17 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
         MenuItems[static_cast<std::size_t>(row.Item)] = item;
         if (row.SeparatorAfter) new web::MenuItem(opMenu, "opSeparator" + std::to_string(++separators), {"-"});
     }
-    HinTUniPanel->OnClick = [this](web::Control&) { HinTUniPanelMouseLeave(); };
+    HinTUniPanel->OnMouseLeave = [this](web::Control&) { HinTUniPanelMouseLeave(); };
+    Box->SetDragGrid(1);
+    Box->OnEndDrag = [this](web::Control&, int left, int top) { BoxEndDrag(left, top); };
+    OnMouseMove = [this](web::Control&, const web::MouseEvent& e) { FormMouseMove(nullptr, e.x, e.y); };
+    // The menu belongs to the plan: opened outside any tile it acts on the selected one.
+    OnMouseDown = [this](web::Control&, const web::MouseEvent& e) {
+        if (MouseButtonOf(e.button) != TMouseButton::Right) return;
+        UpdateMenuState();
+        HideHint();
+        if (SelectedTile) opMenu->PopupAt(*SelectedTile);
+    };
     PrepareFrame(*this);
 }
 
@@ -218,13 +228,17 @@ TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool A
     auto* tile = new TVelaTable(this, "Tile_" + std::to_string(TableNumberFromText(UnitIdText)) + "_" +
                                           std::to_string(++tileSeq_));
     InitTile(*tile, UnitIdText);
-    tile->OnMouseDownTile = [this](TVelaTable& t, TMouseButton b, int x, int y) { FormMouseDown(t, b, x, y); };
-    tile->OnMouseUpTile = [this](TVelaTable& t, TMouseButton b, int, int) { FormMouseUp(t, b); };
-    tile->OnMouseMoveTile = [this](TVelaTable& t, int x, int y) { FormMouseMove(&t, x, y); };
-    // A click (down and up of the left button) until the page reports the pointer itself.
-    tile->OnClick = [this, tile](web::Control&) {
-        FormMouseDown(*tile, TMouseButton::Left, MouseDownX, MouseDownY);
-        FormMouseUp(*tile, TMouseButton::Left);
+    tile->OnMouseDown = [this, tile](web::Control&, const web::MouseEvent& e) {
+        FormMouseDown(*tile, MouseButtonOf(e.button), e.x, e.y);
+    };
+    auto up = [this, tile](web::Control&, const web::MouseEvent& e) { FormMouseUp(*tile, MouseButtonOf(e.button)); };
+    tile->OnMouseUp = up;
+    tile->TileCaptionLabel->OnMouseUp = up;
+    tile->OnMouseEnter = [this, tile](web::Control&) { HoverTile(tile); };
+    // The page drags the tile on the grid; the release brings its new place (FormMouseUp).
+    tile->SetDragGrid(DesktopLocked() ? 0 : kDragGrid);
+    tile->OnEndDrag = [this, tile](web::Control&, int, int) {
+        if (DesktopLocked()) MoveTileTo(*tile, tile->TilePosition.GX, tile->TilePosition.GY);
     };
     tile->OnDblClick = [this](web::Control&) { Table_DoubleClick(); };
     tile->TileCaptionLabel->OnDblClick = [this](web::Control&) { Table_DoubleClick(); };
@@ -297,6 +311,7 @@ void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
 }
 
 void TMasterLayout::FormMouseDown(TVelaTable& Tile, TMouseButton Button, int X, int Y) {
+    SyncDragGrid();
     if (IgnoreNextMouseDown) {
         IgnoreNextMouseDown = false;
         return;
@@ -311,15 +326,29 @@ void TMasterLayout::FormMouseDown(TVelaTable& Tile, TMouseButton Button, int X, 
     if (Button == TMouseButton::Right && SelectedTile == &Tile) PopupMenuAt(Tile);
 }
 
-void TMasterLayout::FormMouseMove(TVelaTable* Tile, int X, int Y) {
-    if (!Tile) HideHint();
-    else if (!Dragging && HintTile && HintTile->TileUnitId != Tile->TileUnitId) {
-        MoveBoxTo(Tile->Left() - kBoxOffset, Tile->Top() - kBoxOffset);
-        ShowTableHint(*Tile);
-    }
+bool TMasterLayout::DesktopLocked() const {
     const auto& services = FloorPlanServices();
-    bool locked = services.Settings && services.Settings().LockDesktop;
-    if (locked || !Dragging || !SelectedTile) return;
+    return services.Settings && services.Settings().LockDesktop;
+}
+
+void TMasterLayout::SyncDragGrid() {
+    const int grid = DesktopLocked() ? 0 : kDragGrid;
+    for (TVelaTable* t : Tiles) t->SetDragGrid(grid);
+}
+
+void TMasterLayout::HoverTile(TVelaTable* Tile) {
+    if (!Tile) {
+        HideHint();
+        return;
+    }
+    if (Dragging || (HintTile && HinTUniPanel->Visible() && HintTile->TileUnitId == Tile->TileUnitId)) return;
+    MoveBoxTo(Tile->Left() - kBoxOffset, Tile->Top() - kBoxOffset);
+    ShowTableHint(*Tile);
+}
+
+void TMasterLayout::FormMouseMove(TVelaTable* Tile, int X, int Y) {
+    HoverTile(Tile);
+    if (DesktopLocked() || !Dragging || !SelectedTile) return;
     TPoint p = SnapDraggedTile({SelectedTile->Left(), SelectedTile->Top()}, {X, Y}, {MouseDownX, MouseDownY});
     MoveTileTo(*SelectedTile, p.X, p.Y);
     HideHint();

@@ -38,6 +38,8 @@ public:
     // --- pointer and menu handlers ---
     void FormMouseDown(TVelaTable& Tile, TMouseButton Button, int X, int Y);
     void FormMouseMove(TVelaTable* Tile, int X, int Y);
+    // The pointer came over a tile (nullptr: over the plan outside any tile).
+    void HoverTile(TVelaTable* Tile);
     void FormMouseUp(TVelaTable& Tile, TMouseButton Button);
     void Table_DoubleClick();
     void BoxEndDrag(int Left, int Top);
@@ -79,6 +81,9 @@ private:
     std::string Fx(int Item) const;
     void ShowError(const std::string& Text);
     void ClearTiles();
+    bool DesktopLocked() const;
+    // Tiles can be dragged unless the user locked the desktop.
+    void SyncDragGrid();
     // One tile per table of Units in table-number order, each loaded by LoadTileState.
     void BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState);
     void RemoveTile(TVelaTable* Tile);

@@ -10,11 +10,6 @@ namespace {
 constexpr int kCaptionHeight = 22;
 constexpr int kCaptionCharWidth = 8;
 
-TMouseButton ButtonOf(const web::json& args) {
-    int b = args.value("button", 0);
-    return b == 2 ? TMouseButton::Right : b == 1 ? TMouseButton::Middle : TMouseButton::Left;
-}
-
 void PrepareCaption(TVelaTable& Tile) {
     web::Label* label = Tile.TileCaptionLabel;
     label->SetBounds(Tile.Left(), Tile.Top() + kTileSize + 2, kTileSize, kCaptionHeight);
@@ -30,26 +25,8 @@ TVelaTable::TVelaTable(web::Control* Parent, std::string Name, web::ComponentOwn
     TileCaptionLabel = new web::Label(Parent, Name + "_Caption", Owner);
 }
 
-bool TVelaTable::Dispatch(const std::string& type, const web::json& args) {
-    int x = args.value("x", 0), y = args.value("y", 0);
-    if (type == "mousedown" || type == "contextmenu") {
-        if (OnMouseDownTile) OnMouseDownTile(*this, type == "contextmenu" ? TMouseButton::Right : ButtonOf(args), x, y);
-        return true;
-    }
-    if (type == "mouseup") {
-        if (OnMouseUpTile) OnMouseUpTile(*this, ButtonOf(args), x, y);
-        return true;
-    }
-    if (type == "mousemove") {
-        if (OnMouseMoveTile) OnMouseMoveTile(*this, x, y);
-        return true;
-    }
-    return web::Image::Dispatch(type, args);
-}
-
-void TVelaTable::WriteEvents(web::json& events) const {
-    web::Image::WriteEvents(events);
-    for (const char* e : {"mousedown", "mouseup", "mousemove", "contextmenu"}) events.push_back(e);
+TMouseButton MouseButtonOf(int Button) {
+    return Button == 2 ? TMouseButton::Right : Button == 1 ? TMouseButton::Middle : TMouseButton::Left;
 }
 
 int CaptionLabelWidth(const std::string& Caption) {

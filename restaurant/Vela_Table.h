@@ -1,14 +1,14 @@
 #pragma once
 // TVelaTable: one table tile of the floor plan, a 48 x 48 picture showing the table's status
-// icon with a caption label under it. The tile carries its table's state (TTileState); the
-// pointer events of the tile reach the floor plan through its handlers.
-#include <functional>
+// icon with a caption label under it. The tile carries its table's state (TTileState).
 #include <string>
 
 #include "platform/web/StdControls.h"
 #include "restaurant/Table_State.h"
 
 enum class TMouseButton { Left, Right, Middle };
+// The button of a pointer event of the page (0 left, 1 middle, 2 right).
+TMouseButton MouseButtonOf(int Button);
 
 class TVelaTable : public web::Image, public TTileState {
 public:
@@ -16,18 +16,6 @@ public:
 
     // The caption under the tile; made with the tile, freed by the tile's owner.
     web::Label* TileCaptionLabel = nullptr;
-
-    using TPointerHandler = std::function<void(TVelaTable& Tile, TMouseButton Button, int X, int Y)>;
-    TPointerHandler OnMouseDownTile;
-    TPointerHandler OnMouseUpTile;
-    std::function<void(TVelaTable& Tile, int X, int Y)> OnMouseMoveTile;
-
-    // Pointer events of the page ("mousedown", "mouseup", "mousemove", "contextmenu") with
-    // {button, x, y}; clicks and double clicks as every control has them.
-    bool Dispatch(const std::string& type, const web::json& args) override;
-
-protected:
-    void WriteEvents(web::json& events) const override;
 };
 
 // Prepares a new tile of table UnitIdText: size, caption label, nothing known yet.

@@ -157,7 +157,14 @@ struct Server::Impl {
         if (!s) return;
         json body;
         if (!ParseBody(req, res, body)) return;
-        SendJson(res, s->PostEvent(EventRequest::FromJson(body)));
+        EventRequest event;
+        try {
+            event = EventRequest::FromJson(body);
+        } catch (const std::invalid_argument&) {
+            SendJson(res, {{"error", "bad request"}}, 400);
+            return;
+        }
+        SendJson(res, s->PostEvent(std::move(event)));
     }
 
     void Answer(const httplib::Request& req, httplib::Response& res) {
@@ -165,8 +172,14 @@ struct Server::Impl {
         if (!s) return;
         json body;
         if (!ParseBody(req, res, body)) return;
-        SendJson(res, s->Answer(body.value("prompt", int64_t(0)), body.value("answer", 0),
-                                body.contains("values") ? body["values"] : json::object()));
+        const json& prompt = body.contains("prompt") ? body["prompt"] : json(0);
+        const json& answer = body.contains("answer") ? body["answer"] : json(0);
+        if (!prompt.is_number_integer() || !answer.is_number_integer()) {
+            SendJson(res, {{"error", "bad request"}}, 400);
+            return;
+        }
+        SendJson(res, s->Answer(prompt.get<int64_t>(), answer.get<int>(),
+                                body.contains("values") && body["values"].is_object() ? body["values"] : json::object()));
     }
 
     // A file for an upload control: the raw body, the rest in the query. It is held until

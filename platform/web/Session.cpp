@@ -1,6 +1,8 @@
 #include "platform/web/Session.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 #include <strings.h>
 
 #include "platform/os/Abort.h"
@@ -58,12 +60,41 @@ bool Contains(const json& buttons, int v) {
 Session* CurrentSession() { return t_current; }
 
 EventRequest EventRequest::FromJson(const json& j) {
+    // A field of the wrong type is refused rather than converted: a float or negative id
+    // must not wrap into some other control's id.
+    auto field = [&](const char* key, bool ok) {
+        if (j.contains(key) && !ok) throw std::invalid_argument(std::string("bad event field ") + key);
+    };
+    field("seq", j.contains("seq") && j["seq"].is_number_integer());
+    field("form", j.contains("form") && j["form"].is_number_unsigned());
+    field("control", j.contains("control") && j["control"].is_number_unsigned());
+    field("type", j.contains("type") && j["type"].is_string());
     EventRequest e;
     e.seq = j.value("seq", int64_t(0));
     e.form = j.value("form", uint64_t(0));
     e.control = j.value("control", uint64_t(0));
     e.type = j.value("type", std::string());
-    if (j.contains("args") && j["args"].is_object()) e.args = j["args"];
+    if (j.contains("args") && j["args"].is_object()) {
+        e.args = j["args"];
+        // Arguments the handlers read, by kind; one of another kind is dropped, so the
+        // handler sees its default rather than failing on a conversion.
+        static const std::pair<const char*, json::value_t> kinds[] = {
+            {"width", json::value_t::number_integer}, {"height", json::value_t::number_integer},
+            {"x", json::value_t::number_integer},     {"y", json::value_t::number_integer},
+            {"dialog", json::value_t::number_integer}, {"result", json::value_t::number_integer},
+            {"text", json::value_t::string},          {"key", json::value_t::string},
+            {"code", json::value_t::string},          {"ctrl", json::value_t::boolean},
+            {"shift", json::value_t::boolean},        {"alt", json::value_t::boolean},
+        };
+        for (const auto& [key, kind] : kinds) {
+            auto it = e.args.find(key);
+            if (it == e.args.end()) continue;
+            bool integer = kind == json::value_t::number_integer;
+            if (integer ? !it->is_number_integer() || std::llabs(it->get<long long>()) > 1000000000
+                        : it->type() != kind)
+                e.args.erase(it);
+        }
+    }
     if (j.contains("values") && j["values"].is_object()) e.values = j["values"];
     return e;
 }

@@ -27,6 +27,7 @@ struct EventRequest {
     json args = json::object();
     json values = json::object();
 
+    // Throws std::invalid_argument when a field has another type than the client sends.
     static EventRequest FromJson(const json& j);
 };
 

@@ -351,6 +351,12 @@ TEST_P(VoucherFormTest, OrdersAndOpenerRefusals) {
     EXPECT_EQ(h->Messages(), std::vector<std::string>{"Bill number must be specified."});
     EXPECT_EQ(h->Window<TVoucherOutlay>(), nullptr);
 
+    // Nobody logged in: the form closes itself at once.
+    M().UserInfo.User_id = 0;
+    h->Run([&] { ShowCollectForOrder(4, 5, -1); });
+    EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
+    M().UserInfo.User_id = 7;
+
     // Without the "Open" right nothing opens and nothing is said.
     TzSecUsersFormPreviliges refused;
     refused.ScreenKey = "Voucher_Collect";

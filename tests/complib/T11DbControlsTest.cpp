@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/DataSet.h"
+#include "platform/web/DBGrid.h"
 #include "tests/complib/PromptRecorder.h"
 #include "tests/platform/db/EngineFixture.h"
 
@@ -134,3 +135,14 @@ TEST_P(DateFieldOnEngines, DeclaredFieldsRoundTripThroughTheDatabase) {
 TORVANE_BOTH_ENGINES(DateFieldOnEngines);
 
 }  // namespace
+
+TEST(T11DbControlsGrid, GridCellsShowIntegerDatesAndTimesAsText) {
+    RegisterDateTimeCellText();
+    Tx11DateField date("Bill_date");
+    Tx11TimeField time("Bill_time");
+    db::Field plain("Bill_id", db::FieldType::Integer);
+    EXPECT_EQ(web::CellText(date, db::Variant(20190305)), "5-3-2019");
+    EXPECT_EQ(web::CellText(time, db::Variant(905)), "09:05");
+    EXPECT_EQ(web::CellText(plain, db::Variant(20190305)), "20190305");
+    EXPECT_EQ(web::CellText(date, db::Variant()), "");
+}

@@ -6,24 +6,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { appDir, privateCopy, startServer, launchBrowser, screenshot, named } from './support.mjs';
+import { appDir, privateCopy, startServer, launchBrowser, screenshot, named, freePort } from './support.mjs';
 
 const coreServerPath = () =>
   process.env.TORVANE_CORE_SERVER || path.resolve(appDir(), '..', 'e2e', 'core_demo_server');
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const srv = net.createServer();
-    srv.on('error', reject);
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
-  });
-}
 
 function writeIni(folder, port, arabic) {
   let ini = `[Port]\nHTTP=${port}\n`;

@@ -1,51 +1,13 @@
 // The floor plan in the browser: after the login the tables show in their three states with
-// their captions and a tile's hint, and a second browser sees a table turn busy when its user
-// next touches it.
+// their captions, a right-click opens the table menu with the items of the table's state, a
+// dragged tile keeps its place across a reload and in an Arabic session, and a second browser
+// sees a table turn busy when its user next touches it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
-import { privateCopy, launchBrowser, screenshot, named } from './support.mjs';
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.on('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-async function startTorvane(folder) {
-  const port = await freePort();
-  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'), `[Port]\nHTTP=${port}\n`);
-  const child = spawn(path.join(folder, 'TorvaneWeb'), [], { cwd: folder, stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 20000);
-    child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
-    child.stdout.on('data', (d) => {
-      out += d;
-      if (/listening \d+/.test(out)) {
-        clearTimeout(timer);
-        child.removeAllListeners('exit');
-        resolve();
-      }
-    });
-  });
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    stop: () => new Promise((done) => {
-      if (child.exitCode !== null) return done();
-      child.on('exit', done);
-      child.kill('SIGTERM');
-    }),
-  };
-}
+import { privateCopy, launchBrowser, screenshot, named, startTorvane } from './support.mjs';
 
 // Statements on the embedded database the first session created.
 function sql(folder, statements) {
@@ -54,6 +16,7 @@ function sql(folder, statements) {
 
 const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]:not([data-name$="_Caption"])`).first();
 const caption = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"][data-name$="_Caption"]`).first();
+const menuItem = (page, name) => page.locator(`.tv-menu-item[data-name="${name}"]`);
 
 async function login(page, url) {
   await page.goto(url);
@@ -132,5 +95,60 @@ test('floor plan: three states with captions, the hint, and a second browser see
     await busyIcon(other, 1);
     await named(other, 'lblTotalCost').filter({ hasText: '12.00' }).waitFor();
     await screenshot(other, 'floorplan-second-browser.png');
+  });
+});
+
+test('floor plan: the table menu follows the state, a dragged tile keeps its place', async () => {
+  await withPlan(async ({ server, page, other }) => {
+    // The busy table's menu: its bill can be opened, closed and paid; it cannot be deleted.
+    await tile(page, 3).click({ button: 'right' });
+    await menuItem(page, 'opOpenBill').waitFor();
+    const disabled = async (name) => (await menuItem(page, name).getAttribute('class')).includes('tv-disabled');
+    assert.equal(await disabled('opRestBill'), true);
+    assert.equal(await disabled('opOpenBill'), false);
+    assert.equal(await disabled('opCloseBill'), false);
+    assert.equal(await disabled('opPayments'), false);
+    assert.equal(await disabled('opDelete'), true);
+    await screenshot(page, 'floorplan-menu.png');
+    await page.keyboard.press('Escape');
+
+    // The free table turned to preparing here is seen so by the second browser when touched.
+    await login(other, server.url);
+    await tile(other, 1).waitFor();
+    await tile(page, 1).click({ button: 'right' });
+    await menuItem(page, 'opChangeToPreparing').click();
+    await page.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"]:not([data-name$="_Caption"]) img')?.getAttribute('src') || ''));
+    await tile(other, 1).click();
+    await other.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"]:not([data-name$="_Caption"]) img')?.getAttribute('src') || ''));
+
+    // Drag table 2 to the right; its place is kept for this user across a reload.
+    const box = await tile(page, 2).boundingBox();
+    await page.mouse.move(box.x + 10, box.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 60, box.y + 12, { steps: 6 });
+    await page.mouse.move(box.x + 110, box.y + 14, { steps: 6 });
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    const moved = await tile(page, 2).boundingBox();
+    assert.ok(moved.x > box.x + 48, `the tile moved right (${box.x} -> ${moved.x})`);
+    await login(page, server.url);
+    await tile(page, 2).waitFor();
+    const reloaded = await tile(page, 2).boundingBox();
+    assert.ok(Math.abs(reloaded.x - moved.x) <= 1, `the tile stays where it was dropped (${moved.x}, ${reloaded.x})`);
+
+    // In Arabic the page reads right to left, but the tiles keep their places in the room.
+    const first = await tile(page, 1).boundingBox();
+    await named(page, 'UniSpeedButton1').click();
+    await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+    await named(page, 'btnLogin').click();
+    await named(page, 'XUserName').fill('admin');
+    await named(page, 'XPassword').fill('admin');
+    await named(page, 'btnOk').click();
+    await tile(page, 1).waitFor();
+    assert.ok(Math.abs((await tile(page, 1).boundingBox()).x - first.x) <= 1, 'table 1 stands where it stood');
+    assert.ok(Math.abs((await tile(page, 2).boundingBox()).x - reloaded.x) <= 1, 'table 2 stands where it stood');
+    await tile(page, 3).click();
+    await named(page, 'lblStatusText1').filter({ hasText: 'الحالة : مشغول' }).waitFor();
+    await screenshot(page, 'floorplan-arabic.png');
   });
 });

@@ -2,52 +2,9 @@
 // administrator logs in and sees the menus in English, then switches to Arabic.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
-import { privateCopy, launchBrowser, screenshot, named } from './support.mjs';
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.on('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-// The staged program from its own folder, on a free port written into its program ini.
-async function startTorvane(folder) {
-  const port = await freePort();
-  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'), `[Port]\nHTTP=${port}\n`);
-  const child = spawn(path.join(folder, 'TorvaneWeb'), [], { cwd: folder, stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 20000);
-    child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
-    child.stdout.on('data', (d) => {
-      out += d;
-      if (/listening \d+/.test(out)) {
-        clearTimeout(timer);
-        child.removeAllListeners('exit');
-        resolve();
-      }
-    });
-  });
-  const exited = new Promise((done) => child.on('exit', done));
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    exited,
-    stop: () => new Promise((done) => {
-      if (child.exitCode !== null) return done();
-      child.on('exit', done);
-      child.kill('SIGTERM');
-    }),
-  };
-}
+import { privateCopy, launchBrowser, screenshot, named, startTorvane } from './support.mjs';
 
 test('login as the administrator, menus in English, then Arabic right to left, then End Program', async () => {
   const folder = privateCopy();

@@ -2,6 +2,7 @@
 // free port started from it, and headless Debian Chromium driven by playwright-core.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,13 +24,25 @@ export function privateCopy() {
   return tmp;
 }
 
-// Starts an executable that prints "listening <port>" once it serves; resolves with the
-// base URL and a stop function.
-export function startServer(executable, args) {
+// A free loopback port.
+export function freePort() {
   return new Promise((resolve, reject) => {
-    const child = spawn(executable, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const s = net.createServer();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// Starts an executable that prints "listening <port>" once it serves; resolves with the
+// base URL, a promise of its exit code and a stop function.
+export function startServer(executable, args, { cwd } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(executable, args, { cwd, stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
-    const timer = setTimeout(() => reject(new Error('server did not start')), 15000);
+    const timer = setTimeout(() => reject(new Error('server did not start')), 20000);
     child.on('error', reject);
     child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
     child.stdout.on('data', (d) => {
@@ -40,6 +53,7 @@ export function startServer(executable, args) {
         child.removeAllListeners('exit');
         resolve({
           url: `http://127.0.0.1:${m[1]}/`,
+          exited: new Promise((done) => child.on('exit', done)),
           stop: () => new Promise((done) => {
             if (child.exitCode !== null) return done();
             child.on('exit', done);
@@ -49,6 +63,16 @@ export function startServer(executable, args) {
       }
     });
   });
+}
+
+// The staged program started from its own folder, on a free port written into its program
+// ini, with the language of this client machine when `arabic` is given.
+export async function startTorvane(folder, arabic) {
+  const port = await freePort();
+  let ini = `[Port]\nHTTP=${port}\n`;
+  if (arabic !== undefined) ini += `[Lang]\nRTL_127.0.0.1_0_0_0=${arabic ? 1 : 0}\n`;
+  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'), ini);
+  return startServer(path.join(folder, 'TorvaneWeb'), [], { cwd: folder });
 }
 
 export function demoServerPath() {

@@ -147,6 +147,33 @@ TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
     EXPECT_EQ(lockedOne.Left(), 120);
 }
 
+TEST_P(FloorPlan, PageEventsDragTilesAndOpenTheMenu) {
+    TMasterLayout& plan = Build();
+    TVelaTable& two = TileOf(2);
+    EXPECT_EQ(two.DragGrid(), kDragGrid);
+    harness.Fire(two, "mousedown", {{"button", 0}, {"x", 10}, {"y", 10}});
+    EXPECT_TRUE(plan.HinTUniPanel->Visible());
+    // The page dragged the tile on its grid and releases it past the left edge.
+    harness.Fire(two, "mouseup", {{"button", 0}, {"x", 10}, {"y", 10}, {"left", 0}, {"top", 96}});
+    EXPECT_EQ(two.Left(), 5);
+    EXPECT_EQ(two.Top(), 96);
+    EXPECT_EQ(Int("SELECT Gx FROM UserUnitLocation WHERE User_id = 7 AND Unit_id = 2"), 5);
+
+    harness.Fire(TileOf(3), "mousedown", {{"button", 2}, {"x", 1}, {"y", 1}});
+    EXPECT_EQ(harness.CommandsOf("popup").size(), 1u);
+    EXPECT_EQ(Enabled(), "011110000");
+
+    // A locked desktop: tiles cannot be dragged, and a drag already under way is undone.
+    settings.LockDesktop = true;
+    harness.Fire(two, "mousedown", {{"button", 0}, {"x", 1}, {"y", 1}});
+    EXPECT_EQ(two.DragGrid(), 0);
+    harness.Fire(TileOf(1), "mousedown", {{"button", 0}, {"x", 1}, {"y", 1}});
+    TileOf(1).SetDragGrid(kDragGrid);  // the page started the drag before it knew of the lock
+    harness.Fire(TileOf(1), "mouseup", {{"button", 0}, {"x", 1}, {"y", 1}, {"left", 300}, {"top", 300}});
+    EXPECT_EQ(TileOf(1).Left(), 100);
+    EXPECT_EQ(Int("SELECT Gx FROM UserUnitLocation WHERE User_id = 7 AND Unit_id = 1"), 100);
+}
+
 TEST_P(FloorPlan, DoubleClickMakesTheNextMouseDownIgnored) {
     TMasterLayout& plan = Build();
     harness.Run([&] {

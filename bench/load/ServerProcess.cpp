@@ -1,0 +1,215 @@
+#include "bench/load/ServerProcess.h"
+
+#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "complib/T11_Globals.h"
+#include "complib/T11_Ini.h"
+#include "complib/T11_LetterCode.h"
+#include "core/DBConnectionModule.h"
+#include "core/Embedded_Default.h"
+#include "platform/db/Connection.h"
+
+namespace fs = std::filesystem;
+
+namespace load {
+namespace {
+
+// Messages of the provisioning go to the run's error text.
+class QuietHost : public TConnectionHost {
+public:
+    QuietHost(std::string folder, std::string& error) : folder_(std::move(folder)), error_(error) {}
+    std::string DataFolder() override { return folder_; }
+    void SetConnection(std::unique_ptr<db::Connection>) override {}
+    void CloseConnection() override {}
+    void ShowMsg(const std::string& text) override { error_ += text + "\n"; }
+    void AskYesNo(const std::string&, std::function<void(int)>) override {}
+    void ShowConnectionWizard() override {}
+    void WriteLog(const std::string& line) override { error_ += line + "\n"; }
+
+private:
+    std::string folder_;
+    std::string& error_;
+};
+
+// A key of a "key=value key=value" connection text.
+std::string ConnParam(const std::string& conninfo, const std::string& key) {
+    std::istringstream in(conninfo);
+    std::string part;
+    while (in >> part)
+        if (part.rfind(key + "=", 0) == 0) return part.substr(key.size() + 1);
+    return {};
+}
+
+// A port free now on the loopback address (the socket is closed again before the server binds).
+int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+}  // namespace
+
+ServerProcess::~ServerProcess() { Stop(); }
+
+bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine, std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(stagedApp / "TorvaneWeb", ec)) {
+        error = "no staged program in " + stagedApp.string() + " (run scripts/build.sh)";
+        return false;
+    }
+    char pattern[] = "/tmp/torvane-load.XXXXXX";
+    if (!mkdtemp(pattern)) {
+        error = "cannot make a temporary folder";
+        return false;
+    }
+    folder_ = pattern;
+    fs::copy(stagedApp, folder_, fs::copy_options::recursive, ec);
+    if (ec) {
+        error = "cannot copy the program folder: " + ec.message();
+        return false;
+    }
+    // Whatever data the staged folder may hold is not this run's.
+    for (const char* stale : {"TorvaneWeb.ini", "files/Database.ini", "files/Torvane.db", "files/Torvane.db-wal",
+                              "files/Torvane.db-shm"})
+        fs::remove(folder_ / stale, ec);
+    port_ = FreePort();
+    {
+        std::ofstream ini(folder_ / "TorvaneWeb.ini");
+        ini << "[Port]\nHTTP=" << port_ << "\n";
+    }
+    if (engine != "postgres") return true;
+
+    const char* pg = std::getenv("TORVANE_TEST_PG");
+    if (!pg || !*pg) {
+        error = "--engine postgres needs TORVANE_TEST_PG (scripts/pg-throwaway.sh start)";
+        return false;
+    }
+    std::string host = ConnParam(pg, "host"), port = ConnParam(pg, "port");
+    pgServer_ = host.empty() ? "127.0.0.1" : host;
+    if (!port.empty()) pgServer_ += ":" + port;
+    pgUser_ = ConnParam(pg, "user");
+    pgDatabase_ = "torvane_load_" + std::to_string(::getpid());
+    InitLibraryPaths(folder_.string() + "/");
+    const std::string data = (folder_ / "files").string() + "/";
+    QuietHost host_(data, error);
+    TKRZAdoConnection maker(host_);
+    TMMConnectionSettings admin(data);
+    admin.InitUSerData = true;
+    admin.AdminGroupName = kFirstAdministrator.GroupName;
+    admin.AdminUserName = kFirstAdministrator.UserName;
+    admin.AdminUserPass = kFirstAdministrator.Password;
+    if (!maker.CreateNewSQLServerDatabase(pgDatabase_, "", "", false, pgServer_, pgUser_, "", admin)) {
+        pgDatabase_.clear();
+        return false;
+    }
+    // The program ini's direct server entry: every session connects to this database.
+    WriteIniValue("Connection", "Host", pgServer_);
+    WriteIniValue("Connection", "Data source", pgDatabase_);
+    WriteIniValue("Connection", "User name", EncodeLetterText(pgUser_));
+    WriteIniValue("Connection", "Password", EncodeLetterText(""));
+    return true;
+}
+
+bool ServerProcess::Launch(std::string& error) {
+    pid_ = fork();
+    if (pid_ < 0) {
+        error = "fork failed";
+        return false;
+    }
+    if (pid_ == 0) {
+        if (chdir(folder_.c_str()) != 0) _exit(127);
+        std::string exe = (folder_ / "TorvaneWeb").string();
+        execl(exe.c_str(), exe.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    httplib::Client probe("127.0.0.1", port_);
+    probe.set_connection_timeout(0, 200000);
+    for (int i = 0; i < 300; ++i) {
+        if (auto r = probe.Get("/"); r && r->status == 200) return true;
+        if (!Alive()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error = "the server did not answer on port " + std::to_string(port_);
+    return false;
+}
+
+bool ServerProcess::SeedTables(int count, std::string& error) {
+    try {
+        auto conn = pgDatabase_.empty()
+                        ? db::Connection::openSqlite((folder_ / "files" / "Torvane.db").string())
+                        : db::Connection::openPostgres(ServerConnectionParams(pgServer_, pgUser_, "", pgDatabase_, false));
+        conn->begin();
+        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, ?, ?, 4, 1)",
+                      {std::string("طاولة"), std::string("Table")});
+        for (int i = 1; i <= count; ++i)
+            conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES (?, 1, 0, 0, ?, ?)",
+                          {std::to_string(i), (i - 1) % 5 * 130, (i - 1) / 5 * 110});
+        conn->commit();
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("cannot add the tables: ") + e.what();
+        return false;
+    }
+}
+
+long ServerProcess::ResidentKb() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+bool ServerProcess::Alive() const {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    return waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+void ServerProcess::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+    if (!pgDatabase_.empty()) {
+        std::string ignored;
+        QuietHost host((folder_ / "files").string() + "/", ignored);
+        TKRZAdoConnection(host).DropSQLDB(pgDatabase_, false, pgServer_, pgUser_, "");
+        pgDatabase_.clear();
+    }
+    if (!folder_.empty()) {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        folder_.clear();
+    }
+}
+
+}  // namespace load
