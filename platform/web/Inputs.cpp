@@ -20,8 +20,14 @@ std::vector<std::string> Utf8Chars(const std::string& s) {
     return out;
 }
 
+// Text as the browser reports it. A NUL character cannot come from typing; it is dropped,
+// as it would cut an SQL statement short and no text column can hold it.
 std::string ValueText(const json& v) {
-    if (v.is_string()) return v.get<std::string>();
+    if (v.is_string()) {
+        std::string text = v.get<std::string>();
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+        return text;
+    }
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
     if (v.is_number()) return v.dump();
     return {};

@@ -28,7 +28,7 @@ const std::vector<std::string>& Corpus() {
         "🍕🍔",
         "<script>alert(1)</script>",
         "<img src=x onerror=alert(1)>",
-        std::string("ad\0min", 6),
+        std::string("ad\0mins", 7),
         std::string(20000, 'a'),
         std::string(5000, '\''),
         "12 OR 1=1",

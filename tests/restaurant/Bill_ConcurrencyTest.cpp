@@ -3,6 +3,9 @@
 // opened twice at once ends with one bill.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <thread>
 
@@ -145,6 +148,39 @@ TEST_P(BillConcurrency, AFreeTableOpenedTwiceAtOnceHasOneBill) {
         EXPECT_EQ(a->form->CurrentId(), b->form->CurrentId());
         EXPECT_EQ(Int("SELECT Bill_id FROM Units WHERE Unit_id = '6'"), a->form->CurrentId());
     }
+}
+
+TEST_P(BillConcurrency, NewBillsFromTwoProcessesGetDistinctNumbers) {
+    // Two server processes on one database: each opens a bill on ten tables of its own.
+    constexpr int kPerProcess = 10;
+    for (int t = 100; t < 100 + 2 * kPerProcess; ++t) AddUnit(std::to_string(t), 1, 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int i = 0; i < kPerProcess; ++i) {
+                try {
+                    auto w = NewWaiter(100 + p * kPerProcess + i);
+                    w->form->SaveHeader();
+                } catch (...) {
+                    ++failures;
+                }
+            }
+            _exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        waitpid(c, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused in a process";
+    }
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill"), 2 * kPerProcess);
+    EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Bill"), 2 * kPerProcess);
+    EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Units WHERE Bill_id <> 0"), 2 * kPerProcess);
 }
 
 TORVANE_BOTH_ENGINES(BillConcurrency);

@@ -273,10 +273,12 @@ TEST_F(HostileRequests, TypedTextComesBackExactlyAsTyped) {
     const std::string corpus[] = {
         "O'Brien", "\"quoted\"", "a'; DROP TABLE secUsers; --", "100% _under_", "\\", "--", ";",
         "مطعم الريّان", "🍕🍔 x 2", "<script>alert(1)</script>", "<img src=x onerror=alert(1)>",
-        "&amp; &lt;", std::string("nul\0byte", 8), "line\nbreak\ttab", std::string(100000, 'w'),
+        "&amp; &lt;", "line\nbreak\ttab", std::string(100000, 'w'),
         "\u202Eright-to-left override",
     };
     for (const auto& text : corpus) EXPECT_EQ(browser->Echo(text), text) << text.substr(0, 40);
+    // A NUL cannot be typed; sent anyway, it is dropped before any handler sees the text.
+    EXPECT_EQ(browser->Echo(std::string("nul\0byte", 8)), "nulbyte");
     ExpectSessionGoesOn();
 }
 
