@@ -1,8 +1,10 @@
 #include "restaurant/Rest_Invoice.h"
 
+#include "core/Common_Controls.h"
 #include "core/Common_Types.h"
 #include "core/DataFrTools.h"
 #include "core/Form_Prepare.h"
+#include "core/MainForm.h"
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/Screen_Openers.h"
@@ -19,6 +21,7 @@
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Select_Item.h"
 #include "restaurant/Table_State.h"
+#include "restaurant/Vela_Table.h"
 
 namespace {
 
@@ -107,6 +110,9 @@ TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
     xCust_id->SetCharFilter("0123456789");
     CustomerName = MakeLabel(PMaster, "CustomerName", "", 190, 40, 250);
     btnNewCust = MakeButton(PMaster, "btnNewCust", web::BiText("New", "جديد"), 450, 40, 60);
+    MakeLabel(PMaster, "lNotes", web::BiText("Notes", "الملاحظات"), 560, 100, 70);
+    dlBillNotes = new web::ComboBox(PMaster, "dlBillNotes");
+    dlBillNotes->SetBounds(632, 100, 220, 26);
     MakeLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, 72, 80);
     xDisc = new web::Edit(PMaster, "xDisc");
     xDisc->SetBounds(90, 72, 90, 26);
@@ -146,6 +152,13 @@ TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
     Timer1->SetInterval(500);
 
     bill_ = std::make_unique<TBillForm>(kTableBillKind, TBillFormEnv{});
+    // The saved state is published in the save's transaction; this session's own plan shows
+    // it at once.
+    bill_->AfterCommit = [this] {
+        TMainForm* main = GetMainForm();
+        TFloorPlan* plan = main ? main->FloorPlan() : nullptr;
+        if (TVelaTable* tile = plan ? plan->FindTableById(unitId_) : nullptr) RefreshTile(bill_->Env().Db, *tile);
+    };
     BindEdits();
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
@@ -221,6 +234,15 @@ void TRestInvoice::BindEdits() {
             bill_->db["Disc"].setAsCurrency(*m);
         });
     };
+    dlBillNotes->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] {
+            std::string key;
+            ComboKey(*dlBillNotes, key);
+            if (!bill_->db.inEditMode()) bill_->db.edit();
+            bill_->db["Notes_id"].setAsInteger(key.empty() ? 0 : std::stoi(key));
+        });
+    };
     xCust_id->OnChange = [this](web::Control&) {
         if (showing_) return;
         Guard([&] {
@@ -280,6 +302,8 @@ void TRestInvoice::FxBeforeOpen() {
         const auto& info = tile.TileStaticInfo;
         TableName->SetCaption(std::to_string(unitId_) + " - " +
                               ((m && m->RTL()) ? info.UnitType_Name_A : info.UnitType_Name_E));
+        FillKeyCombo(*dlBillNotes, "Select Item_id, Name_a, Name_e From Lists  where List_Id= 4", "Item_id", "Name_a",
+                     "Name_e", false);
         bill_->Load(info.Bill_id > 0 ? info.Bill_id : 0);
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
@@ -309,6 +333,11 @@ void TRestInvoice::ShowBill() {
     pTotalPrice->SetCaption(has ? MoneyText(h, "Total_cost") : "");
     xCredits->SetCaption(has ? MoneyText(h, "Credits") : "");
     xRemainder->SetCaption(has ? MoneyText(h, "Remainder") : "");
+    int notes = has && !h["Notes_id"].isNull() ? h["Notes_id"].asInteger() : 0;
+    int chosen = -1;
+    for (std::size_t i = 0; i < dlBillNotes->Items().size(); ++i)
+        if (notes > 0 && dlBillNotes->Items()[i].en.rfind(std::to_string(notes) + ":", 0) == 0) chosen = static_cast<int>(i);
+    dlBillNotes->SetItemIndex(chosen);
     bool closed = has && !h["IsClosed"].isNull() && h["IsClosed"].asBoolean();
     pBllClosed->SetVisible(closed);
     PMaster->SetEnabled(!closed);

@@ -12,6 +12,7 @@ namespace web {
 class Button;
 class DBGrid;
 class CheckBox;
+class ComboBox;
 class Edit;
 class Label;
 class Panel;
@@ -33,6 +34,7 @@ public:
     web::Edit* xCust_id;
     web::Label* CustomerName;
     web::SpeedButton* btnNewCust;
+    web::ComboBox* dlBillNotes;  // order notes (list 4)
     web::Edit* xDisc;
     web::Label* xAdded_Tax_amount;
     web::Label* xAdded_Tax_Perc;

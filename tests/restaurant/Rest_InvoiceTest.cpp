@@ -115,6 +115,32 @@ TEST_P(RestInvoiceForm, PaymentOpensTheVoucherAndTheBillReloadsWhenItCloses) {
     SetVoucherOpeners({});
 }
 
+TEST_P(RestInvoiceForm, ClosedBillBlinksAndLocksAndNotesAreKept) {
+    conn->execute("DELETE FROM Lists WHERE List_Id = 4");
+    conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 1, 'بدون سكر', 'No sugar'), "
+                  "(4, 2, 'حار', 'Spicy')");
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F12");
+    ASSERT_EQ(f.dlBillNotes->Items().size(), 2u);
+    harness.Choose(*f.dlBillNotes, 1);
+    harness.Key(f, "F12");
+    int id = f.Bill().CurrentId();
+    EXPECT_EQ(Int("SELECT Notes_id FROM Bill WHERE Bill_id = " + std::to_string(id)), 2);
+
+    conn->execute("UPDATE Bill SET IsClosed = 1");
+    harness.Click(*f.btnRefresh);
+    EXPECT_TRUE(f.pBllClosed->Visible());
+    EXPECT_FALSE(f.PMaster->Enabled());
+    EXPECT_FALSE(f.pDetails->Enabled());
+    EXPECT_EQ(f.dlBillNotes->ItemIndex(), 1);
+    harness.Tick(*f.Timer1);
+    EXPECT_FALSE(f.pBllClosed->Visible());
+    harness.Tick(*f.Timer1);
+    EXPECT_TRUE(f.pBllClosed->Visible());
+    harness.Click(*f.btn_del_db);
+    EXPECT_EQ(harness.Messages().back(), "Invoice is closed, you can not delete it");
+}
+
 // The text pdftotext reads from the newest PDF of the session's cache folder.
 std::string NewestPdfText(const std::filesystem::path& folder) {
     std::filesystem::path newest;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/e2e/server/DemoMain.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
@@ -129,26 +130,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    ServerOptions o;
-    o.host = "127.0.0.1";
-    o.port = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--app") && i + 1 < argc) o.appDir = argv[++i];
-        else if (!std::strcmp(argv[i], "--arabic")) g_arabic = true;
-    }
-    o.sessions.cacheRoot = o.appDir / "temp" / "cache";
-    o.sessions.title = "Torvane data demo";
-    Server server(o);
-    server.Sessions().SetStartHook([](Session& s) {
+    return RunDemoServer(argc, argv, "Torvane data demo", [] { g_arabic = true; }, [](Session& s) {
         s.SetRightToLeft(g_arabic);
         s.GetForm<DataDemoForm>().Show();
     });
-    int port = server.Bind();
-    if (port < 0) {
-        std::fprintf(stderr, "cannot bind\n");
-        return 1;
-    }
-    std::printf("listening %d\n", port);
-    std::fflush(stdout);
-    return server.Run() ? 0 : 1;
 }
