@@ -4,11 +4,9 @@
 // and read back with pdftotext).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { appDir, privateCopy, startServer, launchBrowser, screenshot, named, freePort } from './support.mjs';
+import { appDir, privateCopy, startServer, launchBrowser, screenshot, named, freePort, viewerPdf } from './support.mjs';
 
 const coreServerPath = () =>
   process.env.TORVANE_CORE_SERVER || path.resolve(appDir(), '..', 'e2e', 'core_demo_server');
@@ -51,21 +49,9 @@ const pageDirection = (page) => page.evaluate(() => document.documentElement.dir
 // Prints through the form and returns the text of the PDF shown in the new viewer.
 async function printAndRead(page, server, shot) {
   await named(page, 'btnPrint').click();
-  const frame = named(page, 'URLFrame').locator('iframe');
-  await frame.waitFor({ state: 'attached' });
-  let src = '';
-  for (let i = 0; i < 50 && !src.includes('.pdf'); i++) {
-    src = (await frame.getAttribute('src')) || '';
-    if (!src.includes('.pdf')) await page.waitForTimeout(100);
-  }
+  const { src, text } = await viewerPdf(page, server.url);
   assert.match(src, /\/R-\d{6}\.\d{3}(-\d+)?\.pdf$/);
   await screenshot(page, shot);
-  const reply = await page.request.get(new URL(src, server.url).href);
-  assert.equal(reply.status(), 200);
-  const pdf = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'torvane-pdf-')), 'r.pdf');
-  fs.writeFileSync(pdf, await reply.body());
-  const text = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' });
-  fs.rmSync(path.dirname(pdf), { recursive: true, force: true });
   await named(page, 'btnClose').click();
   return text;
 }

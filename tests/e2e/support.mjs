@@ -1,6 +1,6 @@
 // Shared by the browser tests: a private copy of the staged program folder, a server on a
 // free port started from it, and headless Debian Chromium driven by playwright-core.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -104,3 +104,95 @@ export async function screenshot(page, name) {
 
 // The element of a control by its component name.
 export const named = (page, name) => page.locator(`[data-name="${name}"]`).first();
+
+const sqlite = (folder, statements) =>
+  execFileSync('sqlite3', [path.join(folder, 'files', 'Torvane.db'), statements], { encoding: 'utf8' }).trim();
+
+// One query or a batch of statements against a private copy's embedded database.
+export const sql = sqlite;
+
+// The room a new restaurant sets up before its first bill: one free table 4, three items and
+// a 15 % VAT printed on the receipt. Run once the first session has made the database.
+export function setUpRoom(folder) {
+  sqlite(folder, `
+    INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'طاولة', 'Table', 4, 3);
+    INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('4', 1, 0, 0, 40, 40);
+    INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES
+      (1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'كنافة', 'Kunafa', 5, 12.5);
+    DELETE FROM Settings WHERE Setting_id IN (265, 286);
+    INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES
+      (265, 'UseReceiptinInv', 'True', 0, -1), (286, 'Taxpercentage', '15', 0, -1);`);
+}
+
+export const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]:not([data-name$="_Caption"])`).first();
+
+// Waits until the tile of a table shows an icon from the given folder (Normal, Busy, NA ...).
+export async function tileIcon(page, unit, folderName) {
+  await page.waitForFunction(([u, f]) => {
+    const el = document.querySelector(`[data-name^="Tile_${u}_"]:not([data-name$="_Caption"])`);
+    const img = el && (el.tagName === 'IMG' ? el : el.querySelector('img'));
+    return img && new RegExp(`/${f}/`).test(img.getAttribute('src') || '');
+  }, [unit, folderName]);
+}
+
+export async function login(page, url) {
+  await page.goto(url);
+  await named(page, 'btnLogin').click();
+  await named(page, 'XUserName').fill('admin');
+  await named(page, 'XPassword').fill('admin');
+  await named(page, 'XPassword').press('Enter');
+}
+
+// Chooses the item picker's row whose text holds name and answers OK.
+async function pick(page, name) {
+  const picker = named(page, 'UniFormSelectItem');
+  await picker.waitFor({ state: 'visible' });
+  await picker.locator('[data-name="G"] label', { hasText: name }).click();
+  await picker.locator('[data-name="btnOk"]').click();
+  await picker.waitFor({ state: 'hidden' });
+}
+
+// The first half of the main road, after login on the room of setUpRoom: right-click the free
+// table 4, "Resturant Bill", add two teas, a coffee and a kunafa, save with F12. Leaves the bill
+// form open on the saved bill (41.975 with VAT) and the tile busy.
+export async function billFreeTable(page) {
+  await tile(page, 4).waitFor();
+  await tile(page, 4).click({ button: 'right' });
+  await page.locator('.tv-menu-item[data-name="opRestBill"]').click();
+  await named(page, 'RestInvoice').waitFor({ state: 'visible' });
+
+  await page.keyboard.press('F7');  // saves the new bill, starts a line, opens the picker
+  await pick(page, 'شاي');
+  await page.locator('[data-name="xQty"] input, input[data-name="xQty"]').first().fill('2');
+  await page.keyboard.press('F7');  // saves the line, starts the next
+  await pick(page, 'قهوة');
+  await named(page, 'btn_Add_db2').click();
+  await pick(page, 'كنافة');
+  await page.keyboard.press('F12');
+  await named(page, 'pTotalPrice').filter({ hasText: '41.975' }).waitFor();  // 23 + 4.6 + 14.375
+  await tileIcon(page, 4, 'Busy');  // this session's own tile shows the table busy
+}
+
+// The PDF the report viewer shows (headless Chromium downloads it instead of showing it),
+// fetched from the viewer's address: its address, its bytes and its text by pdftotext.
+export async function viewerPdf(page, url, layout = false) {
+  const frame = named(page, 'URLFrame').locator('iframe');
+  await frame.waitFor({ state: 'attached' });
+  let src = '';
+  for (let i = 0; i < 50 && !src.includes('.pdf'); i++) {
+    src = (await frame.getAttribute('src')) || '';
+    if (!src.includes('.pdf')) await page.waitForTimeout(100);
+  }
+  const reply = await page.request.get(new URL(src, url).href);
+  if (reply.status() !== 200) throw new Error(`viewer PDF ${src}: HTTP ${reply.status()}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'torvane-pdf-'));
+  const file = path.join(dir, 'v.pdf');
+  const bytes = await reply.body();
+  fs.writeFileSync(file, bytes);
+  const text = execFileSync('pdftotext', [...(layout ? ['-layout'] : []), file, '-'], { encoding: 'utf8' });
+  fs.rmSync(dir, { recursive: true, force: true });
+  return { src, bytes, text };
+}
+
+// Text without white space and direction marks, for matching shaped Arabic.
+export const plain = (text) => text.replace(/[\s\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
