@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "accounts/Voucher_Collect.h"
 #include "complib/T11_Globals.h"
 #include "core/MainModule.h"
 #include "platform/os/Clock.h"
@@ -52,6 +53,15 @@ protected:
             "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Cust_id, Total_cost, Credits, Dues, IsClosed, "
             "Paid, Deleted) VALUES (?, 20260314, 930, ?, ?, " + total + ", 0, " + total + ", 0, 0, 0)",
             {id, table, cust});
+    }
+    // Busy table 3 holding bill 1 of customer 5 ("Sami") for the given total, with the voucher
+    // forms registered: what a cashier finds when the bill form's "Payment" opens a voucher.
+    void AddBusyTableWithBill(const std::string& total) {
+        RegisterVoucherForms();
+        AddCustomer(5, "Sami");
+        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'ص', 'Hall', 4, 1)");
+        conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('3', 1, 2, 1, 0, 0)");
+        AddBill(1, 3, total, 5);
     }
     void AddOrder(int id, const std::string& total, int cust = 0) {
         conn->execute("INSERT INTO Orders (Order_id, Order_date, Cust_id, Total_cost, Credits, Dues, Deleted) VALUES (?, "

@@ -45,11 +45,7 @@ protected:
         LedgerDbTest::SetUp();
         if (IsSkipped()) return;
         fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
-        RegisterVoucherForms();
-        AddCustomer(5, "Sami");
-        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'ص', 'Hall', 4, 1)");
-        conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('3', 1, 2, 1, 0, 0)");
-        AddBill(1, 3, "35", 5);
+        AddBusyTableWithBill("35");
     }
     // Opens a voucher of the bill as the bill form's "Payment" does.
     template <class T>

@@ -18,11 +18,7 @@ protected:
     void SetUp() override {
         LedgerDbTest::SetUp();
         if (IsSkipped()) return;
-        RegisterVoucherForms();
-        AddCustomer(5, "Sami");
-        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'ص', 'Hall', 4, 1)");
-        conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('3', 1, 2, 1, 0, 0)");
-        AddBill(1, 3, "1000000", 5);
+        AddBusyTableWithBill("1000000");
     }
 
     // The cashier's work, in a child process that never returns: one voucher after another.

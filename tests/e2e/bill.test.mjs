@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  artifacts, privateCopy, launchBrowser, screenshot, named, startTorvane, setUpRoom, login, billFreeTable, viewerPdf,
+  artifacts, withRoom, screenshot, named, login, billFreeTable, viewerPdf,
 } from './support.mjs';
 
 async function billTable(page, server, shot) {
@@ -25,23 +25,12 @@ async function billTable(page, server, shot) {
 
 for (const arabic of [false, true]) {
   test(`bill a free table and print its receipt (${arabic ? 'Arabic' : 'English'})`, async () => {
-    const folder = privateCopy();
-    const server = await startTorvane(folder, arabic);
-    const browser = await launchBrowser();
-    try {
-      const page = browser.context.pages()[0] || (await browser.context.newPage());
-      await page.goto(server.url);
-      await named(page, 'btnLogin').waitFor();  // the first session made the embedded database
-      setUpRoom(folder);
+    await withRoom(arabic, async ({ server, page }) => {
       const text = await billTable(page, server, arabic ? 'bill-arabic' : 'bill-english');
       const flat = text.replace(/[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
       for (const s of ['36.50', '5.48', '41.98', '20.00']) assert.ok(flat.includes(s), `${s} in:\n${text}`);
       if (arabic) assert.match(flat.replace(/\s/g, ''), /شاي/);
       else for (const s of ['Tea', 'Coffee', 'Kunafa', 'VAT 15 %']) assert.ok(flat.includes(s), `${s} in:\n${text}`);
-    } finally {
-      await browser.close();
-      await server.stop();
-      fs.rmSync(folder, { recursive: true, force: true });
-    }
+    });
   });
 }

@@ -4,9 +4,8 @@
 // bill reload with nothing due, and takes the table through paid back to free by its menu.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import {
-  privateCopy, launchBrowser, screenshot, named, startTorvane, setUpRoom, login, billFreeTable,
+  withRoom, screenshot, named, login, billFreeTable,
   tile, tileIcon, viewerPdf, plain, sql,
 } from './support.mjs';
 
@@ -22,14 +21,7 @@ async function tableMenu(page, unit, item) {
 for (const arabic of [false, true]) {
   const lang = arabic ? 'arabic' : 'english';
   test(`bill a free table, pay it in cash and free the table (${lang})`, async () => {
-    const folder = privateCopy();
-    const server = await startTorvane(folder, arabic);
-    const browser = await launchBrowser();
-    try {
-      const page = browser.context.pages()[0] || (await browser.context.newPage());
-      await page.goto(server.url);
-      await named(page, 'btnLogin').waitFor();  // the first session made the embedded database
-      setUpRoom(folder);
+    await withRoom(arabic, async ({ folder, server, page }) => {
       await login(page, server.url);
       await billFreeTable(page);
 
@@ -84,10 +76,6 @@ for (const arabic of [false, true]) {
       await tableMenu(page, 4, 'opChangeToFree');
       await tileIcon(page, 4, 'Normal');
       await screenshot(page, `payment-table-free-${lang}.png`);
-    } finally {
-      await browser.close();
-      await server.stop();
-      fs.rmSync(folder, { recursive: true, force: true });
-    }
+    });
   });
 }

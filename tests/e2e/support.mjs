@@ -124,6 +124,26 @@ export function setUpRoom(folder) {
       (265, 'UseReceiptinInv', 'True', 0, -1), (286, 'Taxpercentage', '15', 0, -1);`);
 }
 
+// Runs body({ folder, server, page }) against a private staged server in the given language,
+// whose first session has made the embedded database and whose room setUpRoom has laid out;
+// closes the browser, stops the server and removes the folder afterwards.
+export async function withRoom(arabic, body) {
+  const folder = privateCopy();
+  const server = await startTorvane(folder, arabic);
+  const browser = await launchBrowser();
+  try {
+    const page = browser.context.pages()[0] || (await browser.context.newPage());
+    await page.goto(server.url);
+    await named(page, 'btnLogin').waitFor();  // the first session made the embedded database
+    setUpRoom(folder);
+    await body({ folder, server, page });
+  } finally {
+    await browser.close();
+    await server.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 export const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]:not([data-name$="_Caption"])`).first();
 
 // Waits until the tile of a table shows an icon from the given folder (Normal, Busy, NA ...).
