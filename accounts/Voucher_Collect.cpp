@@ -85,6 +85,15 @@ web::Label* NewLabel(web::Control* parent, const char* name, web::BiText caption
     l->SetBounds(left, top, 120, 22);
     return l;
 }
+// The "..." button beside a date edit that opens the calendar for the named field.
+web::Button* NewDateButton(web::Control* parent, const char* name, const std::string& field, int left, int top) {
+    auto* b = new web::Button(parent, name);
+    b->SetCaption("...");
+    b->SetBounds(left, top, 30, 24);
+    b->SetHint("0|" + field);
+    return b;
+}
+
 web::Edit* NewEdit(web::Control* parent, const char* name, int left, int top, int width) {
     auto* e = new web::Edit(parent, name);
     e->SetBounds(left, top, width, 24);
@@ -188,10 +197,7 @@ void TVoucherForm::BuildControls() {
     xCustomerNameA = NewEdit(p, "xCustomerNameA", 130, 42, 420);
     lblDate = NewLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 74);
     xVoucher_date = NewEdit(p, "xVoucher_date", 130, 74, 120);
-    btn_Voucher_date = new web::Button(p, "btn_Voucher_date");
-    btn_Voucher_date->SetCaption("...");
-    btn_Voucher_date->SetBounds(254, 74, 30, 24);
-    btn_Voucher_date->SetHint("0|Voucher_date");
+    btn_Voucher_date = NewDateButton(p, "btn_Voucher_date", "Voucher_date", 254, 74);
     lblTime = NewLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 74);
     zVoucherTime = NewEdit(p, "zVoucherTime", 430, 74, 120);
     zVoucherTime->SetEnabled(false);
@@ -208,10 +214,7 @@ void TVoucherForm::BuildControls() {
     xCheck_id->SetMaxLength(20);
     xlblCheck_Date = NewLabel(p, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"}, 310, 170);
     xCheck_date = NewEdit(p, "xCheck_date", 430, 170, 120);
-    btn_Check_date = new web::Button(p, "btn_Check_date");
-    btn_Check_date->SetCaption("...");
-    btn_Check_date->SetBounds(554, 170, 30, 24);
-    btn_Check_date->SetHint("0|Check_date");
+    btn_Check_date = NewDateButton(p, "btn_Check_date", "Check_date", 554, 170);
     xlblCheck_Bank = NewLabel(p, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, 10, 202);
     xCheck_bank = NewEdit(p, "xCheck_bank", 130, 202, 160);
     xCheck_bank->SetMaxLength(50);
