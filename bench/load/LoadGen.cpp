@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "bench/load/ServerProcess.h"
+#include "bench/load/MainRoad.h"
 #include "bench/load/Waiter.h"
 
 using Clock = std::chrono::steady_clock;
@@ -46,13 +47,11 @@ struct Step {
     std::vector<std::string> expected;
 };
 const Step kSteps[] = {
-    {"start", {}},
-    {"login", {}},
-    {"floor plan", {}},
-    {"find table", {}},
+    {"start", {}},        {"login", {}},      {"floor plan", {}},    {"find table", {}},  {"open bill", {}},
+    {"add lines", {}},    {"save bill", {}},  {"print receipt", {}}, {"pay", {}},         {"free table", {}},
 };
 constexpr int kStepCount = sizeof(kSteps) / sizeof(kSteps[0]);
-constexpr int kTables = 20;
+constexpr int kItems = 10;
 
 struct Tally {
     std::mutex mu;
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
         return r.ok;
     };
     if (!server.Prepare(o.app, o.engine, error) || !server.Launch(error) || !firstSession() ||
-        !server.SeedTables(kTables, error)) {
+        !server.SeedRoom(o.waiters, kItems, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return error.find("TORVANE_TEST_PG") != std::string::npos ? 77 : 1;  // 77: skipped
     }
@@ -150,10 +149,25 @@ int main(int argc, char** argv) {
                 return;
             }
             ++loggedIn;
+            // Each waiter serves a table of its own, so that every round finds it free.
+            const int table = i + 1;
+            auto step = [&](int s, auto action) { return Timed(tally, s, measuring, action).ok; };
             while (!stop) {
-                Timed(tally, 2, measuring, [&] { return w.Click("btnRefresh"); });
-                std::string table = std::to_string(1 + rnd() % kTables);
-                Timed(tally, 3, measuring, [&] { return w.Click("btnFind", {{"edUnit", table}}); });
+                std::vector<load::BillLine> lines;
+                for (int n = 0; n < 3; ++n) lines.push_back({int(rnd() % kItems), std::to_string(1 + rnd() % 3)});
+                std::sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.pickerRow < b.pickerRow; });
+                lines.erase(std::unique(lines.begin(), lines.end(),
+                                        [](auto& a, auto& b) { return a.pickerRow == b.pickerRow; }),
+                            lines.end());
+                bool ok = step(2, [&] { return w.Click("btnRefresh"); }) &&
+                          step(3, [&] { return w.Click("btnFind", {{"edUnit", std::to_string(table)}}); }) &&
+                          step(4, [&] { return load::OpenTableBill(w, table); }) &&
+                          step(5, [&] { return load::AddLines(w, lines); }) &&
+                          step(6, [&] { return load::SaveBill(w); }) &&
+                          step(7, [&] { return load::PrintReceipt(w); }) &&
+                          step(8, [&] { return load::PayInCash(w); }) &&
+                          step(9, [&] { return load::FreeTable(w, table); });
+                if (!ok) break;  // the session's windows are no longer where the road expects them
             }
             ++finished;
         });

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -73,7 +74,7 @@ int FreePort() {
 
 ServerProcess::~ServerProcess() { Stop(); }
 
-bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine, std::string& error) {
+bool ServerProcess::CopyProgram(const fs::path& stagedApp, std::string& error) {
     std::error_code ec;
     if (!fs::exists(stagedApp / "TorvaneWeb", ec)) {
         error = "no staged program in " + stagedApp.string() + " (run scripts/build.sh)";
@@ -95,10 +96,22 @@ bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine
                               "files/Torvane.db-shm"})
         fs::remove(folder_ / stale, ec);
     port_ = FreePort();
-    {
-        std::ofstream ini(folder_ / "TorvaneWeb.ini");
-        ini << "[Port]\nHTTP=" << port_ << "\n";
-    }
+    std::ofstream ini(folder_ / "TorvaneWeb.ini");
+    ini << "[Port]\nHTTP=" << port_ << "\n";
+    return true;
+}
+
+// The program ini's direct server entry: every session connects to this database.
+void ServerProcess::WriteConnection() const {
+    InitLibraryPaths(folder_.string() + "/");
+    WriteIniValue("Connection", "Host", pgServer_);
+    WriteIniValue("Connection", "Data source", pgDatabase_);
+    WriteIniValue("Connection", "User name", EncodeLetterText(pgUser_));
+    WriteIniValue("Connection", "Password", EncodeLetterText(""));
+}
+
+bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine, std::string& error) {
+    if (!CopyProgram(stagedApp, error)) return false;
     if (engine != "postgres") return true;
 
     const char* pg = std::getenv("TORVANE_TEST_PG");
@@ -110,7 +123,8 @@ bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine
     pgServer_ = host.empty() ? "127.0.0.1" : host;
     if (!port.empty()) pgServer_ += ":" + port;
     pgUser_ = ConnParam(pg, "user");
-    pgDatabase_ = "torvane_load_" + std::to_string(::getpid());
+    static std::atomic<int> made{0};
+    pgDatabase_ = "torvane_load_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
     InitLibraryPaths(folder_.string() + "/");
     const std::string data = (folder_ / "files").string() + "/";
     QuietHost host_(data, error);
@@ -124,12 +138,28 @@ bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine
         pgDatabase_.clear();
         return false;
     }
-    // The program ini's direct server entry: every session connects to this database.
-    WriteIniValue("Connection", "Host", pgServer_);
-    WriteIniValue("Connection", "Data source", pgDatabase_);
-    WriteIniValue("Connection", "User name", EncodeLetterText(pgUser_));
-    WriteIniValue("Connection", "Password", EncodeLetterText(""));
+    ownsDatabase_ = true;
+    WriteConnection();
     return true;
+}
+
+bool ServerProcess::PrepareSharing(const fs::path& stagedApp, const ServerProcess& owner, std::string& error) {
+    if (owner.pgDatabase_.empty()) {
+        error = "only a PostgreSQL database is shared by two servers";
+        return false;
+    }
+    if (!CopyProgram(stagedApp, error)) return false;
+    pgServer_ = owner.pgServer_;
+    pgUser_ = owner.pgUser_;
+    pgDatabase_ = owner.pgDatabase_;
+    WriteConnection();
+    return true;
+}
+
+std::unique_ptr<db::Connection> ServerProcess::OpenDatabase() const {
+    return pgDatabase_.empty()
+               ? db::Connection::openSqlite((folder_ / "files" / "Torvane.db").string())
+               : db::Connection::openPostgres(ServerConnectionParams(pgServer_, pgUser_, "", pgDatabase_, false));
 }
 
 bool ServerProcess::Launch(std::string& error) {
@@ -157,17 +187,22 @@ bool ServerProcess::Launch(std::string& error) {
     return false;
 }
 
-bool ServerProcess::SeedTables(int count, std::string& error) {
+bool ServerProcess::SeedRoom(int tables, int items, std::string& error) {
     try {
-        auto conn = pgDatabase_.empty()
-                        ? db::Connection::openSqlite((folder_ / "files" / "Torvane.db").string())
-                        : db::Connection::openPostgres(ServerConnectionParams(pgServer_, pgUser_, "", pgDatabase_, false));
+        auto conn = OpenDatabase();
         conn->begin();
         conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, ?, ?, 4, 1)",
                       {std::string("طاولة"), std::string("Table")});
-        for (int i = 1; i <= count; ++i)
+        for (int i = 1; i <= tables; ++i)
             conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES (?, 1, 0, 0, ?, ?)",
-                          {std::to_string(i), (i - 1) % 5 * 130, (i - 1) / 5 * 110});
+                          {std::to_string(i), (i - 1) % 8 * 130, (i - 1) / 8 * 110});
+        for (int i = 1; i <= items; ++i)
+            conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES (?, ?, ?, 4, ?)",
+                          {i, "صنف " + std::to_string(i), "Item " + std::to_string(i),
+                           db::Money::fromText(std::to_string(i) + ".25")});
+        conn->execute("DELETE FROM Settings WHERE Setting_id IN (265, 286)");
+        conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
+                      "(265, 'UseReceiptinInv', 'True', 0, -1), (286, 'Taxpercentage', '15', 0, -1)");
         conn->commit();
         return true;
     } catch (const std::exception& e) {
@@ -190,6 +225,14 @@ bool ServerProcess::Alive() const {
     return waitpid(pid_, &status, WNOHANG) == 0;
 }
 
+void ServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 void ServerProcess::Stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
@@ -202,7 +245,8 @@ void ServerProcess::Stop() {
         }
         pid_ = -1;
     }
-    if (!pgDatabase_.empty()) {
+    if (ownsDatabase_ && !pgDatabase_.empty()) {
+        ownsDatabase_ = false;
         std::string ignored;
         QuietHost host((folder_ / "files").string() + "/", ignored);
         TKRZAdoConnection(host).DropSQLDB(pgDatabase_, false, pgServer_, pgUser_, "");

@@ -5,7 +5,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+namespace db {
+class Connection;
+}
 
 namespace load {
 
@@ -18,10 +23,18 @@ public:
 
     // Copies the program folder and configures the engine ("sqlite" or "postgres").
     bool Prepare(const std::filesystem::path& stagedApp, const std::string& engine, std::string& error);
-    // Starts the server and waits until it answers.
+    // A second server on the database of `owner` (a PostgreSQL one): a copy of the program
+    // folder of its own, its own port, the owner's connection entries.
+    bool PrepareSharing(const std::filesystem::path& stagedApp, const ServerProcess& owner, std::string& error);
+    // Starts the server and waits until it answers (again after Kill, on the same data and port).
     bool Launch(std::string& error);
-    // Adds `count` tables named "1", "2", ... to the floor plan.
-    bool SeedTables(int count, std::string& error);
+    // The power cut: SIGKILL, nothing cleaned up.
+    void Kill();
+    // A connection of our own to the server's database.
+    std::unique_ptr<db::Connection> OpenDatabase() const;
+    // Lays out the room: `tables` free tables named "1", "2", ..., `items` items, a 15 % VAT
+    // and the receipt printed from the bill.
+    bool SeedRoom(int tables, int items, std::string& error);
     int Port() const { return port_; }
     long ResidentKb() const;
     bool Alive() const;
@@ -29,8 +42,12 @@ public:
     void Stop();
 
 private:
+    bool CopyProgram(const std::filesystem::path& stagedApp, std::string& error);
+    void WriteConnection() const;
+
     std::filesystem::path folder_;
     std::string pgServer_, pgUser_, pgDatabase_;
+    bool ownsDatabase_ = false;
     pid_t pid_ = -1;
     int port_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "bench/load/Waiter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -50,19 +51,79 @@ StepResult Waiter::Login(const std::string& user, const std::string& password) {
     return r;
 }
 
-bool Waiter::Has(const std::string& name) const { return controls_.count(name) > 0; }
+const Waiter::Found* Waiter::FindControl(const std::string& name, Found& out) const {
+    for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
+        if (auto it = w->byName.find(name); it != w->byName.end()) {
+            out = {w->id, it->second};
+            return &out;
+        }
+    return nullptr;
+}
 
-StepResult Waiter::Click(const std::string& name, const std::map<std::string, std::string>& typed) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) {
+const Waiter::Window* Waiter::FindWindow(const std::string& name) const {
+    for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
+        if (w->name == name) return &*w;
+    return nullptr;
+}
+
+bool Waiter::Has(const std::string& name) const {
+    Found f;
+    return FindControl(name, f) != nullptr;
+}
+
+bool Waiter::HasWindow(const std::string& window) const { return FindWindow(window) != nullptr; }
+
+std::string Waiter::NameStartingWith(const std::string& prefix, const std::string& notSuffix) const {
+    auto endsWith = [](const std::string& s, const std::string& e) {
+        return !e.empty() && s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+    };
+    for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
+        for (auto it = w->byName.lower_bound(prefix); it != w->byName.end() && it->first.rfind(prefix, 0) == 0; ++it)
+            if (!endsWith(it->first, notSuffix)) return it->first;
+    return {};
+}
+
+json Waiter::ValuesOf(const Typed& typed) {
+    json values = json::object();
+    Found f;
+    for (const Typed* t : {static_cast<const Typed*>(&typed_), &typed})
+        for (const auto& [field, value] : *t)
+            if (FindControl(field, f)) values[std::to_string(f.id)] = value;
+    typed_.clear();
+    return values;
+}
+
+StepResult Waiter::Click(const std::string& name, const Typed& typed) { return Fire(name, "click", json::object(), typed); }
+
+StepResult Waiter::Fire(const std::string& name, const std::string& type, const json& args, const Typed& typed) {
+    Found f;
+    if (!FindControl(name, f)) {
         StepResult r;
         r.failure = "no control " + name;
         return r;
     }
-    json values = json::object();
-    for (const auto& [field, text] : typed)
-        if (auto f = controls_.find(field); f != controls_.end()) values[std::to_string(f->second.id)] = text;
-    return Send({{"form", it->second.form}, {"control", it->second.id}, {"type", "click"}, {"values", values}});
+    return Send({{"form", f.form}, {"control", f.id}, {"type", type}, {"args", args}, {"values", ValuesOf(typed)}});
+}
+
+StepResult Waiter::Key(const std::string& window, const std::string& key, const Typed& typed) {
+    const Window* w = FindWindow(window);
+    if (!w) {
+        StepResult r;
+        r.failure = "no window " + window;
+        return r;
+    }
+    json args = {{"key", key}, {"code", key}, {"ctrl", false}, {"shift", false}, {"alt", false}};
+    return Send({{"form", w->id}, {"control", 0}, {"type", "key"}, {"args", args}, {"values", ValuesOf(typed)}});
+}
+
+StepResult Waiter::CloseWindow(const std::string& window) {
+    const Window* w = FindWindow(window);
+    if (!w) {
+        StepResult r;
+        r.failure = "no window " + window;
+        return r;
+    }
+    return Send({{"form", w->id}, {"control", 0}, {"type", "close"}, {"args", json::object()}, {"values", ValuesOf({})}});
 }
 
 StepResult Waiter::Send(const json& event) {
@@ -78,10 +139,14 @@ StepResult Waiter::Send(const json& event) {
         auto q = side_.Post("/api/pending", headers_, "{}", "application/json");
         json j = q ? json::parse(q->body, nullptr, false) : json();
         if (!j.is_object() || !j.contains("prompt")) continue;
+        const std::string text = j["prompt"].value("text", std::string());
+        r.questions.push_back(text);
+        bool yes = std::any_of(yesTo.begin(), yesTo.end(),
+                               [&](const std::string& s) { return text.find(s) != std::string::npos; });
         // A question the road does not expect: count it and say No, so the session goes on.
-        if (r.failure.empty()) r.failure = "question: " + j["prompt"].value("text", std::string());
+        if (!yes && r.failure.empty()) r.failure = "question: " + text;
         Apply(j.value("commands", json::array()), r);
-        side_.Post("/api/answer", headers_, json{{"prompt", j["prompt"]["prompt"]}, {"answer", 7}}.dump(),
+        side_.Post("/api/answer", headers_, json{{"prompt", j["prompt"]["prompt"]}, {"answer", yes ? 6 : 7}}.dump(),
                    "application/json");
     }
     auto reply = pending.get();
@@ -105,39 +170,66 @@ StepResult Waiter::Send(const json& event) {
 
 void Waiter::Apply(const json& commands, StepResult& result) {
     if (!commands.is_array()) return;
+    auto byId = [this](uint64_t id) {
+        return std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.id == id; });
+    };
     for (const auto& c : commands) {
         const std::string cmd = c.value("cmd", "");
         if (cmd == "form") {
-            uint64_t form = c["form"].value("id", uint64_t(0));
-            for (const auto& n : formControls_[form]) controls_.erase(n);
-            formControls_[form].clear();
-            Index(form, c["form"]);
+            const json& node = c["form"];
+            Window w;
+            w.id = node.value("id", uint64_t(0));
+            w.name = node.value("name", std::string());
+            if (node.contains("children"))
+                for (const auto& child : node["children"]) Index(w, w.id, child);
+            if (auto it = byId(w.id); it != windows_.end()) *it = std::move(w);
+            else windows_.push_back(std::move(w));
         } else if (cmd == "close") {
-            uint64_t form = c.value("id", uint64_t(0));
-            for (const auto& n : formControls_[form]) controls_.erase(n);
-            formControls_.erase(form);
+            if (auto it = byId(c.value("id", uint64_t(0))); it != windows_.end()) windows_.erase(it);
+        } else if (cmd == "front") {
+            if (auto it = byId(c.value("id", uint64_t(0))); it != windows_.end()) {
+                Window w = std::move(*it);
+                windows_.erase(it);
+                windows_.push_back(std::move(w));
+            }
         } else if (cmd == "create") {
-            // A control added to a live window: find its window by the parent's id.
+            // A control added to a live window: its window is the one that holds the parent.
             uint64_t parent = c.value("parent", uint64_t(0));
-            for (const auto& [name, ctl] : controls_)
-                if (ctl.id == parent || ctl.form == parent) {
-                    Index(ctl.form, c["node"]);
+            for (auto& w : windows_)
+                if (w.id == parent || w.parentOf.count(parent)) {
+                    Index(w, parent, c["node"]);
                     break;
                 }
+        } else if (cmd == "destroy") {
+            uint64_t id = c.value("id", uint64_t(0));
+            for (auto& w : windows_)
+                if (w.parentOf.count(id)) Forget(w, id);
         } else if (cmd == "message") {
             result.messages.push_back(c.value("text", std::string()));
         }
     }
 }
 
-void Waiter::Index(uint64_t form, const json& node) {
-    const std::string name = node.value("name", std::string());
-    if (!name.empty() && node.contains("id")) {
-        controls_[name] = {form, node["id"].get<uint64_t>()};
-        formControls_[form].push_back(name);
-    }
+void Waiter::Index(Window& w, uint64_t parent, const json& node) {
+    if (!node.contains("id")) return;
+    const uint64_t id = node["id"].get<uint64_t>();
+    w.parentOf[id] = parent;
+    if (const std::string name = node.value("name", std::string()); !name.empty()) w.byName[name] = id;
     if (node.contains("children"))
-        for (const auto& child : node["children"]) Index(form, child);
+        for (const auto& child : node["children"]) Index(w, id, child);
+}
+
+void Waiter::Forget(Window& w, uint64_t id) {
+    // The control and everything below it.
+    std::set<uint64_t> gone{id};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [child, parent] : w.parentOf)
+            if (gone.count(parent) && gone.insert(child).second) grew = true;
+    }
+    for (uint64_t g : gone) w.parentOf.erase(g);
+    for (auto it = w.byName.begin(); it != w.byName.end();)
+        it = gone.count(it->second) ? w.byName.erase(it) : std::next(it);
 }
 
 }  // namespace load

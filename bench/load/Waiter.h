@@ -1,12 +1,13 @@
 #pragma once
 // One simulated waiter: a browser session driven over loopback by the client's own event
-// protocol (start, event, pending, answer), finding controls by name in the form trees the
-// server sends, as the browser client keeps them.
+// protocol (start, event, pending, answer), finding controls by name in the windows the
+// server sends, newest window first, as the browser client keeps them.
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,13 @@ using json = nlohmann::json;
 struct StepResult {
     bool ok = false;
     std::vector<std::string> messages;  // error, information and warning boxes, in order
+    std::vector<std::string> questions; // blocking questions asked, in order
     std::string failure;                // why it did not work (transport, reload, forbidden, prompt)
 };
+
+// Values typed into input controls before an event, by control name: text for edits, an
+// item index for radio groups and combo boxes, true/false for check boxes.
+using Typed = std::map<std::string, json>;
 
 class Waiter {
 public:
@@ -28,24 +34,52 @@ public:
     StepResult Start();
     // Opens the login dialog when it is not up already and logs in with these credentials.
     StepResult Login(const std::string& user, const std::string& password);
-    // A click on a control named `name` (of the newest window that has one), with typed values.
-    StepResult Click(const std::string& name, const std::map<std::string, std::string>& typed = {});
+    // A click on the control `name` of the newest window that has one, with typed values.
+    StepResult Click(const std::string& name, const Typed& typed = {});
+    // Any event on the control `name` (mousedown, menu, select ...).
+    StepResult Fire(const std::string& name, const std::string& type, const json& args = json::object(),
+                    const Typed& typed = {});
+    // A key pressed in the window `window` (its key preview), with typed values.
+    StepResult Key(const std::string& window, const std::string& key, const Typed& typed = {});
+    // The window's close box (or Escape).
+    StepResult CloseWindow(const std::string& window);
+    // Types into an input control without an event: the value goes with the next event, as
+    // the browser sends every value changed since its last request.
+    void Type(const std::string& name, const json& value) { typed_[name] = value; }
+
     bool Has(const std::string& name) const;
+    bool HasWindow(const std::string& window) const;
+    // The name of a control that starts with `prefix` and does not end with `notSuffix`.
+    std::string NameStartingWith(const std::string& prefix, const std::string& notSuffix = "") const;
+
+    // Blocking questions whose text contains one of these are answered Yes and are not failures;
+    // any other question is answered No and fails the step.
+    std::vector<std::string> yesTo;
 
 private:
-    struct Control {
+    struct Window {
+        uint64_t id = 0;
+        std::string name;
+        std::map<std::string, uint64_t> byName;
+        std::map<uint64_t, uint64_t> parentOf;  // control id -> parent id (the window's id at the top)
+    };
+    struct Found {
         uint64_t form = 0, id = 0;
     };
+    const Found* FindControl(const std::string& name, Found& out) const;
+    const Window* FindWindow(const std::string& name) const;
+    json ValuesOf(const Typed& typed);
     StepResult Send(const json& event);
     void Apply(const json& commands, StepResult& result);
-    void Index(uint64_t form, const json& node);
+    void Index(Window& w, uint64_t parent, const json& node);
+    void Forget(Window& w, uint64_t id);
 
     httplib::Client http_;
     httplib::Client side_;  // the pending question and its answer
     httplib::Headers headers_;
     int64_t seq_ = 0;
-    std::map<std::string, Control> controls_;   // by name; a later window's control wins
-    std::map<uint64_t, std::vector<std::string>> formControls_;
+    Typed typed_;  // typed since the last event
+    std::vector<Window> windows_;  // oldest first, the window on top last
 };
 
 }  // namespace load

@@ -1,0 +1,113 @@
+#pragma once
+// The staged TorvaneWeb as a child process on SQLite or on a PostgreSQL database, with its room
+// laid out, waiters that walk the main road over the browser's event protocol, and the checks
+// that what the server committed is whole.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/load/MainRoad.h"
+#include "bench/load/ServerProcess.h"
+#include "platform/db/Connection.h"
+#include "restaurant/Bill_Totals.h"
+#include "tests/support/PgDatabase.h"
+#include "tests/support/TempDir.h"
+
+namespace serverroad {
+
+constexpr int kItems = 6;
+
+class ServerRoadTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgres") TORVANE_PG_OR_SKIP();
+    }
+
+    // Prepares, starts and lays out the room of `server`; its first session made the database.
+    void StartWithRoom(load::ServerProcess& server, int tables) {
+        std::string error;
+        ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+        ASSERT_TRUE(server.Launch(error)) << error;
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+        ASSERT_TRUE(server.SeedRoom(tables, kItems, error)) << error;
+    }
+
+    // A waiter on its own thread: logs in, then walks the road on `table` until `rounds` walks
+    // are done, `stop` is set or a step fails; the walks completed and the first failure.
+    struct Walker {
+        std::thread thread;
+        int done = 0;
+        std::string failure;
+    };
+    static void Walk(Walker& walker, int port, int table, int rounds, std::atomic<bool>& stop) {
+        walker.thread = std::thread([&walker, port, table, rounds, &stop] {
+            std::mt19937 rnd(table);
+            load::Waiter w(port);
+            load::StepResult r = w.Start();
+            if (r.ok) r = w.Login("admin", "admin");
+            while (r.ok && walker.done < rounds && !stop) {
+                std::vector<load::BillLine> lines;
+                for (int item = 0; item < kItems; ++item)
+                    if (rnd() % 2) lines.push_back({item, std::to_string(1 + rnd() % 4)});
+                if (lines.empty()) lines.push_back({0, "1"});
+                r = load::WalkRoad(w, table, lines);
+                if (r.ok) ++walker.done;
+            }
+            if (!r.ok) walker.failure = r.failure;
+        });
+    }
+
+    // What the database holds is whole: every line has its bill, every busy table its bill,
+    // every bill's stored totals equal its lines, its credits and dues its standing vouchers,
+    // the cash and customer ledgers the sums of the vouchers, each voucher number drawn once.
+    static void ExpectWhole(db::Connection& c, const std::string& when) {
+        SCOPED_TRACE(when);
+        auto count = [&](const std::string& sql) { return c.queryValue(sql).toInt64(); };
+        auto money = [&](const std::string& sql, const std::vector<db::Variant>& args = {}) {
+            auto rows = c.query(sql, args).rows;
+            return rows.empty() || rows[0][0].isNull() ? db::Money() : rows[0][0].toMoney();
+        };
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Bill_items i WHERE NOT EXISTS "
+                        "(SELECT 1 FROM Bill b WHERE b.Bill_id = i.Bill_id)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Units u WHERE u.Bill_id <> 0 AND NOT EXISTS "
+                        "(SELECT 1 FROM Bill b WHERE b.Bill_id = u.Bill_id)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers v WHERE v.Bill_id <> 0 AND NOT EXISTS "
+                        "(SELECT 1 FROM Bill b WHERE b.Bill_id = v.Bill_id)"),
+                  0);
+        for (auto& bill : c.query("SELECT Bill_id, Total_cost, Added_Tax_amount, Disc, Credits, Dues FROM Bill").rows) {
+            const std::string id = bill[0].toString();
+            auto m = [](const db::Variant& v) { return v.isNull() ? db::Money() : v.toMoney(); };
+            std::vector<TBillLineAmounts> lines;
+            for (auto& r : c.query("SELECT Rate, Qty, Added_Tax_amount FROM Bill_items WHERE Bill_id = ?", {bill[0]}).rows)
+                lines.push_back({m(r[0]), m(r[1]), m(r[2])});
+            const TBillTotals sum = SumBillLines(lines);
+            EXPECT_EQ(m(bill[1]), sum.LinesTotal - m(bill[3])) << "bill " << id;
+            EXPECT_EQ(m(bill[2]), sum.TaxTotal) << "bill " << id;
+            const db::Money standing =
+                money("SELECT SUM(Credits) FROM Vouchers WHERE Bill_id = ? AND Deleted = 0", {bill[0]});
+            EXPECT_EQ(m(bill[4]), standing) << "bill " << id;
+            if (!bill[5].isNull() || standing != db::Money())
+                EXPECT_EQ(m(bill[5]), m(bill[1]) - standing) << "bill " << id;
+        }
+        const db::Money vouchers = money("SELECT SUM(Credits) FROM Vouchers WHERE Deleted = 0");
+        EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cash_ledger"), vouchers);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT Voucher_type, Voucher_id FROM Vouchers "
+                        "GROUP BY Voucher_type, Voucher_id HAVING COUNT(*) > 1) d"),
+                  0);
+    }
+};
+
+inline std::string EngineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+}  // namespace serverroad
+
+#define TORVANE_SERVER_ENGINES(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values("sqlite", "postgres"), ::serverroad::EngineName)
