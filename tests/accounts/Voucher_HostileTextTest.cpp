@@ -145,17 +145,22 @@ TEST_P(VoucherHostileText, EveryTextIsStoredAsShownOrRefused) {
     EXPECT_EQ(Amount("SELECT SUM(Credits) FROM Vouchers"), booked);
     EXPECT_EQ(OtherCustomerRows(), others);
 
-    // The read-only edits take nothing typed into them.
+    // The read-only edits take nothing typed into them, the lists no choice they do not hold.
     TVoucherCollect* f = Collect();
     ASSERT_NE(f, nullptr);
     for (web::Edit* e : {f->xBill_id, f->xVoucher_id, f->xCustomerNameA})
         h->Type(*e, "1'; DELETE FROM Vouchers; --");
+    for (int i : {-3, 99, 1 << 30}) {
+        h->Choose(*f->xPayMethod, i);
+        h->Choose(*f->cmdb_Cardtype, i);
+    }
     h->Type(*f->xAmount, "12.5");
     h->Type(*f->xRemarks, "O'Brien's table");
     h->Click(*f->btnSave_db);
     EXPECT_TRUE(h->Messages().empty());
     EXPECT_EQ(Last("Bill_id"), "1");
     EXPECT_EQ(Last("Cust_id"), "5");
+    EXPECT_EQ(Last("Pay_method"), "0");
     EXPECT_EQ(Last("Remarks"), "O'Brien's table");
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers"), Int("SELECT MAX(Voucher_id) FROM Vouchers"));
     ExpectBooksAgree("the normal save");

@@ -36,7 +36,14 @@ protected:
         conn->execute("UPDATE Bill SET Dues = 11.5 WHERE Bill_id = 1");
         conn->execute("INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty, Added_Tax_amount, Added_Tax_Perc) "
                       "VALUES (1, 1, 10, 1, 1.5, 15)");
+        // Order notes named with the short texts of the corpus.
+        conn->execute("DELETE FROM Lists WHERE List_Id = 4");
+        for (const auto& text : hostile::Texts())
+            if (hostile::AsTyped(text).size() <= 50)
+                conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, ?, ?, ?)",
+                              {++notes, hostile::AsTyped(text), hostile::AsTyped(text)});
     }
+    int notes = 0;
 
     std::string Where(int bill) const { return " WHERE Bill_id = " + std::to_string(bill); }
     // Every row but those of the bill shown.
@@ -147,6 +154,22 @@ TEST_P(BillHostileText, EveryTextIsReadAsTheNumberShownOrRefused) {
             return m;
         },
         "0123456789.", "SELECT Qty FROM Bill_items" + Where(id));
+
+    // The order notes, whatever their names, and choices no list holds.
+    const Money total = Amount("SELECT Total_cost FROM Bill" + Where(id));
+    ASSERT_EQ(f.dlBillNotes->Items().size(), static_cast<size_t>(notes));
+    for (int i = 0; i < notes; ++i) {
+        harness.Choose(*f.dlBillNotes, i);
+        harness.Key(f, "F12");
+        EXPECT_TRUE(harness.Messages().empty()) << i;
+        EXPECT_EQ(Int("SELECT Notes_id FROM Bill" + Where(id)), i + 1);
+    }
+    for (int i : {-7, notes, 1 << 30}) {
+        harness.Choose(*f.dlBillNotes, i);
+        harness.Key(f, "F12");
+        EXPECT_TRUE(harness.Messages().empty()) << i;
+        EXPECT_EQ(Amount("SELECT Total_cost FROM Bill" + Where(id)), total) << i;
+    }
 
     // The lines grid is read-only: a cell edit sent anyway changes nothing.
     const std::string before = BillRows(id);
