@@ -256,8 +256,13 @@ void TVoucherForm::BindEdit(web::Edit* Edit, const char* Field) {
     Edit->SetHint(Field);
     Edit->OnChange = [this, Edit, Field](web::Control&) {
         if (showing_ || Edit->ReadOnly() || !db->active()) return;
-        db->edit();
         db::Field& f = (*db)[Field];
+        if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !Money::parse(Edit->Text())) {
+            // The edit shows the amount kept, so what is seen is what a save writes.
+            ShowRecord();
+            MsgAndAbort(Msg(2), this);
+        }
+        db->edit();
         if (IsDateField(Field))
             f.setValue(DateValue(Edit->Text()));
         else if (Edit->Text().empty() && f.type() != db::FieldType::String)
@@ -398,6 +403,8 @@ void TVoucherForm::BeforePost() {
                     this);
     if (d["Deleted"].asBoolean()) MsgAndAbort(Msg(1), this);
     if (Amount(false) <= Money()) MsgAndAbort(Msg(2), this);
+    // The ledgers are kept by month: a voucher without a real date could not be posted.
+    if (!IsValidDateInt(d["Voucher_date"].asInteger())) MsgAndAbort(InvalidDateMessage(), this);
     if (d["Pay_method"].isNull()) d["Pay_method"].setValue(0);
     const int method = d["Pay_method"].asInteger();
     if (method == 1 && (d["Check_id"].asString().find_first_not_of(' ') == std::string::npos ||
@@ -460,7 +467,12 @@ void TVoucherForm::AfterPost() {
 
 void TVoucherForm::Save() {
     if (!db->active() || !db->inEditMode()) return;
-    db::PostScope::post(*db);
+    try {
+        db::PostScope::post(*db);
+    } catch (const db::MoneyOverflow&) {
+        // The amount would take a balance or a total beyond what any amount can hold.
+        MsgAndAbort(Msg(2), this);
+    }
     // Committed: show the saved voucher as an existing one.
     VoucherId = (*db)["Voucher_id"].asInteger();
     IsNew = false;

@@ -1,5 +1,8 @@
 #include "restaurant/Rest_Invoice.h"
 
+#include <cstdint>
+
+#include "complib/T11_Dates.h"
 #include "core/Common_Controls.h"
 #include "core/Common_Types.h"
 #include "core/DataFrTools.h"
@@ -10,6 +13,7 @@
 #include "core/Screen_Openers.h"
 #include "core/Voucher_Openers.h"
 #include "platform/os/Abort.h"
+#include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
 #include "platform/web/Buttons.h"
@@ -18,6 +22,7 @@
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/Timer.h"
+#include "restaurant/Bill_Totals.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Select_Item.h"
 #include "restaurant/Table_State.h"
@@ -229,7 +234,7 @@ void TRestInvoice::BindEdits() {
         if (showing_) return;
         Guard([&] {
             auto m = db::Money::parse(xDisc->Text().empty() ? "0" : xDisc->Text());
-            if (!m) return;
+            if (!m) MsgAndAbort(Arabic() ? kMsgInvalidDiscount.Arabic : kMsgInvalidDiscount.English, this);
             if (!bill_->db.inEditMode()) bill_->db.edit();
             bill_->db["Disc"].setAsCurrency(*m);
         });
@@ -246,15 +251,30 @@ void TRestInvoice::BindEdits() {
     xCust_id->OnChange = [this](web::Control&) {
         if (showing_) return;
         Guard([&] {
+            long long cust = 0;
+            if (!xCust_id->Text().empty() && (!os::ParseInteger(xCust_id->Text(), cust) || cust > INT32_MAX))
+                MsgAndAbort(IncorrectNumberMessage(), this);
             if (!bill_->db.inEditMode()) bill_->db.edit();
-            bill_->db["Cust_id"].setAsInteger(xCust_id->Text().empty() ? 0 : std::stoi(xCust_id->Text()));
+            bill_->db["Cust_id"].setAsInteger(static_cast<int>(cust));
         });
     };
     xQty->OnChange = [this](web::Control&) {
         if (showing_) return;
         Guard([&] {
+            if (xQty->Text().empty() || !bill_->db2.active() || (bill_->db2.isEmpty() && !bill_->db2.inEditMode()))
+                return;
             auto m = db::Money::parse(xQty->Text());
-            if (!m || !bill_->db2.active() || (bill_->db2.isEmpty() && !bill_->db2.inEditMode())) return;
+            // A quantity whose line price no amount can hold is no number either.
+            auto amount = [&](const char* f) {
+                const db::Field& x = bill_->db2[f];
+                return x.isNull() ? db::Money() : x.asCurrency();
+            };
+            try {
+                if (m) LinePrice(amount("Rate"), amount("Added_Tax_amount"), *m);
+            } catch (const db::MoneyOverflow&) {
+                m.reset();
+            }
+            if (!m) MsgAndAbort(IncorrectNumberMessage(), this);
             if (!bill_->db2.inEditMode()) bill_->db2.edit();
             bill_->db2["Qty"].setAsCurrency(*m);
         });

@@ -33,15 +33,31 @@ std::string ValueText(const json& v) {
     return {};
 }
 
+// Arabic-Indic and Eastern Arabic-Indic digits (U+0660-0669, U+06F0-06F9) and the Arabic
+// decimal separator (U+066B) as the plain characters of a number: an Arabic keyboard types
+// these into a number edit.
+std::string PlainDigit(const std::string& ch) {
+    if (ch.size() != 2) return ch;
+    unsigned char a = ch[0], b = ch[1];
+    if (a == 0xD9 && b >= 0xA0 && b <= 0xA9) return std::string(1, char('0' + (b - 0xA0)));
+    if (a == 0xDB && b >= 0xB0 && b <= 0xB9) return std::string(1, char('0' + (b - 0xB0)));
+    if (a == 0xD9 && b == 0xAB) return ".";
+    return ch;
+}
+
 }  // namespace
 
 std::string Edit::Clean(std::string text) const {
     if (charFilter_.empty() && maxLength_ <= 0) return text;
     auto allowed = Utf8Chars(charFilter_);
+    auto isAllowed = [&](const std::string& ch) {
+        return std::find(allowed.begin(), allowed.end(), ch) != allowed.end();
+    };
     std::string out;
     int count = 0;
-    for (const auto& ch : Utf8Chars(text)) {
-        if (!charFilter_.empty() && std::find(allowed.begin(), allowed.end(), ch) == allowed.end()) continue;
+    for (auto ch : Utf8Chars(text)) {
+        if (!charFilter_.empty() && !isAllowed(ch)) ch = PlainDigit(ch);
+        if (!charFilter_.empty() && !isAllowed(ch)) continue;
         if (maxLength_ > 0 && count >= maxLength_) break;
         out += ch;
         ++count;

@@ -85,19 +85,6 @@ protected:
     db::Variant Value(const std::string& sql) { return conn->queryValue(sql); }
     int Int(const std::string& sql) { return Value(sql).toInt(); }
     db::Money Amount(const std::string& sql) { return Value(sql).isNull() ? db::Money() : Value(sql).toMoney().rounded(4); }
-    // A table's rows as text, in key order, for comparing whole tables before and after.
-    std::string Dump(const std::string& table, const std::string& orderBy) {
-        std::string out;
-        for (const auto& row : conn->query("SELECT * FROM " + table + " ORDER BY " + orderBy).rows) {
-            for (const auto& v : row) {
-                db::Variant x = v;
-                out += (x.isNull() ? std::string("null") : x.toString()) + "|";
-            }
-            out += "\n";
-        }
-        return out;
-    }
-
     testsupport::TempDir dir;
     std::unique_ptr<web::Harness> h;
 };

@@ -10,33 +10,9 @@
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
 #include "tests/core/Core_TestSession.h"
+#include "tests/support/HostileTexts.h"
 
 namespace {
-
-const std::vector<std::string>& Corpus() {
-    static const std::vector<std::string> texts = {
-        "admin'--",
-        "' OR '1'='1",
-        "admin\" OR \"\"=\"",
-        "x'; DELETE FROM secUsers; --",
-        "1; DROP TABLE secUsers",
-        "%",
-        "_",
-        "a%_b",
-        "\\' \\\\",
-        "مطعم الريّان",
-        "🍕🍔",
-        "<script>alert(1)</script>",
-        "<img src=x onerror=alert(1)>",
-        std::string("ad\0mins", 7),
-        std::string(20000, 'a'),
-        std::string(5000, '\''),
-        "12 OR 1=1",
-        "-1",
-        "99999999999999999999999",
-    };
-    return texts;
-}
 
 class HostileText : public coretest::ProgramFolderTest {
 protected:
@@ -76,13 +52,13 @@ protected:
 TEST_F(HostileText, LoginFieldsRefuseEveryTextAndChangeNothing) {
     const std::string before = UsersTable();
     ASSERT_FALSE(before.empty());
-    for (const auto& text : Corpus()) {
+    for (const auto& text : hostile::Texts()) {
         for (auto [name, password] : {std::pair{text, std::string("admin")}, std::pair{std::string("admin"), text}}) {
             TSecLogin& login = OpenLogin();
             TryLogin(login, name, password);
             for (const auto& m : h->Messages())
-                EXPECT_EQ(m, "Incorrect user name or password.") << text.substr(0, 40);
-            EXPECT_EQ(Module(*h).UserInfo.User_id, 0) << text.substr(0, 40);
+                EXPECT_EQ(m, "Incorrect user name or password.") << hostile::Label(text);
+            EXPECT_EQ(Module(*h).UserInfo.User_id, 0) << hostile::Label(text);
             h->Click(*login.btnCancel);
         }
     }
@@ -95,10 +71,10 @@ TEST_F(HostileText, LoginFieldsRefuseEveryTextAndChangeNothing) {
 TEST_F(HostileText, FinderAnswersEveryTextWithItsOwnMessage) {
     TryLogin(OpenLogin(), "admin", "admin");
     ASSERT_TRUE(Main().PF1->Visible());
-    for (const auto& text : Corpus()) {
+    for (const auto& text : hostile::Texts()) {
         h->Type(*Main().edUnit, text);
         h->Click(*Main().btnFind);
-        for (const auto& m : h->Messages()) EXPECT_EQ(m, "Incorrect Room No") << text.substr(0, 40);
+        for (const auto& m : h->Messages()) EXPECT_EQ(m, "Incorrect Room No") << hostile::Label(text);
     }
     EXPECT_TRUE(Main().PF1->Visible());
     EXPECT_EQ(Module(*h).UserInfo.User_id, 2);

@@ -19,6 +19,19 @@ protected:
         if (!session_.Connected()) session_.Adopt(open());
         return session_;
     }
+    // A table's rows (those a WHERE clause after its name keeps) as text in key order, for
+    // comparing tables before and after.
+    std::string Dump(const std::string& table, const std::string& orderBy) {
+        std::string out;
+        for (const auto& row : conn->query("SELECT * FROM " + table + " ORDER BY " + orderBy).rows) {
+            for (const auto& v : row) {
+                db::Variant x = v;
+                out += (x.isNull() ? std::string("null") : x.toString()) + "|";
+            }
+            out += "\n";
+        }
+        return out;
+    }
 
 private:
     Tx11AdoConnection session_;

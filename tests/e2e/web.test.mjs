@@ -34,6 +34,8 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
     // Only the allowed characters reach the phone edit.
     await named(page, 'edPhone').pressSequentially('05a5-1');
     assert.equal(await named(page, 'edPhone').inputValue(), '0551');
+    await named(page, 'edPhone').pressSequentially('٣۴');  // an Arabic keyboard's digits are digits
+    assert.equal(await named(page, 'edPhone').inputValue(), '055134');
 
     // An asynchronous confirmation answered through its callback.
     await named(page, 'btnDelete').click();

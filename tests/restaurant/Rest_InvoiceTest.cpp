@@ -28,12 +28,6 @@ protected:
         conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
                       "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
     }
-    TRestInvoice& OpenBill() {
-        harness.Run([&] { ShowRestInvoice(5); });
-        auto* f = harness.Window<TRestInvoice>();
-        EXPECT_NE(f, nullptr);
-        return *f;
-    }
     // Answers the open picker with the item whose row is Row.
     void Pick(int row) {
         auto* picker = harness.Window<TUniFormSelectItem>();

@@ -1,10 +1,13 @@
 #pragma once
 // A harness session whose session module holds the test database and a logged-in waiter, for
 // the forms of the restaurant that run in a browser session.
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
+#include "restaurant/Rest_Invoice.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -24,6 +27,13 @@ protected:
             m->SetupData.Taxpercentage = M("15");
             module = m.get();
         });
+    }
+    // The bill form of a table, as the floor plan opens it.
+    TRestInvoice& OpenBill(int table = 5) {
+        harness.Run([&] { ShowRestInvoice(table); });
+        auto* f = harness.Window<TRestInvoice>();
+        EXPECT_NE(f, nullptr);
+        return *f;
     }
     static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
         web::HarnessOptions o;

@@ -82,6 +82,9 @@ TEST(WebForm, BrowserValuesAreCheckedAndApplied) {
     h.Click(*f.ok);
     EXPECT_EQ(f.saved, "Abdul/051234");
     EXPECT_TRUE(h.CommandsOf("update").empty());  // the browser already shows what it sent
+    h.Type(*f.phone, "٠٥-۱۲ ٣٤");  // an Arabic keyboard's digits are digits
+    h.Click(*f.ok);
+    EXPECT_EQ(f.saved, "Abdul/051234");
 
     f.name->SetReadOnly(true);
     h.Type(*f.name, "Other");

@@ -12,6 +12,7 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
+#include "tests/support/HostileTexts.h"
 #include "tests/support/TempDir.h"
 
 using namespace web;
@@ -271,15 +272,11 @@ TEST_F(HostileRequests, CacheFilesStayWithTheirSessionWhateverThePath) {
 }
 
 TEST_F(HostileRequests, TypedTextComesBackExactlyAsTyped) {
-    const std::string corpus[] = {
-        "O'Brien", "\"quoted\"", "a'; DROP TABLE secUsers; --", "100% _under_", "\\", "--", ";",
-        "مطعم الريّان", "🍕🍔 x 2", "<script>alert(1)</script>", "<img src=x onerror=alert(1)>",
-        "&amp; &lt;", "line\nbreak\ttab", std::string(100000, 'w'),
-        "\u202Eright-to-left override",
-    };
-    for (const auto& text : corpus) EXPECT_EQ(browser->Echo(text), text) << text.substr(0, 40);
     // A NUL cannot be typed; sent anyway, it is dropped before any handler sees the text.
-    EXPECT_EQ(browser->Echo(std::string("nul\0byte", 8)), "nulbyte");
+    for (const auto& text : hostile::Texts())
+        EXPECT_EQ(browser->Echo(text), hostile::AsTyped(text)) << hostile::Label(text);
+    const std::string huge(100000, 'w');
+    EXPECT_EQ(browser->Echo(huge), huge);
     ExpectSessionGoesOn();
 }
 

@@ -28,9 +28,21 @@ function flushOnChange(ctl, el) {
   });
 }
 
+// Arabic-Indic and Eastern Arabic-Indic digits and the Arabic decimal separator as the plain
+// characters of a number: an Arabic keyboard types these into a number edit.
+function plainDigit(ch) {
+  const c = ch.codePointAt(0);
+  if (c >= 0x660 && c <= 0x669) return String.fromCharCode(48 + c - 0x660);
+  if (c >= 0x6f0 && c <= 0x6f9) return String.fromCharCode(48 + c - 0x6f0);
+  return c === 0x66b ? '.' : ch;
+}
+
 function filterText(text, allowed) {
   if (!allowed) return text;
-  return [...text].filter((ch) => allowed.includes(ch)).join('');
+  return [...text]
+    .map((ch) => (allowed.includes(ch) ? ch : plainDigit(ch)))
+    .filter((ch) => allowed.includes(ch))
+    .join('');
 }
 
 function textInput(tag) {
