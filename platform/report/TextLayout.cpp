@@ -1,11 +1,27 @@
 #include "platform/report/TextLayout.h"
 
+#include <mutex>
+
 namespace report {
 
 namespace {
 
+// One font map for the process. Pango's default map is one per thread, so every server
+// thread that ever printed kept its own copy of every font it loaded, and the server grew
+// with each thread that took a print. Pango objects are not thread-safe: every use of the
+// shared map, its contexts and layouts goes under this lock.
+std::recursive_mutex& PangoLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+PangoFontMap* SharedFontMap() {
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
 PangoContext* NewContext(PangoDirection direction) {
-    PangoContext* ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoContext* ctx = pango_font_map_create_context(SharedFontMap());
     pango_cairo_context_set_resolution(ctx, 96);
     // Unhinted metrics: the same glyph advances on screen, in measuring and in the PDF.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -80,13 +96,17 @@ std::string WithIsolates(const std::string& text, const std::vector<TextSpan>& v
 
 }  // namespace
 
-TextEngine::TextEngine()
-    : ltr_(NewContext(PANGO_DIRECTION_LTR)), rtl_(NewContext(PANGO_DIRECTION_RTL)), noHyphens_(pango_attr_list_new()) {
+TextEngine::TextEngine() {
+    std::lock_guard<std::recursive_mutex> lock(PangoLock());
+    ltr_ = NewContext(PANGO_DIRECTION_LTR);
+    rtl_ = NewContext(PANGO_DIRECTION_RTL);
+    noHyphens_ = pango_attr_list_new();
     // Breaking inside a word must never add a hyphen (it would corrupt Arabic words).
     pango_attr_list_insert(noHyphens_, pango_attr_insert_hyphens_new(FALSE));
 }
 
 TextEngine::~TextEngine() {
+    std::lock_guard<std::recursive_mutex> lock(PangoLock());
     for (auto& [key, font] : fonts_) pango_font_description_free(font);
     pango_attr_list_unref(noHyphens_);
     g_object_unref(ltr_);
@@ -134,6 +154,7 @@ PangoLayout* TextEngine::Layout(const std::string& plain, const TextStyle& style
 
 double TextEngine::MeasureHeight(const std::string& text, const TextStyle& style, double width,
                                  const std::vector<TextSpan>& values) {
+    std::lock_guard<std::recursive_mutex> lock(PangoLock());
     PangoLayout* layout = Layout(text, style, width, values);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -143,6 +164,7 @@ double TextEngine::MeasureHeight(const std::string& text, const TextStyle& style
 
 void TextEngine::Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box,
                       const std::vector<TextSpan>& values) {
+    std::lock_guard<std::recursive_mutex> lock(PangoLock());
     PangoLayout* layout = Layout(text, style, box.w, values);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);

@@ -10,7 +10,8 @@
 namespace report {
 
 // Lays out text with pango for measuring and drawing, the same way for both so that
-// measured heights match what is drawn. Works in pixels at 96 per inch. One per thread.
+// measured heights match what is drawn. Works in pixels at 96 per inch. One per thread;
+// all of them share one font map, used under one lock.
 class TextEngine {
 public:
     TextEngine();
@@ -30,9 +31,9 @@ private:
     PangoLayout* Layout(const std::string& text, const TextStyle& style, double width,
                         const std::vector<TextSpan>& values);
     const PangoFontDescription* Font(const TextStyle& style);
-    PangoContext* ltr_;
-    PangoContext* rtl_;
-    PangoAttrList* noHyphens_;
+    PangoContext* ltr_ = nullptr;
+    PangoContext* rtl_ = nullptr;
+    PangoAttrList* noHyphens_ = nullptr;
     std::map<std::string, PangoFontDescription*> fonts_;
 };
 

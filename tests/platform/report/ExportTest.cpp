@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -139,6 +140,38 @@ TEST(ReportPdf, SessionsPrintingAtOnceGetTheirOwnWholeFiles) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// Every server thread that printed used to load its own copy of each font and keep it as
+// long as the thread lived: a long-running server grew with each thread that took a print.
+TEST(ReportPdf, ThreadsThatPrintShareOneCopyOfEachFont) {
+    auto print = [] {
+        Report rep = Report::LoadByName(TemplatesDir(), "Receipt", true);
+        BindReceipt(rep, {{"Tea", "10", 2}});
+        ExportPdf(rep.Prepare(FixedTime()));
+    };
+    auto fontMappings = [] {
+        std::ifstream maps("/proc/self/maps");
+        int n = 0;
+        for (std::string line; std::getline(maps, line);) n += line.find("/fonts/") != std::string::npos;
+        return n;
+    };
+    print();
+    const int loaded = fontMappings();
+    // The printing threads stay alive, as a server's workers do, while the fonts are counted.
+    std::atomic<int> printed{0};
+    std::atomic<bool> counted{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            print();
+            ++printed;
+            while (!counted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    while (printed < 8) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(fontMappings(), loaded);
+    counted = true;
+    for (auto& t : threads) t.join();
 }
 
 TEST(ReportPicture, LogoIsDrawnAndABadOneOnlyWarns) {
