@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "complib/T11_Globals.h"
 #include "core/Voucher_Openers.h"
@@ -200,11 +202,29 @@ TEST_P(BillsListForm, EditOpensWalkInBillsOnlyAndPaymentFollowsTheDues) {
 TEST_P(BillsListForm, RightsAndPrintAll) {
     module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
     TBillsList& f = Open();
-    harness.Click(*f.btnPrintAll);
-    auto downloads = harness.GetSession().CacheFolder();
-    bool pdf = false;
-    for (auto& e : std::filesystem::directory_iterator(downloads)) pdf |= e.path().extension() == ".pdf";
-    EXPECT_TRUE(pdf);
+    // The text of the list printed in each language (the listed bills and their total).
+    auto printed = [&](bool arabic) {
+        harness.Run([&] { module->SetRTL(arabic); });
+        auto folder = harness.GetSession().CacheFolder();
+        for (auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove(e.path());
+        harness.Click(*f.btnPrintAll);
+        std::string text;
+        for (auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().extension() != ".pdf") continue;
+            auto out = cache.path() / "list.txt";
+            if (std::system(("pdftotext -layout '" + e.path().string() + "' '" + out.string() + "'").c_str()) != 0)
+                continue;
+            std::ifstream in(out);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return text;
+    };
+    std::string en = printed(false);
+    for (const char* s : {"Abcd Co", "Sami", "1,000.00", "1,305.25", "290.25"}) EXPECT_NE(en.find(s), std::string::npos) << s;
+    EXPECT_EQ(en.find("70.00"), std::string::npos);  // the deleted bill
+    std::string ar = printed(true);
+    for (const char* s : {"سامي", "1,305.25"}) EXPECT_NE(ar.find(s), std::string::npos) << s;
+    harness.Run([&] { module->SetRTL(false); });
     harness.Click(*f.btnClose);
     EXPECT_EQ(harness.Window<TBillsList>(), nullptr);
 
