@@ -14,6 +14,8 @@
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
+#include "core/UniFormCalendar.h"
+#include "restaurant/General_Search.h"
 #include "restaurant/Rest_Invoice_Cash.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/TempDir.h"
@@ -129,6 +131,24 @@ TEST_P(BillsListForm, FiltersNarrowTheListAndTheFooterSumsIt) {
     harness.Key(*f.BillDate, "Delete");
     EXPECT_EQ(f.PickedDate, 0);
     EXPECT_EQ(Listed(f), "1,10,12,13,14");
+    harness.Key(*f.BillDate, " ");  // Space opens the calendar on today
+    auto* calendar = harness.Window<TTUniFormCalendar>();
+    ASSERT_NE(calendar, nullptr);
+    harness.Click(*calendar->btnOk);
+    EXPECT_EQ(f.BillDate->Text(), "14-03-2026");
+    EXPECT_EQ(Listed(f), "1,10,13,14");
+
+    // The customer picker fills number and name; the list follows at the next reload.
+    harness.Click(*f.btnClearAll);
+    harness.Click(*f.xCust_ID_);
+    auto* search = harness.Window<TGeneralSearch>();
+    ASSERT_NE(search, nullptr);
+    harness.Type(*search->edtSearch, "abcd");
+    harness.DblClick(*search->GValueList);
+    EXPECT_EQ(f.xCust_ID->Text(), "2");
+    EXPECT_EQ(f.CustomerName->Text(), "Abcd Co");
+    harness.Click(*f.btnFind);
+    EXPECT_EQ(Listed(f), "10");
 }
 
 TEST_P(BillsListForm, DeleteMarksTheBillReversesItsTotalAndFreesOnlyItsOwnTable) {
