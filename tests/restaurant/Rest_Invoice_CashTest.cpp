@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Voucher_Openers.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
@@ -76,6 +78,13 @@ TEST_P(WalkInBillForm, NewBillIsNumberedAfterAllBillsAndFirstSaveOpensThePicker)
     harness.Key(*f, "F11");  // saves the line; the dues follow the new total
     EXPECT_EQ(f->BillCopy.Dues, M("16.1"));
     ASSERT_EQ(opened, std::vector<std::string>{"collect:5:16.1:-1"});
+    // It prints as the table bill prints.
+    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    harness.Key(*f, "F10");
+    bool pdf = false;
+    for (auto& e : std::filesystem::directory_iterator(harness.GetSession().CacheFolder()))
+        pdf |= e.path().extension() == ".pdf";
+    EXPECT_TRUE(pdf);
 
     // A further bill from the header's Add: the form shows and pays that one.
     harness.Click(*f->btn_add_db);
