@@ -1,6 +1,7 @@
 #include "restaurant/Bill_Info.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/db/PostScope.h"
 
 void TBill::GetBillInfo(const TTableDb& Db, int vBillID) {
     if (vBillID < 1) {
@@ -35,14 +36,28 @@ void TBill::GetBillInfo(const TTableDb& Db, int vBillID) {
 void TBill::RecalcBillCosts(const TTableDb& Db) {
     Credits = db::Money();
     Dues = db::Money();
-    if (Bill_id > 0) {
+    if (Bill_id <= 0) {
+        MirrorCashToDB(Db);
+        return;
+    }
+    // Read and written back under the numbering lock, which every voucher and line save
+    // holds: read outside it, a save another session committed between the read and the
+    // write would be overwritten with the older sums.
+    const std::string id = std::to_string(Bill_id);
+    auto recalc = [&] {
+        db::Recordset bill = Db.Query("Select Total_cost From Bill Where Bill_ID=" + id);
+        if (!bill.rows.empty()) Total_Cost = ColumnValue(bill, 0, "Total_cost").toMoney();
         db::Recordset rs = Db.Query(
-            "Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" +
-            std::to_string(Bill_id) + ") ;");
+            "Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" + id +
+            ") ;");
         Credits = ColumnValue(rs, 0, "TotalBillCredits").toMoney();
         Dues = Total_Cost - Credits;
-    }
-    MirrorCashToDB(Db);
+        MirrorCashToDB(Db);
+    };
+    if (db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr)
+        db::PostScope::run(*c, recalc);
+    else
+        recalc();
 }
 
 void TBill::MirrorCashToDB(const TTableDb& Db) const {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/db/PostScope.h"
+
 #include "tests/restaurant/FloorFixture.h"
 
 namespace {
@@ -100,6 +106,38 @@ TEST_P(BillInfo, RecalcOfClearedSnapshotZeroesAndTouchesNoRow) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("Bill_ID=-1"), std::string::npos);
     EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 5"), M("8"));
+}
+
+// A floor plan refreshing a bill's tile recomputes its credits while another session saves a
+// voucher for it: the recomputation waits for that save instead of writing back the sums
+// it read before the voucher was committed.
+TEST_P(BillInfo, RecalcWhileAnotherSessionSavesAVoucherKeepsThatVoucher) {
+    AddBill(30, 1, "100");
+    AddVoucher(0, 1, 30, "10", "0");
+    Db();
+    OtherDb();
+    std::atomic<bool> saving{false};
+    std::thread cashier([&] {
+        const TTableDb db = Db();
+        db::PostScope::run(*db.Conn->Connection(), [&] {
+            db.Conn->Connection()->execute(
+                "INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
+                "VALUES (0, 2, 30, 15, 0, 0)");
+            TBill b;
+            b.GetBillInfo(db, 30);
+            b.RecalcBillCosts(db);
+            saving = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+    });
+    while (!saving) std::this_thread::yield();
+    TBill tile;
+    tile.GetBillInfo(OtherDb(), 30);
+    tile.RecalcBillCosts(OtherDb());
+    cashier.join();
+    EXPECT_EQ(tile.Credits, M("25"));
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 30"), M("25"));
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 30"), M("75"));
 }
 
 TORVANE_BOTH_ENGINES(BillInfo);
