@@ -2,6 +2,7 @@
 // TRestInvoice: the bill of one restaurant table. The floor plan opens it for a table; the
 // shared bill-form logic keeps the header and the lines, this form shows them, takes the
 // keyboard scheme and the buttons, blinks the closed banner, prints and takes payments.
+// The walk-in bill form (Rest_Invoice_Cash) is this form with the walk-in kind.
 #include <memory>
 #include <string>
 

@@ -40,8 +40,18 @@ void TRestInvoiceCash::SaveAndFollow() {
 }
 
 void TRestInvoiceCash::SetCashBill(const TBill& Bill) {
-    BillCopy.Clone(Bill);
     TBillForm& b = this->Bill();
+    // What was typed into the bill shown is saved whole (or refused) before the form follows
+    // another; untouched new records are dropped.
+    if (b.db2.active() && b.db2.inEditMode()) {
+        if (b.db2.modified()) b.SaveLine();
+        else b.db2.cancel();
+    }
+    if (b.db.active() && b.db.inEditMode()) {
+        if (b.db.modified()) b.SaveHeader();
+        else b.db.cancel();
+    }
+    BillCopy.Clone(Bill);
     b.Env() = BillSessionEnv(b.Kind());
     b.TableId = 0;
     b.IsNewBill = BillCopy.Bill_id <= 0;

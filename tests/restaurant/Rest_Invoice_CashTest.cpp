@@ -106,6 +106,16 @@ TEST_P(WalkInBillForm, EditingAStoredBillAndDeletingItTakesItsLines) {
     EXPECT_FALSE(f->Bill().IsNewBill);
     EXPECT_EQ(f->xBill_id->Caption().en, "8");
     EXPECT_EQ(f->G->RowCount(), 1);
+    // A discount typed and not saved is kept when the form follows another bill.
+    AddBill(9, 0, "0");
+    harness.Type(*f->xDisc, "3");
+    ASSERT_EQ(Open(9), f);
+    EXPECT_EQ(f->xBill_id->Caption().en, "9");
+    EXPECT_EQ(Amount("SELECT Disc FROM Bill WHERE Bill_id = 8"), M("3"));
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = 8"), M("20"));
+    harness.Click(*f->btn_add_db);  // an untouched new bill is not stored
+    ASSERT_EQ(Open(8), f);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill"), 3);
     harness.Click(*f->btn_del_db);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Bill_id = 8"), 0);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = 8"), 0);
