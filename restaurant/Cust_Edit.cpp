@@ -27,13 +27,6 @@ T* Bound(web::Control* parent, const char* name, const char* field, int left, in
     return e;
 }
 
-web::SpeedButton* Button(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, 6, 90, 30);
-    b->SetCaption(std::move(caption));
-    return b;
-}
-
 }  // namespace
 
 TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
@@ -85,13 +78,11 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
         else if (auto* m = dynamic_cast<web::DBMemo*>(c)) m->SetDataSet(&db1);
     }
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Bottom);
-    bar->SetHeight(42);
-    btnSave_db1 = Button(bar, "btnSave_db1", web::BiText("Save", "حفظ"), 8);
-    btnCancel_db1 = Button(bar, "btnCancel_db1", web::BiText("Cancel", "إلغاء"), 102);
-    btnPrint = Button(bar, "btnPrint", web::BiText("Print", "طباعة"), 196);
-    btnClose = Button(bar, "btnClose", web::BiText("Close", "إغلاق"), 290);
+    TSetupButtonBar bar(this, web::Align::Bottom);
+    btnSave_db1 = bar.Add("btnSave_db1", web::BiText("Save", "حفظ"), 90);
+    btnCancel_db1 = bar.Add("btnCancel_db1", web::BiText("Cancel", "إلغاء"), 90);
+    btnPrint = bar.Add("btnPrint", web::BiText("Print", "طباعة"), 90);
+    btnClose = bar.Add("btnClose", web::BiText("Close", "إغلاق"), 90);
 
     db1.beforeInsert = [](db::DataSet&) { RequireRight(kCustEditKey, "Add"); };
     db1.beforeEdit = [](db::DataSet&) { RequireRight(kCustEditKey, "Edit"); };

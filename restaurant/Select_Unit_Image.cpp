@@ -18,15 +18,9 @@ TSelectUniTUNIImage::TSelectUniTUNIImage() : web::Form("SelectUniTUNIImage") {
     Marker->SetBounds(0, 0, 56, 56);
     Marker->SetUrl("/files/Graphics/SelectionFrame.png");
     Marker->SetStretch(true);
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Bottom);
-    bar->SetHeight(42);
-    btnOk = new web::SpeedButton(bar, "btnOk");
-    btnOk->SetBounds(8, 6, 90, 30);
-    btnOk->SetCaption(web::BiText("Ok", "موافق"));
-    btnCancel = new web::SpeedButton(bar, "btnCancel");
-    btnCancel->SetBounds(102, 6, 90, 30);
-    btnCancel->SetCaption(web::BiText("Cancel", "إلغاء"));
+    TSetupButtonBar bar(this, web::Align::Bottom);
+    btnOk = bar.Add("btnOk", web::BiText("Ok", "موافق"), 90);
+    btnCancel = bar.Add("btnCancel", web::BiText("Cancel", "إلغاء"), 90);
     btnOk->OnClick = [this](web::Control&) { SetModalResult(web::mrOk); };
     btnCancel->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
     OnCreate = [this](web::Form&) {

@@ -30,11 +30,6 @@ constexpr MsgDef kMessages[] = {
 };
 const bool kRegistered = RegisterMsgTable("TTablesList.Fx", kMessages);
 
-bool Arabic() {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
-}
-
 std::string TypeName(int Type, const char* Field) {
     const db::Variant v = DbLookup("UnitTypes", Field, " (Unit_Type=" + std::to_string(Type) + ")");
     return v.isNull() || v.isEmpty() ? std::string() : v.toString();
@@ -46,13 +41,6 @@ bool ParseTableNumber(std::string_view Text, long long& Number) {
     if (t.empty() || t.size() > 9) return false;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), Number);
     return ec == std::errc() && end == t.data() + t.size() && Number > 0;
-}
-
-web::SpeedButton* Button(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, 4, 84, 30);
-    b->SetCaption(std::move(caption));
-    return b;
 }
 
 }  // namespace
@@ -80,22 +68,16 @@ TTablesList::TTablesList() : web::Form("TablesList"), Fx("TablesList", "Fx", kMe
     AddDataSet(DB);
     AddMsgHolder(Fx);
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(38);
-    btnAdd_DB = Button(bar, "btnAdd_DB", web::BiText("Add", "إضافة"), 4);
-    btnSave_DB = Button(bar, "btnSave_DB", web::BiText("Save", "حفظ"), 92);
-    btnCancel_DB = Button(bar, "btnCancel_DB", web::BiText("Cancel", "إلغاء"), 180);
-    btnDel_DB = Button(bar, "btnDel_DB", web::BiText("Delete", "حذف"), 268);
+    TSetupButtonBar bar(this, web::Align::Top);
+    btnAdd_DB = bar.Add("btnAdd_DB", web::BiText("Add", "إضافة"));
+    btnSave_DB = bar.Add("btnSave_DB", web::BiText("Save", "حفظ"));
+    btnCancel_DB = bar.Add("btnCancel_DB", web::BiText("Cancel", "إلغاء"));
+    btnPrint = bar.Add("btnPrint", web::BiText("Print", "طباعة"));
+    btnExit = bar.Add("btnExit", web::BiText("Exit", "خروج"));
+    btnDel_DB = new web::SpeedButton(bar.Panel, "btnDel_DB");
     btnDel_DB->SetVisible(false);  // tables are deleted from the floor plan only
-    btnPrint = Button(bar, "btnPrint", web::BiText("Print", "طباعة"), 268);
-    btnExit = Button(bar, "btnExit", web::BiText("Exit", "خروج"), 356);
 
-    G = new web::DBGrid(this, "G");
-    G->SetAlign(web::Align::Left);
-    G->SetWidth(360);
-    G->SetReadOnly(true);
-    G->SetDataSet(&DB);
+    G = SetupGrid(this, DB, web::Align::Left, 360);
     G->AddColumn("Unit_id", web::BiText("#"), 90);
     G->AddColumn("UnitTypeNameA", web::BiText("Table type", "نوع الطاولة"), 250);
 
@@ -177,20 +159,13 @@ TTablesList::TTablesList() : web::Form("TablesList"), Fx("TablesList", "Fx", kMe
     OnCreate = [this](web::Form&) { PrepareSetupForm(*this); };
 }
 
-void TTablesList::LoadTables() {
-    try {
-        OpenClientQuery(DB, "Select * From Units  Order By Unit_id", false);
-    } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what(), this);
-    }
-    UpdateActionButtons(*this);
-}
+void TTablesList::LoadTables() { OpenSetupList(*this, DB, "Select * From Units  Order By Unit_id"); }
 
 void TTablesList::AfterScroll() {
     UpdateActionButtons(*this);
     const bool rows = DB.active() && !DB.isEmpty();
     const int type = rows ? DB["Unit_type"].asInteger() : 0;
-    if (type > 0) xUnitTypeName->SetCaption(web::BiText(TypeName(type, Arabic() ? "Name_a" : "Name_e")));
+    if (type > 0) xUnitTypeName->SetCaption(web::BiText(TypeName(type, ArabicSession() ? "Name_a" : "Name_e")));
     if (rows && DB.state() == db::DataSetState::Browse) ShowTypePicture();
 }
 
@@ -216,8 +191,8 @@ void TTablesList::PickType() {
         },
         // The picker joins its search columns by "and": searching both names would find a
         // type only when both names hold the typed text, so the shown name is searched.
-        " Select Unit_Type ,Name_a,Name_e From UnitTypes ", "Unit_Type", Arabic() ? "Name_a" : "Name_e",
-        Arabic() ? "Name_a" : "Name_e", false);
+        " Select Unit_Type ,Name_a,Name_e From UnitTypes ", "Unit_Type", ArabicSession() ? "Name_a" : "Name_e",
+        ArabicSession() ? "Name_a" : "Name_e", false);
 }
 
 void ShowTablesList(int UnitId) {

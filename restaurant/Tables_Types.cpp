@@ -26,13 +26,6 @@ constexpr MsgDef kMessages[] = {
 };
 const bool kRegistered = RegisterMsgTable("TTablesTypes.Fx", kMessages);
 
-web::SpeedButton* Button(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, 4, 84, 30);
-    b->SetCaption(std::move(caption));
-    return b;
-}
-
 }  // namespace
 
 TTablesTypes::TTablesTypes() : web::Form("TablesTypes"), Fx("TablesTypes", "Fx", kMessages) {
@@ -43,15 +36,8 @@ TTablesTypes::TTablesTypes() : web::Form("TablesTypes"), Fx("TablesTypes", "Fx",
     AddDataSet(DB);
     AddMsgHolder(Fx);
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(38);
-    int left = 4;
-    auto next = [&](const char* name, web::BiText caption) {
-        web::SpeedButton* b = Button(bar, name, std::move(caption), left);
-        left += 88;
-        return b;
-    };
+    TSetupButtonBar bar(this, web::Align::Top);
+    auto next = [&](const char* name, web::BiText caption) { return bar.Add(name, std::move(caption)); };
     btnAdd_DB = next("btnAdd_DB", web::BiText("Add", "إضافة"));
     btnDel_DB = next("btnDel_DB", web::BiText("Delete", "حذف"));
     btnSave_DB = next("btnSave_DB", web::BiText("Save", "حفظ"));
@@ -60,11 +46,7 @@ TTablesTypes::TTablesTypes() : web::Form("TablesTypes"), Fx("TablesTypes", "Fx",
     btnImage = next("btnImage", web::BiText("Image", "الصورة"));
     btnExit = next("btnExit", web::BiText("Exit", "خروج"));
 
-    G = new web::DBGrid(this, "G");
-    G->SetAlign(web::Align::Left);
-    G->SetWidth(360);
-    G->SetReadOnly(true);
-    G->SetDataSet(&DB);
+    G = SetupGrid(this, DB, web::Align::Left, 360);
     G->AddColumn("Unit_type", web::BiText("#"), 70);
     G->AddColumn("Name_a", web::BiText("Table type", "نوع الطاولة"), 270);
 
@@ -127,14 +109,7 @@ TTablesTypes::TTablesTypes() : web::Form("TablesTypes"), Fx("TablesTypes", "Fx",
     OnCreate = [this](web::Form&) { PrepareSetupForm(*this); };
 }
 
-void TTablesTypes::LoadTypes() {
-    try {
-        OpenClientQuery(DB, "Select * From UnitTypes  Order By Unit_Type", false);
-    } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what(), this);
-    }
-    UpdateActionButtons(*this);
-}
+void TTablesTypes::LoadTypes() { OpenSetupList(*this, DB, "Select * From UnitTypes  Order By Unit_Type"); }
 
 void TTablesTypes::ShowIcon() {
     if (!DB.active() || (DB.isEmpty() && !DB.inEditMode())) {
