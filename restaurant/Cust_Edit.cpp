@@ -58,7 +58,7 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
     auto* bill = new web::Panel(data, "gBillData");
     bill->SetBounds(8, 196, 600, 150);
     bill->SetBorder(true);
-    bill->SetCaption(web::BiText("Bill data", "بيانات الفاتورة"));
+    AddLabel(bill, "lBillData", web::BiText("Bill data", "بيانات الفاتورة"), 8, 0, 200);
     AddLabel(bill, "lBill_name", web::BiText("Bill name", "الاسم بالفاتورة"), 8, 24);
     xBill_name = Bound<web::DBEdit>(bill, "xBill_name", "Bill_name", 150, 24, 440);
     AddLabel(bill, "lBill_company", web::BiText("BILL Company name", "اسم الشركة بالفاتورة"), 8, 56, 140);
