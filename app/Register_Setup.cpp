@@ -12,14 +12,19 @@
 
 namespace {
 
-// The bill's "New" customer: the details form for a new customer; on OK the new customer
-// becomes the customer of the open bill, entered as if typed into its customer edit.
+// The "New" customer button of a bill form (table or walk-in bill): the details form for a
+// new customer; on OK the new customer becomes the customer of that bill, entered as if typed
+// into its customer edit.
 void NewCustomerForBill() {
+    web::Session* s = web::CurrentSession();
+    if (!s) return;
+    auto* caller = dynamic_cast<TRestInvoice*>(s->ActiveForm());
+    const std::string billForm = caller ? caller->Name() : std::string();
     ShowCustEditCallback(
-        [](web::Form& Form, int Result) {
+        [billForm](web::Form& Form, int Result) {
             const int id = static_cast<TCusTuniEdit&>(Form).CustomerId;
-            web::Session* s = web::CurrentSession();
-            auto* bill = s ? dynamic_cast<TRestInvoice*>(s->FindForm("RestInvoice")) : nullptr;
+            web::Session* session = web::CurrentSession();
+            auto* bill = session && !billForm.empty() ? dynamic_cast<TRestInvoice*>(session->FindForm(billForm)) : nullptr;
             if (Result != web::mrOk || id <= 0 || !bill || !bill->Showing() || !bill->xCust_id->Enabled()) return;
             bill->xCust_id->SetText(std::to_string(id));
             if (bill->xCust_id->OnChange) bill->xCust_id->OnChange(*bill->xCust_id);

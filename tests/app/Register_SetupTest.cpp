@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/Cust_Edit.h"
+#include "restaurant/Rest_Invoice_Cash.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -23,25 +26,42 @@ protected:
     }
 };
 
-// The bill's "New" button adds a customer and makes it the bill's customer; a cancelled
-// addition leaves the bill as it was.
+// The "New" button of the table bill and of the walk-in bill adds a customer and makes it
+// that bill's customer; a cancelled addition leaves the bill as it was.
 TEST_P(BillNewCustomer, TheAddedCustomerBecomesTheBillsCustomer) {
-    TRestInvoice& bill = OpenBill();
-    harness.Click(*bill.btnNewCust);
-    auto* f = harness.Window<TCusTuniEdit>();
-    ASSERT_NE(f, nullptr);
-    harness.CloseBox(*f);
-    EXPECT_EQ(bill.xCust_id->Text(), "");
+    struct Case {
+        const char* name;
+        std::function<TRestInvoice*()> open;
+        int expectedId;
+    } cases[] = {
+        {"Nour", [&]() -> TRestInvoice* { return &OpenBill(); }, 4},
+        {"Hala",
+         [&]() -> TRestInvoice* {
+             harness.Run([] { ShowRestInvoiceCash(TBill{}); });
+             return harness.Window<TRestInvoiceCash>();
+         },
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRestInvoice* bill = c.open();
+        ASSERT_NE(bill, nullptr);
+        harness.Click(*bill->btnNewCust);
+        auto* f = harness.Window<TCusTuniEdit>();
+        ASSERT_NE(f, nullptr);
+        harness.CloseBox(*f);
+        EXPECT_EQ(bill->xCust_id->Text(), "");
 
-    harness.Click(*bill.btnNewCust);
-    f = harness.Window<TCusTuniEdit>();
-    ASSERT_NE(f, nullptr);
-    harness.Type(*f->xName_e, "Nour");
-    harness.Click(*f->btnClose);
-    EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
-    EXPECT_EQ(bill.xCust_id->Text(), "4");
-    EXPECT_EQ(bill.CustomerName->Caption().en, "Nour");
-    EXPECT_EQ(bill.Bill().db["Cust_id"].asInteger(), 4);
+        harness.Click(*bill->btnNewCust);
+        f = harness.Window<TCusTuniEdit>();
+        ASSERT_NE(f, nullptr);
+        harness.Type(*f->xName_e, c.name);
+        harness.Click(*f->btnClose);
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+        EXPECT_EQ(bill->xCust_id->Text(), std::to_string(c.expectedId));
+        EXPECT_EQ(bill->CustomerName->Caption().en, c.name);
+        EXPECT_EQ(bill->Bill().db["Cust_id"].asInteger(), c.expectedId);
+    }
 }
 
 TORVANE_BOTH_ENGINES(BillNewCustomer);
