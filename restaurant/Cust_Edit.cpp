@@ -3,6 +3,7 @@
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
+#include "platform/db/PostScope.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/Session.h"
@@ -98,7 +99,7 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
     auto buttons = [this](db::DataSet&) { UpdateActionButtons(*this); };
     db1.afterInsert = db1.afterEdit = db1.afterPost = db1.afterDelete = db1.afterScroll = db1.afterCancel = buttons;
 
-    btnSave_db1->OnClick = [this](web::Control& c) { Button_BDClick_(*this, c); };
+    btnSave_db1->OnClick = [this](web::Control&) { Save(); };
     btnCancel_db1->OnClick = [this](web::Control& c) { Button_BDClick_(*this, c); };
     btnPrint->OnClick = [this](web::Control&) { Print(); };
     btnClose->OnClick = [this](web::Control&) { CloseWithCustomer(); };
@@ -117,8 +118,14 @@ void TCusTuniEdit::LoadCustomer() {
     UpdateActionButtons(*this);
 }
 
+void TCusTuniEdit::Save() {
+    // The number is drawn and the row written under the numbering lock, so two sessions
+    // adding customers at once get distinct numbers.
+    if (db1.active() && db1.inEditMode()) db::PostScope::post(db1);
+}
+
 void TCusTuniEdit::CloseWithCustomer() {
-    if (db1.active() && db1.inEditMode()) db1.post();
+    Save();
     if (db1.active() && !db1.isEmpty()) CustomerId = db1["Cust_id"].asInteger();
     SetModalResult(web::mrOk);
 }

@@ -29,6 +29,10 @@ for (const arabic of [false, true]) {
       await input(page, arabic ? 'xName_a' : 'xName_e').fill(name);
       await input(page, 'xPhone').fill('0551234567');
       await screenshot(page, `customers-details-${lang}.png`);
+      await details.locator('[data-name="btnSave_db1"]').click();
+      await details.locator('[data-name="btnPrint"]').click();
+      assert.ok((await viewerPdf(page, server.url)).text.includes('0551234567'), 'the printed details show the phone');
+      await page.keyboard.press('Escape');
       await details.locator('[data-name="btnClose"]').click();
       await details.waitFor({ state: 'hidden' });
       await list.locator('[data-name="G"]', { hasText: name }).waitFor();
@@ -45,7 +49,10 @@ for (const arabic of [false, true]) {
       const tables = named(page, 'TablesList');
       await tables.waitFor({ state: 'visible' });
       await tables.locator('[data-name="btnAdd_DB"]').click();
-      assert.equal(await input(page, 'xUnit_id').inputValue(), '5');
+      await page.waitForFunction(() => {
+        const e = document.querySelector('[data-name="xUnit_id"] input, input[data-name="xUnit_id"]');
+        return e && e.value === '5';  // the next table number is offered
+      });
       await tables.locator('[data-name="btnSave_DB"]').click();
       await tile(page, 5).waitFor();  // the new table is on the floor plan at once
       await screenshot(page, `tables-list-${lang}.png`);
