@@ -174,6 +174,17 @@ TEST_P(TablesForms, TypesNamesIconsAndDeletion) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM UnitTypes WHERE Unit_type = 3"), 0);
 }
 
+TEST_P(TablesForms, AMissingIconEndsThePickerThere) {
+    fs::remove(program.path() / "files/Graphics/Rent/Table_05.ico");
+    harness.Run([] { ShowSelectUnitImage(nullptr, 3); });
+    auto* picker = harness.Window<TSelectUniTUNIImage>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->Images.size(), 4u);
+    ASSERT_EQ(harness.Messages().size(), 1u);
+    EXPECT_NE(harness.Messages()[0].find("Table_05.ico"), std::string::npos);
+    EXPECT_EQ(picker->Marker->Left(), 104);  // on icon 3
+}
+
 TORVANE_BOTH_ENGINES(TablesForms);
 
 }  // namespace
