@@ -3,6 +3,7 @@
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
+#include "platform/db/PostScope.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/Session.h"
@@ -25,13 +26,6 @@ T* Bound(web::Control* parent, const char* name, const char* field, int left, in
     e->SetBounds(left, top, width, height);
     e->SetHint(web::BiText(field));  // bound by BindEditsFromHints
     return e;
-}
-
-web::SpeedButton* Button(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, 6, 90, 30);
-    b->SetCaption(std::move(caption));
-    return b;
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
     auto* bill = new web::Panel(data, "gBillData");
     bill->SetBounds(8, 196, 600, 150);
     bill->SetBorder(true);
-    bill->SetCaption(web::BiText("Bill data", "بيانات الفاتورة"));
+    AddLabel(bill, "lBillData", web::BiText("Bill data", "بيانات الفاتورة"), 8, 0, 200);
     AddLabel(bill, "lBill_name", web::BiText("Bill name", "الاسم بالفاتورة"), 8, 24);
     xBill_name = Bound<web::DBEdit>(bill, "xBill_name", "Bill_name", 150, 24, 440);
     AddLabel(bill, "lBill_company", web::BiText("BILL Company name", "اسم الشركة بالفاتورة"), 8, 56, 140);
@@ -85,13 +79,11 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
         else if (auto* m = dynamic_cast<web::DBMemo*>(c)) m->SetDataSet(&db1);
     }
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Bottom);
-    bar->SetHeight(42);
-    btnSave_db1 = Button(bar, "btnSave_db1", web::BiText("Save", "حفظ"), 8);
-    btnCancel_db1 = Button(bar, "btnCancel_db1", web::BiText("Cancel", "إلغاء"), 102);
-    btnPrint = Button(bar, "btnPrint", web::BiText("Print", "طباعة"), 196);
-    btnClose = Button(bar, "btnClose", web::BiText("Close", "إغلاق"), 290);
+    TSetupButtonBar bar(this, web::Align::Bottom);
+    btnSave_db1 = bar.Add("btnSave_db1", web::BiText("Save", "حفظ"), 90);
+    btnCancel_db1 = bar.Add("btnCancel_db1", web::BiText("Cancel", "إلغاء"), 90);
+    btnPrint = bar.Add("btnPrint", web::BiText("Print", "طباعة"), 90);
+    btnClose = bar.Add("btnClose", web::BiText("Close", "إغلاق"), 90);
 
     db1.beforeInsert = [](db::DataSet&) { RequireRight(kCustEditKey, "Add"); };
     db1.beforeEdit = [](db::DataSet&) { RequireRight(kCustEditKey, "Edit"); };
@@ -107,7 +99,7 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
     auto buttons = [this](db::DataSet&) { UpdateActionButtons(*this); };
     db1.afterInsert = db1.afterEdit = db1.afterPost = db1.afterDelete = db1.afterScroll = db1.afterCancel = buttons;
 
-    btnSave_db1->OnClick = [this](web::Control& c) { Button_BDClick_(*this, c); };
+    btnSave_db1->OnClick = [this](web::Control&) { Save(); };
     btnCancel_db1->OnClick = [this](web::Control& c) { Button_BDClick_(*this, c); };
     btnPrint->OnClick = [this](web::Control&) { Print(); };
     btnClose->OnClick = [this](web::Control&) { CloseWithCustomer(); };
@@ -126,8 +118,14 @@ void TCusTuniEdit::LoadCustomer() {
     UpdateActionButtons(*this);
 }
 
+void TCusTuniEdit::Save() {
+    // The number is drawn and the row written under the numbering lock, so two sessions
+    // adding customers at once get distinct numbers.
+    if (db1.active() && db1.inEditMode()) db::PostScope::post(db1);
+}
+
 void TCusTuniEdit::CloseWithCustomer() {
-    if (db1.active() && db1.inEditMode()) db1.post();
+    Save();
     if (db1.active() && !db1.isEmpty()) CustomerId = db1["Cust_id"].asInteger();
     SetModalResult(web::mrOk);
 }

@@ -2,7 +2,8 @@
 // TCusTuniEdit: one customer's details, opened for a number (a new customer for 0 or less)
 // as a modal window that is freed when it closes. The balance columns belong to the ledgers
 // and are not edited here. A new customer takes the number after the highest when it is
-// saved; a customer needs a name in at least one language (the other takes the same text).
+// saved (under the numbering lock); a customer needs a name in at least one language (the
+// other takes the same text).
 #include "complib/T60_Ado.h"
 #include "core/Form_Components.h"
 #include "platform/web/Form.h"
@@ -30,6 +31,7 @@ public:
     int CustomerId = 0;
 
     void LoadCustomer();
+    void Save();
     void CloseWithCustomer();
     void Print();
 };

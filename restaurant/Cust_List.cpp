@@ -34,18 +34,6 @@ const bool kRegistered = RegisterMsgTable("TCustList.Fx", kMessages);
 // Tables whose rows name a customer: such a customer stays.
 constexpr const char* kCustomerUsers[] = {"Bill", "Orders", "Vouchers", "CashTransferBetweenBooks", "Cust_ledger"};
 
-web::SpeedButton* Button(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, 4, 84, 30);
-    b->SetCaption(std::move(caption));
-    return b;
-}
-
-bool Arabic() {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
-}
-
 }  // namespace
 
 TCustList::TCustList() : web::Form("CustList"), Fx("CustList", "Fx", kMessages) {
@@ -58,15 +46,8 @@ TCustList::TCustList() : web::Form("CustList"), Fx("CustList", "Fx", kMessages) 
     AddDataSet(db1);
     AddMsgHolder(Fx);
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(38);
-    int left = 4;
-    auto next = [&](const char* name, web::BiText caption) {
-        web::SpeedButton* b = Button(bar, name, std::move(caption), left);
-        left += 88;
-        return b;
-    };
+    TSetupButtonBar bar(this, web::Align::Top);
+    auto next = [&](const char* name, web::BiText caption) { return bar.Add(name, std::move(caption)); };
     btnAdd = next("btnAdd", web::BiText("Add", "إضافة"));
     btnEdit = next("btnEdit", web::BiText("Edit", "تعديل"));
     btnDelete = next("btnDelete", web::BiText("Delete", "حذف"));
@@ -77,10 +58,7 @@ TCustList::TCustList() : web::Form("CustList"), Fx("CustList", "Fx", kMessages) 
     btnRefresh = next("btnRefresh", web::BiText("Refresh", "تحديث"));
     btnClose = next("btnClose", web::BiText("Close", "إغلاق"));
 
-    G = new web::DBGrid(this, "G");
-    G->SetAlign(web::Align::Client);
-    G->SetReadOnly(true);
-    G->SetDataSet(&db1);
+    G = SetupGrid(this, db1, web::Align::Client);
     G->AddColumn("Cust_id", web::BiText("#"), 80);
     G->AddColumn("Name_a", web::BiText("Name", "الاسم"), 360);
     G->AddColumn("Active", web::BiText("Active", "نشط"), 70);
@@ -147,7 +125,7 @@ TCustList::TCustList() : web::Form("CustList"), Fx("CustList", "Fx", kMessages) 
 
 void TCustList::LoadCustomers() {
     std::string sql = "Select Customers.*\r\n  From Customers \r\n where (1=1) ";
-    sql += SortMode == 0 ? " order by Cust_id" : std::string(" order by ") + (Arabic() ? "Name_a" : "Name_e") + " ,Cust_id";
+    sql += SortMode == 0 ? " order by Cust_id" : std::string(" order by ") + (ArabicSession() ? "Name_a" : "Name_e") + " ,Cust_id";
     OpenClientQuery(db1, sql, true);
     UpdateButtons();
 }
@@ -179,7 +157,7 @@ void TCustList::EditCurrent() {
 }
 
 void TCustList::FindByName(const std::string& Text) {
-    const std::string field = Arabic() ? "Name_A" : "Name_e";
+    const std::string field = ArabicSession() ? "Name_A" : "Name_e";
     const db::Variant id = DbLookup("Customers", "Cust_id", field + " Like " + db::likeText("%" + Text + "%"));
     if (id.isNull() || id.toInt() == 0 || !db1.active() || !db1.locate("Cust_id", id)) ShowMsg(Fx.GetItem(6), this);
 }

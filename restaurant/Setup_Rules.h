@@ -3,8 +3,15 @@
 // event, and the pair of names where either one stands for both.
 #include <string>
 
+#include "platform/web/Control.h"
+
 namespace db {
 class DataSet;
+}
+namespace web {
+class DBGrid;
+class Panel;
+class SpeedButton;
 }
 
 // Aborts with the permission message when the session's user lacks Action on ScreenKey.
@@ -14,9 +21,6 @@ void RequireRight(const std::string& ScreenKey, const std::string& Action);
 // empty aborts the post with Message.
 void ApplyNamePair(db::DataSet& DataSet, const std::string& Message);
 
-namespace web {
-class Form;
-}
 
 // The creation step of the setup forms: the form closes at once when nobody is logged in,
 // otherwise the common preparation runs. True when the form stays.
@@ -25,3 +29,24 @@ bool PrepareSetupForm(web::Form& Form);
 // Loads the report template Name, binds DataSet as "db", prepares it and sends it to the
 // browser. Nothing when the dataset is closed or the template cannot be loaded.
 void PrintSetupList(const std::string& Name, db::DataSet& DataSet);
+
+// True in an Arabic session.
+bool ArabicSession();
+
+// A row of speed buttons placed one after another on a panel aligned to Where.
+class TSetupButtonBar {
+public:
+    TSetupButtonBar(web::Control* Parent, web::Align Where);
+    web::SpeedButton* Add(const char* Name, web::BiText Caption, int Width = 84);
+    web::Panel* Panel;
+
+private:
+    int left_ = 4;
+};
+
+// A read-only grid over DataSet, aligned to Where (Width for a side grid).
+web::DBGrid* SetupGrid(web::Control* Parent, db::DataSet& DataSet, web::Align Where, int Width = 0);
+
+// Opens a list form's dataset on SQL (updatable); a failure is shown on the form. The
+// form's record buttons follow.
+void OpenSetupList(web::Form& Form, db::DataSet& DataSet, const std::string& SQL);
