@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -20,29 +19,8 @@ const char kAtDate[] = "This procedure can not be completed. cash ledger will be
 const char kLaterDay[] =
     "This procedure can not be completed. cash ledger will be less than zero on one of the future days";
 
-std::string PdfText(const fs::path& pdf) {
-    std::string out;
-    if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-class CashBoxVoucherTest : public accountstest::LedgerDbTest {
+class CashBoxVoucherTest : public accountstest::LedgerFormTest {
 protected:
-    web::HarnessOptions Options() override {
-        web::HarnessOptions o;
-        o.cacheRoot = fs::path(dir.str()) / "cache";
-        return o;
-    }
-    void SetUp() override {
-        LedgerDbTest::SetUp();
-        if (IsSkipped()) return;
-        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
-    }
     template <class T>
     T* Open(const std::function<void(int)>& opener, int voucherId = 0) {
         h->Run([&] { opener(voucherId); });
@@ -50,12 +28,6 @@ protected:
     }
     TCashDraw* Draw(int voucherId = 0) { return Open<TCashDraw>(ShowCashDraw, voucherId); }
     TCashDeposit* Deposit(int voucherId = 0) { return Open<TCashDeposit>(ShowCashDeposit, voucherId); }
-    std::vector<fs::path> Pdfs() {
-        std::vector<fs::path> pdfs;
-        for (auto& e : fs::directory_iterator(h->GetSession().CacheFolder()))
-            if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
-        return pdfs;
-    }
     std::string Written() { return Dump("Vouchers", "Voucher_type, Voucher_id") + Dump("Cash_ledger", "Year_id, Month_id"); }
 };
 TORVANE_BOTH_ENGINES(CashBoxVoucherTest);
@@ -160,7 +132,7 @@ TEST_P(CashBoxVoucherTest, ChequeDrawPrintsAndClosesOnSave) {
                   "Pay_method = 1 AND Debits = 120 AND Is_Transfer = 0"),
               1);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Cash_ledger"), 0);
-    const auto pdfs = Pdfs();
+    const auto pdfs = CachePdfs();
     ASSERT_EQ(pdfs.size(), 1u);
     const std::string text = PdfText(pdfs[0]);
     EXPECT_NE(text.find("Cheque draw"), std::string::npos) << text;
