@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "accounts/GlobalLedgerModule.h"
 #include "complib/T11_Dates.h"
@@ -222,6 +223,53 @@ TEST_P(CashBoxVoucherTest, RightsAreAskedForOpeningAddingAndEditing) {
     M().UserRightsArray.back().CanOperate = false;
     EXPECT_EQ(Deposit(1), nullptr);
     EXPECT_TRUE(h->Messages().empty());
+}
+
+// F10 saves a new voucher and prints it with the template of its kind, in either language.
+TEST_P(CashBoxVoucherTest, EveryKindPrintsItsOwnVoucher) {
+    AddVoucher({0, 1, 20260314, 7, 0, "900", "0"});
+    AddVoucher({0, 2, 20260314, 7, 1, "900", "0"});
+    AddVoucher({0, 3, 20260314, 7, 2, "900", "0"});
+    struct Case {
+        std::function<void(int)> opener;
+        const char* english;
+        const char* arabic;
+    };
+    const Case cases[] = {
+        {ShowCashDeposit, "Cash deposit", "إيداع نقدي بالصندوق"},
+        {ShowCashDraw, "Cash draw", "سحب نقدي من الصندوق"},
+        {ShowChequeDraw, "Cheque draw", "سند سحب شيكات"},
+        {ShowCreditCardDraw, "Credit Card draw", "سند سحب كارت إئتمان"},
+    };
+    std::set<fs::path> seen;
+    for (bool arabic : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.english) + (arabic ? " (Arabic)" : ""));
+            M().SetRTL(arabic);
+            TCashBoxVoucher* f = Open<TCashBoxVoucher>(c.opener);
+            ASSERT_NE(f, nullptr);
+            h->Type(*f->xAmount, "125");
+            h->Key(*f, "F10");
+            ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
+            std::vector<fs::path> fresh;
+            for (const fs::path& p : CachePdfs())
+                if (seen.insert(p).second) fresh.push_back(p);
+            ASSERT_EQ(fresh.size(), 1u);
+            const std::string text = PdfText(fresh[0]);
+            if (arabic) {
+                std::string plain;
+                for (char ch : text)
+                    if (ch != ' ' && ch != '\n') plain += ch;
+                std::string heading;
+                for (const char* p = c.arabic; *p; ++p)
+                    if (*p != ' ') heading += *p;
+                EXPECT_NE(plain.find(heading), std::string::npos) << text;
+            } else {
+                EXPECT_NE(text.find(c.english), std::string::npos) << text;
+                EXPECT_NE(text.find("One Hundred And Twenty Five only"), std::string::npos) << text;
+            }
+            if (h->Window<TCashBoxVoucher>()) h->Click(*f->btnClose);
+        }
 }
 
 }  // namespace
