@@ -193,6 +193,19 @@ TEST_P(CashBoxVoucherTest, CancelledAndTransferVouchersAreNotChanged) {
     EXPECT_EQ(Written(), before);
 }
 
+// Back at the window, the voucher and the box balance are read again.
+TEST_P(CashBoxVoucherTest, ComingBackToTheWindowRefreshesTheBox) {
+    AddVoucher({3, 1, 20260314, 7, 0, "100", "0"});
+    TCashDeposit* f = Deposit(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->xBalance->Caption().en, "100");
+    AddVoucher({0, 1, 20260314, 7, 0, "50", "0"});  // another cashier's session took a payment
+    TCashDraw* other = Draw();
+    ASSERT_NE(other, nullptr);
+    h->Click(*other->btnClose);
+    EXPECT_EQ(f->xBalance->Caption().en, "150");
+}
+
 TEST_P(CashBoxVoucherTest, CancelOfANewVoucherClosesTheFormWithoutWriting) {
     const std::string before = Written();
     TCashDeposit* f = Deposit();
