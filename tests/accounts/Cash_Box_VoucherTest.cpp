@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "accounts/GlobalLedgerModule.h"
 #include "complib/T11_Dates.h"
@@ -191,6 +192,29 @@ TEST_P(CashBoxVoucherTest, CancelledAndTransferVouchersAreNotChanged) {
     h->Key(*f, "F12");
     EXPECT_EQ(h->Messages(), std::vector<std::string>{"This voucher is part of a cash transfer and is not changed here."});
     EXPECT_EQ(Written(), before);
+}
+
+// The same cashier drawing from two browsers at once: the box holds one of the draws only.
+TEST_P(CashBoxVoucherTest, TwoDrawsAtOnceNeverEmptyTheBoxTwice) {
+    AddVoucher({3, 1, 20260314, 7, 0, "150", "0"});
+    auto second = OtherSession(7);
+    TCashDraw* a = Draw();
+    second->Run([] { ShowCashDraw(0); });
+    TCashDraw* b = second->Window<TCashDraw>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    h->Type(*a->xAmount, "100");
+    second->Type(*b->xAmount, "100");
+    std::thread ta([&] { h->Click(*a->btnSave_db); });
+    std::thread tb([&] { second->Click(*b->btnSave_db); });
+    ta.join();
+    tb.join();
+    std::vector<std::string> said = h->Messages();
+    for (const std::string& m : second->Messages()) said.push_back(m);
+    EXPECT_EQ(said, std::vector<std::string>{kAtDate});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 4"), 1);
+    EXPECT_EQ(Amount("SELECT SUM(Debits) FROM Vouchers"), Mo("100"));
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cash_ledger WHERE Month_id = 3"), Mo("100"));
 }
 
 // Back at the window, the voucher and the box balance are read again.

@@ -85,6 +85,21 @@ protected:
                       {v.type, v.id, v.date, v.user, v.payMethod, v.deleted, v.cust, v.bill, v.order, v.transfer});
     }
 
+    // A further browser session on the same database, logged in as User.
+    std::unique_ptr<web::Harness> OtherSession(int User) {
+        web::HarnessOptions o;
+        o.onStart = [this, User](web::Session& s) {
+            TUniMainModule& m = StartMainModule(s);
+            m.Conn.Adopt(open());
+            m.UserInfo.User_id = User;
+            m.DataFolder = dir.str() + "/";
+            m.AppFolder = dir.str() + "/";
+        };
+        auto other = std::make_unique<web::Harness>(o);
+        other->Start();
+        return other;
+    }
+
     db::Variant Value(const std::string& sql) { return conn->queryValue(sql); }
     int Int(const std::string& sql) { return Value(sql).toInt(); }
     db::Money Amount(const std::string& sql) { return Value(sql).isNull() ? db::Money() : Value(sql).toMoney().rounded(4); }
