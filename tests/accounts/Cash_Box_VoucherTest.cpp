@@ -49,12 +49,15 @@ TEST_P(CashBoxVoucherTest, DrawingTheShownBalanceEmptiesTheBox) {
 
     h->Type(*f->xAmount, "250");
     h->Type(*f->xRemarks, "To the bank");
+    h->SetValue(*f->zVoucherTime, "14:35");
+    h->Fire(*f->zVoucherTime, "change");
     h->Click(*f->btnSave_db);
     ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 4 AND Voucher_id = 1 AND User_id = 7 AND "
                   "Pay_method = 0 AND Credits = 0 AND Deleted = 0"),
               1);
     EXPECT_EQ(Amount("SELECT Debits FROM Vouchers WHERE Voucher_type = 4"), Mo("250.40"));
+    EXPECT_EQ(Int("SELECT Voucher_time FROM Vouchers WHERE Voucher_type = 4"), 1435);
     EXPECT_EQ(Amount("SELECT Trans_credits FROM Cash_ledger WHERE Month_id = 3"), Mo("250.40"));
     Money left = Mo("1");
     h->Run([&] { left = CashBalanceAt(7, 20260314); });
@@ -260,6 +263,11 @@ TEST_P(CashBoxVoucherTest, RightsAreAskedForOpeningAddingAndEditing) {
     M().UserRightsArray.back().CanOperate = false;
     EXPECT_EQ(Deposit(1), nullptr);
     EXPECT_TRUE(h->Messages().empty());
+
+    // Nobody logged in: the form closes itself at once.
+    M().UserRightsArray.clear();
+    M().UserInfo.User_id = 0;
+    EXPECT_EQ(Deposit(1), nullptr);
 }
 
 // F10 saves a new voucher and prints it with the template of its kind, in either language.
