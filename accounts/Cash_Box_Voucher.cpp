@@ -4,19 +4,13 @@
 
 #include "accounts/GlobalLedgerModule.h"
 #include "accounts/Voucher_Controls.h"
-#include "complib/T11_AmountWords.h"
 #include "complib/T11_Dates.h"
 #include "core/Common_Controls.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
-#include "core/Report_Print.h"
-#include "core/UniFormCalendar.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
-#include "platform/report/DataSetSource.h"
-#include "platform/report/Prepared.h"
-#include "platform/report/Report.h"
 #include "platform/web/Session.h"
 #include "restaurant/Table_Db.h"
 
@@ -81,7 +75,6 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
     SetCaption(Kind.Caption);
     SetBounds(0, 0, 560, 300);
     SetKeyPreview(true);
-    BuildControls();
 
     db = std::make_unique<Tx60ADODataSet>();
     db->setName("db");
@@ -107,6 +100,7 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
     db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };
     AddDataSet(*db);
     AddMsgHolder(Fx);
+    BuildControls();  // after the dataset: the edits are bound to its fields
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
@@ -131,13 +125,11 @@ TCashBoxVoucher::~TCashBoxVoucher() {
 }
 
 void TCashBoxVoucher::BuildControls() {
-    auto* tools = new web::Panel(this, "ToolPanel");
-    tools->SetBounds(0, 0, 560, 38);
-    tools->SetAlign(web::Align::Top);
-    btnSave_db = NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4);
-    btnCancel_db = NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138);
-    btnPrint_db = NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272);
-    btnClose = NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406);
+    const TVoucherToolBar tools = NewVoucherToolBar(this, 560);
+    btnSave_db = tools.Save;
+    btnCancel_db = tools.Cancel;
+    btnPrint_db = tools.Print;
+    btnClose = tools.Close;
     btnSave_db->OnClick = [this](web::Control&) { Save(); };
     btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
     btnPrint_db->OnClick = [this](web::Control&) { Print(); };
@@ -182,23 +174,11 @@ void TCashBoxVoucher::BuildControls() {
 }
 
 void TCashBoxVoucher::BindEdit(web::Edit* Edit, const char* Field) {
-    Edit->SetHint(Field);
-    Edit->OnChange = [this, Edit, Field](web::Control&) {
-        if (showing_ || Edit->ReadOnly() || !db->active()) return;
-        db::Field& f = (*db)[Field];
-        if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !Money::parse(Edit->Text())) {
-            // The edit shows the amount kept, so what is seen is what a save writes.
-            ShowRecord();
-            MsgAndAbort(Msg(2), this);
-        }
-        db->edit();
-        if (std::string(Field) == "Voucher_date")
-            f.setValue(VoucherDateValue(Edit->Text()));
-        else if (Edit->Text().empty() && f.type() != db::FieldType::String)
-            f.clear();
-        else
-            f.setEditText(Edit->Text());
-    };
+    BindVoucherEdit(Edit, *db, Field, std::string(Field) == "Voucher_date", showing_, [this] {
+        // The edit shows the amount kept, so what is seen is what a save writes.
+        ShowRecord();
+        MsgAndAbort(Msg(2), this);
+    });
 }
 
 std::string TCashBoxVoucher::Msg(int Item) const { return Fx.GetItem(Item); }
@@ -266,14 +246,7 @@ void TCashBoxVoucher::CalcFields() {
     db::DataSet& d = *db;
     d["DeletedStatus"].setValue(d["Deleted"].asBoolean() ? Msg(1) : std::string());
     d[Kind.BalanceField].setValue(BoxBalance().rounded(0));
-    const Money credits = d["Credits"].isNull() ? Money() : d["Credits"].asCurrency();
-    const Money debits = d["Debits"].isNull() ? Money() : d["Debits"].asCurrency();
-    std::string words;
-    if (credits != debits) {
-        const Money amount = credits == Money() ? debits : credits;
-        words = LangText(AmountToArabicWords(kDefaultCurrencyNames, amount), AmountToEnglishWords(amount));
-    }
-    d["AmountInWord"].setValue(words);
+    d["AmountInWord"].setValue(VoucherAmountInWords(d));
     const TUniMainModule* m = GetMainModule();
     d["UserName"].setValue(m ? m->UserInfo.User_name : std::string());
 }
@@ -367,46 +340,19 @@ void TCashBoxVoucher::ShowRecord() {
 }
 
 void TCashBoxVoucher::PickDate() {
-    ShowCalendar(
-        [this](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate == 0 || !db->active() || db->isEmpty()) return;
-            db->edit();
-            (*db)["Voucher_date"].setValue(cal->SelectedDate);
-            ShowRecord();
-        },
-        false);
+    PickVoucherDate(*db, "Voucher_date", [this] { ShowRecord(); });
 }
 
 void TCashBoxVoucher::KeyDown(web::KeyEvent& Key) {
-    if (Key.Is("F10")) {
-        Key.handled = true;
-        if (db->active() && db->inEditMode()) Save();
-        if (Showing()) Print();
-    } else if (Key.Is("F12")) {
-        Key.handled = true;
-        Save();
-    } else if (Key.Is("z", true) || Key.Is("Z", true)) {
-        Key.handled = true;
-        CancelEdit();
-    } else if (Key.Is("x", true) || Key.Is("X", true)) {
-        Key.handled = true;
-        Close();
-    }
-    // Ctrl+Delete stays unmapped: a voucher is cancelled (DeleteVoucher), never deleted as a row.
+    // A cheque or card voucher closes once saved (and printed): nothing more to print then.
+    HandleVoucherKey(Key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { if (Showing()) Print(); },
+                                [this] { Close(); }});
 }
 
 void TCashBoxVoucher::Print() {
     if (!db->active() || db->isEmpty() || db->inEditMode()) return;
-    const auto print = [this] {
-        report::Report r;
-        if (!LoadReport(r, Kind.Report, -1)) return;
-        r.BindDataset("db", std::make_shared<report::DataSetSource>(*db));
-        report::PreparedReport prepared = r.Prepare();
-        PrintReceipt(prepared, false, false, false);
-    };
     if (Kind.Box == TCashBox::Cash) {
-        print();
+        PrintVoucher(*db, Kind.Report);
         return;
     }
     // The cheque and card vouchers print right after their save: the voucher is stored whatever
@@ -414,7 +360,7 @@ void TCashBoxVoucher::Print() {
     const bool enabled = DataPanel->Enabled();
     DataPanel->SetEnabled(false);
     try {
-        print();
+        PrintVoucher(*db, Kind.Report);
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
         ShowMsg(e.what(), this);

@@ -5,20 +5,14 @@
 
 #include "accounts/GlobalLedgerModule.h"
 #include "accounts/Voucher_Controls.h"
-#include "complib/T11_AmountWords.h"
 #include "complib/T11_Dates.h"
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
-#include "core/Report_Print.h"
-#include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
-#include "platform/report/DataSetSource.h"
-#include "platform/report/Prepared.h"
-#include "platform/report/Report.h"
 #include "platform/web/Session.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Master_Layout.h"
@@ -90,7 +84,6 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K)
     SetCaption(Kind.Caption);
     SetBounds(0, 0, 620, 380);
     SetKeyPreview(true);
-    BuildControls();
 
     db = std::make_unique<Tx60ADODataSet>();
     db->setName("db");
@@ -118,6 +111,7 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K)
     db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };
     AddDataSet(*db);
     AddMsgHolder(Fx);
+    BuildControls();  // after the dataset: the edits are bound to its fields
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
@@ -135,13 +129,11 @@ TVoucherForm::~TVoucherForm() {
 }
 
 void TVoucherForm::BuildControls() {
-    auto* tools = new web::Panel(this, "ToolPanel");
-    tools->SetBounds(0, 0, 620, 38);
-    tools->SetAlign(web::Align::Top);
-    btnSave_db = NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4);
-    btnCancel_db = NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138);
-    btnPrint_db = NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272);
-    btnClose = NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406);
+    const TVoucherToolBar tools = NewVoucherToolBar(this, 620);
+    btnSave_db = tools.Save;
+    btnCancel_db = tools.Cancel;
+    btnPrint_db = tools.Print;
+    btnClose = tools.Close;
     btnSave_db->OnClick = [this](web::Control&) { Save(); };
     btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
     btnPrint_db->OnClick = [this](web::Control&) { Print(); };
@@ -216,23 +208,11 @@ void TVoucherForm::BuildControls() {
 }
 
 void TVoucherForm::BindEdit(web::Edit* Edit, const char* Field) {
-    Edit->SetHint(Field);
-    Edit->OnChange = [this, Edit, Field](web::Control&) {
-        if (showing_ || Edit->ReadOnly() || !db->active()) return;
-        db::Field& f = (*db)[Field];
-        if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !Money::parse(Edit->Text())) {
-            // The edit shows the amount kept, so what is seen is what a save writes.
-            ShowRecord();
-            MsgAndAbort(Msg(2), this);
-        }
-        db->edit();
-        if (IsDateField(Field))
-            f.setValue(VoucherDateValue(Edit->Text()));
-        else if (Edit->Text().empty() && f.type() != db::FieldType::String)
-            f.clear();
-        else
-            f.setEditText(Edit->Text());
-    };
+    BindVoucherEdit(Edit, *db, Field, IsDateField(Field), showing_, [this] {
+        // The edit shows the amount kept, so what is seen is what a save writes.
+        ShowRecord();
+        MsgAndAbort(Msg(2), this);
+    });
 }
 
 void TVoucherForm::BindCombo(web::ComboBox* Combo, const std::vector<int>& Keys, const char* Field) {
@@ -528,55 +508,22 @@ void TVoucherForm::CalcFields() {
         BalanceText(text, Bill.Dues);
         d["Bill_dues"].setValue(text);
     }
-    const Money credits = d["Credits"].isNull() ? Money() : d["Credits"].asCurrency();
-    const Money debits = d["Debits"].isNull() ? Money() : d["Debits"].asCurrency();
-    std::string words;
-    if (credits != debits) {
-        const Money amount = credits == Money() ? debits : credits;
-        words = LangText(AmountToArabicWords(kDefaultCurrencyNames, amount), AmountToEnglishWords(amount));
-    }
-    d["AmountInWord"].setValue(words);
+    d["AmountInWord"].setValue(VoucherAmountInWords(d));
     d["UserName"].setValue(m ? m->UserInfo.User_name : std::string());
 }
 
 void TVoucherForm::PickDate(const char* Field) {
-    const std::string field = Field;
-    ShowCalendar(
-        [this, field](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate == 0 || !db->active()) return;
-            db->edit();
-            (*db)[field].setValue(cal->SelectedDate);
-            ShowRecord();
-        },
-        false);
+    PickVoucherDate(*db, Field, [this] { ShowRecord(); });
 }
 
 void TVoucherForm::KeyDown(web::KeyEvent& Key) {
-    if (Key.Is("F10")) {
-        Key.handled = true;
-        if (db->active() && db->inEditMode()) Save();
-        Print();
-    } else if (Key.Is("F12")) {
-        Key.handled = true;
-        Save();
-    } else if (Key.Is("z", true) || Key.Is("Z", true)) {
-        Key.handled = true;
-        CancelEdit();
-    } else if (Key.Is("x", true) || Key.Is("X", true)) {
-        Key.handled = true;
-        SetModalResult(web::mrCancel);
-    }
-    // Ctrl+Delete stays unmapped: a voucher is cancelled (DeleteVoucher), never deleted as a row.
+    HandleVoucherKey(Key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); },
+                                [this] { SetModalResult(web::mrCancel); }});
 }
 
 void TVoucherForm::Print() {
     if (!db->active() || db->isEmpty() || db->inEditMode()) return;
-    report::Report r;
-    if (!LoadReport(r, Kind.Report, -1)) return;
-    r.BindDataset("db", std::make_shared<report::DataSetSource>(*db));
-    report::PreparedReport prepared = r.Prepare();
-    PrintReceipt(prepared, false, false, false);
+    PrintVoucher(*db, Kind.Report);
 }
 
 // ---- openers ---------------------------------------------------------------------------

@@ -1,11 +1,21 @@
 #include "accounts/Voucher_Controls.h"
 
+#include <memory>
+
+#include "complib/T11_AmountWords.h"
+#include "core/Report_Print.h"
+#include "core/UniFormCalendar.h"
+#include "platform/report/DataSetSource.h"
+#include "platform/report/Prepared.h"
+#include "platform/report/Report.h"
+
 #include "core/Common_Types.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
+#include "platform/web/Control.h"
 
 std::string VoucherDateText(const db::Variant& Date) {
     if (Date.isNull() || Date.toInt() == 0) return {};
@@ -68,4 +78,77 @@ void CloseDiscarding(db::DataSet& DataSet) {
         DataSet.afterCancel = std::move(afterCancel);
     }
     DataSet.close();
+}
+
+TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width) {
+    auto* tools = new web::Panel(Form, "ToolPanel");
+    tools->SetBounds(0, 0, Width, 38);
+    tools->SetAlign(web::Align::Top);
+    return {NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
+            NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
+            NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
+            NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406)};
+}
+
+void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
+                     std::function<void()> RefuseAmount) {
+    Edit->SetHint(Field);
+    Edit->OnChange = [Edit, &DataSet, Field, IsDate, &Showing, RefuseAmount = std::move(RefuseAmount)](web::Control&) {
+        if (Showing || Edit->ReadOnly() || !DataSet.active()) return;
+        db::Field& f = DataSet[Field];
+        if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !db::Money::parse(Edit->Text()))
+            RefuseAmount();
+        DataSet.edit();
+        if (IsDate)
+            f.setValue(VoucherDateValue(Edit->Text()));
+        else if (Edit->Text().empty() && f.type() != db::FieldType::String)
+            f.clear();
+        else
+            f.setEditText(Edit->Text());
+    };
+}
+
+std::string VoucherAmountInWords(const db::DataSet& DataSet) {
+    const db::Money credits = DataSet["Credits"].isNull() ? db::Money() : DataSet["Credits"].asCurrency();
+    const db::Money debits = DataSet["Debits"].isNull() ? db::Money() : DataSet["Debits"].asCurrency();
+    if (credits == debits) return {};
+    const db::Money amount = credits == db::Money() ? debits : credits;
+    return LangText(AmountToArabicWords(kDefaultCurrencyNames, amount), AmountToEnglishWords(amount));
+}
+
+void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::function<void()> Done) {
+    ShowCalendar(
+        [&DataSet, Field, Done = std::move(Done)](web::Form& sender, int result) {
+            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
+            if (result != web::mrOk || !cal || cal->SelectedDate == 0 || !DataSet.active() || DataSet.isEmpty()) return;
+            DataSet.edit();
+            DataSet[Field].setValue(cal->SelectedDate);
+            Done();
+        },
+        false);
+}
+
+void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherKeyActions& Actions) {
+    if (Key.Is("F10")) {
+        Key.handled = true;
+        if (DataSet.active() && DataSet.inEditMode()) Actions.Save();
+        Actions.Print();
+    } else if (Key.Is("F12")) {
+        Key.handled = true;
+        Actions.Save();
+    } else if (Key.Is("z", true) || Key.Is("Z", true)) {
+        Key.handled = true;
+        Actions.Cancel();
+    } else if (Key.Is("x", true) || Key.Is("X", true)) {
+        Key.handled = true;
+        Actions.Close();
+    }
+}
+
+void PrintVoucher(db::DataSet& DataSet, const std::string& Report) {
+    report::Report r;
+    if (!LoadReport(r, Report, -1)) return;
+    r.BindDataset("db", std::make_shared<report::DataSetSource>(DataSet));
+    report::PreparedReport prepared = r.Prepare();
+    PrintReceipt(prepared, false, false, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the voucher forms share: the integer date as the edits show and read it, the builders
 // of their labels, edits, date buttons and tool buttons, and the refusal of a transfer half.
+#include <functional>
 #include <string>
 
 #include "platform/db/Variant.h"
@@ -10,6 +11,7 @@ namespace db {
 class DataSet;
 }
 namespace web {
+struct KeyEvent;
 class Button;
 class Control;
 class Edit;
@@ -35,3 +37,31 @@ web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::Bi
 // Drops the record being edited (without the dataset's after-cancel handling) and closes the
 // dataset. A plain close would post it, outside the save's checks and transaction.
 void CloseDiscarding(db::DataSet& DataSet);
+
+// The tool bar of a voucher form: the record buttons of "db", print and close.
+struct TVoucherToolBar {
+    web::SpeedButton *Save, *Cancel, *Print, *Close;
+};
+TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width);
+
+// Binds Edit (its hint := Field) to Field of DataSet: a change puts the dataset into edit and
+// writes the field (a date field reads the typed digits). Text that is no amount calls
+// RefuseAmount instead. Nothing happens while Showing is set (the form fills its edits).
+void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
+                     std::function<void()> RefuseAmount);
+
+// The amount of the voucher in words in the session's language; "" when Credits equal Debits.
+std::string VoucherAmountInWords(const db::DataSet& DataSet);
+
+// Opens the calendar; on OK with a date, DataSet goes into edit, Field := the date, then Done.
+void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::function<void()> Done);
+
+// The keys of every voucher form: F10 saves when editing and prints, F12 saves, Ctrl+Z cancels,
+// Ctrl+X closes. Ctrl+Delete stays unmapped: a voucher is cancelled, never deleted as a row.
+struct TVoucherKeyActions {
+    std::function<void()> Save, Cancel, Print, Close;
+};
+void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherKeyActions& Actions);
+
+// Prints the voucher of DataSet (offered to the template as "db") with the template Report.
+void PrintVoucher(db::DataSet& DataSet, const std::string& Report);

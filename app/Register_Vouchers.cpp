@@ -2,6 +2,7 @@
 
 #include "accounts/Cash_Box_Voucher.h"
 #include "accounts/Voucher_Collect.h"
+#include "accounts/Vouchers_Preview.h"
 #include "core/Screen_Openers.h"
 #include "core/Voucher_Openers.h"
 #include "restaurant/Floor_Services.h"
@@ -35,4 +36,5 @@ void RegisterVouchers() {
     RegisterScreenOpener("Cash_Draw", [] { ShowCashDraw(0); });
     RegisterScreenOpener("Cheque_Draw", [] { ShowChequeDraw(0); });
     RegisterScreenOpener("CreditCard_Draw", [] { ShowCreditCardDraw(0); });
+    RegisterScreenOpener("Vouchers_Preview", ShowVouchersPreview);
 }

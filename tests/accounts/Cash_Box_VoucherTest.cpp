@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "accounts/GlobalLedgerModule.h"
 #include "complib/T11_Dates.h"
@@ -20,29 +21,8 @@ const char kAtDate[] = "This procedure can not be completed. cash ledger will be
 const char kLaterDay[] =
     "This procedure can not be completed. cash ledger will be less than zero on one of the future days";
 
-std::string PdfText(const fs::path& pdf) {
-    std::string out;
-    if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-class CashBoxVoucherTest : public accountstest::LedgerDbTest {
+class CashBoxVoucherTest : public accountstest::LedgerFormTest {
 protected:
-    web::HarnessOptions Options() override {
-        web::HarnessOptions o;
-        o.cacheRoot = fs::path(dir.str()) / "cache";
-        return o;
-    }
-    void SetUp() override {
-        LedgerDbTest::SetUp();
-        if (IsSkipped()) return;
-        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
-    }
     template <class T>
     T* Open(const std::function<void(int)>& opener, int voucherId = 0) {
         h->Run([&] { opener(voucherId); });
@@ -50,12 +30,6 @@ protected:
     }
     TCashDraw* Draw(int voucherId = 0) { return Open<TCashDraw>(ShowCashDraw, voucherId); }
     TCashDeposit* Deposit(int voucherId = 0) { return Open<TCashDeposit>(ShowCashDeposit, voucherId); }
-    std::vector<fs::path> Pdfs() {
-        std::vector<fs::path> pdfs;
-        for (auto& e : fs::directory_iterator(h->GetSession().CacheFolder()))
-            if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
-        return pdfs;
-    }
     std::string Written() { return Dump("Vouchers", "Voucher_type, Voucher_id") + Dump("Cash_ledger", "Year_id, Month_id"); }
 };
 TORVANE_BOTH_ENGINES(CashBoxVoucherTest);
@@ -75,12 +49,15 @@ TEST_P(CashBoxVoucherTest, DrawingTheShownBalanceEmptiesTheBox) {
 
     h->Type(*f->xAmount, "250");
     h->Type(*f->xRemarks, "To the bank");
+    h->SetValue(*f->zVoucherTime, "14:35");
+    h->Fire(*f->zVoucherTime, "change");
     h->Click(*f->btnSave_db);
     ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 4 AND Voucher_id = 1 AND User_id = 7 AND "
                   "Pay_method = 0 AND Credits = 0 AND Deleted = 0"),
               1);
     EXPECT_EQ(Amount("SELECT Debits FROM Vouchers WHERE Voucher_type = 4"), Mo("250.40"));
+    EXPECT_EQ(Int("SELECT Voucher_time FROM Vouchers WHERE Voucher_type = 4"), 1435);
     EXPECT_EQ(Amount("SELECT Trans_credits FROM Cash_ledger WHERE Month_id = 3"), Mo("250.40"));
     Money left = Mo("1");
     h->Run([&] { left = CashBalanceAt(7, 20260314); });
@@ -160,7 +137,7 @@ TEST_P(CashBoxVoucherTest, ChequeDrawPrintsAndClosesOnSave) {
                   "Pay_method = 1 AND Debits = 120 AND Is_Transfer = 0"),
               1);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Cash_ledger"), 0);
-    const auto pdfs = Pdfs();
+    const auto pdfs = CachePdfs();
     ASSERT_EQ(pdfs.size(), 1u);
     const std::string text = PdfText(pdfs[0]);
     EXPECT_NE(text.find("Cheque draw"), std::string::npos) << text;
@@ -220,6 +197,42 @@ TEST_P(CashBoxVoucherTest, CancelledAndTransferVouchersAreNotChanged) {
     EXPECT_EQ(Written(), before);
 }
 
+// The same cashier drawing from two browsers at once: the box holds one of the draws only.
+TEST_P(CashBoxVoucherTest, TwoDrawsAtOnceNeverEmptyTheBoxTwice) {
+    AddVoucher({3, 1, 20260314, 7, 0, "150", "0"});
+    auto second = OtherSession(7);
+    TCashDraw* a = Draw();
+    second->Run([] { ShowCashDraw(0); });
+    TCashDraw* b = second->Window<TCashDraw>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    h->Type(*a->xAmount, "100");
+    second->Type(*b->xAmount, "100");
+    std::thread ta([&] { h->Click(*a->btnSave_db); });
+    std::thread tb([&] { second->Click(*b->btnSave_db); });
+    ta.join();
+    tb.join();
+    std::vector<std::string> said = h->Messages();
+    for (const std::string& m : second->Messages()) said.push_back(m);
+    EXPECT_EQ(said, std::vector<std::string>{kAtDate});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 4"), 1);
+    EXPECT_EQ(Amount("SELECT SUM(Debits) FROM Vouchers"), Mo("100"));
+    EXPECT_EQ(Amount("SELECT Trans_credits FROM Cash_ledger WHERE Month_id = 3"), Mo("100"));
+}
+
+// Back at the window, the voucher and the box balance are read again.
+TEST_P(CashBoxVoucherTest, ComingBackToTheWindowRefreshesTheBox) {
+    AddVoucher({3, 1, 20260314, 7, 0, "100", "0"});
+    TCashDeposit* f = Deposit(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->xBalance->Caption().en, "100");
+    AddVoucher({0, 1, 20260314, 7, 0, "50", "0"});  // another cashier's session took a payment
+    TCashDraw* other = Draw();
+    ASSERT_NE(other, nullptr);
+    h->Click(*other->btnClose);
+    EXPECT_EQ(f->xBalance->Caption().en, "150");
+}
+
 TEST_P(CashBoxVoucherTest, CancelOfANewVoucherClosesTheFormWithoutWriting) {
     const std::string before = Written();
     TCashDeposit* f = Deposit();
@@ -250,6 +263,58 @@ TEST_P(CashBoxVoucherTest, RightsAreAskedForOpeningAddingAndEditing) {
     M().UserRightsArray.back().CanOperate = false;
     EXPECT_EQ(Deposit(1), nullptr);
     EXPECT_TRUE(h->Messages().empty());
+
+    // Nobody logged in: the form closes itself at once.
+    M().UserRightsArray.clear();
+    M().UserInfo.User_id = 0;
+    EXPECT_EQ(Deposit(1), nullptr);
+}
+
+// F10 saves a new voucher and prints it with the template of its kind, in either language.
+TEST_P(CashBoxVoucherTest, EveryKindPrintsItsOwnVoucher) {
+    AddVoucher({0, 1, 20260314, 7, 0, "900", "0"});
+    AddVoucher({0, 2, 20260314, 7, 1, "900", "0"});
+    AddVoucher({0, 3, 20260314, 7, 2, "900", "0"});
+    struct Case {
+        std::function<void(int)> opener;
+        const char* english;
+        const char* arabic;
+    };
+    const Case cases[] = {
+        {ShowCashDeposit, "Cash deposit", "إيداع نقدي بالصندوق"},
+        {ShowCashDraw, "Cash draw", "سحب نقدي من الصندوق"},
+        {ShowChequeDraw, "Cheque draw", "سند سحب شيكات"},
+        {ShowCreditCardDraw, "Credit Card draw", "سند سحب كارت إئتمان"},
+    };
+    std::set<fs::path> seen;
+    for (bool arabic : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.english) + (arabic ? " (Arabic)" : ""));
+            M().SetRTL(arabic);
+            TCashBoxVoucher* f = Open<TCashBoxVoucher>(c.opener);
+            ASSERT_NE(f, nullptr);
+            h->Type(*f->xAmount, "125");
+            h->Key(*f, "F10");
+            ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
+            std::vector<fs::path> fresh;
+            for (const fs::path& p : CachePdfs())
+                if (seen.insert(p).second) fresh.push_back(p);
+            ASSERT_EQ(fresh.size(), 1u);
+            const std::string text = PdfText(fresh[0]);
+            if (arabic) {
+                std::string plain;
+                for (char ch : text)
+                    if (ch != ' ' && ch != '\n') plain += ch;
+                std::string heading;
+                for (const char* p = c.arabic; *p; ++p)
+                    if (*p != ' ') heading += *p;
+                EXPECT_NE(plain.find(heading), std::string::npos) << text;
+            } else {
+                EXPECT_NE(text.find(c.english), std::string::npos) << text;
+                EXPECT_NE(text.find("One Hundred And Twenty Five only"), std::string::npos) << text;
+            }
+            if (h->Window<TCashBoxVoucher>()) h->Click(*f->btnClose);
+        }
 }
 
 }  // namespace

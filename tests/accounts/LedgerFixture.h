@@ -1,8 +1,11 @@
 #pragma once
 // A database with the system's schema reached through a started harness session whose module
 // holds the connection (as a logged-in browser session has it), for the accounts tests.
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "accounts/Voucher_Collect.h"
 #include "complib/T11_Globals.h"
@@ -82,11 +85,59 @@ protected:
                       {v.type, v.id, v.date, v.user, v.payMethod, v.deleted, v.cust, v.bill, v.order, v.transfer});
     }
 
+    // A further browser session on the same database, logged in as User.
+    std::unique_ptr<web::Harness> OtherSession(int User) {
+        web::HarnessOptions o;
+        o.onStart = [this, User](web::Session& s) {
+            TUniMainModule& m = StartMainModule(s);
+            m.Conn.Adopt(open());
+            m.UserInfo.User_id = User;
+            m.DataFolder = dir.str() + "/";
+            m.AppFolder = dir.str() + "/";
+        };
+        auto other = std::make_unique<web::Harness>(o);
+        other->Start();
+        return other;
+    }
+
     db::Variant Value(const std::string& sql) { return conn->queryValue(sql); }
     int Int(const std::string& sql) { return Value(sql).toInt(); }
     db::Money Amount(const std::string& sql) { return Value(sql).isNull() ? db::Money() : Value(sql).toMoney().rounded(4); }
     testsupport::TempDir dir;
     std::unique_ptr<web::Harness> h;
+};
+
+// The same with the report templates in the data folder and a session cache folder, for the
+// forms that print: PDFs land in the cache.
+class LedgerFormTest : public LedgerDbTest {
+protected:
+    web::HarnessOptions Options() override {
+        web::HarnessOptions o;
+        o.cacheRoot = std::filesystem::path(dir.str()) / "cache";
+        return o;
+    }
+    void SetUp() override {
+        LedgerDbTest::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::copy(std::filesystem::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports",
+                              std::filesystem::path(dir.str()) / "Reports");
+    }
+    std::vector<std::filesystem::path> CachePdfs() {
+        std::vector<std::filesystem::path> pdfs;
+        for (auto& e : std::filesystem::directory_iterator(h->GetSession().CacheFolder()))
+            if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+        return pdfs;
+    }
+    static std::string PdfText(const std::filesystem::path& pdf) {
+        std::string out;
+        if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
 };
 
 }  // namespace accountstest

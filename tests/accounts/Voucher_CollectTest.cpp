@@ -23,28 +23,11 @@ namespace fs = std::filesystem;
 using accountstest::Mo;
 using db::Money;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-class VoucherFormTest : public accountstest::LedgerDbTest {
+class VoucherFormTest : public accountstest::LedgerFormTest {
 protected:
-    web::HarnessOptions Options() override {
-        web::HarnessOptions o;
-        o.cacheRoot = fs::path(dir.str()) / "cache";
-        return o;
-    }
     void SetUp() override {
-        LedgerDbTest::SetUp();
+        LedgerFormTest::SetUp();
         if (IsSkipped()) return;
-        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
         AddBusyTableWithBill("35");
     }
     // Opens a voucher of the bill as the bill form's "Payment" does.
@@ -383,7 +366,7 @@ TEST_P(VoucherFormTest, PrintedVoucherShowsTheAmountInWords) {
         if (const char* keep = std::getenv("TORVANE_KEEP_PDF"))
             fs::copy_file(pdfs.back(), fs::path(keep) / (arabic ? "Rep401.pdf" : "Rep401_e.pdf"),
                           fs::copy_options::overwrite_existing);
-        const std::string text = Shell("pdftotext -layout '" + pdfs.back().string() + "' - 2>/dev/null");
+        const std::string text = PdfText(pdfs.back());
         if (arabic) {
             EXPECT_NE(text.find("سند قبض"), std::string::npos) << text;
             EXPECT_NE(text.find("ألف ومائتان"), std::string::npos) << text;

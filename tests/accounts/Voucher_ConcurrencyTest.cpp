@@ -25,20 +25,6 @@ protected:
         fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
         AddBusyTableWithBill("35");
     }
-    // A further cashier's session on the same database.
-    std::unique_ptr<web::Harness> Cashier(int user) {
-        web::HarnessOptions o;
-        o.onStart = [this, user](web::Session& s) {
-            TUniMainModule& m = StartMainModule(s);
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = user;
-            m.DataFolder = dir.str() + "/";
-            m.AppFolder = dir.str() + "/";
-        };
-        auto c = std::make_unique<web::Harness>(o);
-        c->Start();
-        return c;
-    }
     // Opens a collecting voucher for bill 1 in that session, as the bill's "Payment" does.
     static TVoucherCollect* Collect(web::Harness& s, const std::string& amount) {
         s.Run([&] {
@@ -54,7 +40,7 @@ protected:
 };
 
 TEST_P(VoucherConcurrency, TwoCashiersPayingOneBillAtOnce) {
-    auto second = Cashier(8);
+    auto second = OtherSession(8);
     TVoucherCollect* a = Collect(*h, "10");
     TVoucherCollect* b = Collect(*second, "15");
     ASSERT_NE(a, nullptr);
