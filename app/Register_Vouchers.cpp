@@ -1,6 +1,8 @@
 #include "app/Register_Vouchers.h"
 
+#include "accounts/Cash_Book.h"
 #include "accounts/Voucher_Collect.h"
+#include "core/Screen_Openers.h"
 #include "core/Voucher_Openers.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Table_State.h"
@@ -26,6 +28,7 @@ void OpenForTable(int UnitId, bool Collect) {
 
 void RegisterVouchers() {
     RegisterVoucherForms();
+    RegisterScreenOpener("Cash_Book", ShowCashBook);
     RegisterTableFormOpener(TTableForm::CollectForBill, [](int UnitId) { OpenForTable(UnitId, true); });
     RegisterTableFormOpener(TTableForm::OutlayForBill, [](int UnitId) { OpenForTable(UnitId, false); });
 }
