@@ -2,6 +2,7 @@
 
 #include "accounts/GlobalLedgerModule.h"
 #include "core/Common_Sql.h"
+#include "platform/report/DisplayFormat.h"
 
 namespace {
 
@@ -50,14 +51,6 @@ TCashBookTotals CashBookTotals(int Date, int User) {
 }
 
 std::string CashBookFigure(Money Value) {
-    std::string digits = Value.rounded(0).toFixed(0);
-    const bool negative = !digits.empty() && digits[0] == '-';
-    if (negative) digits.erase(0, 1);
-    if (digits == "0" || digits.empty()) return {};
-    std::string grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return negative ? "-" + grouped : grouped;
+    const std::string text = report::FormatValue(report::Value::Num(Value), "number:#,#");
+    return text == "0" || text == "-0" ? std::string() : text;
 }

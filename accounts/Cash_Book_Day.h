@@ -20,6 +20,6 @@ struct TCashBookTotals {
 // The sixteen figures of the day; User <= 0 takes all users.
 TCashBookTotals CashBookTotals(int Date, int User);
 
-// A figure as the book shows it: rounded to a whole amount with thousands separators
-// ("7,501" for 7500.6), and empty when it is zero.
+// A figure as the book shows it: rounded to a whole amount (halves to even, as every shown
+// amount) with thousands separators ("7,501" for 7500.6), and empty when it rounds to zero.
 std::string CashBookFigure(db::Money Value);

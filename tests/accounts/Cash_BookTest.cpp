@@ -24,7 +24,8 @@ TEST(CashBookFigure, WholeAmountsWithThousandsAndNothingForZero) {
         const char* value;
         const char* shown;
     } cases[] = {{"0", ""},           {"0.4", ""},          {"7500.6", "7,501"}, {"999", "999"},
-                 {"1000", "1,000"},   {"1234567.25", "1,234,567"}, {"-1500", "-1,500"}, {"-0.2", ""}};
+                 {"1000", "1,000"},   {"1234567.25", "1,234,567"}, {"-1500", "-1,500"}, {"-0.2", ""},
+                 {"2250.5", "2,250"}, {"2251.5", "2,252"}};
     for (const auto& c : cases) EXPECT_EQ(CashBookFigure(Mo(c.value)), c.shown) << c.value;
 }
 
