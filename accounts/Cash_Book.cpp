@@ -108,6 +108,7 @@ TCashBook::TCashBook() : web::Form("CashBook"), Fx("CashBook", "Fx", kCashBookMe
     db->setName("db");
     db->OwnerName = "CashBook";
     db->addCalculatedField("sVoucherDate", db::FieldType::String, 20);
+    db->addCalculatedField("DeletedStatus", db::FieldType::String, 30);
     db->onCalcFields = [this](db::DataSet&) { CalcFields(); };
     db->afterScroll = [this](db::DataSet&) { AfterScroll(); };
     AddDataSet(*db);
@@ -241,6 +242,8 @@ void TCashBook::BuildControls() {
     G->AddColumn("Order_id", {"Order ID", "رقم الطلب"}, 90);
     G->AddColumn("Credits", {"Credits", "دائن"}, 110);
     G->AddColumn("Debits", {"Debits", "مدين"}, 110);
+    // Cancelled vouchers stay listed but count nowhere: the row says so.
+    G->AddColumn("DeletedStatus", {"Status", "الحالة"}, 90);
     G->OnDblClick = [this](web::Control&) {
         if (btnEdit->Enabled()) EditVoucher();
     };
@@ -338,6 +341,7 @@ void TCashBook::CalcFields() {
     std::string text;
     IntDateToText((*db)["Voucher_date"].asInteger(), text);
     (*db)["sVoucherDate"].setValue(text);
+    (*db)["DeletedStatus"].setValue((*db)["Deleted"].asBoolean() ? LangText("ملغي", "Cancelled") : std::string());
 }
 
 void TCashBook::EditVoucher() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "accounts/Cash_Book_Day.h"
@@ -122,6 +123,8 @@ TEST_P(CashBookTest, OpensOnTodayForTheUserAndSwitchesToAllUsers) {
     EXPECT_EQ(Listed(*f), (std::vector<std::string>{"3/5", "0/3", "4/1"}));
     EXPECT_EQ(f->db->valueAt(1, "name_a").toString(), "Sami ع");
     EXPECT_EQ(f->db->valueAt(1, "VoucherTypeNameE").toString(), "Collecting slip");
+    EXPECT_EQ(f->db->valueAt(0, "DeletedStatus").toString(), "Cancelled");
+    EXPECT_EQ(f->db->valueAt(1, "DeletedStatus").toString(), "");
     EXPECT_EQ(Row(*f, 0), "1,000|300||1,300");
     EXPECT_EQ(Row(*f, 1), "7,501|||7,501");
     EXPECT_EQ(Row(*f, 2), "250|100||350");
@@ -261,11 +264,15 @@ TEST_P(CashBookTest, PrintsTheDayWithItsFigures) {
             while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
             pclose(p);
         }
+        if (const char* keep = std::getenv("TORVANE_KEEP_PDF"))
+            fs::copy_file(pdf, fs::path(keep) / (arabic ? "CashBook.pdf" : "CashBook_e.pdf"),
+                          fs::copy_options::overwrite_existing);
         fs::remove(pdf);
         EXPECT_NE(text.find(arabic ? "يومية الصندوق" : "Cash book"), std::string::npos) << text;
         EXPECT_NE(text.find("7,500.60"), std::string::npos) << text;
         EXPECT_NE(text.find("8,451"), std::string::npos) << text;
         EXPECT_NE(text.find("cashier"), std::string::npos) << text;
+        EXPECT_NE(text.find(arabic ? "ملغي" : "Cancelled"), std::string::npos) << text;
         h->Click(*f->btnClose);
         EXPECT_EQ(h->Window<TCashBook>(), nullptr);
     }
