@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "accounts/Cash_Book_Day.h"
+#include "accounts/Cash_Box_Voucher.h"
 #include "accounts/GlobalLedgerModule.h"
 #include "complib/MsgTables.h"
 #include "complib/T11_DateNames.h"
@@ -37,11 +38,6 @@ constexpr MsgDef kCashBookMessages[] = {
 };
 const bool kRegistered = RegisterMsgTable("TCashBook.Fx", kCashBookMessages);
 
-TCashBoxOpeners& OpenersSlot() {
-    static TCashBoxOpeners openers;
-    return openers;
-}
-
 // The screen key whose rights guard editing and cancelling a listed voucher, by voucher type;
 // the cash book opens nothing else.
 const char* VoucherScreenKey(int VoucherType) {
@@ -60,18 +56,18 @@ struct TNewVoucherButton {
     const char* Name;
     web::BiText Caption;
     const char* ScreenKey;
-    std::function<void(int)> TCashBoxOpeners::*Opener;
+    void (*Open)(int VoucherId);
 };
 const TNewVoucherButton kNewVoucherButtons[] = {
-    {3, "BtnDeposit", {"Deposit", "إيداع"}, "Cash_Deposit", &TCashBoxOpeners::ShowCashDeposit},
-    {4, "BtnDraw", {"Draw", "سحب"}, "Cash_Draw", &TCashBoxOpeners::ShowCashDraw},
-    {9, "btnchequeDraw", {"Cheque draw", "سحب شيك"}, "Cheque_Draw", &TCashBoxOpeners::ShowChequeDraw},
-    {10, "btnCardDraw", {"Card draw", "سحب إئتمان"}, "CreditCard_Draw", &TCashBoxOpeners::ShowCreditCardDraw},
+    {3, "BtnDeposit", {"Deposit", "إيداع"}, "Cash_Deposit", ShowCashDeposit},
+    {4, "BtnDraw", {"Draw", "سحب"}, "Cash_Draw", ShowCashDraw},
+    {9, "btnchequeDraw", {"Cheque draw", "سحب شيك"}, "Cheque_Draw", ShowChequeDraw},
+    {10, "btnCardDraw", {"Card draw", "سحب إئتمان"}, "CreditCard_Draw", ShowCreditCardDraw},
 };
 
 void OpenCashBoxVoucher(int VoucherType, int VoucherId) {
     for (const auto& b : kNewVoucherButtons)
-        if (b.VoucherType == VoucherType && CashBoxOpeners().*b.Opener) (CashBoxOpeners().*b.Opener)(VoucherId);
+        if (b.VoucherType == VoucherType) b.Open(VoucherId);
 }
 
 [[noreturn]] void NoRight() {
@@ -93,9 +89,6 @@ web::Label* NewLabel(web::Control* parent, const char* name, web::BiText caption
 }
 
 }  // namespace
-
-void SetCashBoxOpeners(TCashBoxOpeners Openers) { OpenersSlot() = std::move(Openers); }
-const TCashBoxOpeners& CashBoxOpeners() { return OpenersSlot(); }
 
 TCashBook::TCashBook() : web::Form("CashBook"), Fx("CashBook", "Fx", kCashBookMessages) {
     (void)kRegistered;

@@ -4,7 +4,6 @@
 // before the day, the day's credits and debits, balance after the day. From it the user steps
 // through the days, picks the user, edits, cancels or prints, and starts the cash box vouchers.
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "complib/T60_Ado.h"
@@ -20,14 +19,6 @@ class MenuItem;
 class PopupMenu;
 class SpeedButton;
 }
-
-// The cash box voucher forms (deposit, draw, cheque draw, card draw) opened by the book's
-// buttons: VoucherId 0 opens a new voucher. app/ fills them at start; an unfilled one does nothing.
-struct TCashBoxOpeners {
-    std::function<void(int VoucherId)> ShowCashDeposit, ShowCashDraw, ShowChequeDraw, ShowCreditCardDraw;
-};
-void SetCashBoxOpeners(TCashBoxOpeners Openers);
-const TCashBoxOpeners& CashBoxOpeners();
 
 class TCashBook : public web::Form, public TFormComponents {
 public:

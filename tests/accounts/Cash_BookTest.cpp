@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "accounts/Cash_Book_Day.h"
+#include "accounts/Cash_Box_Voucher.h"
 #include "core/Screen_Openers.h"
 #include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
@@ -207,8 +208,6 @@ TEST_P(CashBookTest, CancellingAVoucherChangesTheTotalsAtOnce) {
 TEST_P(CashBookTest, EditAndNewVouchersOpenTheirFormsByRight) {
     AddBill(1, 3, "7500.6", 5);
     RegisterVoucherForms();
-    std::vector<int> deposits;
-    SetCashBoxOpeners({[&](int id) { deposits.push_back(id); }, {}, {}, {}});
     TCashBook* f = Open();
     ASSERT_NE(f, nullptr);
 
@@ -219,13 +218,25 @@ TEST_P(CashBookTest, EditAndNewVouchersOpenTheirFormsByRight) {
     EXPECT_EQ(v->VoucherId, 3);
     h->Click(*v->btnClose);
 
+    // A new deposit opens inserting; without the "Add" right the book says so.
     h->Click(*f->BtnDeposit);
-    EXPECT_EQ(deposits, std::vector<int>{0});
+    auto* deposit = h->Window<TCashDeposit>();
+    ASSERT_NE(deposit, nullptr);
+    EXPECT_EQ(deposit->db->state(), db::DataSetState::Insert);
+    h->Click(*deposit->btnClose);
+    ASSERT_EQ(h->Window<TCashDeposit>(), nullptr);
     Deny("Cash_Deposit", true, false, true, true);
     h->Click(*f->BtnDeposit);
-    EXPECT_EQ(deposits, std::vector<int>{0});
+    EXPECT_EQ(h->Window<TCashDeposit>(), nullptr);
     EXPECT_EQ(h->Messages(), std::vector<std::string>{"You do not have permission to do this task"});
-    SetCashBoxOpeners({});
+
+    // A listed draw opens in its own form.
+    ASSERT_TRUE(f->db->locate("Voucher_id", 1));
+    h->Click(*f->btnEdit);
+    auto* draw = h->Window<TCashDraw>();
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ((*draw->db)["Voucher_id"].asInteger(), 1);
+    h->Click(*draw->btnClose);
 
     // Without the "Edit" right the voucher does not open, silently.
     Deny("Voucher_Collect", true, true, false, true);
