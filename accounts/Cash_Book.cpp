@@ -4,6 +4,7 @@
 
 #include "accounts/Cash_Book_Day.h"
 #include "accounts/Cash_Box_Voucher.h"
+#include "accounts/Day_Sheet.h"
 #include "accounts/GlobalLedgerModule.h"
 #include "complib/MsgTables.h"
 #include "complib/T11_DateNames.h"
@@ -13,7 +14,6 @@
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
-#include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/os/Abort.h"
 #include "platform/report/DataSetSource.h"
@@ -119,47 +119,33 @@ TCashBook::~TCashBook() {
 }
 
 void TCashBook::BuildControls() {
-    auto* bar = new web::Panel(this, "ToolBar");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(38);
-    int left = 4;
-    auto tool = [&](const char* name, web::BiText caption, int width = 76) {
-        auto* b = new web::SpeedButton(bar, name);
-        b->SetCaption(std::move(caption));
-        b->SetBounds(left, 4, width, 30);
-        left += width + 2;
-        return b;
-    };
-    btnPrior = tool("btnPrior", {"Prior", "السابق"});
-    btnNext = tool("btnNext", {"Next", "التالي"});
-    btnDate = tool("btnDate", {"Date", "التاريخ"});
-    btnUser = tool("btnUser", {"User", "الموظف"});
-    btnEdit = tool("btnEdit", {"Edit", "تعديل"});
-    btnDel = tool("btnDel", {"Delete", "إلغاء"});
+    TSheetToolBar tools(*this);
+    btnPrior = tools.Add("btnPrior", {"Prior", "السابق"});
+    btnNext = tools.Add("btnNext", {"Next", "التالي"});
+    btnDate = tools.Add("btnDate", {"Date", "التاريخ"});
+    btnUser = tools.Add("btnUser", {"User", "الموظف"});
+    btnEdit = tools.Add("btnEdit", {"Edit", "تعديل"});
+    btnDel = tools.Add("btnDel", {"Delete", "إلغاء"});
     std::array<web::SpeedButton*, 4> newButtons{};
     for (size_t i = 0; i < newButtons.size(); ++i)
-        newButtons[i] = tool(kNewVoucherButtons[i].Name, kNewVoucherButtons[i].Caption, 86);
+        newButtons[i] = tools.Add(kNewVoucherButtons[i].Name, kNewVoucherButtons[i].Caption, 86);
     BtnDeposit = newButtons[0];
     BtnDraw = newButtons[1];
     btnchequeDraw = newButtons[2];
     btnCardDraw = newButtons[3];
-    btnPrint = tool("btnPrint", {"Print", "طباعة"});
-    btnClose = tool("btnClose", {"Close", "إغلاق"});
+    btnPrint = tools.Add("btnPrint", {"Print", "طباعة"});
+    btnClose = tools.Add("btnClose", {"Close", "إغلاق"});
 
     btnPrior->OnClick = [this](web::Control&) { StepDay(-1); };
     btnNext->OnClick = [this](web::Control&) { StepDay(1); };
     btnDate->OnClick = [this](web::Control&) {
-        ShowCalendar(
-            [this](web::Form& sender, int result) {
-                auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-                if (result != web::mrOk || !cal || cal->SelectedDate == 0) return;
-                BookDate = cal->SelectedDate;
-                try {
-                    LoadCashBookDay();
-                } catch (const std::exception&) {
-                }
-            },
-            false);
+        PickSheetDay([this](int Date) {
+            BookDate = Date;
+            try {
+                LoadCashBookDay();
+            } catch (const std::exception&) {
+            }
+        });
     };
     btnUser->OnClick = [this](web::Control&) {
         FillUsersMenu();
@@ -223,20 +209,17 @@ void TCashBook::BuildControls() {
         }
     }
 
-    G = new web::DBGrid(this, "G");
-    G->SetAlign(web::Align::Client);
-    G->SetReadOnly(true);
-    G->SetDataSet(db.get());
-    G->AddColumn("sVoucherDate", {"Date", "التاريخ"}, 100);
-    G->AddColumn("VoucherTypeNameE", {"Type", "النوع"}, 150);
-    G->AddColumn("Voucher_id", {"No.", "الرقم"}, 80);
-    G->AddColumn("name_a", {"Customer", "العميل"}, 220);
-    G->AddColumn("Bill_id", {"Bill ID", "رقم الفاتورة"}, 90);
-    G->AddColumn("Order_id", {"Order ID", "رقم الطلب"}, 90);
-    G->AddColumn("Credits", {"Credits", "دائن"}, 110);
-    G->AddColumn("Debits", {"Debits", "مدين"}, 110);
-    // Cancelled vouchers stay listed but count nowhere: the row says so.
-    G->AddColumn("DeletedStatus", {"Status", "الحالة"}, 90);
+    // Cancelled vouchers stay listed but count nowhere: the status column says so.
+    G = NewSheetGrid(*this, *db,
+                     {{"sVoucherDate", {"Date", "التاريخ"}, 100},
+                      {"VoucherTypeNameE", {"Type", "النوع"}, 150},
+                      {"Voucher_id", {"No.", "الرقم"}, 80},
+                      {"name_a", {"Customer", "العميل"}, 220},
+                      {"Bill_id", {"Bill ID", "رقم الفاتورة"}, 90},
+                      {"Order_id", {"Order ID", "رقم الطلب"}, 90},
+                      {"Credits", {"Credits", "دائن"}, 110},
+                      {"Debits", {"Debits", "مدين"}, 110},
+                      {"DeletedStatus", {"Status", "الحالة"}, 90}});
     G->OnDblClick = [this](web::Control&) {
         if (btnEdit->Enabled()) EditVoucher();
     };

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "accounts/Cash_Book_Day.h"
 #include "accounts/Cash_Box_Voucher.h"
@@ -14,11 +11,10 @@
 #include "platform/web/DBGrid.h"
 #include "platform/web/Menus.h"
 #include "platform/web/StdControls.h"
-#include "tests/accounts/LedgerFixture.h"
+#include "tests/accounts/CashFormFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using accountstest::Mo;
 
 TEST(CashBookFigure, WholeAmountsWithThousandsAndNothingForZero) {
@@ -32,20 +28,11 @@ TEST(CashBookFigure, WholeAmountsWithThousandsAndNothingForZero) {
 }
 
 // Two users' vouchers around 14 March 2026: cashier 7 and manager 8 (the fixture's user is 7).
-class CashBookTest : public accountstest::LedgerDbTest {
+class CashBookTest : public accountstest::CashFormTest {
 protected:
-    web::HarnessOptions Options() override {
-        web::HarnessOptions o;
-        o.cacheRoot = fs::path(dir.str()) / "cache";
-        return o;
-    }
     void SetUp() override {
-        LedgerDbTest::SetUp();
+        CashFormTest::SetUp();
         if (IsSkipped()) return;
-        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
-        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (1, 0, 'Staff')");
-        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (7, 1, 'cashier')");
-        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (8, 1, 'manager')");
         AddCustomer(5, "Sami");
         const int before = 20260313, day = 20260314;
         // Before the day: cash 1000 (7) and 500 (8), cheques 300 (7), cards 200 (8), a cancelled 999.
@@ -79,15 +66,6 @@ protected:
         std::string s;
         for (int c = 0; c < 4; ++c) s += (c ? "|" : "") + f.Figures[r][c]->Caption().en;
         return s;
-    }
-    void Deny(const char* key, bool open, bool add, bool edit, bool del) {
-        TzSecUsersFormPreviliges r;
-        r.ScreenKey = key;
-        r.CanOperate = open;
-        r.CanAdd = add;
-        r.CanEdit = edit;
-        r.CanDel = del;
-        M().UserRightsArray.push_back(r);
     }
 };
 TORVANE_BOTH_ENGINES(CashBookTest);
@@ -197,7 +175,7 @@ TEST_P(CashBookTest, CancellingAVoucherChangesTheTotalsAtOnce) {
 
     // Without the "Delete" right nothing happens and nothing is said.
     conn->execute("UPDATE Vouchers SET Bill_id = 1 WHERE Voucher_type = 0 AND Voucher_id = 3");
-    Deny("Voucher_Collect", true, true, true, false);
+    Rights("Voucher_Collect", true, true, true, false);
     h->Run([&] { f->LoadCashBookDay(); });
     ASSERT_TRUE(f->db->locate("Voucher_id", 3));
     h->Click(*f->btnDel);
@@ -225,7 +203,7 @@ TEST_P(CashBookTest, EditAndNewVouchersOpenTheirFormsByRight) {
     EXPECT_EQ(deposit->db->state(), db::DataSetState::Insert);
     h->Click(*deposit->btnClose);
     ASSERT_EQ(h->Window<TCashDeposit>(), nullptr);
-    Deny("Cash_Deposit", true, false, true, true);
+    Rights("Cash_Deposit", true, false, true, true);
     h->Click(*f->BtnDeposit);
     EXPECT_EQ(h->Window<TCashDeposit>(), nullptr);
     EXPECT_EQ(h->Messages(), std::vector<std::string>{"You do not have permission to do this task"});
@@ -239,7 +217,7 @@ TEST_P(CashBookTest, EditAndNewVouchersOpenTheirFormsByRight) {
     h->Click(*draw->btnClose);
 
     // Without the "Edit" right the voucher does not open, silently.
-    Deny("Voucher_Collect", true, true, false, true);
+    Rights("Voucher_Collect", true, true, false, true);
     ASSERT_TRUE(f->db->locate("Voucher_id", 3));
     h->Key(*f->G, "Enter");
     EXPECT_EQ(h->Window<TVoucherCollect>(), nullptr);
@@ -248,7 +226,7 @@ TEST_P(CashBookTest, EditAndNewVouchersOpenTheirFormsByRight) {
 
 TEST_P(CashBookTest, OpenedFromItsMenuItemOnlyWithTheRight) {
     RegisterScreenOpener("Cash_Book", ShowCashBook);
-    Deny("Cash_Book", false, true, true, true);
+    Rights("Cash_Book", false, true, true, true);
     h->Run([] { OpenScreen("Cash_Book"); });
     EXPECT_EQ(h->Window<TCashBook>(), nullptr);
     M().UserRightsArray.clear();
@@ -264,21 +242,7 @@ TEST_P(CashBookTest, PrintsTheDayWithItsFigures) {
         ASSERT_NE(f, nullptr);
         h->Click(*f->btnPrint);
         ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
-        fs::path pdf;
-        for (auto& e : fs::directory_iterator(h->GetSession().CacheFolder()))
-            if (e.path().extension() == ".pdf") pdf = e.path();
-        ASSERT_FALSE(pdf.empty());
-        std::string text;
-        if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-            pclose(p);
-        }
-        if (const char* keep = std::getenv("TORVANE_KEEP_PDF"))
-            fs::copy_file(pdf, fs::path(keep) / (arabic ? "CashBook.pdf" : "CashBook_e.pdf"),
-                          fs::copy_options::overwrite_existing);
-        fs::remove(pdf);
+        const std::string text = PrintedText(arabic ? "CashBook.pdf" : "CashBook_e.pdf");
         EXPECT_NE(text.find(arabic ? "يومية الصندوق" : "Cash book"), std::string::npos) << text;
         EXPECT_NE(text.find("7,500.60"), std::string::npos) << text;
         EXPECT_NE(text.find("8,451"), std::string::npos) << text;
