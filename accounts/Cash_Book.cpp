@@ -70,10 +70,6 @@ void OpenCashBoxVoucher(int VoucherType, int VoucherId) {
         if (b.VoucherType == VoucherType) b.Open(VoucherId);
 }
 
-[[noreturn]] void NoRight() {
-    MsgAndAbort(LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
-}
-
 TTableDb SessionTableDb() {
     if (FloorPlanServices().Db) return FloorPlanServices().Db();
     TUniMainModule* m = GetMainModule();
@@ -353,7 +349,7 @@ void TCashBook::DeleteVoucher() {
 void TCashBook::NewCashBoxVoucher(int VoucherType) {
     for (const auto& b : kNewVoucherButtons) {
         if (b.VoucherType != VoucherType) continue;
-        if (!CheckPermission(b.ScreenKey, "Add")) NoRight();
+        if (!CheckPermission(b.ScreenKey, "Add")) TranslatedMsgAndAbort("You do not have permission to do this task", this);
         OpenCashBoxVoucher(VoucherType, 0);
     }
 }

@@ -1,5 +1,6 @@
 // The cash book in the browser, in English and in Arabic: the day's cash vouchers of the user
-// with the box figures, the day before, all users, and the printed day.
+// with the box figures, the day before, all users, and the printed day; then a cash transfer
+// to another user, which the transfers list and the cash book show.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withRoom, screenshot, named, login, viewerPdf, plain, sql } from './support.mjs';
@@ -59,6 +60,38 @@ for (const arabic of [false, true]) {
       assert.match(text, /3,800/);
       assert.match(text, /2,250\.50/);
       await screenshot(page, `cashbook-printed-${lang}.png`);
+      await page.keyboard.press('Escape');
+      await named(page, 'URLFrame').waitFor({ state: 'detached' }).catch(() => {});
+      await inBook(page, 'btnClose').click();
+      await inBook(page, 'G').waitFor({ state: 'detached' });
+
+      // The admin hands 1,000 of the cash to the waiter.
+      await named(page, 'btnc_Transactions').click();
+      await menuItem(page, 'mTransferVouchers').click();
+      const inList = (name) => page.locator(`[data-name="CashTransfer"] [data-name="${name}"]`).first();
+      const inNew = (name) => page.locator(`[data-name="NewCashTransfer"] [data-name="${name}"]`).first();
+      await inList('btnNew').click();
+      await inNew('xAmount').waitFor({ state: 'visible' });
+      for (const [button, user] of [['xUser_ID_From', 'admin'], ['xUser_ID_To', 'waiter']]) {
+        await inNew(button).click();
+        const picker = named(page, 'GeneralSearch');
+        await picker.waitFor({ state: 'visible' });
+        await picker.locator('[data-name="GValueList"] label', { hasText: user }).click();
+        await picker.locator('[data-name="btnOk"]').click();
+        await picker.waitFor({ state: 'hidden' });
+      }
+      await page.waitForFunction(() => document.querySelector('[data-name="CurCashAmountFrom"]')?.textContent.trim() === '3,500');
+      const edit = (name) => page.locator(`[data-name="${name}"] input, input[data-name="${name}"]`).first();
+      await edit('xAmount').fill('1000');
+      await edit('xRemarks').fill('Evening takings');
+      await screenshot(page, `cashbook-transfer-${lang}.png`);
+      await inNew('btnSave_db').click();
+      await page.waitForFunction(() => document.querySelector('[data-name="xTransfer_id"] input, input[data-name="xTransfer_id"]')?.value === '1');
+      assert.equal(sql(folder, `SELECT Voucher_ID_From || '/' || Voucher_ID_To || '/' || Amount FROM CashTransfer`), '2/4/1000');
+      await inNew('btnClose').click();
+      await inNew('xAmount').waitFor({ state: 'detached' });
+      await page.waitForFunction(() => /waiter/.test(document.querySelector('[data-name="CashTransfer"] [data-name="G"]')?.textContent || ''));
+      await screenshot(page, `cashbook-transfers-${lang}.png`);
     });
   });
 }
