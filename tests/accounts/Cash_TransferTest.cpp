@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/GlobalLedgerModule.h"
+#include "complib/T11_Dates.h"
 #include "core/Screen_Openers.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Buttons.h"
@@ -119,7 +120,8 @@ TEST_P(CashTransferTest, RefusedTransfersWriteNothing) {
     const struct {
         int from, to;
         const char* amount;
-        const char* message;
+        std::string message;
+        const char* date = nullptr;
     } cases[] = {
         {7, 7, "10", "Cann't Transfer cash to the same user."},
         {7, 0, "10", "InValid From user  or To user."},
@@ -128,6 +130,7 @@ TEST_P(CashTransferTest, RefusedTransfersWriteNothing) {
         {7, 8, "200", "This procedure can not be completed. cash ledger will be less than zero"},
         // The 14th can give 120, but the draw of the 20th would then be uncovered.
         {7, 8, "120", "This procedure can not be completed. cash ledger will be less than zero on one of the future days"},
+        {7, 8, "10", InvalidDateMessage(), "2026-13-40"},  // a voucher needs a real day
     };
     const std::string before = Vouchers();
     for (const auto& c : cases) {
@@ -135,6 +138,7 @@ TEST_P(CashTransferTest, RefusedTransfersWriteNothing) {
         TNewCashTransfer* f = OpenNew();
         ASSERT_NE(f, nullptr);
         Fill(*f, c.from, c.to, c.amount);
+        if (c.date) h->Type(*f->eTransfer_date, c.date);
         h->Click(*f->btnSave_db);
         EXPECT_EQ(h->Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(f->db->state(), db::DataSetState::Insert);
