@@ -248,6 +248,7 @@ void TCashBook::FormCreate() {
 void TCashBook::LoadCashBookDay() {
     try {
         OpenClientQuery(*db, CashBookDaySql(BookDate, BookUser), true);
+        ShowMoneyFields(*db, {"Credits", "Debits"});
         G->Invalidate();
         AfterScroll();
         ShowCashBookTotals();

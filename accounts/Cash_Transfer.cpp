@@ -422,6 +422,7 @@ void TCashTransfer::LoadCashTransferDay() {
                         "Left join secUsers ToUser on (CashTransfer.User_ID_To = ToUser.User_id) Where " +
                             where + " Order By CashTransfer.Transfer_id",
                         true);
+        ShowMoneyFields(*db, {"Amount"});
         G->Invalidate();
         DateName->SetCaption(web::BiText(" " + DateIntToLongText(Day)));
     } catch (const os::EAbort&) {

@@ -1,6 +1,7 @@
 #include "accounts/Day_Sheet.h"
 
 #include "core/UniFormCalendar.h"
+#include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Form.h"
@@ -26,6 +27,11 @@ web::DBGrid* NewSheetGrid(web::Form& Form, db::DataSet& DataSet, std::initialize
     g->SetDataSet(&DataSet);
     for (const TSheetColumn& c : Columns) g->AddColumn(c.Field, c.Title, c.Width);
     return g;
+}
+
+void ShowMoneyFields(db::DataSet& DataSet, std::initializer_list<const char*> Fields) {
+    for (const char* name : Fields)
+        if (db::Field* f = DataSet.findField(name)) f->setDisplayFormat("#,##0.00");
 }
 
 void PickSheetDay(std::function<void(int Date)> Picked) {
