@@ -1,6 +1,8 @@
 #include "app/Register_Vouchers.h"
 
+#include "accounts/Cash_Book.h"
 #include "accounts/Cash_Box_Voucher.h"
+#include "accounts/Cash_Transfer.h"
 #include "accounts/Voucher_Collect.h"
 #include "accounts/Vouchers_Preview.h"
 #include "core/Screen_Openers.h"
@@ -29,6 +31,8 @@ void OpenForTable(int UnitId, bool Collect) {
 
 void RegisterVouchers() {
     RegisterVoucherForms();
+    RegisterScreenOpener("Cash_Book", ShowCashBook);
+    RegisterScreenOpener("Cash_Transfer", ShowCashTransfer);
     RegisterTableFormOpener(TTableForm::CollectForBill, [](int UnitId) { OpenForTable(UnitId, true); });
     RegisterTableFormOpener(TTableForm::OutlayForBill, [](int UnitId) { OpenForTable(UnitId, false); });
     // The cash box vouchers, each on a new voucher.
