@@ -3,9 +3,11 @@
 #include "core/Screen_Openers.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Items_List.h"
+#include "restaurant/Order_Invoice.h"
 #include "restaurant/Rest_Invoice.h"
 
 void RegisterBill() {
     RegisterTableFormOpener(TTableForm::RestInvoice, ShowRestInvoice);
     RegisterScreenOpener("Items_List", [] { ShowItemsList(0); });
+    RegisterScreenOpener("Order_Invoice", [] { ShowOrderInvoice(0); });
 }
