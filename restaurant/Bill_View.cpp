@@ -9,6 +9,8 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/Bill_Totals.h"
+#include "restaurant/General_Search.h"
+#include "complib/T11_Msg.h"
 
 web::SpeedButton* NewBillButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top,
                                 int Width) {
@@ -28,6 +30,12 @@ web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Cap
 std::string BillAmountText(const db::DataSet& DataSet, const char* Field) {
     const db::Field* f = DataSet.findField(Field);
     return (!f || f->isNull()) ? "0" : f->asCurrency().toString();
+}
+
+void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback) {
+    const std::string name = Arabic ? "Name_a" : "Name_e";
+    ShowGeneralSearch(std::move(Callback), "Select Customers.Cust_id , " + name + " From Customers", "Cust_id", name,
+                      "#", BiText("اسم العميل", " Cust Name"), 0, "", name, false);
 }
 
 TBillKey BillKeyOf(const web::KeyEvent& k) {

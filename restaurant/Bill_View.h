@@ -20,6 +20,10 @@ web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Cap
 // A money field as the form shows it ("0" for Null).
 std::string BillAmountText(const db::DataSet& DataSet, const char* Field);
 
+// The general search picker over the customers by the name of the session's language; the
+// callback reads ResultId and ResultName from the picker.
+void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback);
+
 // The key of the shared keyboard scheme, Other for any other key.
 TBillKey BillKeyOf(const web::KeyEvent& Key);
 

@@ -282,8 +282,7 @@ void TOrderInvoice::OpenPicker() {
 }
 
 void TOrderInvoice::PickCustomer() {
-    const std::string name = Arabic() ? "Name_a" : "Name_e";
-    ShowGeneralSearch(
+    ShowCustomerSearch(Arabic(),
         [this](web::Form& sender, int result) {
             auto& search = static_cast<TGeneralSearch&>(sender);
             if (result != web::mrOk || search.ResultId <= 0) return;
@@ -296,9 +295,7 @@ void TOrderInvoice::PickCustomer() {
                 o.db["Phone"].setAsString(CustomerText(o, search.ResultId, "Phone"));
                 o.db["Ship_addr"].setAsString(CustomerText(o, search.ResultId, "Ship_addr"));
             });
-        },
-        "Select Customers.Cust_id , " + name + " From Customers", "Cust_id", name, "#",
-        BiText("اسم العميل", " Cust Name"), 0, "", name, false);
+        });
 }
 
 void TOrderInvoice::PickDate() {

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/web/Buttons.h"
@@ -13,6 +10,7 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Select_Item.h"
+#include "tests/restaurant/PdfText.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -191,16 +189,7 @@ TEST_P(OrderInvoiceForm, PrintsTheReceiptWithPhoneAndAddress) {
     module->SetupData.RecieptInfoOrd.Footer1 = "Fast delivery";
     SavedOrder(f);
     harness.Key(f, "F10");
-    std::filesystem::path newest;
-    for (auto& e : std::filesystem::directory_iterator(harness.GetSession().CacheFolder()))
-        if (e.path().extension() == ".pdf") newest = e.path();
-    ASSERT_FALSE(newest.empty());
-    std::string text;
-    if (FILE* p = popen(("pdftotext -layout '" + newest.string() + "' -").c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-        pclose(p);
-    }
+    std::string text = floortest::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"Order no: 1", "0501234567", "12 Palm Street", "Tea", "11.50", "waiter", "Fast delivery"})
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 }
