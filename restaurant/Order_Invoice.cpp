@@ -1,6 +1,7 @@
 #include "restaurant/Order_Invoice.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "complib/T11_Msg.h"
 #include "complib/T11_Dates.h"
@@ -144,6 +145,9 @@ TOrderInvoice::TOrderInvoice() : web::Form("OrderInvoice") {
     order_ = std::make_unique<TBillForm>(kDeliveryOrderKind, TBillFormEnv{});
     BindEvents();
     BindHeaderEdits();
+    OnClose = [this](web::Form&, web::CloseAction&) {
+        if (auto closed = std::exchange(OnOrderClosed, nullptr)) closed();
+    };
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
         const TUniMainModule* m = GetMainModule();
@@ -385,11 +389,12 @@ void TOrderInvoice::Payment(TPaymentKind Kind) {
     else ShowOutlayForOrder(id, cust, -1, reload);
 }
 
-void ShowOrderInvoice(int OrderId) {
+void ShowOrderInvoice(int OrderId, std::function<void()> OnClosed) {
     if (!CheckPermission(kDeliveryOrderKind.ScreenKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->GetForm<TOrderInvoice>();
+    f.OnOrderClosed = std::move(OnClosed);
     f.SetOrderId(OrderId);
     f.FxBeforeOpen();
     f.Show();

@@ -57,6 +57,8 @@ public:
     TBillForm& Order() { return *order_; }
     // Binds the form to an order (0 or below: a new one) and the session.
     void SetOrderId(int OrderId);
+    // Runs once when the form next closes (the orders list reloads then).
+    std::function<void()> OnOrderClosed;
     void FxBeforeOpen();
     void PrintOrder();
     void Payment(TPaymentKind Kind);
@@ -84,8 +86,8 @@ private:
 };
 
 // The opener of the orders list and the main menu: the Open right, then the session's form
-// bound to the order (0 = a new order).
-void ShowOrderInvoice(int OrderId);
+// bound to the order (0 = a new order). OnClosed runs when the form closes.
+void ShowOrderInvoice(int OrderId, std::function<void()> OnClosed = {});
 // Prepares and outputs the report of the order shown; false when there is none or the
 // template cannot be loaded.
 bool PrepareOrderReport(TOrderInvoice& Form);

@@ -166,12 +166,13 @@ void TOrdersList::BindEvents() {
             LoadOrdersList();
         }
     };
+    // The list shows what the order form saved once it closes.
     btnAddNewOrder->OnClick = [this](web::Control&) {
-        ShowOrderInvoice(0);
+        ShowOrderInvoice(0, ReloadLater(0));
         LoadOrdersList();
     };
     G->OnDblClick = [this](web::Control&) {
-        if (int id = CurrentOrderId(); id > 0) ShowOrderInvoice(id);
+        if (int id = CurrentOrderId(); id > 0) ShowOrderInvoice(id, ReloadLater(id));
     };
     btnPay->OnClick = [this](web::Control&) { Pay(); };
     btnDivered->OnClick = [this](web::Control&) { MarkDelivered(); };
@@ -229,6 +230,12 @@ void TOrdersList::ReloadAt(int OrderId) {
     if (OrderId > 0 && db.active() && CurrentOrderId() != OrderId && db.locate("Order_id", OrderId)) AfterScroll();
 }
 
+std::function<void()> TOrdersList::ReloadLater(int OrderId) {
+    return [this, alive = std::weak_ptr<int>(alive_), OrderId] {
+        if (alive.lock()) ReloadAt(OrderId);
+    };
+}
+
 void TOrdersList::AfterScroll() {
     bool has = db.active() && !db.isEmpty();
     db::Money total = has ? AmountOf(db, "Total_Cost") : db::Money();
@@ -246,7 +253,7 @@ void TOrdersList::Pay() {
     int id = CurrentOrderId();
     int cust = db["Cust_id"].isNull() ? 0 : db["Cust_id"].asInteger();
     // The voucher form does not block: the list reloads when it closes.
-    auto reload = [this, id] { ReloadAt(id); };
+    auto reload = ReloadLater(id);
     if (credits < total) ShowCollectForOrder(id, cust, -1, reload);
     else ShowOutlayForOrder(id, cust, -1, reload);
 }

@@ -3,6 +3,8 @@
 // narrowed by number, day, customer, phone and paid state with the sum of their totals, opens
 // an order or a new one, takes or refunds payment, marks an order delivered, marks fully paid
 // orders as paid when they become current, and prints the list.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "complib/T60_Ado.h"
@@ -46,7 +48,11 @@ private:
     void ReloadAt(int OrderId);
     bool Arabic() const;
 
+    // A reload at the given order for when another form closes (nothing once this list is gone).
+    std::function<void()> ReloadLater(int OrderId);
+
     int pickedDate_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The main menu's opener: the Open right, then a new list shown modally.

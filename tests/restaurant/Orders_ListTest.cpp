@@ -139,6 +139,17 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
     order = harness.Window<TOrderInvoice>();
     ASSERT_NE(order, nullptr);
     EXPECT_TRUE(order->Order().IsNewBill);
+    // What the order form saved shows in the list once it closes.
+    conn->execute("INSERT INTO Orders (Order_id, Total_cost, Credits, Dues, Paid, Delivered) VALUES (21, 3, 0, 3, 0, 0)");
+    harness.Click(*order->x11dbSpeedButton2);
+    EXPECT_EQ(Listed(f), "1,2,3,12,20,21");
+    // A list closed before the order form leaves nothing behind to call.
+    harness.Click(*f.btnAddNewOrder);
+    harness.Click(*f.btnClose);
+    order = harness.Window<TOrderInvoice>();
+    ASSERT_NE(order, nullptr);
+    harness.Click(*order->x11dbSpeedButton2);
+    EXPECT_EQ(harness.Window<TOrderInvoice>(), nullptr);
 }
 
 TEST_P(OrdersListForm, PrintAllListsTheOrders) {
