@@ -8,6 +8,7 @@
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
+#include "restaurant/General_Search.h"
 #include "restaurant/Order_Invoice.h"
 #include "restaurant/Orders_List_Sql.h"
 #include "tests/restaurant/PdfText.h"
@@ -91,10 +92,17 @@ TEST_P(OrdersListForm, FiltersNarrowTheListAndItsTotal) {
     EXPECT_EQ(f.OrderDate->Text(), "");
     EXPECT_EQ(Listed(f), "1,2,3,12");
 
-    // The customer number fills the name filter.
+    // The customer number fills the name filter, and so does the customer search.
     harness.Type(*f.xCust_ID, "2");
     EXPECT_EQ(f.CustomerName->Text(), "Mona");
     EXPECT_EQ(Listed(f), "2");
+    harness.Click(*f.xCust_ID_);
+    auto* search = harness.Window<TGeneralSearch>();
+    ASSERT_NE(search, nullptr);
+    harness.Choose(*search->GValueList, 0);
+    harness.Click(*search->btnOk);
+    EXPECT_EQ(f.xCust_ID->Text(), "1");
+    EXPECT_EQ(Listed(f), "1,3,12");  // "Ali" is also in "Ali Baba"
 }
 
 TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
