@@ -21,25 +21,10 @@
 #include "platform/web/Timer.h"
 #include "restaurant/Bill_View.h"
 #include "restaurant/General_Search.h"
+#include "restaurant/Rest_Invoice.h"
 #include "restaurant/Select_Item.h"
 
 namespace {
-
-TBillFormEnv OrderEnv() {
-    TBillFormEnv e;
-    TUniMainModule* m = GetMainModule();
-    if (!m) return e;
-    e.Db = TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteLog};
-    e.Arabic = m->RTL();
-    e.UserName = m->UserInfo.User_name;
-    e.Allowed = [](const std::string& action) { return CheckPermission(kDeliveryOrderKind.ScreenKey, action); };
-    e.TaxPercentage = [] {
-        TUniMainModule* mm = GetMainModule();
-        return mm ? mm->SetupData.Taxpercentage : db::Money();
-    };
-    e.ShowError = [](const std::string& text) { ShowMsg(text); };
-    return e;
-}
 
 // The one-value text of a customer's column ("" when the customer or the value is missing).
 std::string CustomerText(TBillForm& order, int custId, const char* column) {
@@ -317,7 +302,7 @@ void TOrderInvoice::PickDate() {
 
 void TOrderInvoice::SetOrderId(int OrderId) {
     currentOrderId_ = OrderId;
-    order_->Env() = OrderEnv();
+    order_->Env() = BillSessionEnv(kDeliveryOrderKind);
 }
 
 void TOrderInvoice::FxBeforeOpen() {

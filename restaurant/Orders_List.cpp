@@ -9,6 +9,7 @@
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
+#include "platform/db/Field.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"
@@ -214,7 +215,7 @@ void TOrdersList::LoadOrdersList() {
         std::vector<db::Variant> total(1);
         TUniMainModule* m = GetMainModule();
         bool summed = m && m->Conn.DLookup(OrdersTotalSql(engine, f), total) && !total.empty() && !total[0].isNull();
-        SumTotalCost->SetCaption(summed ? OrdersTotalText(total[0].toMoney()) : "");
+        SumTotalCost->SetCaption(summed ? db::FormatNumber(total[0], "#,#") : "");
         if (noted <= 0 || !db.locate("Order_id", noted)) db.first();
         AfterScroll();
         G->Invalidate();

@@ -35,16 +35,3 @@ std::string OrdersListSql(db::Engine Engine, const TOrdersFilter& Filter) {
 std::string OrdersTotalSql(db::Engine Engine, const TOrdersFilter& Filter) {
     return std::string("SELECT Sum(O.Total_Cost)") + kFrom + OrdersListWhere(Engine, Filter);
 }
-
-std::string OrdersTotalText(db::Money Total) {
-    std::string digits = Total.toFixed(0);
-    bool negative = !digits.empty() && digits[0] == '-';
-    if (negative) digits.erase(0, 1);
-    if (digits == "0") return "";
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return negative ? "-" + out : out;
-}

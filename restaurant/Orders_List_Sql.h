@@ -21,5 +21,3 @@ std::string OrdersListWhere(db::Engine Engine, const TOrdersFilter& Filter);
 std::string OrdersListSql(db::Engine Engine, const TOrdersFilter& Filter);
 // The sum of Total_Cost over the same orders.
 std::string OrdersTotalSql(db::Engine Engine, const TOrdersFilter& Filter);
-// A total as the footer shows it: thousands separated, no decimals, empty for 0.
-std::string OrdersTotalText(db::Money Total);

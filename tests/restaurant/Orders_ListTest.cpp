@@ -174,12 +174,4 @@ TEST_P(OrdersListForm, PrintAllListsTheOrders) {
 
 TORVANE_BOTH_ENGINES(OrdersListForm);
 
-TEST(OrdersTotalText, ThousandsWithoutDecimals) {
-    struct {
-        const char* amount;
-        const char* text;
-    } cases[] = {{"0", ""}, {"0.4", ""}, {"999", "999"}, {"1234567.5", "1,234,568"}, {"-1500", "-1,500"}};
-    for (const auto& c : cases) EXPECT_EQ(OrdersTotalText(db::Money::fromText(c.amount)), c.text) << c.amount;
-}
-
 }  // namespace
