@@ -179,7 +179,13 @@ void TBillForm::BeforeHeaderPost() {
         LockHeaderRow(CurrentId());
     }
     RecalcTotals();
-    if (kind_.NeedsCustomer && IntOf(db.findField("Cust_id")) <= 0) Refuse(kMsgCustomerRequired);
+    if (kind_.NeedsCustomer) {
+        // A number typed for a customer that does not exist names no customer either.
+        int cust = IntOf(db.findField("Cust_id"));
+        if (cust <= 0 ||
+            Conn().queryValue("Select Count(*) From Customers Where Cust_id = " + std::to_string(cust)).toInt() == 0)
+            Refuse(kMsgCustomerRequired);
+    }
 }
 
 void TBillForm::AfterHeaderPost() {

@@ -61,6 +61,9 @@ TEST_P(OrderInvoiceForm, CustomerIsRequiredAndTheSearchCopiesPhoneAndAddress) {
     harness.Key(f, "F12");
     ASSERT_FALSE(harness.Messages().empty());
     EXPECT_EQ(harness.Messages().back(), "You must Enter customer name.");
+    harness.Type(*f.xCust_id, "99");  // no such customer
+    harness.Key(f, "F12");
+    EXPECT_EQ(harness.Messages().back(), "You must Enter customer name.");
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders"), 0);
 
     ChooseCustomer(f, 1);
