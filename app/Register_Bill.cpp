@@ -4,10 +4,14 @@
 #include "restaurant/Bills_List.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Items_List.h"
+#include "restaurant/Order_Invoice.h"
+#include "restaurant/Orders_List.h"
 #include "restaurant/Rest_Invoice.h"
 
 void RegisterBill() {
     RegisterTableFormOpener(TTableForm::RestInvoice, ShowRestInvoice);
     RegisterScreenOpener("Items_List", [] { ShowItemsList(0); });
     RegisterScreenOpener("Bills_List", ShowBillsList);
+    RegisterScreenOpener("Order_Invoice", [] { ShowOrderInvoice(0); });
+    RegisterScreenOpener("Orders_List", ShowOrdersList);
 }

@@ -54,6 +54,12 @@ int TBillForm::CurrentId() const {
     return IntOf(db.findField(kind_.KeyField));
 }
 
+bool TBillForm::Locked() const {
+    if (!db.active() || db.isEmpty() || db.state() == db::DataSetState::Insert) return false;
+    const db::Field* f = db.findField(kind_.LockedField);
+    return f && !f->isNull() && f->asBoolean();
+}
+
 std::string TBillForm::HeaderSql(int Id) const {
     return std::string("Select * From ") + kind_.HeaderTable + " Where " + kind_.KeyField + " = " + std::to_string(Id);
 }
@@ -91,7 +97,11 @@ const TBillForm::ItemInfo& TBillForm::Item(int ItemId) {
 
 void TBillForm::InstallHeaderEvents() {
     db.beforeInsert = [this](db::DataSet&) { RequireRight("Add"); };
-    db.beforeEdit = [this](db::DataSet&) { RequireRight("Edit"); };
+    db.beforeEdit = [this](db::DataSet&) {
+        // A locked document takes no edits, also not through the keyboard scheme.
+        if (Locked()) throw os::EAbort();
+        RequireRight("Edit");
+    };
     db.onNewRecord = [this](db::DataSet&) { NewHeaderDefaults(); };
     db.beforePost = [this](db::DataSet&) { BeforeHeaderPost(); };
     db.afterPost = [this](db::DataSet&) { AfterHeaderPost(); };
@@ -169,7 +179,13 @@ void TBillForm::BeforeHeaderPost() {
         LockHeaderRow(CurrentId());
     }
     RecalcTotals();
-    if (kind_.NeedsCustomer && IntOf(db.findField("Cust_id")) <= 0) Refuse(kMsgCustomerRequired);
+    if (kind_.NeedsCustomer) {
+        // A number typed for a customer that does not exist names no customer either.
+        int cust = IntOf(db.findField("Cust_id"));
+        if (cust <= 0 ||
+            Conn().queryValue("Select Count(*) From Customers Where Cust_id = " + std::to_string(cust)).toInt() == 0)
+            Refuse(kMsgCustomerRequired);
+    }
 }
 
 void TBillForm::AfterHeaderPost() {
@@ -219,18 +235,16 @@ void TBillForm::WriteTotals() {
 // ------------------------------------------------------------------ lines
 
 void TBillForm::InstallLineEvents() {
-    db2.beforeInsert = [this](db::DataSet&) {
-        RequireRight("Add");
-        PostHeaderIfEditing();
+    auto lineChange = [this](const char* Action) {
+        return [this, Action](db::DataSet&) {
+            if (Locked()) throw os::EAbort();
+            RequireRight(Action);
+            PostHeaderIfEditing();
+        };
     };
-    db2.beforeEdit = [this](db::DataSet&) {
-        RequireRight("Edit");
-        PostHeaderIfEditing();
-    };
-    db2.beforeDelete = [this](db::DataSet&) {
-        RequireRight("Delete");
-        PostHeaderIfEditing();
-    };
+    db2.beforeInsert = lineChange("Add");
+    db2.beforeEdit = lineChange("Edit");
+    db2.beforeDelete = lineChange("Delete");
     db2.afterOpen = [this](db::DataSet& ds) {
         items_.clear();
         auto bind = [this](db::Field* f, std::function<void(db::Field&)> h) {
@@ -456,7 +470,12 @@ TPaymentKind TBillForm::PaymentFor() {
         bill.RecalcBillCosts(env_.Db);
         dues = bill.Dues;
     } else {
-        dues = MoneyOf(db["Total_cost"]) - MoneyOf(db["Credits"]);
+        // The stored row: vouchers taken meanwhile (here or in another session) changed it.
+        db::Recordset rs = Conn().query(std::string("Select Total_cost, Credits From ") + kind_.HeaderTable +
+                                        " Where " + kind_.KeyField + " = " + std::to_string(CurrentId()));
+        if (rs.rows.empty()) return TPaymentKind::None;
+        auto m = [](const db::Variant& v) { return v.isNull() ? db::Money() : v.toMoney(); };
+        dues = m(rs.rows[0][0]) - m(rs.rows[0][1]);
     }
     if (dues > db::Money()) return TPaymentKind::Collect;
     if (dues < db::Money()) return TPaymentKind::Outlay;

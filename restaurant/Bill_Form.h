@@ -84,6 +84,9 @@ public:
     bool IsNewBill = false;
     // The number of the document shown (0 before a new one is saved).
     int CurrentId() const;
+    // True while the document shown is closed (bill) or delivered (order): it is read-only,
+    // though it can still be printed and paid.
+    bool Locked() const;
 
     // Opens the document (its lines follow); 0 or below starts a new one in memory.
     void Load(int Id);

@@ -1,0 +1,47 @@
+#pragma once
+// What the web forms of the bill-like documents (table bill, walk-in bill, delivery order)
+// share beyond the data logic of TBillForm: their buttons and labels, the keyboard scheme,
+// the typed quantity and discount, the record buttons' state and the printed document.
+#include <string>
+
+#include "platform/web/Form.h"
+#include "restaurant/Bill_Form.h"
+
+namespace web {
+class Edit;
+class Label;
+class SpeedButton;
+}
+struct TRecieptInfo;
+
+web::SpeedButton* NewBillButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top,
+                                int Width);
+web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top, int Width);
+// A money field as the form shows it ("0" for Null).
+std::string BillAmountText(const db::DataSet& DataSet, const char* Field);
+
+// The general search picker over the customers by the name of the session's language; the
+// callback reads ResultId and ResultName from the picker.
+void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback);
+
+// The key of the shared keyboard scheme, Other for any other key.
+TBillKey BillKeyOf(const web::KeyEvent& Key);
+
+// The typed discount into the header (an error box and abort when it is no amount).
+void TypeBillDiscount(TBillForm& Bill, const std::string& Text, web::Form* Form);
+// The typed quantity into the current line (an error box and abort when it is no number or
+// its line price no amount can hold); nothing without a line.
+void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form);
+
+struct TBillRecordButtons {
+    web::SpeedButton *Add, *Save, *Cancel, *Delete;          // the header
+    web::SpeedButton *LineSave, *LineCancel, *LineDelete;    // the lines
+};
+// Enables the record buttons by the datasets' states; a locked document cannot be deleted.
+void ShowBillRecordButtons(const TBillForm& Bill, const TBillRecordButtons& Buttons);
+
+// Reloads the document shown and prints it: the kind's template on the default printer, or
+// its receipt variant on the receipt printer; the receipt texts and the cashier as variables.
+// False when nothing is shown or the template cannot be loaded.
+bool PrintBillDocument(TBillForm& Bill, bool Receipt, int ReceiptPrinter, const TRecieptInfo& Texts,
+                       const std::string& CashierName, bool Preview);

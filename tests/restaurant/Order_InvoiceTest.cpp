@@ -1,0 +1,202 @@
+#include "restaurant/Order_Invoice.h"
+
+#include <gtest/gtest.h>
+
+#include "core/UniFormCalendar.h"
+#include "core/Voucher_Openers.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
+#include "restaurant/General_Search.h"
+#include "restaurant/Select_Item.h"
+#include "tests/restaurant/PdfText.h"
+#include "tests/restaurant/SessionFixture.h"
+
+namespace {
+
+class OrderInvoiceForm : public floortest::SessionFormTest {
+protected:
+    void SetUp() override {
+        SessionFormTest::SetUp();
+        if (IsSkipped()) return;
+        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
+        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone, Ship_addr) VALUES "
+                      "(1, 'علي', 'Ali', '0501234567', '12 Palm Street'), (2, 'منى', 'Mona', '0559', 'Harbour Road')");
+    }
+    TOrderInvoice& Open(int order = 0) {
+        harness.Run([&] { ShowOrderInvoice(order); });
+        auto* f = harness.Window<TOrderInvoice>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    void Pick(int row) {
+        auto* picker = harness.Window<TUniFormSelectItem>();
+        ASSERT_NE(picker, nullptr);
+        harness.Choose(*picker->G, row);
+        harness.Click(*picker->btnOk);
+    }
+    // Chooses the customer of the search's row (rows in Cust_id order).
+    void ChooseCustomer(TOrderInvoice& f, int row) {
+        harness.Click(*f.xCust_id_);
+        auto* search = harness.Window<TGeneralSearch>();
+        ASSERT_NE(search, nullptr);
+        harness.Choose(*search->GValueList, row);
+        harness.Click(*search->btnOk);
+    }
+    // A saved order of customer 1 with one tea (11.5 with VAT).
+    int SavedOrder(TOrderInvoice& f) {
+        ChooseCustomer(f, 0);
+        harness.Key(f, "F12");  // the header, then its first line with the picker
+        Pick(0);
+        harness.Key(f, "F12");
+        return f.Order().CurrentId();
+    }
+};
+
+TEST_P(OrderInvoiceForm, CustomerIsRequiredAndTheSearchCopiesPhoneAndAddress) {
+    TOrderInvoice& f = Open();
+    EXPECT_TRUE(f.Order().IsNewBill);
+    harness.Key(f, "F12");
+    ASSERT_FALSE(harness.Messages().empty());
+    EXPECT_EQ(harness.Messages().back(), "You must Enter customer name.");
+    harness.Type(*f.xCust_id, "99");  // no such customer
+    harness.Key(f, "F12");
+    EXPECT_EQ(harness.Messages().back(), "You must Enter customer name.");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders"), 0);
+
+    ChooseCustomer(f, 1);
+    EXPECT_EQ(f.xPhone->Text(), "0559");
+    EXPECT_EQ(f.xShip_addr->Text(), "Harbour Road");
+    EXPECT_EQ(f.CustomerName->Caption().en, "Mona");
+    harness.Type(*f.xShip_addr, "Harbour Road, gate 3");
+    harness.Key(f, "F12");  // saved: the first line starts with the picker
+    Pick(0);
+    harness.Type(*f.xQty, "2");
+    harness.Key(f, "F7");
+    Pick(1);
+    harness.Key(f, "F12");
+
+    int id = f.Order().CurrentId();
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(Int("SELECT Cust_id FROM Orders WHERE Order_id = 1"), 2);
+    EXPECT_EQ(Value("SELECT Phone FROM Orders WHERE Order_id = 1").toString(), "0559");
+    EXPECT_EQ(Value("SELECT Ship_addr FROM Orders WHERE Order_id = 1").toString(), "Harbour Road, gate 3");
+    EXPECT_EQ(Int("SELECT Order_date FROM Orders WHERE Order_id = 1"), 20260314);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders_items WHERE Order_id = 1"), 2);
+    // 2 x 11.5 + 4.6
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Orders WHERE Order_id = 1"), M("27.6"));
+    EXPECT_EQ(Amount("SELECT Dues FROM Orders WHERE Order_id = 1"), M("27.6"));
+    EXPECT_EQ(f.pTotalPrice->Caption().en, "27.6");
+    // With lines the number edit is locked, the search still changes the customer.
+    EXPECT_FALSE(f.xCust_id->Enabled());
+    EXPECT_TRUE(f.xCust_id_->Enabled());
+
+    // Later changes of the customer do not reach the order.
+    conn->execute("UPDATE Customers SET Phone = '0999' WHERE Cust_id = 2");
+    harness.Click(*f.btnRefresh);
+    EXPECT_EQ(f.xPhone->Text(), "0559");
+}
+
+TEST_P(OrderInvoiceForm, DatePickedInTheCalendarAndCancelClosesTheForm) {
+    TOrderInvoice& f = Open();
+    int id = SavedOrder(f);
+    harness.Click(*f.xOrder_date);
+    auto* cal = harness.Window<TTUniFormCalendar>();
+    ASSERT_NE(cal, nullptr);
+    harness.Type(*cal->edtYear, "2024");
+    harness.Type(*cal->edtMonth, "3");
+    harness.Type(*cal->edtDay, "5");
+    harness.Click(*cal->btnOk);
+    EXPECT_EQ(f.ass->Caption().en, "20240305");
+    harness.Key(f, "F12");
+    EXPECT_EQ(Int("SELECT Order_date FROM Orders WHERE Order_id = " + std::to_string(id)), 20240305);
+
+    harness.Type(*f.xPhone, "0777");
+    harness.Click(*f.btnCancel_db);
+    EXPECT_EQ(harness.Window<TOrderInvoice>(), nullptr);
+    EXPECT_EQ(Value("SELECT Phone FROM Orders WHERE Order_id = " + std::to_string(id)).toString(), "0501234567");
+}
+
+TEST_P(OrderInvoiceForm, PaymentFollowsTheStoredCreditsAndTheOrderReloads) {
+    std::vector<std::string> opened;
+    TVoucherClosed closed;
+    auto record = [&](const char* kind) {
+        return [&, kind](int order, int cust, int voucher, const TVoucherClosed& onClosed) {
+            opened.push_back(std::string(kind) + ":" + std::to_string(order) + ":" + std::to_string(cust) + ":" +
+                             std::to_string(voucher));
+            closed = onClosed;
+        };
+    };
+    SetVoucherOpeners({{}, {}, record("collect"), record("outlay"), {}});
+    TOrderInvoice& f = Open();
+    int id = SavedOrder(f);
+    std::string key = std::to_string(id) + ":1:-1";
+    harness.Key(f, "F11");
+    ASSERT_EQ(opened, std::vector<std::string>{"collect:" + key});
+
+    // Paid in full by another session meanwhile: nothing to take.
+    conn->execute("UPDATE Orders SET Credits = 11.5, Dues = 0");
+    harness.Click(*f.btnPay);
+    EXPECT_EQ(opened.size(), 1u);
+    // Overpaid: the refund.
+    conn->execute("UPDATE Orders SET Credits = 20, Dues = -8.5");
+    harness.Click(*f.btnPay);
+    EXPECT_EQ(opened.back(), "outlay:" + key);
+    harness.Run([&] { closed(); });
+    EXPECT_EQ(f.xCredits->Caption().en, "20");
+    EXPECT_EQ(f.xRemainder->Caption().en, "-8.5");
+
+    // Credits refuse the delete.
+    harness.Click(*f.btn_del_db);
+    EXPECT_EQ(harness.Messages().back(), "Invoice has Credits, you can not delete it");
+    SetVoucherOpeners({});
+}
+
+TEST_P(OrderInvoiceForm, DeliveredOrderBlinksAndTakesNoChangeButDeleteTakesItsLines) {
+    TOrderInvoice& f = Open();
+    int id = SavedOrder(f);
+    std::string where = " WHERE Order_id = " + std::to_string(id);
+    conn->execute("UPDATE Orders SET Delivered = 1" + where);
+    harness.Click(*f.btnRefresh);
+    EXPECT_TRUE(f.pBllClosed->Visible());
+    EXPECT_EQ(f.pBllClosed->Caption().en, "Order Delivered");
+    EXPECT_FALSE(f.PMaster->Enabled());
+    EXPECT_FALSE(f.pDetails->Enabled());
+    harness.Tick(*f.Timer1);
+    EXPECT_FALSE(f.pBllClosed->Visible());
+    harness.Tick(*f.Timer1);
+    EXPECT_TRUE(f.pBllClosed->Visible());
+
+    // The keyboard reaches no change of a delivered order.
+    harness.Key(f, "F7");
+    EXPECT_EQ(harness.Window<TUniFormSelectItem>(), nullptr);
+    harness.Key(f, "Delete", {true});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders_items" + where), 1);
+    harness.Run([&] { f.Order().DeleteBill(); });
+    EXPECT_EQ(harness.Messages().back(), "Order is delivered , you can not delete it");
+
+    conn->execute("UPDATE Orders SET Delivered = 0" + where);
+    harness.Click(*f.btnRefresh);
+    harness.Click(*f.btn_del_db);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders" + where), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders_items" + where), 0);
+    EXPECT_EQ(harness.Window<TOrderInvoice>(), nullptr);
+}
+
+TEST_P(OrderInvoiceForm, PrintsTheReceiptWithPhoneAndAddress) {
+    TOrderInvoice& f = Open();
+    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    module->SetupData.UseReceiptinOrd = true;
+    module->SetupData.RecieptInfoOrd.Footer1 = "Fast delivery";
+    SavedOrder(f);
+    harness.Key(f, "F10");
+    std::string text = floortest::NewestPdfText(harness.GetSession().CacheFolder());
+    for (const char* s : {"Order no: 1", "0501234567", "12 Palm Street", "Tea", "11.50", "waiter", "Fast delivery"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+}
+
+TORVANE_BOTH_ENGINES(OrderInvoiceForm);
+
+}  // namespace
