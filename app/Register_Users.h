@@ -1,0 +1,3 @@
+#pragma once
+// The users and groups window behind its main-menu item.
+void RegisterUsers();
