@@ -2,5 +2,9 @@
 
 #include "core/Group_Sec.h"
 #include "core/Screen_Openers.h"
+#include "core/Settings_General.h"
 
-void RegisterUsers() { RegisterScreenOpener("Group_Sec", ShowGroupsUsersSec); }
+void RegisterUsers() {
+    RegisterScreenOpener("Group_Sec", ShowGroupsUsersSec);
+    RegisterScreenOpener("Settings_General", ShowGeneralSettings);
+}

@@ -1,3 +1,3 @@
 #pragma once
-// The users and groups window behind its main-menu item.
+// The users and groups window and the general settings behind their main-menu items.
 void RegisterUsers();
