@@ -44,38 +44,42 @@ public:
         auto* e = new web::Edit(parent_, name);
         e->SetBounds(200, top_, width, 26);
         e->SetMaxLength(kSettingValueSize);
-        top_ += 32;
-        return e;
+        return Added(e, 32);
     }
     web::ComboBox* Combo(const char* name, web::BiText caption) {
         Caption(std::string("lb") + name, std::move(caption));
         auto* c = new web::ComboBox(parent_, name);
         c->SetBounds(200, top_, 220, 26);
-        top_ += 32;
-        return c;
+        return Added(c, 32);
     }
-    web::CheckBox* Check(const char* name, web::BiText caption, web::Control* parent = nullptr) {
-        auto* c = new web::CheckBox(parent ? parent : parent_, name);
+    web::CheckBox* Check(const char* name, web::BiText caption) {
+        auto* c = new web::CheckBox(parent_, name);
         c->SetCaption(std::move(caption));
-        c->SetBounds(12, parent ? 4 : top_, 320, 24);
-        if (!parent) top_ += 30;
-        return c;
+        c->SetBounds(12, top_, 320, 24);
+        lastLabel_ = nullptr;
+        return Added(c, 30);
     }
     web::Button* Button(const char* name, web::BiText caption) {
         Caption(std::string("lb") + name, caption);
         auto* b = new web::Button(parent_, name);
         b->SetCaption(std::move(caption));
         b->SetBounds(200, top_, 160, 26);
-        top_ += 32;
-        return b;
+        return Added(b, 32);
     }
-    web::Panel* Panel(const char* name) {
-        auto* p = new web::Panel(parent_, name);
-        p->SetBounds(0, top_, 600, 32);
-        top_ += 34;
+    // A check box with a panel beside it (the panel holds buttons the box enables).
+    web::Panel* CheckWithPanel(web::CheckBox*& box, const char* boxName, web::BiText caption, const char* panelName) {
+        box = Check(boxName, std::move(caption));
+        auto* p = new web::Panel(parent_, panelName);
+        p->SetBounds(340, top_ - 32, 180, 34);
+        top_ += 6;
         return p;
     }
-    void Skip(int px) { top_ += px; }
+    // Hides the row just added and gives its place to the next one.
+    void HideLast() {
+        if (lastLabel_) lastLabel_->Hide();
+        if (last_) last_->Hide();
+        top_ -= lastStep_;
+    }
     int Top() const { return top_; }
 
 private:
@@ -83,8 +87,19 @@ private:
         auto* l = new web::Label(parent_, std::move(name));
         l->SetCaption(std::move(caption));
         l->SetBounds(12, top_ + 4, 185, 22);
+        lastLabel_ = l;
+    }
+    template <class T>
+    T* Added(T* c, int step) {
+        last_ = c;
+        lastStep_ = step;
+        top_ += step;
+        return c;
     }
     web::Control* parent_;
+    web::Control* last_ = nullptr;
+    web::Label* lastLabel_ = nullptr;
+    int lastStep_ = 0;
     int top_ = 12;
 };
 
@@ -165,11 +180,11 @@ TSettingsGeneral::TSettingsGeneral()
     DesktopBackground = d.Button("DesktopBackground", web::BiText("Background :", "الخلفية :"));
     UnitFontInfo = d.Button("UnitFontInfo", web::BiText("Room no. font :", "خط رقم الغرفة :"));
     StatusFontInfo = d.Button("StatusFontInfo", web::BiText("Status bar font :", "خط شريط الحالة :"));
-    StatusFontInfo->Hide();
+    d.HideLast();
     ActionToolbar = d.Check("ActionToolbar", web::BiText("Show Action Toolbar ", "إظهار شريط الإجراءات"));
+    d.HideLast();
     TransActionToolbar = d.Check("TransActionToolbar", web::BiText("Show Transaction Toolbar", "إظهار شريط العمليات"));
-    ActionToolbar->Hide();
-    TransActionToolbar->Hide();
+    d.HideLast();
 
     TRows f(x1tbshtPage_8);
     FirmName = f.Edit("FirmName", web::BiText("Firm name :", "اسم المنشأة :"));
@@ -194,25 +209,18 @@ TSettingsGeneral::TSettingsGeneral()
     TRows g(Pg__General);
     cbDefaultPrinter = g.Combo("cbDefaultPrinter", web::BiText("Default Printer :", "الطابعة الافتراضية :"));
     cbBarCodePrinter = g.Combo("cbBarCodePrinter", web::BiText("Barcode printer :", "طابعة الباركود :"));
-    cbBarCodePrinter->Hide();
+    g.HideLast();
     cbReceiptPrinter = g.Combo("cbReceiptPrinter", web::BiText("Receipts printer :", "طابعة الإيصالات :"));
     chUsetwoReceiptsprinters = g.Check("chUsetwoReceiptsprinters",
                                        web::BiText("Use two Receipts printers", "استخدام طابعتين للإيصالات"));
     cbReceiptPrinter2 = g.Combo("cbReceiptPrinter2", web::BiText("Receipts printer 2 :", "طابعة الإيصالات 2 :"));
     cbPrintPreview = g.Check("cbPrintPreview", web::BiText("Preview before print", "معاينة قبل الطباعة"));
-    pnlinv = g.Panel("pnlinv");
-    cbUseReceiptinInv = g.Check("cbUseReceiptinInv",
-                                web::BiText("Use receipt printer in Invoices", "استخدام طابعة الإيصالات في الفواتير"),
-                                nullptr);
-    pnlorder = g.Panel("pnlorder");
-    cbUseReceiptinOrder = g.Check("cbUseReceiptinOrder",
-                                  web::BiText("Use receipt printer in Orders", "استخدام طابعة الإيصالات في الطلبات"),
-                                  nullptr);
-    // The check boxes sit above their panels, which hold the setup buttons.
-    cbUseReceiptinInv->SetBounds(12, pnlinv->Top() - 0, 300, 24);
-    cbUseReceiptinOrder->SetBounds(12, pnlorder->Top() - 0, 300, 24);
-    pnlinv->SetBounds(320, pnlinv->Top(), 200, 32);
-    pnlorder->SetBounds(320, pnlorder->Top(), 200, 32);
+    pnlinv = g.CheckWithPanel(cbUseReceiptinInv, "cbUseReceiptinInv",
+                              web::BiText("Use receipt printer in Invoices", "استخدام طابعة الإيصالات في الفواتير"),
+                              "pnlinv");
+    pnlorder = g.CheckWithPanel(cbUseReceiptinOrder, "cbUseReceiptinOrder",
+                                web::BiText("Use receipt printer in Orders", "استخدام طابعة الإيصالات في الطلبات"),
+                                "pnlorder");
     btnRecieptOption = new web::Button(pnlinv, "btnRecieptOption");
     btnRecieptOption->SetCaption(web::BiText("Settings Invoice", "إعدادات الفاتورة"));
     btnRecieptOption->SetBounds(4, 2, 160, 28);
@@ -220,7 +228,7 @@ TSettingsGeneral::TSettingsGeneral()
     btnRecieptOrderSetupOptions->SetCaption(web::BiText("Settings Order", "إعدادات الطلب"));
     btnRecieptOrderSetupOptions->SetBounds(4, 2, 160, 28);
     AutomatecPayment = g.Check("AutomatecPayment", web::BiText("Automatic payment for invoice.", "سداد آلي للفاتورة."));
-    AutomatecPayment->Hide();
+    g.HideLast();
     chShowReceipprinteDialog = g.Check("chShowReceipprinteDialog",
                                        web::BiText("Show Receipt printer  dialog  when print",
                                                    "إظهار نافذة طابعة الإيصالات عند الطباعة"));

@@ -1,6 +1,7 @@
 // Users and groups in the browser: the administrator adds a user to the first group with no
 // screen allowed to open; that user logs in and the users window stays shut for them. The
-// window and the user dialog also open right to left in Arabic.
+// window and the user dialog also open right to left in Arabic. The general settings keep a
+// VAT percentage with decimals.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withRoom, login, named, screenshot, sql } from './support.mjs';
@@ -67,5 +68,21 @@ test('the users window and the user dialog in Arabic', async () => {
     await dlg.locator('text=اسم الشاشة').first().waitFor();
     await dlg.locator('text=المجموعات والمستخدمين').first().waitFor();  // a screen's Arabic name
     await screenshot(page, 'users-arabic.png');
+  });
+});
+
+test('the general settings save the VAT percentage', async () => {
+  await withRoom(false, async ({ folder, server, page }) => {
+    await login(page, server.url);
+    await named(page, 'PF1').waitFor({ state: 'visible' });
+    await named(page, 'btnc_Systemcontrol').click();
+    await page.locator('.tv-menu-item[data-name="mGeneralsetting"]').click();
+    const dlg = named(page, 'SettingsGeneral');
+    await dlg.waitFor({ state: 'visible' });
+    await input(dlg, 'txtTaxpercentage').fill('7.5');
+    await screenshot(page, 'settings-general.png');
+    await named(page, 'btnOk').click();
+    await dlg.waitFor({ state: 'hidden' });
+    assert.equal(Number(sql(folder, 'SELECT Setting_value FROM Settings WHERE Setting_id = 286;')), 7.5);
   });
 });
