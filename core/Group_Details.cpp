@@ -62,6 +62,7 @@ TGroupDetails::TGroupDetails() : web::Form("GroupDetails"), Fx("GroupDetails", "
         if (os::Trim(name).empty()) MsgAndAbort(Fx.GetItem(2), this);
         TUserSecurity* sec = SessionUserSecurity();
         if (!sec || !sec->IsUserNameValid(ds["User_id"].asInteger(), name)) MsgAndAbort(Fx.GetItem(1), this);
+        DrawAccountNumber(ds);
     };
     OnClose = [this](web::Form&, web::CloseAction&) {
         if (dbGr.active() && dbGr.inEditMode()) dbGr.cancel();
@@ -91,12 +92,11 @@ void TGroupDetails::btnSaveClick() {
     if (!dbGr.inEditMode()) dbGr.edit();
     dbGr["User_name"].setAsString(os::Trim(xUser_name->Text()));
     dbGr["Features"].setAsInteger(Flags.Features());
-    const int id = dbGr["User_id"].asInteger();
     const bool group = dbGr["Parent_id"].asInteger() == 0;
     // The group and the flags of its users change together or not at all.
     PostWhole(*this, dbGr, [&] {
         sec->ErrorMsg.clear();
-        if (group && (!sec->OverrideChildrenPremissions(id, 0) || !sec->ErrorMsg.empty()))
+        if (group && (!sec->OverrideChildrenPremissions(dbGr["User_id"].asInteger(), 0) || !sec->ErrorMsg.empty()))
             throw std::runtime_error(sec->ErrorMsg);
     });
     SetModalResult(web::mrOk);

@@ -193,6 +193,7 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
             MsgAndAbort(LangText("اسم المستخدم أو كلمة السر تحتوي على كلمة غير مسموح بها",
                                  "The user name or password holds a word that cannot be used to log in"),
                         this);
+        DrawAccountNumber(ds);
         const std::string coded = EncodeLetterText(pass);
         if (coded.size() > kPasswordColumnSize)
             MsgAndAbort(LangText("كلمة السر طويلة جدا", "The password is too long"), this);
@@ -362,15 +363,14 @@ void TUserDetails::btnSaveClick() {
         rights.push_back(std::move(p));
     }
     TzSecUserInfo user;
-    user.User_id = dbUser["User_id"].asInteger();
-    user.Parent_ID = dbUser["Parent_id"].asInteger();
-    user.User_name = dbUser["User_name"].asString();
-    FeaturesToPrivileges(Flags.Features(), user);
-    std::string userText, rightsText;
-    SecUserInfoToText(user, rights, userText, rightsText);
-
     // The user's row and rights are written together or not at all.
     PostWhole(*this, dbUser, [&] {
+        user.User_id = dbUser["User_id"].asInteger();  // a new user's number is drawn by the post
+        user.Parent_ID = dbUser["Parent_id"].asInteger();
+        user.User_name = dbUser["User_name"].asString();
+        FeaturesToPrivileges(Flags.Features(), user);
+        std::string userText, rightsText;
+        SecUserInfoToText(user, rights, userText, rightsText);
         if (!sec->UpdateAccountInfo(user.User_id, ToTransportText(userText), ToTransportText(rightsText)))
             throw std::runtime_error(LangText("تعذرت كتابة الصلاحيات", "the rights could not be written"));
     });

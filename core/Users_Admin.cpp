@@ -3,6 +3,7 @@
 #include "core/Common_Types.h"
 #include "core/MainModule.h"
 #include "core/User_Security.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Inputs.h"
@@ -47,6 +48,10 @@ void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& W
         Row.restoreState(*before);
         MsgAndAbort(LangText("لم يتم الحفظ: ", "Not saved: ") + e.what(), &Form);
     }
+}
+
+void DrawAccountNumber(db::DataSet& Row) {
+    if (Row.state() == db::DataSetState::Insert) Row["User_id"].setValue(DbNextID("secUsers", "User_ID", ""));
 }
 
 namespace {

@@ -35,6 +35,10 @@ void RequireEditPerm();
 // failure is shown ("Not saved: " + reason) and aborts the action; a validation abort passes on.
 void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work);
 
+// A row being inserted takes the number after the highest account's, drawn while its save
+// holds the transaction, so that two administrators adding at once get distinct numbers.
+void DrawAccountNumber(db::DataSet& Row);
+
 // The six flag boxes, in bit order, one under the other from Top.
 class TFlagBoxes {
 public:

@@ -294,6 +294,25 @@ TEST_P(UsersAdminTest, AFailedRightsWriteSavesNothingAndSaysSo) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_name = 'Nour'"), 0);
 }
 
+// Another administrator adds an account while this one's dialog is open: both are kept.
+TEST_P(UsersAdminTest, AccountsAddedAtTheSameTimeGetTheirOwnNumbers) {
+    auto& u = OpenUser(0, 5, 20);
+    harness.Run([] { ShowGroupDetails(0); });
+    auto* g = harness.Window<TGroupDetails>();
+    ASSERT_NE(g, nullptr);
+    conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (7, 5, 'Other', 20)");
+    harness.Type(*g->xUser_name, "Kitchen");
+    harness.Click(*g->btnSave);
+    EXPECT_EQ(Count("SELECT User_id FROM secUsers WHERE User_name = 'Kitchen'"), 8);
+    harness.Type(*u.xUser_name, "Nour");
+    harness.Type(*u.xUser_pass, "s3cret");
+    harness.Type(*u.xpass, "s3cret");
+    harness.Click(*u.btnSave);
+    EXPECT_EQ(Count("SELECT User_id FROM secUsers WHERE User_name = 'Nour'"), 9);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 9"), int(ScreenKeys()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 7"), 0);
+}
+
 TORVANE_BOTH_ENGINES(UsersAdminTest);
 
 }  // namespace
