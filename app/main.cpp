@@ -2,12 +2,14 @@
 #include "app/Register_Bill.h"
 #include "app/Register_FloorPlan.h"
 #include "app/Register_MainForm.h"
+#include "app/Register_Setup.h"
 #include "app/Register_Users.h"
 
 int main() {
     AppStartOptions options = MainFormStartOptions();
     RegisterFloorPlan();  // after the main form's registrations: its frame replaces the empty one
     RegisterBill();
+    RegisterSetup();
     RegisterUsers();
     return RunTorvaneServer(options);
 }
