@@ -156,7 +156,7 @@ void TGroupsUsersSec::UpdateButtons() {
     btnAddUser->SetVisible(group);
     btnDelete->SetVisible(row);
     btnEdit->SetVisible(row);
-    btnLog->SetVisible(!group && SessionUserFlags().CanViewUserLog);
+    btnLog->SetVisible(!group && SessionUserFlags().CanViewUserLog && UserLogOpener());
 }
 
 std::function<void(bool)> TGroupsUsersSec::ReloadWhenOk() {

@@ -55,5 +55,5 @@ private:
 // Asks the right "Group_Sec"/"Open", then shows the session's window (not modal).
 void ShowGroupsUsersSec();
 
-// The user log's opener, given a user number; until one is set the History button does nothing.
+// The user log's opener, given a user number; the History button shows only once one is set.
 void SetUserLogOpener(std::function<void(int UserId)> Opener);

@@ -82,6 +82,8 @@ protected:
 
 TEST_P(UsersAdminTest, TheTreeShowsGroupsWithTheirUsersAndTheButtonsFollowTheRow) {
     conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (7, 9, 'Lost')");
+    int logOf = 0;
+    SetUserLogOpener([&](int user) { logOf = user; });
     auto& f = OpenTree();
     EXPECT_EQ(Captions(*f.Tree), (std::vector<std::string>{"1:Cashiers", ">2:admin", ">3:Sara", ">4:O'Neil",
                                                           "5:Waiters", ">6:Ali"}));
@@ -91,11 +93,17 @@ TEST_P(UsersAdminTest, TheTreeShowsGroupsWithTheirUsersAndTheButtonsFollowTheRow
     EXPECT_FALSE(f.btnAddGroup->Visible());
     EXPECT_FALSE(f.btnAddUser->Visible());
     EXPECT_TRUE(f.btnEdit->Visible() && f.btnDelete->Visible() && f.btnLog->Visible());
+    harness.Click(*f.btnLog);
+    EXPECT_EQ(logOf, 3);
     SelectUser(f, 5);
     EXPECT_TRUE(f.btnAddGroup->Visible() && f.btnAddUser->Visible() && f.btnEdit->Visible());
     EXPECT_FALSE(f.btnLog->Visible());
     SetFlags(kAllFlags & ~32);  // no user log: History stays hidden on a user
     SelectUser(f, 6);
+    EXPECT_FALSE(f.btnLog->Visible());
+    SetFlags(kAllFlags);
+    SetUserLogOpener({});  // no user log to open: no History
+    SelectUser(f, 3);
     EXPECT_FALSE(f.btnLog->Visible());
 }
 
