@@ -1,10 +1,15 @@
 // Users and groups in the browser: the administrator adds a user to the first group with no
 // screen allowed to open; that user logs in and the users window stays shut for them. The
 // window and the user dialog also open right to left in Arabic. The general settings keep a
-// VAT percentage with decimals.
+// VAT percentage with decimals and an uploaded logo.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { withRoom, login, named, screenshot, sql } from './support.mjs';
+
+// A 1 x 1 PNG picture.
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
 
 const input = (scope, name) => scope.locator(`[data-name="${name}"] input, input[data-name="${name}"]`).first();
 
@@ -71,7 +76,7 @@ test('the users window and the user dialog in Arabic', async () => {
   });
 });
 
-test('the general settings save the VAT percentage', async () => {
+test('the general settings save the VAT percentage and the firm logo', async () => {
   await withRoom(false, async ({ folder, server, page }) => {
     await login(page, server.url);
     await named(page, 'PF1').waitFor({ state: 'visible' });
@@ -81,8 +86,24 @@ test('the general settings save the VAT percentage', async () => {
     await dlg.waitFor({ state: 'visible' });
     await input(dlg, 'txtTaxpercentage').fill('7.5');
     await screenshot(page, 'settings-general.png');
+
+    // The firm's logo, uploaded as a picture, is kept under a name of its own.
+    await dlg.locator('.tv-tab[data-name="x1tbshtPage_8"]').click();
+    await named(page, 'btnAdd').click();
+    const upload = page.locator('.tv-upload-dialog');
+    await upload.waitFor();
+    await upload.locator('input[type=file]').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: PNG });
+    await upload.locator('button[data-result="1"]').click();
+    await page.waitForFunction(() => {
+      const img = document.querySelector('[data-name="img"] img, img[data-name="img"]');
+      return img && img.getAttribute('src');
+    });
+    await screenshot(page, 'settings-firm.png');
     await named(page, 'btnOk').click();
     await dlg.waitFor({ state: 'hidden' });
     assert.equal(Number(sql(folder, 'SELECT Setting_value FROM Settings WHERE Setting_id = 286;')), 7.5);
+    const logo = sql(folder, 'SELECT Setting_value FROM Settings WHERE Setting_id = 273;');
+    assert.match(logo, /^[0-9A-F]{32}\.png$/);
+    assert.ok(fs.existsSync(path.join(folder, 'files', logo)), 'the logo file is in the files folder');
   });
 });
