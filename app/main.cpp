@@ -3,11 +3,13 @@
 #include "app/Register_FloorPlan.h"
 #include "app/Register_MainForm.h"
 #include "app/Register_Setup.h"
+#include "app/Register_Users.h"
 
 int main() {
     AppStartOptions options = MainFormStartOptions();
     RegisterFloorPlan();  // after the main form's registrations: its frame replaces the empty one
     RegisterBill();
     RegisterSetup();
+    RegisterUsers();
     return RunTorvaneServer(options);
 }

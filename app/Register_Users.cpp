@@ -1,0 +1,10 @@
+#include "app/Register_Users.h"
+
+#include "core/Group_Sec.h"
+#include "core/Screen_Openers.h"
+#include "core/Settings_General.h"
+
+void RegisterUsers() {
+    RegisterScreenOpener("Group_Sec", ShowGroupsUsersSec);
+    RegisterScreenOpener("Settings_General", ShowGeneralSettings);
+}

@@ -1,0 +1,100 @@
+#include "core/Users_Admin.h"
+
+#include "core/Common_Types.h"
+#include "core/MainModule.h"
+#include "core/User_Security.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/PostScope.h"
+#include "platform/os/Abort.h"
+#include "platform/web/Inputs.h"
+
+TUserSecurity* SessionUserSecurity() {
+    TUniMainModule* m = GetMainModule();
+    if (!m) return nullptr;
+    if (!m->UserSecurity) m->UserSecurity = std::make_shared<TUserSecurity>(&m->Conn);
+    return m->UserSecurity.get();
+}
+
+TzSecUsersPreviliges SessionUserFlags() {
+    const TUniMainModule* m = GetMainModule();
+    return m ? m->UserInfo.secUser : TzSecUsersPreviliges{};
+}
+
+void NoPremissionAbort() {
+    MsgAndAbort(LangText("ليس لديك الصلاحية لتنفيذ هذا الامر", "You have no premission to do this task"));
+}
+
+void NoPermissionAbort() {
+    MsgAndAbort(LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+}
+
+void RequireEditPerm() {
+    if (!SessionUserFlags().CanEditPerm) NoPremissionAbort();
+}
+
+void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work) {
+    TUniMainModule* m = GetMainModule();
+    if (!m || !m->Conn.Connection()) MsgAndAbort(LangText("لم يتم الحفظ", "Not saved"), &Form);
+    auto before = Row.saveState();
+    try {
+        db::PostScope::run(*m->Conn.Connection(), [&] {
+            Row.post();
+            Work();
+        });
+    } catch (const os::EAbort&) {
+        Row.restoreState(*before);
+        throw;
+    } catch (const std::exception& e) {
+        Row.restoreState(*before);
+        MsgAndAbort(LangText("لم يتم الحفظ: ", "Not saved: ") + e.what(), &Form);
+    }
+}
+
+void DrawAccountNumber(db::DataSet& Row) {
+    if (Row.state() == db::DataSetState::Insert) Row["User_id"].setValue(DbNextID("secUsers", "User_ID", ""));
+}
+
+namespace {
+struct FlagCaption {
+    const char* name;
+    const char* english;
+    const char* arabic;
+};
+constexpr FlagCaption kFlags[] = {
+    {"xCanAddGroup", "Add/edit group", "إضافة / تعديل مجموعة"},
+    {"xCanDelGroup", "Delete group", "حذف مجموعة"},
+    {"xCanAddUser", "Add/edit user", "إضافة / تعديل مستخدم"},
+    {"xCanDelUser", "Delete user", "حذف مستخدم"},
+    {"xCanEditPerm", "Edit permissions", "تعديل الصلاحيات"},
+    {"xCanViewUserLog", "View user log", "عرض سجل المستخدم"},
+};
+}  // namespace
+
+void TFlagBoxes::Create(web::Control* Parent, int Left, int Top) {
+    for (size_t i = 0; i < Boxes.size(); ++i) {
+        auto* b = new web::CheckBox(Parent, kFlags[i].name);
+        b->SetCaption(web::BiText(kFlags[i].english, kFlags[i].arabic));
+        b->SetBounds(Left, Top + int(i) * 26, 200, 24);
+        Boxes[i] = b;
+    }
+}
+
+void TFlagBoxes::Show(int Features) {
+    for (size_t i = 0; i < Boxes.size(); ++i) Boxes[i]->SetChecked(Features & (1 << i));
+}
+
+int TFlagBoxes::Features() const {
+    int f = 0;
+    for (size_t i = 0; i < Boxes.size(); ++i)
+        if (Boxes[i]->Checked()) f |= 1 << i;
+    return f;
+}
+
+void TFlagBoxes::GuardEdits() {
+    for (auto* b : Boxes)
+        b->OnClick = [b](web::Control&) {
+            if (SessionUserFlags().CanEditPerm) return;
+            b->SetChecked(!b->Checked());
+            NoPremissionAbort();
+        };
+}

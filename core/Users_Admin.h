@@ -1,0 +1,52 @@
+#pragma once
+// What the users and groups screens share: the session's account store and its user's
+// administrative flags, the two refusal texts, and the six flag check boxes a group and a user
+// carry (Features bits 0 to 5).
+#include <array>
+#include <functional>
+
+#include "core/Sec_Types.h"
+
+namespace db {
+class DataSet;
+}
+namespace web {
+class CheckBox;
+class Control;
+class Form;
+}
+class TUserSecurity;
+
+// The session's account store (made on the session connection when the login did not make
+// one); nullptr outside a session.
+TUserSecurity* SessionUserSecurity();
+// The administrative flags of the session's user (none outside a session).
+TzSecUsersPreviliges SessionUserFlags();
+
+// "You have no premission to do this task": a missing administrative flag.
+[[noreturn]] void NoPremissionAbort();
+// "You do not have permission to do this task": a missing screen right.
+[[noreturn]] void NoPermissionAbort();
+// Aborts with the first text unless the session's user may edit permissions.
+void RequireEditPerm();
+
+// Posts Row and runs Work (the writes that go with the row) in one transaction of the session
+// connection. On failure the row is put back as it was before, nothing is written, and the
+// failure is shown ("Not saved: " + reason) and aborts the action; a validation abort passes on.
+void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work);
+
+// A row being inserted takes the number after the highest account's, drawn while its save
+// holds the transaction, so that two administrators adding at once get distinct numbers.
+void DrawAccountNumber(db::DataSet& Row);
+
+// The six flag boxes, in bit order, one under the other from Top.
+class TFlagBoxes {
+public:
+    void Create(web::Control* Parent, int Left, int Top);
+    void Show(int Features);
+    int Features() const;
+    // A user who may not edit permissions gets the box put back and the refusal.
+    void GuardEdits();
+
+    std::array<web::CheckBox*, 6> Boxes{};
+};

@@ -1,0 +1,161 @@
+#include "core/Settings_General.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "core/MainModule.h"
+#include "core/Screen_Registry.h"
+#include "core/SettingsStore.h"
+#include "platform/picture/Encode.h"
+#include "platform/picture/Image.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/FileUpload.h"
+#include "platform/web/Harness.h"
+#include "platform/web/PageControl.h"
+#include "platform/web/StdControls.h"
+#include "tests/core/SchemaFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The dialog in a session whose user (2) has the settings of a fresh database, with a program
+// folder of its own for logos.
+class GeneralSettingsTest : public schematest::SchemaDbTest {
+protected:
+    void SetUp() override {
+        SchemaDbTest::SetUp();
+        if (IsSkipped()) return;
+        RegisterSystemScreens();
+        harness.Run([&] {
+            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
+            harness.GetSession().SetState(m);
+            m->Conn.Adopt(open());
+            m->UserInfo.User_id = 2;
+            m->AppFolder = program.str() + "/";
+            LoadSettingsFrom(&m->Conn, m->SetupData, 2, 2, {});
+            module = m.get();
+        });
+    }
+    TSettingsGeneral& Open() {
+        harness.Run([] { ShowGeneralSettings(); });
+        auto* f = harness.Window<TSettingsGeneral>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    // The settings as a new session loads them from the database.
+    TAppSetupDataRec Stored() {
+        TAppSetupDataRec rec;
+        LoadSettingsFrom(&Session(), rec, 2, 2, {});
+        return rec;
+    }
+    std::string Last() const {
+        auto m = harness.Messages();
+        return m.empty() ? std::string("(no message)") : m.back();
+    }
+    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
+        web::HarnessOptions o;
+        o.cacheRoot = dir.path();
+        return o;
+    }
+
+    testsupport::TempDir program, cache;
+    web::Harness harness{WithCache(cache)};
+    TUniMainModule* module = nullptr;
+};
+
+TEST_P(GeneralSettingsTest, OkSavesTheControlsAndKeepsAFirmFieldLeftEmpty) {
+    const std::string firm = module->SetupData.FirmInfo.FirmName;
+    auto& f = Open();
+    harness.Type(*f.FirmName, "");
+    harness.Type(*f.Address, "Souq street 4");
+    harness.Type(*f.CreditsFooter[4], "Thank you");
+    harness.Type(*f.Numbering1, "0");
+    harness.Type(*f.Numbering2, "");
+    harness.Type(*f.Numbering3, "250");
+    harness.Type(*f.txtTaxpercentage, "15");
+    harness.Check(*f.cbUseReceiptinInv, true);
+    harness.Click(*f.btnOk);
+    EXPECT_FALSE(f.Showing());
+
+    const TAppSetupDataRec s = Stored();
+    EXPECT_EQ(s.FirmInfo.FirmName, firm);
+    EXPECT_EQ(s.FirmInfo.Address, "Souq street 4");
+    EXPECT_EQ(s.AdviseFooter[0][4], "Thank you");
+    EXPECT_EQ(s.Numbering, (std::array<int, 3>{1, 1, 250}));
+    EXPECT_EQ(s.Taxpercentage, db::Money::fromInt(15));
+    EXPECT_TRUE(s.UseReceiptinInv);
+    EXPECT_EQ(module->SetupData.Taxpercentage, db::Money::fromInt(15));  // the session uses it at once
+}
+
+// A VAT percentage with decimals is kept exactly; what is no percentage is refused, and the
+// dialog stays open with nothing saved.
+TEST_P(GeneralSettingsTest, TheTaxPercentageIsExactOrRefused) {
+    auto& f = Open();
+    for (const char* bad : {"1.2.", "101", "."}) {
+        harness.Type(*f.txtTaxpercentage, bad);
+        harness.Click(*f.btnOk);
+        EXPECT_EQ(Last(), "Invalid tax percentage") << bad;
+        EXPECT_TRUE(f.Showing());
+    }
+    EXPECT_EQ(Stored().Taxpercentage, db::Money());
+    harness.Type(*f.txtTaxpercentage, "7.5");
+    harness.Click(*f.btnOk);
+    EXPECT_EQ(Stored().Taxpercentage, *db::Money::parse("7.5"));
+}
+
+TEST_P(GeneralSettingsTest, SerialStartsLockOnceTheirVouchersExistAndTabsFollowTheRights) {
+    conn->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date) VALUES (0, 1, 20260101)");
+    module->UserRightsArray = {{"Settings_Vouchers", "", "", false, true, true, true},
+                               {"Settings_General", "", "", true, true, true, true}};
+    auto& f = Open();
+    EXPECT_FALSE(f.Numbering1->Enabled());
+    EXPECT_TRUE(f.Numbering2->Enabled());
+    EXPECT_TRUE(f.Numbering3->Enabled());
+    EXPECT_FALSE(f.Pg_Vouches->TabVisible());
+    EXPECT_FALSE(f.Pg_Desktop->TabVisible());
+    EXPECT_TRUE(f.x1tbshtPage_8->TabVisible());
+    EXPECT_EQ(f.Pgcnr->ActivePage(), f.Pg__General);
+
+    EXPECT_FALSE(f.cbReceiptPrinter2->Enabled());
+    harness.Check(*f.chUsetwoReceiptsprinters, true);
+    EXPECT_TRUE(f.cbReceiptPrinter2->Enabled());
+    harness.Check(*f.chUsetwoReceiptsprinters, false);
+    EXPECT_FALSE(f.cbReceiptPrinter2->Enabled());
+}
+
+// An uploaded picture is stored under a new name with the extension of what it is; the
+// settings take it only with OK.
+TEST_P(GeneralSettingsTest, AnUploadedLogoIsStoredAndTakenOnlyWithOk) {
+    const auto bytes = picture::EncodePng(picture::Image(4, 4));
+    const std::string png(bytes.begin(), bytes.end());
+    auto upload = [&](TSettingsGeneral& f, const std::string& name) {
+        harness.Fire(*f.UniFileUpload1, "upload",
+                     {{"upload", web::HoldUpload(harness.GetSession().Handle(), f.UniFileUpload1->Id(), name, 0, png)}});
+    };
+    const std::regex stored("[0-9A-F]{32}\\.png");
+    struct Case {
+        const char* uploaded;
+    } cases[] = {{"logo.png"}, {"logo.html"}};
+    for (const auto& c : cases) {
+        auto& f = Open();
+        upload(f, c.uploaded);
+        EXPECT_TRUE(std::regex_match(f.LogoPath, stored)) << c.uploaded << " -> " << f.LogoPath;
+        EXPECT_TRUE(fs::exists(program.path() / "files" / f.LogoPath));
+        EXPECT_FALSE(f.img->Url().empty());
+        harness.Click(*f.btnCancel);
+        EXPECT_EQ(module->SetupData.LogoPath, "");
+    }
+    auto& f = Open();
+    upload(f, "logo.png");
+    const std::string logo = f.LogoPath;  // the dialog is freed when it closes
+    harness.Click(*f.btnOk);
+    EXPECT_EQ(Stored().LogoPath, logo);
+}
+
+TORVANE_BOTH_ENGINES(GeneralSettingsTest);
+
+}  // namespace

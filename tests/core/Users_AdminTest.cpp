@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "complib/T11_LetterCode.h"
+#include "core/Group_Details.h"
+#include "core/Group_Sec.h"
+#include "core/MainModule.h"
+#include "core/Screen_Registry.h"
+#include "core/User_Details.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/Harness.h"
+#include "platform/web/StdControls.h"
+#include "platform/web/TreeView.h"
+#include "tests/core/UserSecurityFixture.h"
+
+namespace {
+
+constexpr int kAllFlags = 63;
+
+// The accounts of the store's fixture (group 1 with users 2, 3, 4) and a second group 5 with
+// user 6, administered in a session whose user is "admin" (2) with the given flags.
+class UsersAdminTest : public schematest::UserSecurityTest {
+protected:
+    void SetUp() override {
+        UserSecurityTest::SetUp();
+        if (IsSkipped()) return;
+        RegisterSystemScreens();
+        conn = open();  // the store's fixture hands its own connection to the store
+        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES "
+                      "(5, 0, 'Waiters', NULL, 20), (6, 5, 'Ali', '" + EncodeLetterText("x1") + "', 20)");
+        harness.Run([&] {
+            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
+            harness.GetSession().SetState(m);
+            m->Conn.Adopt(open());
+            m->UserInfo.User_id = 2;
+            m->UserInfo.User_name = "admin";
+            FeaturesToPrivileges(kAllFlags, m->UserInfo);
+            module = m.get();
+        });
+    }
+    std::string Last() const {
+        auto m = harness.Messages();
+        return m.empty() ? std::string("(no message)") : m.back();
+    }
+    void SetFlags(int features) { FeaturesToPrivileges(features, module->UserInfo); }
+
+    TGroupsUsersSec& OpenTree() {
+        harness.Run([] { ShowGroupsUsersSec(); });
+        auto* f = harness.Window<TGroupsUsersSec>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    void SelectUser(TGroupsUsersSec& f, int id) {
+        for (web::TreeNode* n : f.Tree->Nodes())
+            if (std::any_cast<TUserTreeNode>(n->Data).mUser_ID == id) harness.SetValue(*f.Tree, n->Id());
+        harness.Fire(*f.Tree, "change");
+    }
+    TUserDetails& OpenUser(int user, int group, int features) {
+        harness.Run([&] { ShowUserDetails(user, group, features); });
+        auto* f = harness.Window<TUserDetails>();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    int Features(int id) { return Count("SELECT Features FROM secUsers WHERE User_id = " + std::to_string(id)); }
+    static std::vector<std::string> Captions(const web::TreeView& t) {
+        std::vector<std::string> out;
+        for (const web::TreeNode* n : t.Nodes()) out.push_back(std::string(n->Level(), '>') + n->Text().Pick(false));
+        return out;
+    }
+    // Registered screens, a key registered twice counted once.
+    static size_t ScreenKeys() {
+        std::set<std::string> keys;
+        for (const auto& e : ScreenRegistry().Entries()) keys.insert(e.Key);
+        return keys.size();
+    }
+
+    web::Harness harness;
+    TUniMainModule* module = nullptr;
+};
+
+TEST_P(UsersAdminTest, TheTreeShowsGroupsWithTheirUsersAndTheButtonsFollowTheRow) {
+    conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (7, 9, 'Lost')");
+    int logOf = 0;
+    SetUserLogOpener([&](int user) { logOf = user; });
+    auto& f = OpenTree();
+    EXPECT_EQ(Captions(*f.Tree), (std::vector<std::string>{"1:Cashiers", ">2:admin", ">3:Sara", ">4:O'Neil",
+                                                          "5:Waiters", ">6:Ali"}));
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{"9: Not found"});
+
+    SelectUser(f, 3);
+    EXPECT_FALSE(f.btnAddGroup->Visible());
+    EXPECT_FALSE(f.btnAddUser->Visible());
+    EXPECT_TRUE(f.btnEdit->Visible() && f.btnDelete->Visible() && f.btnLog->Visible());
+    harness.Click(*f.btnLog);
+    EXPECT_EQ(logOf, 3);
+    SelectUser(f, 5);
+    EXPECT_TRUE(f.btnAddGroup->Visible() && f.btnAddUser->Visible() && f.btnEdit->Visible());
+    EXPECT_FALSE(f.btnLog->Visible());
+    SetFlags(kAllFlags & ~32);  // no user log: History stays hidden on a user
+    SelectUser(f, 6);
+    EXPECT_FALSE(f.btnLog->Visible());
+    SetFlags(kAllFlags);
+    SetUserLogOpener({});  // no user log to open: no History
+    SelectUser(f, 3);
+    EXPECT_FALSE(f.btnLog->Visible());
+}
+
+TEST_P(UsersAdminTest, DeletingKeepsGroupsWithUsersAndTheLastUser) {
+    auto& f = OpenTree();
+    SelectUser(f, 1);
+    harness.Click(*f.btnDelete);
+    EXPECT_EQ(Last(), "This Group contain groups or users");
+
+    SelectUser(f, 6);
+    harness.Click(*f.btnDelete);
+    ASSERT_EQ(harness.PendingDialogs().size(), 1u);
+    EXPECT_EQ(harness.PendingDialogs()[0]["text"], "This record will be deleted : \r\nAli\r\n");
+    harness.AnswerDialog(web::mrYes);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_id = 6"), 0);
+    EXPECT_EQ(Captions(*f.Tree).size(), 5u);
+
+    // User 3 goes with the rights rows stored for it.
+    SelectUser(f, 3);
+    harness.Click(*f.btnDelete);
+    harness.AnswerDialog(web::mrYes);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 3"), 0);
+    conn->execute("DELETE FROM secUsers WHERE User_id = 4");
+
+    SelectUser(f, 2);  // the only user left
+    harness.Click(*f.btnDelete);
+    EXPECT_EQ(Last(), "You can't delete this record it has related data");
+    EXPECT_TRUE(harness.PendingDialogs().empty());
+
+    SetFlags(kAllFlags & ~8);  // may not delete users
+    harness.Click(*f.btnDelete);
+    EXPECT_EQ(Last(), "You don't have permission to do this task");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_id = 2"), 1);
+}
+
+TEST_P(UsersAdminTest, AGroupSavesItsNameRulesAndGivesItsFlagsToItsUsers) {
+    harness.Run([] { ShowGroupDetails(0); });
+    auto* g = harness.Window<TGroupDetails>();
+    ASSERT_NE(g, nullptr);
+    for (auto* b : g->Flags.Boxes) EXPECT_TRUE(b->Checked());  // a new group starts from 4095
+    struct Case {
+        const char* name;
+        const char* message;
+    } refused[] = {{"  ", "Invalid group name"}, {"sara", "Group name already Exist"}};
+    for (const auto& c : refused) {
+        harness.Type(*g->xUser_name, c.name);
+        harness.Click(*g->btnSave);
+        EXPECT_EQ(Last(), c.message) << c.name;
+        EXPECT_TRUE(g->Showing());
+    }
+    harness.Type(*g->xUser_name, "Kitchen");
+    harness.Check(*g->Flags.Boxes[1], false);
+    harness.Check(*g->Flags.Boxes[3], false);
+    harness.Click(*g->btnSave);
+    EXPECT_FALSE(g->Showing());
+    EXPECT_EQ(Count("SELECT Features FROM secUsers WHERE User_name = 'Kitchen' AND Parent_id = 0"), 63 - 2 - 8);
+    EXPECT_EQ(Count("SELECT User_id FROM secUsers WHERE User_name = 'Kitchen'"), 7);
+
+    // An existing group's flags reach every user of that group, and only those.
+    harness.Run([] { ShowGroupDetails(5); });
+    harness.Check(*g->Flags.Boxes[0], true);
+    harness.Click(*g->btnSave);
+    EXPECT_EQ(Features(5), 21);
+    EXPECT_EQ(Features(6), 21);
+    EXPECT_EQ(Features(3), 20);
+}
+
+TEST_P(UsersAdminTest, FlagsAndRightsNeedTheirAdministrativeFlag) {
+    SetFlags(kAllFlags & ~16);  // may not edit permissions
+    auto& f = OpenTree();
+    SelectUser(f, 3);
+    harness.Click(*f.btnEdit);
+    EXPECT_EQ(Last(), "You have no premission to do this task");
+    EXPECT_EQ(harness.Window<TUserDetails>(), nullptr);
+
+    harness.Run([] { ShowGroupDetails(5); });
+    auto* g = harness.Window<TGroupDetails>();
+    ASSERT_NE(g, nullptr);
+    harness.Check(*g->Flags.Boxes[0], true);
+    EXPECT_FALSE(g->Flags.Boxes[0]->Checked());
+    EXPECT_EQ(Last(), "You have no premission to do this task");
+    harness.Click(*g->btnSave);
+    EXPECT_EQ(Last(), "You have no premission to do this task");
+    EXPECT_EQ(Features(5), 20);
+
+    SetFlags(0);
+    harness.Click(*g->btnCancel);
+    SelectUser(f, 1);
+    for (auto* b : {f.btnAddGroup, f.btnAddUser}) {
+        harness.Click(*b);
+        EXPECT_EQ(Last(), "You don't have permission to do this task");
+    }
+}
+
+TEST_P(UsersAdminTest, ANewUserStartsFromTheGroupAndEveryScreenAndSavesTheRightsTicked) {
+    auto& f = OpenTree();
+    SelectUser(f, 5);
+    harness.Click(*f.btnAddUser);
+    auto* u = harness.Window<TUserDetails>();
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->lbgroupName->Caption().Pick(false), "Waiters");
+    EXPECT_EQ(u->Flags.Features(), 20);
+    ASSERT_EQ(size_t(u->dbScrPerm.recordCount()), ScreenKeys());
+    for (int r = 0; r < u->dbScrPerm.recordCount(); ++r)
+        for (const char* c : {"CanOperate", "CanAdd", "CanEdit", "CanDelete"})
+            EXPECT_TRUE(u->dbScrPerm.valueAt(r, c).toBool()) << r << c;
+
+    // The name and password rules, in their order.
+    struct Case {
+        const char *name, *pass, *confirm, *message;
+    } refused[] = {
+        {"", "a1", "a1", "Invalid user name"},
+        {"Nour", "", "", "Password is empty"},
+        {"Nour", "a1", "a2", "Password not the same"},
+        {"WAITERS", "a1", "a1", "User name already exist"},
+        {"Trend", "a1", "a1", "The user name or password holds a word that cannot be used to log in"},
+    };
+    for (const auto& c : refused) {
+        harness.Type(*u->xUser_name, c.name);
+        harness.Type(*u->xUser_pass, c.pass);
+        harness.Type(*u->xpass, c.confirm);
+        harness.Click(*u->btnSave);
+        EXPECT_EQ(Last(), c.message) << c.name;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_id = 7"), 0);
+
+    harness.Type(*u->xUser_name, "Nour");
+    harness.Type(*u->xUser_pass, "s3cret");
+    harness.Type(*u->xpass, "s3cret");
+    harness.Fire(*u->G, "dblclick", {{"row", 2}, {"col", 4}});  // the third screen may not delete
+    const std::string key = u->dbScrPerm.valueAt(2, "Sec_name").toString();
+    harness.Click(*u->btnSave);
+    EXPECT_FALSE(u->Showing());
+    EXPECT_EQ(Count("SELECT Parent_id FROM secUsers WHERE User_id = 7"), 5);
+    EXPECT_EQ(Features(7), 20);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 7"), int(ScreenKeys()));
+    EXPECT_EQ(Count("SELECT Features FROM secUsersList WHERE User_id = 7 AND Sec_name = '" + key + "'"), 7);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 7 AND Features = 15"), int(ScreenKeys()) - 1);
+    EXPECT_TRUE(sec->IsAccountValid("Nour", "s3cret"));
+    EXPECT_EQ(Captions(*f.Tree).back(), ">7:Nour");  // the window reloads after OK
+}
+
+TEST_P(UsersAdminTest, AnExistingUserShowsItsStoredRightsAndKeepsItsPassword) {
+    const std::string before = Dump("secUsers", "User_id");
+    auto& u = OpenUser(3, 1, 0);
+    ASSERT_EQ(u.dbScrPerm.recordCount(), 2);
+    EXPECT_EQ(u.dbScrPerm.valueAt(1, "Sec_name").toString(), "Bills_List");
+    EXPECT_EQ(u.dbScrPerm.valueAt(1, "FormNameE").toString(), "Bills List");
+    EXPECT_TRUE(u.dbScrPerm.valueAt(1, "CanOperate").toBool());
+    EXPECT_FALSE(u.dbScrPerm.valueAt(1, "CanAdd").toBool());
+    EXPECT_EQ(u.xpass->Text(), "Pa55");
+
+    // "Add All" on every screen, then a save without touching the password.
+    harness.Check(*u.xAddAll, true);
+    harness.Click(*u.btnSave);
+    EXPECT_FALSE(u.Showing());
+    EXPECT_EQ(Dump("secUsers", "User_id"), before);
+    EXPECT_EQ(Count("SELECT Features FROM secUsersList WHERE User_id = 3 AND Sec_name = 'Cash_Book'"), 3);
+    EXPECT_EQ(Count("SELECT Features FROM secUsersList WHERE User_id = 3 AND Sec_name = 'Bills_List'"), 15);
+    EXPECT_TRUE(sec->IsAccountValid("Sara", "Pa55"));
+
+    // The administrator's own session keeps the rights it logged in with.
+    OpenUser(2, 1, 0);
+    harness.Check(*harness.Window<TUserDetails>()->xOperateAll, false);
+    harness.Click(*harness.Window<TUserDetails>()->btnSave);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 2 AND Features = 14"), int(ScreenKeys()));
+    EXPECT_TRUE(module->UserRightsArray.empty());
+    EXPECT_TRUE(CheckPermission(module->UserRightsArray, "Group_Sec", "Open"));
+}
+
+TEST_P(UsersAdminTest, TheExpiryDateIsCheckedAndStored) {
+    auto& u = OpenUser(6, 5, 0);
+    harness.Check(*u.xUserExpires, true);
+    EXPECT_TRUE(u.xExpire_date->Enabled());
+    for (const char* bad : {"", "2027-02-30", "31-12-2027", "1445-01-01"}) {
+        harness.Type(*u.xExpire_date, bad);
+        harness.Click(*u.btnSave);
+        EXPECT_EQ(Last(), "Invalid expire date") << bad;
+    }
+    harness.Type(*u.xExpire_date, "2027-12-31");
+    harness.Click(*u.btnSave);
+    EXPECT_EQ(Count("SELECT Expire_date FROM secUsers WHERE User_id = 6"), 20271231);
+    EXPECT_EQ(Count("SELECT Expires FROM secUsers WHERE User_id = 6"), 1);
+}
+
+TEST_P(UsersAdminTest, AFailedRightsWriteSavesNothingAndSaysSo) {
+    auto& u = OpenUser(0, 5, 20);
+    harness.Type(*u.xUser_name, "Nour");
+    harness.Type(*u.xUser_pass, "s3cret");
+    harness.Type(*u.xpass, "s3cret");
+    conn->execute("DROP TABLE secUsersList");
+    harness.Click(*u.btnSave);
+    ASSERT_FALSE(harness.Messages().empty());
+    EXPECT_EQ(Last().rfind("Not saved: ", 0), 0u) << Last();
+    EXPECT_TRUE(u.Showing());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_name = 'Nour'"), 0);
+}
+
+// Another administrator adds an account while this one's dialog is open: both are kept.
+TEST_P(UsersAdminTest, AccountsAddedAtTheSameTimeGetTheirOwnNumbers) {
+    auto& u = OpenUser(0, 5, 20);
+    harness.Run([] { ShowGroupDetails(0); });
+    auto* g = harness.Window<TGroupDetails>();
+    ASSERT_NE(g, nullptr);
+    conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (7, 5, 'Other', 20)");
+    harness.Type(*g->xUser_name, "Kitchen");
+    harness.Click(*g->btnSave);
+    EXPECT_EQ(Count("SELECT User_id FROM secUsers WHERE User_name = 'Kitchen'"), 8);
+    harness.Type(*u.xUser_name, "Nour");
+    harness.Type(*u.xUser_pass, "s3cret");
+    harness.Type(*u.xpass, "s3cret");
+    harness.Click(*u.btnSave);
+    EXPECT_EQ(Count("SELECT User_id FROM secUsers WHERE User_name = 'Nour'"), 9);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 9"), int(ScreenKeys()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 7"), 0);
+}
+
+TORVANE_BOTH_ENGINES(UsersAdminTest);
+
+}  // namespace
