@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "complib/T11_Text.h"
 #include "complib/T60_Ado.h"
+#include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/DatePicker.h"
@@ -75,4 +76,11 @@ void SetupDatePicker(web::DateTimePicker& Picker, bool DateKind) {
 void SetEditsEnabled(std::initializer_list<web::Control*> Controls, bool Editable) {
     for (web::Control* c : Controls)
         if (c) c->SetEnabled(Editable);
+}
+
+web::SpeedButton* ToolbarButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Width) {
+    auto* b = new web::SpeedButton(Parent, Name);
+    b->SetBounds(Left, 4, Width, 28);
+    b->SetCaption(std::move(Caption));
+    return b;
 }
