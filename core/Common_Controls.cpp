@@ -10,7 +10,9 @@
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/DatePicker.h"
+#include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
 
 namespace {
 std::string SelectedItem(const web::ComboBox& Combo) {
@@ -83,4 +85,16 @@ web::SpeedButton* ToolbarButton(web::Control* Parent, const char* Name, web::BiT
     b->SetBounds(Left, 4, Width, 28);
     b->SetCaption(std::move(Caption));
     return b;
+}
+
+web::Panel* AddFormHead(web::Form& Form, const web::BiText& Caption, web::Panel*& CaptionPanel) {
+    Form.SetCaption(Caption);
+    CaptionPanel = new web::Panel(&Form, "CaptionPanel");
+    CaptionPanel->SetAlign(web::Align::Top);
+    CaptionPanel->SetHeight(30);
+    CaptionPanel->SetCaption(Caption);
+    auto* bar = new web::Panel(&Form, "pButtons");
+    bar->SetAlign(web::Align::Top);
+    bar->SetHeight(36);
+    return bar;
 }

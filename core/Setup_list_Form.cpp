@@ -39,17 +39,10 @@ TSetupList::TSetupList() : web::Form("SetupList"), Fx("SetupList", "Fx", kFxItem
     AddMsgHolder(Fx);
     AddDataSet(db);
     AddDataSet(DB2);
-    SetCaption(web::BiText("Setup programs lists", "اعداد قوائم البرنامج "));
     SetBounds(0, 0, 860, 560);
     SetMinSize(600, 360);
     SetCloseOnEscape(true);
-    CaptionPanel = new web::Panel(this, "CaptionPanel");
-    CaptionPanel->SetAlign(web::Align::Top);
-    CaptionPanel->SetHeight(30);
-    CaptionPanel->SetCaption(web::BiText("Setup programs lists", "اعداد قوائم البرنامج "));
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(36);
+    web::Panel* bar = AddFormHead(*this, web::BiText("Setup programs lists", "اعداد قوائم البرنامج "), CaptionPanel);
     btnSave = ToolbarButton(bar, "btnSave", web::BiText("Save", "حفظ"), 4);
     btnCancel = ToolbarButton(bar, "btnCancel", web::BiText("Cancel", "إلغاء"), 88);
     btnAdd = ToolbarButton(bar, "btnAdd", web::BiText("Add", "إضافة"), 172);
