@@ -96,6 +96,9 @@ TEST_P(ItemsTypesTest, FindAndGotoLocateACategory) {
         EXPECT_EQ(f->db["Item_id"].asInteger(), c.found ? c.found : 1) << c.typed;
         if (!c.found) EXPECT_EQ(LastMessage(), "The specified record number not found.") << c.typed;
     }
+    harness.Key(*f->G, "F5");  // the Goto prompt, as its button
+    ASSERT_NE(harness.Window<TUniFormAskFor>(), nullptr);
+    harness.CloseBox(*harness.Window<TUniFormAskFor>());
     Prompt(*f->btnGoto, "5");
     EXPECT_EQ(f->db["Item_id"].asInteger(), 5);
     Prompt(*f->btnGoto, "50");

@@ -73,6 +73,17 @@ TEST_P(SetupListTest, NewEntriesAreNumberedWithinTheirListAndTakeTheOtherName) {
     EXPECT_FALSE(f->DB2.inEditMode());
 }
 
+TEST_P(SetupListTest, AnEntryAddedMeanwhileElsewhereDoesNotBlockTheSave) {
+    Open();
+    ChooseList(4);
+    harness.Click(*f->btnAdd);
+    EXPECT_EQ(f->DB2["Item_Id"].asInteger(), 2);
+    conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 2, 'بسرعة', 'Fast')");
+    harness.Fire(*f->G2, "setcell", {{"row", f->G2->CurrentRow()}, {"col", 2}, {"text", "No ice"}, {"post", true}});
+    EXPECT_EQ(Text("SELECT Name_e FROM Lists WHERE List_Id = 4 AND Item_Id = 3"), "No ice");
+    EXPECT_EQ(Text("SELECT Name_e FROM Lists WHERE List_Id = 4 AND Item_Id = 2"), "Fast");
+}
+
 TEST_P(SetupListTest, AnEntryBeingEditedIsSavedBeforeAnotherListIsShown) {
     Open();
     ChooseList(3);
