@@ -6,7 +6,6 @@
 #include "core/Common_Text.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
-#include "core/MainModule.h"
 #include "core/Name_Pair.h"
 #include "core/Report_Print.h"
 #include "platform/db/Dialect.h"
@@ -145,8 +144,7 @@ TItemsTypes::TItemsTypes() : web::Form("ItemsTypes"), Fx("ItemsTypes", "Fx", kFx
     };
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) {
+        if (NobodyLoggedIn()) {
             Close();
             return;
         }
@@ -227,7 +225,8 @@ void TItemsTypes::btnPrintClick() {
 }
 
 void ShowItemsTypes(int Mode) {
-    if (!CheckPermission(kItemsTypesKey, "Open")) return;
+    // Asked at every opening: the session keeps the window once made, so its creation check runs once.
+    if (NobodyLoggedIn() || !CheckPermission(kItemsTypesKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->GetForm<TItemsTypes>();

@@ -4,7 +4,6 @@
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
-#include "core/MainModule.h"
 #include "core/Name_Pair.h"
 #include "core/Report_Print.h"
 #include "platform/os/Abort.h"
@@ -115,8 +114,7 @@ TSetupList::TSetupList() : web::Form("SetupList"), Fx("SetupList", "Fx", kFxItem
     btnClose->OnClick = [this](web::Control&) { Close(); };
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
+        if (NobodyLoggedIn()) Close();
     };
 }
 
@@ -183,7 +181,8 @@ void TSetupList::btnPrintClick() {
 }
 
 void ShowSetupList() {
-    if (!CheckPermission(kSetupListKey, "Open")) return;
+    // Asked at every opening: the session keeps the window once made, so its creation check runs once.
+    if (NobodyLoggedIn() || !CheckPermission(kSetupListKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->GetForm<TSetupList>();

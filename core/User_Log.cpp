@@ -129,8 +129,7 @@ TUserLog::TUserLog() : web::Form("UserLog"), Fx("UserLog", "Fx", kFxItems) {
     };
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
+        if (NobodyLoggedIn()) Close();
     };
 }
 
@@ -178,7 +177,8 @@ void TUserLog::btnPRintClick() {
 }
 
 void ShowUserLog(int UserNo) {
-    if (!CheckPermission(kUserLogKey, "Open")) return;
+    // Asked at every opening: the session keeps the window once made, so its creation check runs once.
+    if (NobodyLoggedIn() || !CheckPermission(kUserLogKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->GetForm<TUserLog>();

@@ -101,6 +101,13 @@ TEST_P(UserLogTest, PrintsWithTheTemplateOfTheSessionsLanguage) {
     EXPECT_TRUE(f->G->Enabled());
 }
 
+TEST_P(UserLogTest, NobodyLoggedInSeesNoLog) {
+    harness.CloseBox(*f);
+    module->UserInfo.User_id = 0;
+    harness.Run([] { ShowUserLog(2); });
+    EXPECT_EQ(harness.Window<TUserLog>(), nullptr);
+}
+
 TORVANE_BOTH_ENGINES(UserLogTest);
 
 }  // namespace
