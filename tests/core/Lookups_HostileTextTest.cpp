@@ -24,8 +24,8 @@ std::string Lower(std::string s) {
 
 class LookupsHostileText : public coretest::LookupFormTest {
 protected:
-    // Types Text as the English name of a new row of Grid and saves it; true when it was stored.
-    bool AddNamed(web::Form& form, web::SpeedButton& add, web::SpeedButton& cancel, web::DBGrid& grid, int col,
+    // Types text into column col of a new row of grid and saves it; true when a row was stored.
+    bool AddNamed(web::SpeedButton& add, web::SpeedButton& cancel, web::DBGrid& grid, int col,
                   const std::string& text, const std::string& table, const std::string& where) {
         const int before = Int("SELECT COUNT(*) FROM " + table + where);
         harness.Click(add);
@@ -39,7 +39,6 @@ protected:
         }
         EXPECT_EQ(after, before + 1) << hostile::Label(text);
         EXPECT_FALSE(expected.empty()) << hostile::Label(text);
-        (void)form;
         return true;
     }
 };
@@ -51,7 +50,7 @@ TEST_P(LookupsHostileText, CategoryNamesAndTheSearch) {
     ASSERT_NE(f, nullptr);
     std::vector<std::string> stored;
     for (const auto& text : hostile::Texts()) {
-        if (!AddNamed(*f, *f->btnAdd, *f->btnCancel, *f->G, 2, text, "Items_Cat", "")) continue;
+        if (!AddNamed(*f->btnAdd, *f->btnCancel, *f->G, 2, text, "Items_Cat", "")) continue;
         const std::string expected = os::Trim(hostile::AsTyped(text));
         EXPECT_EQ(Text("SELECT Name_e FROM Items_Cat WHERE Item_id = (SELECT MAX(Item_id) FROM Items_Cat)"), expected)
             << hostile::Label(text);
@@ -81,7 +80,7 @@ TEST_P(LookupsHostileText, ListEntryNames) {
     ASSERT_EQ(f->db["List_Id"].asInteger(), 3);
     int stored = 0;
     for (const auto& text : hostile::Texts()) {
-        if (!AddNamed(*f, *f->btnAdd, *f->btnCancel, *f->G2, 2, text, "Lists", " WHERE List_Id = 3")) continue;
+        if (!AddNamed(*f->btnAdd, *f->btnCancel, *f->G2, 2, text, "Lists", " WHERE List_Id = 3")) continue;
         EXPECT_EQ(Text("SELECT Name_a FROM Lists WHERE List_Id = 3 AND Item_Id = (SELECT MAX(Item_Id) FROM Lists "
                        "WHERE List_Id = 3)"),
                   os::Trim(hostile::AsTyped(text)))
