@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "accounts/GlobalLedgerModule.h"
+#include "accounts/Voucher_Controls.h"
 #include "complib/T11_AmountWords.h"
 #include "complib/T11_Dates.h"
 #include "core/Common_Query.h"
@@ -61,49 +62,8 @@ TTableDb SessionTableDb() {
     return TTableDb{&m.Conn, m.UserInfo.User_id, {}, {}};
 }
 
-// Integer dates are shown and typed as yyyy-mm-dd.
-std::string DateText(const db::Variant& v) {
-    if (v.isNull() || v.toInt() == 0) return {};
-    const std::string d = Num(v.toInt());
-    return d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) : d;
-}
-db::Variant DateValue(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c >= '0' && c <= '9') digits += c;
-    if (digits.empty()) return db::Variant::null();
-    return digits.size() <= 9 ? db::Variant(std::stoi(digits)) : db::Variant(0);
-}
-
 bool IsDateField(const char* field) {
     return std::string(field) == "Voucher_date" || std::string(field) == "Check_date";
-}
-
-web::Label* NewLabel(web::Control* parent, const char* name, web::BiText caption, int left, int top) {
-    auto* l = new web::Label(parent, name);
-    l->SetCaption(std::move(caption));
-    l->SetBounds(left, top, 120, 22);
-    return l;
-}
-// The "..." button beside a date edit that opens the calendar for the named field.
-web::Button* NewDateButton(web::Control* parent, const char* name, const std::string& field, int left, int top) {
-    auto* b = new web::Button(parent, name);
-    b->SetCaption("...");
-    b->SetBounds(left, top, 30, 24);
-    b->SetHint("0|" + field);
-    return b;
-}
-
-web::Edit* NewEdit(web::Control* parent, const char* name, int left, int top, int width) {
-    auto* e = new web::Edit(parent, name);
-    e->SetBounds(left, top, width, 24);
-    return e;
-}
-web::SpeedButton* NewTool(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetCaption(std::move(caption));
-    b->SetBounds(left, 4, 130, 30);
-    return b;
 }
 
 // The session's floor plan, when the main form hosts one.
@@ -168,17 +128,20 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K)
 }
 
 TVoucherForm::~TVoucherForm() {
-    if (db) db->close();
+    try {
+        if (db) CloseDiscarding(*db);  // a closed window keeps nothing unsaved
+    } catch (...) {
+    }
 }
 
 void TVoucherForm::BuildControls() {
     auto* tools = new web::Panel(this, "ToolPanel");
     tools->SetBounds(0, 0, 620, 38);
     tools->SetAlign(web::Align::Top);
-    btnSave_db = NewTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4);
-    btnCancel_db = NewTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138);
-    btnPrint_db = NewTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272);
-    btnClose = NewTool(tools, "btnClose", {"Close", "إغلاق"}, 406);
+    btnSave_db = NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4);
+    btnCancel_db = NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138);
+    btnPrint_db = NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272);
+    btnClose = NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406);
     btnSave_db->OnClick = [this](web::Control&) { Save(); };
     btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
     btnPrint_db->OnClick = [this](web::Control&) { Print(); };
@@ -187,49 +150,49 @@ void TVoucherForm::BuildControls() {
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 620, 300);
     web::Panel* p = DataPanel;
-    lblBill_id = NewLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
-    xBill_id = NewEdit(p, "xBill_id", 130, 10, 120);
-    lblOrder_id = NewLabel(p, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, 10, 10);
-    xOrder_id = NewEdit(p, "xOrder_id", 130, 10, 120);
-    lblVoucher_id = NewLabel(p, "lblVoucher_id", {"Voucher no.:", "رقم السند :"}, 310, 10);
-    xVoucher_id = NewEdit(p, "xVoucher_id", 430, 10, 120);
-    lblCustomer = NewLabel(p, "lblCustomer", {"Customer :", "اسم العميل :"}, 10, 42);
-    xCustomerNameA = NewEdit(p, "xCustomerNameA", 130, 42, 420);
-    lblDate = NewLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 74);
-    xVoucher_date = NewEdit(p, "xVoucher_date", 130, 74, 120);
-    btn_Voucher_date = NewDateButton(p, "btn_Voucher_date", "Voucher_date", 254, 74);
-    lblTime = NewLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 74);
-    zVoucherTime = NewEdit(p, "zVoucherTime", 430, 74, 120);
+    lblBill_id = NewVoucherLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
+    xBill_id = NewVoucherEdit(p, "xBill_id", 130, 10, 120);
+    lblOrder_id = NewVoucherLabel(p, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, 10, 10);
+    xOrder_id = NewVoucherEdit(p, "xOrder_id", 130, 10, 120);
+    lblVoucher_id = NewVoucherLabel(p, "lblVoucher_id", {"Voucher no.:", "رقم السند :"}, 310, 10);
+    xVoucher_id = NewVoucherEdit(p, "xVoucher_id", 430, 10, 120);
+    lblCustomer = NewVoucherLabel(p, "lblCustomer", {"Customer :", "اسم العميل :"}, 10, 42);
+    xCustomerNameA = NewVoucherEdit(p, "xCustomerNameA", 130, 42, 420);
+    lblDate = NewVoucherLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 74);
+    xVoucher_date = NewVoucherEdit(p, "xVoucher_date", 130, 74, 120);
+    btn_Voucher_date = NewVoucherDateButton(p, "btn_Voucher_date", "Voucher_date", 254, 74);
+    lblTime = NewVoucherLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 74);
+    zVoucherTime = NewVoucherEdit(p, "zVoucherTime", 430, 74, 120);
     zVoucherTime->SetEnabled(false);
-    lblAmount = NewLabel(p, "lblAmount", {"Amount :", "المبلغ المسدد :"}, 10, 106);
-    xAmount = NewEdit(p, Kind.AmountEdit, 130, 106, 120);
+    lblAmount = NewVoucherLabel(p, "lblAmount", {"Amount :", "المبلغ المسدد :"}, 10, 106);
+    xAmount = NewVoucherEdit(p, Kind.AmountEdit, 130, 106, 120);
     xAmount->SetCharFilter("0123456789.");
-    xAmountInWord = NewLabel(p, "xAmountInWord", "", 260, 106);
+    xAmountInWord = NewVoucherLabel(p, "xAmountInWord", "", 260, 106);
     xAmountInWord->SetWidth(340);
-    lblPayMethod = NewLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);
+    lblPayMethod = NewVoucherLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);
     xPayMethod = new web::ComboBox(p, "xPayMethod");
     xPayMethod->SetBounds(130, 138, 160, 24);
-    xlblCheck_ID = NewLabel(p, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, 10, 170);
-    xCheck_id = NewEdit(p, "xCheck_id", 130, 170, 160);
+    xlblCheck_ID = NewVoucherLabel(p, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, 10, 170);
+    xCheck_id = NewVoucherEdit(p, "xCheck_id", 130, 170, 160);
     xCheck_id->SetMaxLength(20);
-    xlblCheck_Date = NewLabel(p, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"}, 310, 170);
-    xCheck_date = NewEdit(p, "xCheck_date", 430, 170, 120);
-    btn_Check_date = NewDateButton(p, "btn_Check_date", "Check_date", 554, 170);
-    xlblCheck_Bank = NewLabel(p, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, 10, 202);
-    xCheck_bank = NewEdit(p, "xCheck_bank", 130, 202, 160);
+    xlblCheck_Date = NewVoucherLabel(p, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"}, 310, 170);
+    xCheck_date = NewVoucherEdit(p, "xCheck_date", 430, 170, 120);
+    btn_Check_date = NewVoucherDateButton(p, "btn_Check_date", "Check_date", 554, 170);
+    xlblCheck_Bank = NewVoucherLabel(p, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, 10, 202);
+    xCheck_bank = NewVoucherEdit(p, "xCheck_bank", 130, 202, 160);
     xCheck_bank->SetMaxLength(50);
     cmdb_Cardtype = new web::ComboBox(p, "cmdb_Cardtype");
     cmdb_Cardtype->SetBounds(130, 202, 160, 24);
-    lblRemarks = NewLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 234);
-    xRemarks = NewEdit(p, "xRemarks", 130, 234, 420);
+    lblRemarks = NewVoucherLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 234);
+    xRemarks = NewVoucherEdit(p, "xRemarks", 130, 234, 420);
     xRemarks->SetMaxLength(100);
-    lblBalance = NewLabel(p, "lblBalance", {"Balance :", "الرصيد :"}, 10, 266);
-    xCustBalance = NewEdit(p, "xCustBalance", 130, 266, 160);
-    lblDues = NewLabel(p, "lblDues", {"Dues :", "المستحق :"}, 310, 266);
-    xBill_dues = NewEdit(p, "xBill_dues", 430, 266, 120);
+    lblBalance = NewVoucherLabel(p, "lblBalance", {"Balance :", "الرصيد :"}, 10, 266);
+    xCustBalance = NewVoucherEdit(p, "xCustBalance", 130, 266, 160);
+    lblDues = NewVoucherLabel(p, "lblDues", {"Dues :", "المستحق :"}, 310, 266);
+    xBill_dues = NewVoucherEdit(p, "xBill_dues", 430, 266, 120);
     for (web::Control* c : std::initializer_list<web::Control*>{lblBalance, xCustBalance, lblDues, xBill_dues})
         c->SetVisible(false);
-    xDeletedStatus = NewLabel(this, "xDeletedStatus", "", 10, 345);
+    xDeletedStatus = NewVoucherLabel(this, "xDeletedStatus", "", 10, 345);
     xDeletedStatus->SetWidth(400);
 
     BindEdit(xBill_id, "Bill_id");
@@ -264,7 +227,7 @@ void TVoucherForm::BindEdit(web::Edit* Edit, const char* Field) {
         }
         db->edit();
         if (IsDateField(Field))
-            f.setValue(DateValue(Edit->Text()));
+            f.setValue(VoucherDateValue(Edit->Text()));
         else if (Edit->Text().empty() && f.type() != db::FieldType::String)
             f.clear();
         else
@@ -398,9 +361,7 @@ Money TVoucherForm::Amount(bool Stored) const {
 void TVoucherForm::BeforePost() {
     db::DataSet& d = *db;
     if (d["Is_Transfer"].asBoolean())
-        MsgAndAbort(LangText("هذا السند جزء من تحويل نقدية ولا يعدل من هنا.",
-                             "This voucher is part of a cash transfer and is not changed here."),
-                    this);
+        RefuseTransferVoucher(this);
     if (d["Deleted"].asBoolean()) MsgAndAbort(Msg(1), this);
     if (Amount(false) <= Money()) MsgAndAbort(Msg(2), this);
     // The ledgers are kept by month: a voucher without a real date could not be posted.
@@ -515,7 +476,7 @@ void TVoucherForm::ShowRecord() {
                          xCheck_date, xCheck_bank, xRemarks, xCustBalance, xBill_dues}) {
         const std::string field = e->Hint().en;
         if (IsDateField(field.c_str()))
-            e->SetText(DateText(d[field].value()));
+            e->SetText(VoucherDateText(d[field].value()));
         else
             e->SetText(d[field].isNull() ? std::string() : d[field].asString());
     }

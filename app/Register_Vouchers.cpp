@@ -1,6 +1,8 @@
 #include "app/Register_Vouchers.h"
 
+#include "accounts/Cash_Box_Voucher.h"
 #include "accounts/Voucher_Collect.h"
+#include "core/Screen_Openers.h"
 #include "core/Voucher_Openers.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Table_State.h"
@@ -28,4 +30,9 @@ void RegisterVouchers() {
     RegisterVoucherForms();
     RegisterTableFormOpener(TTableForm::CollectForBill, [](int UnitId) { OpenForTable(UnitId, true); });
     RegisterTableFormOpener(TTableForm::OutlayForBill, [](int UnitId) { OpenForTable(UnitId, false); });
+    // The cash box vouchers, each on a new voucher.
+    RegisterScreenOpener("Cash_Deposit", [] { ShowCashDeposit(0); });
+    RegisterScreenOpener("Cash_Draw", [] { ShowCashDraw(0); });
+    RegisterScreenOpener("Cheque_Draw", [] { ShowChequeDraw(0); });
+    RegisterScreenOpener("CreditCard_Draw", [] { ShowCreditCardDraw(0); });
 }

@@ -166,7 +166,8 @@ void TSetupList::btnDelClick() {
 void TSetupList::btnPrintClick() {
     try {
         report::Report rep;
-        if (!LoadReport(rep, "SetupList", -1)) return;
+        // Not "SetupList": the customer details form prints its sheet under that name.
+        if (!LoadReport(rep, "SetupLists", -1)) return;
         // The list is named by variables: a bound dataset is read from its first row.
         const bool hasList = db.active() && !db.isEmpty();
         rep.SetVariable("ListNameA", hasList ? db["Name_a"].asString() : std::string());

@@ -50,7 +50,9 @@ std::string MoneyText(const db::DataSet& ds, const char* field) {
     return (!f || f->isNull()) ? "0" : f->asCurrency().toString();
 }
 
-TBillFormEnv SessionEnv() {
+}  // namespace
+
+TBillFormEnv BillSessionEnv(const TBillFormKind& Kind) {
     TBillFormEnv e;
     TUniMainModule* m = GetMainModule();
     if (!m) return e;
@@ -59,7 +61,8 @@ TBillFormEnv SessionEnv() {
     e.Db = services.Db ? services.Db() : TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteLog};
     e.Arabic = m->RTL();
     e.UserName = m->UserInfo.User_name;
-    e.Allowed = [](const std::string& action) { return CheckPermission(kTableBillKind.ScreenKey, action); };
+    const char* key = Kind.ScreenKey;
+    e.Allowed = [key](const std::string& action) { return CheckPermission(key, action); };
     e.TaxPercentage = [] {
         TUniMainModule* mm = GetMainModule();
         return mm ? mm->SetupData.Taxpercentage : db::Money();
@@ -68,9 +71,9 @@ TBillFormEnv SessionEnv() {
     return e;
 }
 
-}  // namespace
+TRestInvoice::TRestInvoice() : TRestInvoice(kTableBillKind, "RestInvoice") {}
 
-TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
+TRestInvoice::TRestInvoice(const TBillFormKind& Kind, const char* FormName) : web::Form(FormName) {
     SetCaption(web::BiText("Resturant Invoice", "فاتورة مطعم"));
     SetBounds(0, 0, 900, 640);
     SetKeyPreview(true);
@@ -156,20 +159,27 @@ TRestInvoice::TRestInvoice() : web::Form("RestInvoice") {
     Timer1 = new web::Timer(this, "Timer1");
     Timer1->SetInterval(500);
 
-    bill_ = std::make_unique<TBillForm>(kTableBillKind, TBillFormEnv{});
-    // The saved state is published in the save's transaction; this session's own plan shows
-    // it at once.
-    bill_->AfterCommit = [this] {
-        TMainForm* main = GetMainForm();
-        TFloorPlan* plan = main ? main->FloorPlan() : nullptr;
-        if (TVelaTable* tile = plan ? plan->FindTableById(unitId_) : nullptr) RefreshTile(bill_->Env().Db, *tile);
-    };
+    bill_ = std::make_unique<TBillForm>(Kind, TBillFormEnv{});
+    bill_->AfterCommit = [this] { Committed(); };
     BindEdits();
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
         const TUniMainModule* m = GetMainModule();
         if (!m || m->UserInfo.User_id == 0) Close();
     };
+}
+
+void TRestInvoice::Committed() {
+    // The saved state is published in the save's transaction; this session's own plan shows
+    // it at once.
+    TMainForm* main = GetMainForm();
+    TFloorPlan* plan = main ? main->FloorPlan() : nullptr;
+    if (TVelaTable* tile = plan ? plan->FindTableById(unitId_) : nullptr) RefreshTile(bill_->Env().Db, *tile);
+}
+
+void TRestInvoice::FillNotes() {
+    FillKeyCombo(*dlBillNotes, "Select Item_id, Name_a, Name_e From Lists  where List_Id= 4", "Item_id", "Name_a",
+                 "Name_e", false);
 }
 
 bool TRestInvoice::Arabic() const {
@@ -307,7 +317,7 @@ void TRestInvoice::OpenPicker() {
 
 void TRestInvoice::SetTable(int UnitId) {
     unitId_ = UnitId;
-    bill_->Env() = SessionEnv();
+    bill_->Env() = BillSessionEnv(bill_->Kind());
     bill_->TableId = UnitId;
 }
 
@@ -322,8 +332,7 @@ void TRestInvoice::FxBeforeOpen() {
         const auto& info = tile.TileStaticInfo;
         TableName->SetCaption(std::to_string(unitId_) + " - " +
                               ((m && m->RTL()) ? info.UnitType_Name_A : info.UnitType_Name_E));
-        FillKeyCombo(*dlBillNotes, "Select Item_id, Name_a, Name_e From Lists  where List_Id= 4", "Item_id", "Name_a",
-                     "Name_e", false);
+        FillNotes();
         bill_->Load(info.Bill_id > 0 ? info.Bill_id : 0);
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
@@ -392,7 +401,7 @@ bool PrepareBillReport(TRestInvoice& Form, std::string& PdfName) {
     b.Load(id);
     bool receipt = m->SetupData.UseReceiptinInv;
     report::Report rep;
-    if (!LoadReport(rep, receipt ? kTableBillKind.ReceiptTemplate : kTableBillKind.Template,
+    if (!LoadReport(rep, receipt ? b.Kind().ReceiptTemplate : b.Kind().Template,
                     receipt ? m->SetupData.ReceiptPrinter : -1))
         return false;
     rep.BindDataset("FrDB", std::make_shared<report::DataSetSource>(b.db));

@@ -52,17 +52,26 @@ public:
     TBillForm& Bill() { return *bill_; }
     // Binds the form to a table and loads its bill (a new one in memory for a free table).
     void SetTable(int UnitId);
-    void FxBeforeOpen();
+    virtual void FxBeforeOpen();
     void PrintBill();
     void Payment(TPaymentKind Kind);
     // Shows the datasets' current values in the controls.
     void ShowBill();
 
-private:
+protected:
+    // The forms of the other bill kinds share this layout and behaviour (Kind tells the
+    // document, its rights and its templates).
+    TRestInvoice(const TBillFormKind& Kind, const char* FormName);
+    // After every committed change: the table's tile shows the bill as stored.
+    virtual void Committed();
+    // Fills the order notes list (list 4).
+    void FillNotes();
     void Guard(const std::function<void()>& action);
     void OpenPicker();
-    void BindEdits();
     bool Arabic() const;
+
+private:
+    void BindEdits();
 
     std::unique_ptr<TBillForm> bill_;
     int unitId_ = 0;
@@ -71,6 +80,8 @@ private:
 
 // The floor plan's opener: the Open right, then the session's form bound to the table.
 void ShowRestInvoice(int UnitId);
+// The session's connection, user and settings for a bill form of Kind.
+TBillFormEnv BillSessionEnv(const TBillFormKind& Kind);
 // The report of the bill shown (template, data and variables), prepared; false when the
 // template cannot be loaded.
 bool PrepareBillReport(TRestInvoice& Form, std::string& PdfName);

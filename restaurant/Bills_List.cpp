@@ -1,0 +1,389 @@
+#include "restaurant/Bills_List.h"
+
+#include <cstdint>
+
+#include "complib/T11_Msg.h"
+#include "core/Common_Query.h"
+#include "core/Common_Sql.h"
+#include "core/Common_Types.h"
+#include "core/Form_Prepare.h"
+#include "core/MainForm.h"
+#include "core/MainModule.h"
+#include "core/Report_Print.h"
+#include "core/UniFormCalendar.h"
+#include "core/Voucher_Openers.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/PostScope.h"
+#include "platform/os/Abort.h"
+#include "platform/os/Text.h"
+#include "platform/report/DataSetSource.h"
+#include "platform/report/Report.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/Session.h"
+#include "platform/web/StdControls.h"
+#include "restaurant/Bill_Form.h"
+#include "restaurant/Bill_Info.h"
+#include "restaurant/Floor_Services.h"
+#include "restaurant/General_Search.h"
+#include "restaurant/Rest_Invoice_Cash.h"
+#include "restaurant/Table_State.h"
+#include "restaurant/Vela_Table.h"
+
+namespace {
+
+const char* kBillsKey = "Bills_List";
+
+using os::Trim;
+
+[[noreturn]] void NoRight() { MsgAndAbort(LangText(kMsgNoPermission.Arabic, kMsgNoPermission.English)); }
+
+bool ArabicSession() {
+    const TUniMainModule* m = GetMainModule();
+    return m && m->RTL();
+}
+
+db::Engine SessionEngine() {
+    TUniMainModule* m = GetMainModule();
+    return m ? m->Conn.Engine() : db::Engine::Sqlite;
+}
+
+TTableDb SessionDb() {
+    const auto& services = FloorPlanServices();
+    if (services.Db) return services.Db();
+    TUniMainModule* m = GetMainModule();
+    return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteLog};
+}
+
+db::Money MoneyAt(const db::DataSet& ds, const char* field) {
+    const db::Field* f = ds.findField(field);
+    return (!f || f->isNull()) ? db::Money() : f->asCurrency();
+}
+
+web::SpeedButton* MakeButton(web::Control* parent, const char* name, web::BiText caption, int left, int top,
+                             int width) {
+    auto* b = new web::SpeedButton(parent, name);
+    b->SetBounds(left, top, width, 28);
+    b->SetCaption(std::move(caption));
+    return b;
+}
+
+web::Edit* MakeEdit(web::Control* parent, const char* name, web::BiText label, int left, int top, int width) {
+    auto* l = new web::Label(parent, std::string("l") + name);
+    l->SetBounds(left, top, width, 20);
+    l->SetCaption(label);
+    auto* e = new web::Edit(parent, name);
+    e->SetBounds(left, top + 20, width, 26);
+    e->SetHint(label.ar);
+    return e;
+}
+
+}  // namespace
+
+TBillsList::TBillsList() : web::Form("BillsList") {
+    SetCaption(web::BiText("Bills List", "قائمة الفواتير"));
+    SetBounds(0, 0, 980, 620);
+    SetFreeOnClose(true);
+
+    auto* bar = new web::Panel(this, "pButtons");
+    bar->SetAlign(web::Align::Top);
+    bar->SetHeight(36);
+    btnAddNewCashInvoice = MakeButton(bar, "btnAddNewCashInvoice", web::BiText("Add", "اضافة"), 4, 4, 80);
+    btnEdit = MakeButton(bar, "btnEdit", web::BiText("Edit", "تعديل"), 88, 4, 80);
+    btnDel = MakeButton(bar, "btnDel", web::BiText("Delete", "حذف"), 172, 4, 80);
+    btnPay = MakeButton(bar, "btnPay", web::BiText("Payment", "تسديد"), 256, 4, 90);
+    btnPrintAll = MakeButton(bar, "btnPrintAll", web::BiText("Print All", "طباعة فواتير المطعم"), 350, 4, 150);
+    btnClose = MakeButton(bar, "btnClose", web::BiText("Close", "خروج"), 504, 4, 80);
+
+    auto* filters = new web::Panel(this, "pFilters");
+    filters->SetAlign(web::Align::Top);
+    filters->SetHeight(90);
+    CustomerName = MakeEdit(filters, "CustomerName", web::BiText("Customer name", "اسم العميل"), 4, 2, 220);
+    xCust_ID = MakeEdit(filters, "xCust_ID", web::BiText("#", "#"), 228, 2, 70);
+    xCust_ID->SetCharFilter("0123456789");
+    xCust_ID_ = MakeButton(filters, "xCust_ID_", web::BiText("...", "..."), 300, 22, 30);
+    TableID = MakeEdit(filters, "TableID", web::BiText("Table ID", "الطاولة"), 340, 2, 90);
+    BillID = MakeEdit(filters, "BillID", web::BiText("Bill no.", "رقم الفاتورة"), 440, 2, 100);
+    BillID->SetCharFilter("0123456789");
+    BillDate = MakeEdit(filters, "BillDate", web::BiText("Bill Date", "تاريخ الفاتورة"), 550, 2, 110);
+    BillDate->SetReadOnly(true);
+    btnBillDate = MakeButton(filters, "btnBillDate", web::BiText("---", "---"), 662, 22, 36);
+    chCashCustomer = new web::CheckBox(filters, "chCashCustomer");
+    chCashCustomer->SetBounds(4, 58, 260, 24);
+    chCashCustomer->SetCaption(web::BiText("Show Cash Customer only", "اظهار العميل الكاش فقط"));
+    btnFind = MakeButton(filters, "btnFind", web::BiText("Find", "بحث"), 708, 22, 80);
+    btnClearAll = MakeButton(filters, "btnClearAll", web::BiText("Clear", "إخلاء"), 792, 22, 80);
+
+    auto* footer = new web::Panel(this, "pFooter");
+    footer->SetAlign(web::Align::Bottom);
+    footer->SetHeight(32);
+    auto* totals = new web::Label(footer, "lTotals");
+    totals->SetBounds(4, 4, 120, 24);
+    totals->SetCaption(web::BiText("Totals :  ", "الإجمــالي :  "));
+    SumTotalCost = new web::Label(footer, "SumTotalCost");
+    SumTotalCost->SetBounds(128, 4, 200, 24);
+
+    db.setName("db");
+    db.setReadOnly(true);
+    db.addCalculatedField("sBillDate", db::FieldType::String, 20);
+    db.addCalculatedField("sBillTime", db::FieldType::String, 20);
+    db.onCalcFields = [](db::DataSet& ds) {
+        try {
+            std::string date, time;
+            const db::Field* d = ds.findField("Bill_date");
+            const db::Field* t = ds.findField("Bill_time");
+            IntDateToText(d && !d->isNull() ? d->value().toInt() : 0, date);
+            IntTimeToText(t && !t->isNull() ? t->value().toInt() : 0, time);
+            ds["sBillDate"].setAsString(date);
+            ds["sBillTime"].setAsString(time);
+        } catch (const std::exception&) {
+            // A value that cannot be shown leaves the two texts as they are.
+        }
+    };
+    db.afterScroll = [this](db::DataSet&) { UpdateRowButtons(); };
+
+    G = new web::DBGrid(this, "G");
+    G->SetAlign(web::Align::Client);
+    G->SetReadOnly(true);
+    G->AddColumn("Bill_id", web::BiText("Bill ID", "رقم الفاتورة"), 90);
+    G->AddColumn("sBillDate", web::BiText("Date", "التاريخ"), 110);
+    G->AddColumn("sBillTime", web::BiText("Time", "الوقت"), 80);
+    G->AddColumn("Unit_id", web::BiText("Table ID", "رقم الطاولة"), 90);
+    G->AddColumn("CustomerNameA", web::BiText("Customer", "العميل"), 220);  // the Arabic name in both languages
+    G->AddColumn("Total_Cost", web::BiText("Total Cost", "الاجمالى "), 110);
+    G->AddColumn("Credits", web::BiText("Credits", "المسدد"), 110);
+    G->AddColumn("Paid", web::BiText("Paid", "تم التسديد"), 70).checkMark = true;
+    G->AddColumn("IsClosed", web::BiText("Is Closed", "الفاتورة مغلقة"), 90).checkMark = true;
+    G->SetDataSet(&db);
+
+    for (web::SpeedButton* b : {btnAddNewCashInvoice, btnEdit, btnDel, btnPay, btnPrintAll, btnClose, btnFind,
+                                btnClearAll, btnBillDate, xCust_ID_})
+        b->OnClick = [this](web::Control& sender) { Button_Click(sender); };
+    G->OnDblClick = [this](web::Control&) { Button_Click(*btnEdit); };
+    for (web::Edit* e : {BillID, TableID, CustomerName})
+        e->OnChange = [this](web::Control&) { LoadBillsList(); };
+    xCust_ID->OnChange = [this](web::Control&) {
+        CustomerNumberChanged();
+        LoadBillsList();
+    };
+    BillDate->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
+        k.handled = true;  // the date is only picked, never typed
+        if (k.ctrl || k.shift || k.alt) return;
+        if (k.key == " ") {
+            PickDate();
+        } else if (k.key == "Delete" || k.key == "Backspace") {
+            BillDate->SetText("");
+            PickedDate = 0;
+            LoadBillsList();
+        }
+    };
+    OnCreate = [this](web::Form&) {
+        PrepareForm(*this);
+        const TUniMainModule* m = GetMainModule();
+        if (!m || m->UserInfo.User_id == 0) Close();
+    };
+}
+
+std::string TBillsList::BillsListSql() const {
+    db::Engine engine = SessionEngine();
+    std::string sql =
+        "SELECT B.Bill_id, B.Bill_date, B.Bill_time, B.Total_Cost, B.Credits, B.Dues, B.Paid, B.IsClosed, "
+        "B.deleted, C.Name_a As CustomerNameA, C.Name_e As CustomerNameE, secUsers.User_Name, U.Unit_id, "
+        "B.Table_ID FROM ((Bill B LEFT JOIN Customers C ON B.Cust_id = C.Cust_id) LEFT JOIN Units U ON " +
+        db::castText(engine, "B.Table_id", 15) + " = U.Unit_id) LEFT JOIN secUsers ON B.User_id = secUsers.User_id ";
+    // Typed filters reach the statement only as quoted text.
+    std::string where;
+    if (chCashCustomer->Checked()) AddCondition("B.Table_id = 0", where);
+    std::string bill = Trim(BillID->Text());
+    if (!bill.empty()) AddCondition(db::likeCondition(engine, db::castText(engine, "B.Bill_id", 15), bill + "%"), where);
+    if (PickedDate > 0) AddCondition("B.Bill_date = " + std::to_string(PickedDate), where);
+    std::string name = CustomerName->Text();
+    if (!Trim(name).empty())
+        AddCondition(db::likeCondition(engine, ArabicSession() ? "C.Name_a" : "C.Name_e", "%" + name + "%"), where);
+    std::string table = Trim(TableID->Text());
+    if (!table.empty()) AddCondition("U.Unit_id = " + db::quote(table), where);
+    sql += "Where (B.Deleted = 0)";
+    if (!where.empty()) sql += " And " + where;
+    return sql + " ORDER BY B.Bill_id";
+}
+
+int TBillsList::CurrentBillId() const {
+    if (!db.active() || db.isEmpty()) return 0;
+    const db::Field* f = db.findField("Bill_id");
+    return (!f || f->isNull()) ? 0 : f->value().toInt();
+}
+
+void TBillsList::LoadBillsList() {
+    int current = CurrentBillId();
+    try {
+        OpenClientQuery(db, BillsListSql(), true);
+        db::Money sum;
+        for (int r = 0; db.active() && r < db.recordCount(); ++r) {
+            db::Variant v = db.valueAt(r, "Total_Cost");
+            if (!v.isNull()) sum = sum + v.toMoney();
+        }
+        SumTotalCost->SetCaption(sum == db::Money() ? std::string() : db::FormatNumber(db::Variant(sum), "#,#"));
+        if (db.active() && !db.isEmpty() && !(current > 0 && db.locate("Bill_id", db::Variant(current)))) db.first();
+    } catch (const os::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowMsg(e.what(), this);
+    }
+    if (!db.active()) SumTotalCost->SetCaption("");
+    UpdateRowButtons();
+    G->Invalidate();
+}
+
+void TBillsList::ClearBillsFilters() {
+    for (web::Edit* e : {xCust_ID, TableID, CustomerName, BillID, BillDate}) e->SetText("");
+    PickedDate = 0;
+    LoadBillsList();
+}
+
+void TBillsList::UpdateRowButtons() {
+    bool has = db.active() && !db.isEmpty();
+    btnPay->SetEnabled(has && MoneyAt(db, "Credits") != MoneyAt(db, "Total_Cost"));
+    const db::Field* deleted = has ? db.findField("deleted") : nullptr;
+    btnDel->SetEnabled(has && !(deleted && !deleted->isNull() && deleted->value().toInt() != 0));
+}
+
+void TBillsList::PickDate() {
+    ShowCalendar(
+        [this](web::Form& sender, int result) {
+            auto& calendar = static_cast<TTUniFormCalendar&>(sender);
+            if (result != web::mrOk || calendar.SelectedDate <= 0) return;
+            PickedDate = calendar.SelectedDate;
+            std::string text;
+            IntDateToText(PickedDate, text);
+            BillDate->SetText(text);
+            LoadBillsList();
+        },
+        false);
+}
+
+void TBillsList::CustomerNumberChanged() {
+    try {
+        long long number = 0;
+        if (!os::ParseInteger(Trim(xCust_ID->Text()), number) || number <= 0 || number > INT32_MAX) {
+            CustomerName->SetText("");
+            return;
+        }
+        const char* column = ArabicSession() ? "Name_a" : "Name_e";
+        CustomerName->SetText(DbLookup("Customers", column, " (Cust_id=" + std::to_string(number) + ")").toString());
+    } catch (const std::exception&) {
+        // The name is only a help for the filter; a failed look-up leaves it as it is.
+    }
+}
+
+void TBillsList::PickCustomer() {
+    const bool arabic = ArabicSession();
+    const std::string column = arabic ? "Name_a" : "Name_e";
+    ShowGeneralSearch(
+        [this](web::Form& sender, int result) {
+            auto& search = static_cast<TGeneralSearch&>(sender);
+            if (result != web::mrOk) return;
+            xCust_ID->SetText(std::to_string(search.ResultId));
+            CustomerName->SetText(search.ResultName);
+            G->Invalidate();
+        },
+        "Select Customers.Cust_id , " + column + " From Customers", "Cust_id", column, "#",
+        LangText("اسم العميل", " Cust Name"), 0, "", column, false);
+}
+
+bool TBillsList::DeleteBill(int BillId) {
+    if (!CheckPermission(kBillsKey, "Delete")) NoRight();
+    if (BillId <= 0) MsgAndAbort(LangText("يجب تحديد رقم الفاتورة .", "Bill number must be specified."), this);
+    // Vouchers keep the bill's history, cancelled ones too.
+    if (DbCount("Vouchers", "Bill_id = " + std::to_string(BillId)) > 0)
+        MsgAndAbort(LangText("لا يمكن حذف الفاتورة لوجود سندات مالية عليها.",
+                             "Can't delete this Bill, because there are vouchers to it."),
+                    this);
+    std::string question = LangText("سيتم حذف الفاتورة رقم (@).", "Bill number (@) will be deleted.");
+    if (auto at = question.find('@'); at != std::string::npos) question.replace(at, 1, std::to_string(BillId));
+    if (!Sure(question, false)) return false;
+
+    TTableDb tdb = SessionDb();
+    if (!tdb.Conn || !tdb.Conn->Connection()) return false;
+    // The ledger reversal, the mark and the freed table are one change: all of it or none.
+    db::PostScope::run(*tdb.Conn->Connection(), [&] {
+        TBill bill;
+        bill.GetBillInfo(tdb, BillId);
+        bill.RecalcBillCosts(tdb);
+        if (!DoUpdateCustLedger(db::Money::fromInt(bill.Customer_ID), bill.Bill_date, -bill.Total_Cost, db::Money()))
+            throw os::EAbort();
+        tdb.Conn->Connection()->execute("Update Bill set Deleted = 1 Where Bill_id = " + std::to_string(BillId));
+        if (bill.Table_id > 0) {
+            // The table is freed only while it still holds this bill.
+            tdb.Conn->Connection()->execute("Update Units set Status_id = 0, Bill_id = -1 Where " +
+                                            UnitsKeyCondition(bill.Table_id) +
+                                            " And Bill_id = " + std::to_string(BillId));
+            TTileState tile;
+            tile.TileUnitId = bill.Table_id;
+            ResetTile(tile);
+            RecomputeTile(tdb, tile);
+        }
+    });
+    return true;
+}
+
+void TBillsList::Button_Click(web::Control& Sender) {
+    if (&Sender == btnFind) {
+        LoadBillsList();
+    } else if (&Sender == btnClearAll) {
+        ClearBillsFilters();
+    } else if (&Sender == btnBillDate) {
+        PickDate();
+    } else if (&Sender == xCust_ID_) {
+        PickCustomer();
+    } else if (&Sender == btnAddNewCashInvoice) {
+        TBill bill;
+        bill.Bill_id = 0;
+        ShowRestInvoiceCash(bill);
+        LoadBillsList();
+    } else if (&Sender == btnEdit) {
+        if (!db.active() || db.isEmpty()) return;
+        const db::Field* unit = db.findField("Unit_id");
+        if (unit && !unit->isNull() && !Trim(unit->asString()).empty()) return;  // a table's bill opens from its table
+        TBill bill;
+        bill.GetBillInfo(SessionDb(), CurrentBillId());
+        ShowRestInvoiceCash(bill);
+    } else if (&Sender == btnPay) {
+        if (!db.active() || db.isEmpty() || MoneyAt(db, "Credits") == MoneyAt(db, "Total_Cost")) return;
+        int id = CurrentBillId();
+        TTableDb tdb = SessionDb();
+        TBill bill;
+        bill.GetBillInfo(tdb, id);
+        // The voucher is decided on the bill as its vouchers make it now, not on the listed row.
+        bill.RecalcBillCosts(tdb);
+        ShowPaymentForBill(bill, bill.Dues);
+        db.locate("Bill_id", db::Variant(id));
+    } else if (&Sender == btnDel) {
+        if (!CheckPermission(kBillsKey, "Delete")) NoRight();
+        int id = CurrentBillId();
+        TBill bill;
+        bill.GetBillInfo(SessionDb(), id);
+        if (!DeleteBill(id)) return;
+        if (bill.Table_id > 0)
+            if (TMainForm* main = GetMainForm())
+                if (TVelaTable* tile = main->FindTableById(bill.Table_id)) RefreshTile(SessionDb(), *tile);
+        LoadBillsList();
+    } else if (&Sender == btnPrintAll) {
+        report::Report rep;
+        if (!LoadReport(rep, "BillsList", -1)) return;
+        rep.BindDataset("dr", std::make_shared<report::DataSetSource>(db));
+        report::PreparedReport prepared = rep.Prepare();
+        PrintReceipt(prepared, false, true, false);
+    } else if (&Sender == btnClose) {
+        Close();
+    }
+}
+
+void ShowBillsList() {
+    if (!CheckPermission(kBillsKey, "Open")) return;
+    web::Session* s = web::CurrentSession();
+    if (!s) return;
+    auto& f = s->GetForm<TBillsList>();
+    f.ClearBillsFilters();
+    f.Show();
+}
