@@ -69,7 +69,9 @@ TSetupList::TSetupList() : web::Form("SetupList"), Fx("SetupList", "Fx", kFxItem
     db.setReadOnly(true);
     DB2.setName("DB2");
     // An entry being edited is saved (or refused) before another list is shown.
-    db.beforeScroll = [this](db::DataSet&) { DB2.checkBrowseMode(); };
+    db.beforeScroll = [this](db::DataSet&) {
+        if (DB2.active()) DB2.checkBrowseMode();
+    };
     db.afterScroll = [this](db::DataSet&) { LoadEntries(); };
 
     DB2.beforeInsert = [this](db::DataSet&) { RequireEntryRights(); };
