@@ -6,6 +6,7 @@
 
 #include "complib/T11_Globals.h"
 #include "complib/T11_dbControls.h"
+#include "app/Register_Lookups.h"
 #include "app/Register_Vouchers.h"
 #include "core/Common_Types.h"
 #include "core/Embedded_Default.h"
@@ -25,6 +26,7 @@ void RegisterApplication() {
         RegisterQRcodeObject();
         RegisterDateTimeCellText();
         RegisterVouchers();
+        RegisterLookups();
     });
 }
 

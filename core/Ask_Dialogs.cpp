@@ -15,11 +15,6 @@
 
 namespace {
 
-bool NobodyLoggedIn() {
-    const TUniMainModule* m = GetMainModule();
-    return !m || m->UserInfo.User_id == 0;
-}
-
 web::Button* NewButton(web::Control* parent, const char* name, web::BiText caption, int left, int top, int result) {
     auto* b = new web::Button(parent, name);
     b->SetCaption(std::move(caption));

@@ -6,10 +6,13 @@
 #include "platform/db/DataSet.h"
 #include "complib/T11_Text.h"
 #include "complib/T60_Ado.h"
+#include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/DatePicker.h"
+#include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
 
 namespace {
 std::string SelectedItem(const web::ComboBox& Combo) {
@@ -75,4 +78,23 @@ void SetupDatePicker(web::DateTimePicker& Picker, bool DateKind) {
 void SetEditsEnabled(std::initializer_list<web::Control*> Controls, bool Editable) {
     for (web::Control* c : Controls)
         if (c) c->SetEnabled(Editable);
+}
+
+web::SpeedButton* ToolbarButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Width) {
+    auto* b = new web::SpeedButton(Parent, Name);
+    b->SetBounds(Left, 4, Width, 28);
+    b->SetCaption(std::move(Caption));
+    return b;
+}
+
+web::Panel* AddFormHead(web::Form& Form, const web::BiText& Caption, web::Panel*& CaptionPanel) {
+    Form.SetCaption(Caption);
+    CaptionPanel = new web::Panel(&Form, "CaptionPanel");
+    CaptionPanel->SetAlign(web::Align::Top);
+    CaptionPanel->SetHeight(30);
+    CaptionPanel->SetCaption(Caption);
+    auto* bar = new web::Panel(&Form, "pButtons");
+    bar->SetAlign(web::Align::Top);
+    bar->SetHeight(36);
+    return bar;
 }

@@ -6,11 +6,15 @@
 #include <string>
 
 namespace web {
+struct BiText;
 class ComboBox;
 class Control;
 class DateTimePicker;
 class DBGrid;
 class DBLookupComboBox;
+class Form;
+class Panel;
+class SpeedButton;
 }
 class Tx60ADODataSet;
 
@@ -35,3 +39,8 @@ void SetupDatePicker(web::DateTimePicker& Picker, bool DateKind);
 
 // Enables or locks every control of the list.
 void SetEditsEnabled(std::initializer_list<web::Control*> Controls, bool Editable);
+// A record or tool button of a form's toolbar: Width wide at Left, 4 pixels from the top.
+web::SpeedButton* ToolbarButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Width = 80);
+// The head of an editing window: the window's caption, a caption panel "CaptionPanel" with
+// the same text, and below it the toolbar panel "pButtons" (returned) for its buttons.
+web::Panel* AddFormHead(web::Form& Form, const web::BiText& Caption, web::Panel*& CaptionPanel);

@@ -134,3 +134,8 @@ void CallRegisteredProc(std::string_view Name) {
     }
     ShowMsgOn(nullptr, "The specified procedure [" + std::string(Name) + "] not registered.");
 }
+
+bool NobodyLoggedIn() {
+    const TUniMainModule* m = GetMainModule();
+    return !m || m->UserInfo.User_id == 0;
+}

@@ -47,6 +47,8 @@ void IntTimeToText(int Time, std::string& Text);
 int TimeToIntHMS(db::DateTime Time);
 int DayOfDate(int Date);
 
+// True outside a session and while the session's user has not logged in.
+bool NobodyLoggedIn();
 // The right of the session's user for a screen key and an action word.
 bool CheckPermission(std::string_view ScreenKey, std::string_view Action);
 // The screen's name in the session's language.

@@ -1,0 +1,54 @@
+#pragma once
+// A harness session over a fresh database with the schema and seed rows, with a logged-in
+// user whose per-screen rights a test can narrow, for the core's editing forms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/MainModule.h"
+#include "platform/web/Harness.h"
+#include "tests/core/SchemaFixture.h"
+#include "tests/support/PdfFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace coretest {
+
+class LookupFormTest : public schematest::SchemaDbTest {
+protected:
+    void SetUp() override {
+        SchemaDbTest::SetUp();
+        if (IsSkipped()) return;
+        harness.Run([&] {
+            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
+            harness.GetSession().SetState(m);
+            m->Conn.Adopt(open());
+            m->UserInfo.User_id = 7;
+            m->UserInfo.User_name = "manager";
+            module = m.get();
+        });
+    }
+    // The user's right for one screen; other screens stay allowed.
+    void SetRight(const std::string& key, bool open, bool add, bool edit, bool del) {
+        module->UserRightsArray.push_back({key, "", "", open, add, edit, del});
+    }
+    int Int(const std::string& sql) { return conn->queryValue(sql).toInt(); }
+    std::string Text(const std::string& sql) { return conn->queryValue(sql).toString(); }
+    std::string LastMessage() const {
+        auto m = harness.Messages();
+        return m.empty() ? std::string() : m.back();
+    }
+    // Templates come from the source tree's resources.
+    void UseSourceReports() { module->DataFolder = (testsupport::SourceDir() / "resources/files/").string(); }
+    std::string NewestPdfText() { return testsupport::NewestPdfText(harness.GetSession().CacheFolder()); }
+    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
+        web::HarnessOptions o;
+        o.cacheRoot = dir.path();
+        return o;
+    }
+
+    testsupport::TempDir cache;
+    web::Harness harness{WithCache(cache)};
+    TUniMainModule* module = nullptr;
+};
+
+}  // namespace coretest
