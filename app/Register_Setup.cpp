@@ -1,11 +1,14 @@
 #include "app/Register_Setup.h"
 
 #include "core/Screen_Openers.h"
+#include "core/Screen_Registry.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 #include "restaurant/Cust_Edit.h"
 #include "restaurant/Cust_List.h"
 #include "restaurant/Floor_Services.h"
+#include "restaurant/Reciept_Order_Options.h"
+#include "restaurant/Reciept_Options.h"
 #include "restaurant/Rest_Invoice.h"
 #include "restaurant/Tables_List.h"
 #include "restaurant/Tables_Types.h"
@@ -40,4 +43,6 @@ void RegisterSetup() {
     RegisterScreenOpener("Tables_List", [] { ShowTablesList(0); });
     RegisterScreenOpener("Tables_Types", [] { ShowTablesTypes(0); });
     RegisterTableFormOpener(TTableForm::TablesList, ShowTablesList);
+    RegisterProc("RecieptSetupOptions", ShowRecieptOptions);
+    RegisterProc("RecieptOrderSetupOptions", ShowRecieptOrderOptions);
 }
