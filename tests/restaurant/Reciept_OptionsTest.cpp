@@ -117,6 +117,30 @@ TEST_P(RecieptOptionsForm, AWidthThatIsNoWholeNumberChangesNothing) {
     EXPECT_EQ(Stored(&TAppSetupDataRec::RecieptInfoinv).Header1, "");
 }
 
+// A broken English template stops the layout before anything is written: the Arabic file
+// and the settings stay as they were. Without templates the dialog says which file it missed.
+TEST_P(RecieptOptionsForm, ATemplateThatCannotBeReadChangesNothing) {
+    TRecieptOptions* f = Open<TRecieptOptions>(ShowRecieptOptions);
+    ASSERT_NE(f, nullptr);
+    const std::string arabic = FileText("RestInvoiceR.xml");
+    std::ofstream(data.path() / "Reports/RestInvoiceR_e.xml") << "<Report><Page";
+    harness.Type(*f->txtRecieptWidth, "58");
+    harness.Type(*f->txtHeader1, "not kept");
+    harness.Click(*f->btnPreview);
+    ASSERT_EQ(harness.Messages().size(), 1u);
+    EXPECT_NE(harness.Messages()[0].find("RestInvoiceR_e.xml"), std::string::npos) << harness.Messages()[0];
+    EXPECT_EQ(FileText("RestInvoiceR.xml"), arabic);
+    EXPECT_EQ(Stored(&TAppSetupDataRec::RecieptInfoinv).Header1, "");
+
+    fs::remove(data.path() / "Reports/RestInvoiceR.xml");
+    fs::remove(data.path() / "Reports/RestInvoiceR_e.xml");
+    harness.Click(*f->btnPreview);
+    ASSERT_EQ(harness.Messages().size(), 1u);
+    EXPECT_EQ(harness.Messages()[0].rfind("Can't load report file.", 0), 0u) << harness.Messages()[0];
+    EXPECT_NE(harness.Messages()[0].find("RestInvoiceR.xml"), std::string::npos);
+    EXPECT_EQ(Stored(&TAppSetupDataRec::RecieptInfoinv).rWidth, 8);
+}
+
 TEST_P(RecieptOptionsForm, RightsGuardTheDialogAndItsDefault) {
     module->UserRightsArray.push_back(TzSecUsersFormPreviliges{"Reciept_Options", "", "", true, true, false, true});
     module->UserRightsArray.push_back(TzSecUsersFormPreviliges{"Reciept_Order_Options", "", "", false, true, true, true});
