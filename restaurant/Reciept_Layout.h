@@ -15,9 +15,10 @@ class Template;
 // width in pixels (rounded, halves to even) less 20 for the two margins.
 int ReceiptUsableWidth(int WidthMm);
 
-// The smallest width whose usable width is still positive; narrower widths would give the
-// objects negative widths and spoil the template.
-inline constexpr int kMinReceiptWidthMm = 6;
+// The narrowest paper a receipt is laid out for. Below it the columns get too narrow for any
+// text (below 6 mm even negative), and the template would be spoilt for printing: the stored
+// default of 8 is such a width, saved unchanged it would shrink every receipt to a strip.
+inline constexpr int kMinReceiptWidthMm = 30;
 
 // Places one object for the usable width W. OrderReceipt adds the delivery address line of
 // the order receipt. False when the object is left as it was.

@@ -59,8 +59,8 @@ void ExpectBounds(const report::Template& t, const std::vector<Bounds>& expected
 TEST(RecieptLayout, UsableWidthRoundsThePaperWidthAndTakesTheMargins) {
     EXPECT_EQ(ReceiptUsableWidth(80), 282);  // 302.36 px
     EXPECT_EQ(ReceiptUsableWidth(58), 199);  // 219.21 px
-    EXPECT_EQ(ReceiptUsableWidth(kMinReceiptWidthMm), 3);
-    EXPECT_LE(ReceiptUsableWidth(kMinReceiptWidthMm - 1), 0);
+    EXPECT_EQ(ReceiptUsableWidth(30), 93);  // 113.39 px
+    EXPECT_EQ(ReceiptUsableWidth(5), -1);
 }
 
 // 80 mm: W = 282, thirds 94, halves 141, 3/16 = 52.875 -> 53, 2/16 = 35.25 -> 35.

@@ -101,8 +101,8 @@ TEST_P(RecieptOptionsForm, AWidthThatIsNoWholeNumberChangesNothing) {
         const char* message;
     } cases[] = {{"8x", "'8x' is not a valid integer value"},
                  {"", "'' is not a valid integer value"},
-                 {"-80", "The receipt width must be at least 6 mm."},  // would give negative widths
-                 {"5", "The receipt width must be at least 6 mm."}};
+                 {"-80", "The receipt width must be at least 30 mm."},  // would give negative widths
+                 {"8", "The receipt width must be at least 30 mm."}};    // the stored default
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         harness.Type(*f->txtHeader1, std::string("lost ") + c.width);
