@@ -1,6 +1,7 @@
 #include "accounts/Voucher_Controls.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "complib/T11_AmountWords.h"
 #include "core/Report_Print.h"
@@ -10,12 +11,39 @@
 #include "platform/report/Report.h"
 
 #include "core/Common_Types.h"
+#include "core/MainModule.h"
+#include "platform/db/PostScope.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/Control.h"
+
+TUniMainModule& VoucherSession() {
+    TUniMainModule* m = GetMainModule();
+    if (!m) throw std::runtime_error("No session.");
+    return *m;
+}
+
+int VoucherSessionUser() {
+    const TUniMainModule* m = GetMainModule();
+    return m ? m->UserInfo.User_id : 0;
+}
+
+void PostVoucher(db::DataSet& DataSet, const std::function<void()>& RefuseAmount) {
+    try {
+        db::PostScope::post(DataSet);
+    } catch (const db::MoneyOverflow&) {
+        RefuseAmount();
+    }
+}
+
+db::Money VoucherAmount(const db::DataSet& DataSet, const char* Field, bool Stored) {
+    const db::Field& f = DataSet[Field];
+    const db::Variant v = Stored ? f.oldValue() : f.value();
+    return v.isNull() ? db::Money() : v.toMoney();
+}
 
 std::string VoucherDateText(const db::Variant& Date) {
     if (Date.isNull() || Date.toInt() == 0) return {};

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/db/Money.h"
 #include "platform/db/Variant.h"
 #include "platform/web/BiText.h"
 
@@ -19,6 +20,12 @@ class Form;
 class Label;
 class SpeedButton;
 }  // namespace web
+class TUniMainModule;
+
+// The session a voucher form works in; runtime_error "No session." outside one.
+TUniMainModule& VoucherSession();
+// The logged-in user of the session; 0 when there is none.
+int VoucherSessionUser();
 
 // Integer dates are shown and typed as yyyy-mm-dd; "" for Null or 0.
 std::string VoucherDateText(const db::Variant& Date);
@@ -37,6 +44,13 @@ web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::Bi
 // Drops the record being edited (without the dataset's after-cancel handling) and closes the
 // dataset. A plain close would post it, outside the save's checks and transaction.
 void CloseDiscarding(db::DataSet& DataSet);
+
+// Posts the voucher being edited in its own transaction. An amount that would take a balance or
+// a total beyond what any amount can hold calls RefuseAmount (which aborts).
+void PostVoucher(db::DataSet& DataSet, const std::function<void()>& RefuseAmount);
+
+// The amount in Field as typed (Stored: as last saved); 0 for Null.
+db::Money VoucherAmount(const db::DataSet& DataSet, const char* Field, bool Stored);
 
 // The tool bar of a voucher form: the record buttons of "db", print and close.
 struct TVoucherToolBar {
