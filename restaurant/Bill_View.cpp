@@ -82,7 +82,7 @@ TBillLines NewBillLines(web::Form* Form, const char* AddName, int GridHeight) {
     return l;
 }
 
-void PickBillItem(TBillForm& Bill, const std::function<void(const std::function<void()>&)>& Guard, web::Edit* Qty) {
+void PickBillItem(TBillForm& Bill, const TBillGuard& Guard, web::Edit* Qty) {
     ShowSelectItem([&Bill, Guard, Qty](web::Form& sender, int result) {
         auto& picker = static_cast<TUniFormSelectItem&>(sender);
         if (result == web::mrOk && picker.ResultItemId != 0)
@@ -91,6 +91,48 @@ void PickBillItem(TBillForm& Bill, const std::function<void(const std::function<
                 Qty->SetFocus();
             });
     });
+}
+
+void BindBillActionButtons(TBillForm& Bill, const TBillActionButtons& b, const TBillGuard& Guard) {
+    auto on = [&Guard](web::SpeedButton* btn, std::function<void()> f) {
+        btn->OnClick = [Guard, f](web::Control&) { Guard(f); };
+    };
+    on(b.LineAdd, [&Bill] { Bill.HandleKey(TBillKey::F7); });
+    on(b.LineSave, [&Bill] { Bill.SaveLine(); });
+    on(b.LineCancel, [&Bill] { Bill.CancelEdits(); });
+    on(b.LineDelete, [&Bill] { Bill.DeleteLine(); });
+    on(b.Pay, [&Bill] { Bill.HandleKey(TBillKey::F11); });
+    on(b.Print, [&Bill] { Bill.HandleKey(TBillKey::F10); });
+    on(b.Refresh, [&Bill] { Bill.Reload(); });
+}
+
+TBillAmounts NewBillAmounts(web::Panel* Master, int DiscTop, int CreditsTop, int NetLeft, int NetWidth) {
+    TBillAmounts a;
+    NewBillLabel(Master, "lDisc", web::BiText("Discount", "الخصم"), 8, DiscTop, 80);
+    a.Disc = new web::Edit(Master, "xDisc");
+    a.Disc->SetBounds(90, DiscTop, 90, 26);
+    a.Disc->SetCharFilter("0123456789.");
+    NewBillLabel(Master, "lTax", web::BiText("Tax :", "الضريبة :"), 190, DiscTop, 60);
+    a.Tax = NewBillLabel(Master, "xAdded_Tax_amount", "", 252, DiscTop, 90);
+    NewBillLabel(Master, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, DiscTop, 90);
+    a.TaxPerc = NewBillLabel(Master, "xAdded_Tax_Perc", "", 442, DiscTop, 60);
+    NewBillLabel(Master, "lCredits", web::BiText("Credits", "المسدد"), 8, CreditsTop, 80);
+    a.Credits = NewBillLabel(Master, "xCredits", "", 90, CreditsTop, 90);
+    NewBillLabel(Master, "lRemainder", web::BiText("Remainder", "الباقى"), 190, CreditsTop, 80);
+    a.Remainder = NewBillLabel(Master, "xRemainder", "", 272, CreditsTop, 90);
+    NewBillLabel(Master, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), NetLeft, 8, 120);
+    a.Total = new web::Panel(Master, "pTotalPrice");
+    a.Total->SetBounds(NetLeft, 36, NetWidth, 60);
+    return a;
+}
+
+void ShowBillAmounts(const TBillAmounts& a, const db::DataSet& h, bool has) {
+    a.Disc->SetText(has ? BillAmountText(h, "Disc") : "");
+    a.Tax->SetCaption(has ? BillAmountText(h, "Added_Tax_amount") : "");
+    a.TaxPerc->SetCaption(has ? BillAmountText(h, "Added_Tax_Perc") : "");
+    a.Total->SetCaption(has ? BillAmountText(h, "Total_cost") : "");
+    a.Credits->SetCaption(has ? BillAmountText(h, "Credits") : "");
+    a.Remainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
 }
 
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field) {

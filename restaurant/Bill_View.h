@@ -42,6 +42,19 @@ struct TBillLines {
 };
 TBillLines NewBillLines(web::Form* Form, const char* AddName, int GridHeight);
 
+// The discount edit and the amounts of a bill-like form's header, made on Master: discount
+// and tax on the row at DiscTop, credits and remainder on the row at CreditsTop, the net
+// total in a box of NetWidth at NetLeft.
+struct TBillAmounts {
+    web::Edit* Disc;
+    web::Label *Tax, *TaxPerc;
+    web::Panel* Total;
+    web::Label *Credits, *Remainder;
+};
+TBillAmounts NewBillAmounts(web::Panel* Master, int DiscTop, int CreditsTop, int NetLeft, int NetWidth);
+// Shows the header's amounts (blank without a document: Has false).
+void ShowBillAmounts(const TBillAmounts& Amounts, const db::DataSet& Header, bool Has);
+
 // A money field's amount; 0 for Null or a missing field.
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field);
 // A money field as the form shows it ("0" for Null).
@@ -51,9 +64,19 @@ std::string BillAmountText(const db::DataSet& DataSet, const char* Field);
 // its name column titled in that language; the callback reads ResultId and ResultName.
 void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback);
 
+// Runs a form's action and shows the document afterwards, also when the action throws.
+using TBillGuard = std::function<void(const std::function<void()>&)>;
+
 // Opens the item picker; the chosen item goes into the current line through Guard, and the
 // focus to Qty for its quantity.
-void PickBillItem(TBillForm& Bill, const std::function<void(const std::function<void()>&)>& Guard, web::Edit* Qty);
+void PickBillItem(TBillForm& Bill, const TBillGuard& Guard, web::Edit* Qty);
+
+// The buttons that do the same on every bill-like form, each through Guard: the lines' Add
+// (F7), Save, Cancel and Delete, Payment (F11), Print (F10: saves first) and Refresh.
+struct TBillActionButtons {
+    web::SpeedButton *LineAdd, *LineSave, *LineCancel, *LineDelete, *Pay, *Print, *Refresh;
+};
+void BindBillActionButtons(TBillForm& Bill, const TBillActionButtons& Buttons, const TBillGuard& Guard);
 
 // The key of the shared keyboard scheme, Other for any other key.
 TBillKey BillKeyOf(const web::KeyEvent& Key);

@@ -78,21 +78,13 @@ TOrderInvoice::TOrderInvoice() : web::Form("OrderInvoice") {
     xShip_addr = new web::Memo(PMaster, "xShip_addr");
     xShip_addr->SetBounds(362, 72, 300, 56);
     xShip_addr->SetMaxLength(250);
-    NewBillLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, 136, 80);
-    xDisc = new web::Edit(PMaster, "xDisc");
-    xDisc->SetBounds(90, 136, 90, 26);
-    xDisc->SetCharFilter("0123456789.");
-    NewBillLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, 136, 60);
-    xAdded_Tax_amount = NewBillLabel(PMaster, "xAdded_Tax_amount", "", 252, 136, 90);
-    NewBillLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, 136, 90);
-    xAdded_Tax_Perc = NewBillLabel(PMaster, "xAdded_Tax_Perc", "", 442, 136, 60);
-    NewBillLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, 168, 80);
-    xCredits = NewBillLabel(PMaster, "xCredits", "", 90, 168, 90);
-    NewBillLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, 168, 80);
-    xRemainder = NewBillLabel(PMaster, "xRemainder", "", 272, 168, 90);
-    NewBillLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), 680, 8, 120);
-    pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
-    pTotalPrice->SetBounds(680, 36, 190, 60);
+    const TBillAmounts amounts = NewBillAmounts(PMaster, 136, 168, 680, 190);
+    xDisc = amounts.Disc;
+    xAdded_Tax_amount = amounts.Tax;
+    xAdded_Tax_Perc = amounts.TaxPerc;
+    pTotalPrice = amounts.Total;
+    xCredits = amounts.Credits;
+    xRemainder = amounts.Remainder;
 
     TBillLines lines = NewBillLines(this, "btn_add_db2", 330);
     pDetails = lines.Panel;
@@ -186,13 +178,8 @@ void TOrderInvoice::BindEvents() {
         order_->DeleteBill();
         if (!order_->db.active() || order_->db.isEmpty()) Close();
     });
-    on(btn_add_db2, [this] { order_->HandleKey(TBillKey::F7); });
-    on(btnSave_db2, [this] { order_->SaveLine(); });
-    on(btnCancel_db2, [this] { order_->CancelEdits(); });
-    on(btnDel_db2, [this] { order_->DeleteLine(); });
-    on(btnPay, [this] { order_->HandleKey(TBillKey::F11); });
-    on(btnPrint_db, [this] { order_->HandleKey(TBillKey::F10); });
-    on(btnRefresh, [this] { order_->Reload(); });
+    BindBillActionButtons(*order_, {btn_add_db2, btnSave_db2, btnCancel_db2, btnDel_db2, btnPay, btnPrint_db, btnRefresh},
+                          [this](const std::function<void()>& action) { Guard(action); });
     on(xOrder_date, [this] { PickDate(); });
     on(xCust_id_, [this] { PickCustomer(); });
     x11dbSpeedButton2->OnClick = [this](web::Control&) { Close(); };
@@ -303,12 +290,7 @@ void TOrderInvoice::ShowOrder() {
     CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
     xPhone->SetText(text("Phone"));
     xShip_addr->SetText(text("Ship_addr"));
-    xDisc->SetText(has ? BillAmountText(h, "Disc") : "");
-    xAdded_Tax_amount->SetCaption(has ? BillAmountText(h, "Added_Tax_amount") : "");
-    xAdded_Tax_Perc->SetCaption(has ? BillAmountText(h, "Added_Tax_Perc") : "");
-    pTotalPrice->SetCaption(has ? BillAmountText(h, "Total_cost") : "");
-    xCredits->SetCaption(has ? BillAmountText(h, "Credits") : "");
-    xRemainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
+    ShowBillAmounts({xDisc, xAdded_Tax_amount, xAdded_Tax_Perc, pTotalPrice, xCredits, xRemainder}, h, has);
     bool delivered = o.Locked();
     pBllClosed->SetVisible(delivered);
     PMaster->SetEnabled(!delivered);

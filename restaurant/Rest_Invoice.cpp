@@ -88,21 +88,13 @@ TRestInvoice::TRestInvoice(const TBillFormKind& Kind, const char* FormName) : we
     NewBillLabel(PMaster, "lNotes", web::BiText("Notes", "الملاحظات"), 560, 100, 70);
     dlBillNotes = new web::ComboBox(PMaster, "dlBillNotes");
     dlBillNotes->SetBounds(632, 100, 220, 26);
-    NewBillLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, 72, 80);
-    xDisc = new web::Edit(PMaster, "xDisc");
-    xDisc->SetBounds(90, 72, 90, 26);
-    xDisc->SetCharFilter("0123456789.");
-    NewBillLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, 72, 60);
-    xAdded_Tax_amount = NewBillLabel(PMaster, "xAdded_Tax_amount", "", 252, 72, 90);
-    NewBillLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, 72, 90);
-    xAdded_Tax_Perc = NewBillLabel(PMaster, "xAdded_Tax_Perc", "", 442, 72, 60);
-    NewBillLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, 102, 80);
-    xCredits = NewBillLabel(PMaster, "xCredits", "", 90, 102, 90);
-    NewBillLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, 102, 80);
-    xRemainder = NewBillLabel(PMaster, "xRemainder", "", 272, 102, 90);
-    NewBillLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), 560, 8, 120);
-    pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
-    pTotalPrice->SetBounds(560, 36, 200, 60);
+    const TBillAmounts amounts = NewBillAmounts(PMaster, 72, 102, 560, 200);
+    xDisc = amounts.Disc;
+    xAdded_Tax_amount = amounts.Tax;
+    xAdded_Tax_Perc = amounts.TaxPerc;
+    pTotalPrice = amounts.Total;
+    xCredits = amounts.Credits;
+    xRemainder = amounts.Remainder;
 
     TBillLines lines = NewBillLines(this, "btn_Add_db2", 360);
     pDetails = lines.Panel;
@@ -180,13 +172,8 @@ void TRestInvoice::BindEdits() {
         bill_->DeleteBill();
         if (!bill_->db.active() || bill_->db.isEmpty()) Close();
     });
-    on(btn_Add_db2, [this] { bill_->HandleKey(TBillKey::F7); });
-    on(btnSave_db2, [this] { bill_->SaveLine(); });
-    on(btnCancel_db2, [this] { bill_->CancelEdits(); });
-    on(btnDel_db2, [this] { bill_->DeleteLine(); });
-    on(btnPay, [this] { bill_->HandleKey(TBillKey::F11); });
-    on(btnPrint_db, [this] { bill_->HandleKey(TBillKey::F10); });  // saves first, as F10 does
-    on(btnRefresh, [this] { bill_->Reload(); });
+    BindBillActionButtons(*bill_, {btn_Add_db2, btnSave_db2, btnCancel_db2, btnDel_db2, btnPay, btnPrint_db, btnRefresh},
+                          [this](const std::function<void()>& action) { Guard(action); });
     x11dbSpeedButton6->OnClick = [this](web::Control&) { Close(); };
     btnNewCust->OnClick = [](web::Control&) { OpenScreen("Cust_Edit_New"); };
 
@@ -277,12 +264,7 @@ void TRestInvoice::ShowBill() {
     sBillTime->SetCaption(has ? std::to_string(time / 100) + ":" + std::to_string(time % 100 + 100).substr(1) : "");
     xCust_id->SetText(text("Cust_id") == "0" ? "" : text("Cust_id"));
     CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
-    xDisc->SetText(has ? BillAmountText(h, "Disc") : "");
-    xAdded_Tax_amount->SetCaption(has ? BillAmountText(h, "Added_Tax_amount") : "");
-    xAdded_Tax_Perc->SetCaption(has ? BillAmountText(h, "Added_Tax_Perc") : "");
-    pTotalPrice->SetCaption(has ? BillAmountText(h, "Total_cost") : "");
-    xCredits->SetCaption(has ? BillAmountText(h, "Credits") : "");
-    xRemainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
+    ShowBillAmounts({xDisc, xAdded_Tax_amount, xAdded_Tax_Perc, pTotalPrice, xCredits, xRemainder}, h, has);
     int notes = has && !h["Notes_id"].isNull() ? h["Notes_id"].asInteger() : 0;
     int chosen = -1;
     for (std::size_t i = 0; i < dlBillNotes->Items().size(); ++i)
