@@ -106,22 +106,16 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
 }
 
 TCashBoxVoucher::~TCashBoxVoucher() {
-    try {
-        if (db) CloseDiscarding(*db);  // a closed window keeps nothing unsaved
-    } catch (...) {
-    }
+    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
 }
 
 void TCashBoxVoucher::BuildControls() {
-    const TVoucherToolBar tools = NewVoucherToolBar(this, 560);
+    const TVoucherToolBar tools = NewVoucherToolBar(
+        this, 560, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { Close(); }});
     btnSave_db = tools.Save;
     btnCancel_db = tools.Cancel;
     btnPrint_db = tools.Print;
     btnClose = tools.Close;
-    btnSave_db->OnClick = [this](web::Control&) { Save(); };
-    btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
-    btnPrint_db->OnClick = [this](web::Control&) { Print(); };
-    btnClose->OnClick = [this](web::Control&) { Close(); };
 
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 560, 210);

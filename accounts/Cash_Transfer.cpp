@@ -106,10 +106,7 @@ TNewCashTransfer::TNewCashTransfer()
 }
 
 TNewCashTransfer::~TNewCashTransfer() {
-    try {
-        if (db) CloseDiscarding(*db);
-    } catch (...) {
-    }
+    CloseDiscardingQuietly(db.get());
 }
 
 void TNewCashTransfer::BuildControls() {

@@ -115,22 +115,16 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K)
 }
 
 TVoucherForm::~TVoucherForm() {
-    try {
-        if (db) CloseDiscarding(*db);  // a closed window keeps nothing unsaved
-    } catch (...) {
-    }
+    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
 }
 
 void TVoucherForm::BuildControls() {
-    const TVoucherToolBar tools = NewVoucherToolBar(this, 620);
+    const TVoucherToolBar tools = NewVoucherToolBar(
+        this, 620, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { SetModalResult(web::mrCancel); }});
     btnSave_db = tools.Save;
     btnCancel_db = tools.Cancel;
     btnPrint_db = tools.Print;
     btnClose = tools.Close;
-    btnSave_db->OnClick = [this](web::Control&) { Save(); };
-    btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
-    btnPrint_db->OnClick = [this](web::Control&) { Print(); };
-    btnClose->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
 
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 620, 300);

@@ -108,14 +108,26 @@ void CloseDiscarding(db::DataSet& DataSet) {
     DataSet.close();
 }
 
-TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width) {
+void CloseDiscardingQuietly(db::DataSet* DataSet) noexcept {
+    try {
+        if (DataSet) CloseDiscarding(*DataSet);
+    } catch (...) {
+    }
+}
+
+TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActions& Clicks) {
     auto* tools = new web::Panel(Form, "ToolPanel");
     tools->SetBounds(0, 0, Width, 38);
     tools->SetAlign(web::Align::Top);
-    return {NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
-            NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
-            NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
-            NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406)};
+    const TVoucherToolBar bar{NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
+                              NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
+                              NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
+                              NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406)};
+    bar.Save->OnClick = [f = Clicks.Save](web::Control&) { f(); };
+    bar.Cancel->OnClick = [f = Clicks.Cancel](web::Control&) { f(); };
+    bar.Print->OnClick = [f = Clicks.Print](web::Control&) { f(); };
+    bar.Close->OnClick = [f = Clicks.Close](web::Control&) { f(); };
+    return bar;
 }
 
 void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
@@ -156,7 +168,7 @@ void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::functi
         false);
 }
 
-void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherKeyActions& Actions) {
+void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherActions& Actions) {
     if (Key.Is("F10")) {
         Key.handled = true;
         if (DataSet.active() && DataSet.inEditMode()) Actions.Save();
