@@ -296,11 +296,7 @@ void TCashBoxVoucher::CancelEdit() {
 }
 
 void TCashBoxVoucher::ShowRecord() {
-    showing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showing_};
+    const TShowingScope showing(showing_);
     db::DataSet& d = *db;
     if (!d.active()) return;
     const bool empty = d.isEmpty();

@@ -235,11 +235,7 @@ void TNewCashTransfer::CalcFields() {
 }
 
 void TNewCashTransfer::ShowRecord() {
-    showing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showing_};
+    const TShowingScope showing(showing_);
     db::DataSet& d = *db;
     const bool has = d.active() && (d.inEditMode() || !d.isEmpty());
     xTransfer_id->SetText(has && d["Transfer_id"].asInteger() > 0 ? d["Transfer_id"].asString() : std::string());

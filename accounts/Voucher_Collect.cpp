@@ -426,11 +426,7 @@ void TVoucherForm::CancelEdit() {
 }
 
 void TVoucherForm::ShowRecord() {
-    showing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showing_};
+    const TShowingScope showing(showing_);
     db::DataSet& d = *db;
     if (!d.active()) return;
     for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xVoucher_date, xAmount, xCheck_id,

@@ -47,6 +47,19 @@ void CloseDiscarding(db::DataSet& DataSet);
 // The same for a form's destructor: nothing for Null, and an error is swallowed.
 void CloseDiscardingQuietly(db::DataSet* DataSet) noexcept;
 
+// Sets Flag while it lives: a form fills its controls from the record meanwhile, and its
+// edits' change handlers write nothing back.
+class TShowingScope {
+public:
+    explicit TShowingScope(bool& Flag) : flag_(Flag) { flag_ = true; }
+    ~TShowingScope() { flag_ = false; }
+    TShowingScope(const TShowingScope&) = delete;
+    TShowingScope& operator=(const TShowingScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 // Posts the voucher being edited in its own transaction. An amount that would take a balance or
 // a total beyond what any amount can hold calls RefuseAmount (which aborts).
 void PostVoucher(db::DataSet& DataSet, const std::function<void()>& RefuseAmount);
