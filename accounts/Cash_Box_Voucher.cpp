@@ -9,7 +9,6 @@
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
-#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Session.h"
 #include "restaurant/Table_Db.h"
@@ -41,17 +40,6 @@ const bool kRegistered = RegisterMsgTable("TCashDeposit.Fx", kDepositMessages) &
                          RegisterMsgTable("TCreditCardDraw.Fx", kChequeCardMessages);
 
 std::string Num(long long n) { return std::to_string(n); }
-
-TUniMainModule& Module() {
-    TUniMainModule* m = GetMainModule();
-    if (!m) throw std::runtime_error("No session.");
-    return *m;
-}
-
-int LoggedInUser() {
-    const TUniMainModule* m = GetMainModule();
-    return m ? m->UserInfo.User_id : 0;
-}
 
 }  // namespace
 
@@ -104,7 +92,7 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        if (LoggedInUser() == 0) Close();
+        if (VoucherSessionUser() == 0) Close();
     };
     // Back at the window: the voucher and the box balance may have changed meanwhile.
     OnActivate = [this](web::Form&) {
@@ -118,22 +106,16 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
 }
 
 TCashBoxVoucher::~TCashBoxVoucher() {
-    try {
-        if (db) CloseDiscarding(*db);  // a closed window keeps nothing unsaved
-    } catch (...) {
-    }
+    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
 }
 
 void TCashBoxVoucher::BuildControls() {
-    const TVoucherToolBar tools = NewVoucherToolBar(this, 560);
+    const TVoucherToolBar tools = NewVoucherToolBar(
+        this, 560, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { Close(); }});
     btnSave_db = tools.Save;
     btnCancel_db = tools.Cancel;
     btnPrint_db = tools.Print;
     btnClose = tools.Close;
-    btnSave_db->OnClick = [this](web::Control&) { Save(); };
-    btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
-    btnPrint_db->OnClick = [this](web::Control&) { Print(); };
-    btnClose->OnClick = [this](web::Control&) { Close(); };
 
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 560, 210);
@@ -197,7 +179,7 @@ void TCashBoxVoucher::PrepareVoucherForm(int Voucher) {
 void TCashBoxVoucher::OpenVoucher() {
     CloseDiscarding(*db);
     try {
-        db->setConnection(Module().Conn.Connection());
+        db->setConnection(VoucherSession().Conn.Connection());
         db->setCommandText("Select * From Vouchers Where (Voucher_type = " + Num(Kind.VoucherType) +
                            ") And (Voucher_id = " + Num(VoucherId) + ");");
         db->setReadOnly(false);
@@ -224,7 +206,7 @@ void TCashBoxVoucher::NewRecord() {
     d["Debits"].setValue(Money());
     d["Credits"].setValue(Money());
     d["Pay_method"].setValue(static_cast<int>(Kind.Box));
-    d["User_id"].setValue(LoggedInUser());
+    d["User_id"].setValue(VoucherSessionUser());
     d["Deleted"].setValue(false);
     d["Is_Transfer"].setValue(false);
 }
@@ -236,8 +218,8 @@ Money TCashBoxVoucher::BoxBalance() const {
     switch (Kind.Box) {
         case TCashBox::Cash: return CashBalanceAt(d["User_id"].asInteger(), date);
         // The cheque and card boxes shown are the logged-in user's.
-        case TCashBox::Cheque: return ChequeBalanceAtForUser(date, LoggedInUser());
-        case TCashBox::Card: return CardBalanceAtForUser(date, LoggedInUser());
+        case TCashBox::Cheque: return ChequeBalanceAtForUser(date, VoucherSessionUser());
+        case TCashBox::Card: return CardBalanceAtForUser(date, VoucherSessionUser());
     }
     return Money();
 }
@@ -252,9 +234,7 @@ void TCashBoxVoucher::CalcFields() {
 }
 
 Money TCashBoxVoucher::Amount(bool Stored) const {
-    const db::Field& f = (*db)[Kind.AmountField];
-    const db::Variant v = Stored ? f.oldValue() : f.value();
-    return v.isNull() ? Money() : v.toMoney();
+    return VoucherAmount(*db, Kind.AmountField, Stored);
 }
 
 void TCashBoxVoucher::BeforePost() {
@@ -299,12 +279,8 @@ void TCashBoxVoucher::AfterPost() {
 
 void TCashBoxVoucher::Save() {
     if (!db->active() || !db->inEditMode()) return;
-    try {
-        db::PostScope::post(*db);
-    } catch (const db::MoneyOverflow&) {
-        // The amount would take a balance or a total beyond what any amount can hold.
-        MsgAndAbort(Msg(2), this);
-    }
+    // An amount that would take a balance or a total beyond what any amount can hold is refused.
+    PostVoucher(*db, [this] { MsgAndAbort(Msg(2), this); });
     VoucherId = (*db)["Voucher_id"].asInteger();
     UpdateActionButtons(*this);
     if (Kind.Box != TCashBox::Cash) {
@@ -320,11 +296,7 @@ void TCashBoxVoucher::CancelEdit() {
 }
 
 void TCashBoxVoucher::ShowRecord() {
-    showing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showing_};
+    const TShowingScope showing(showing_);
     db::DataSet& d = *db;
     if (!d.active()) return;
     const bool empty = d.isEmpty();

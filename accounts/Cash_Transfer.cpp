@@ -18,7 +18,6 @@
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
-#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Prepared.h"
@@ -46,17 +45,6 @@ constexpr MsgDef kNewTransferMessages[] = {
 const bool kRegistered = RegisterMsgTable("TNewCashTransfer.Fx", kNewTransferMessages);
 
 const char* const kNewKey = "New_Cash_Transfer";
-
-TUniMainModule& Module() {
-    TUniMainModule* m = GetMainModule();
-    if (!m) throw std::runtime_error("No session.");
-    return *m;
-}
-
-int LoggedInUser() {
-    const TUniMainModule* m = GetMainModule();
-    return m ? m->UserInfo.User_id : 0;
-}
 
 std::string UserName(int UserId) {
     return UserId > 0 ? DbLookup("secUsers", "User_name", "User_id=" + std::to_string(UserId)).toString() : std::string();
@@ -113,15 +101,12 @@ TNewCashTransfer::TNewCashTransfer()
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        if (LoggedInUser() == 0) Close();
+        if (VoucherSessionUser() == 0) Close();
     };
 }
 
 TNewCashTransfer::~TNewCashTransfer() {
-    try {
-        if (db) CloseDiscarding(*db);
-    } catch (...) {
-    }
+    CloseDiscardingQuietly(db.get());
 }
 
 void TNewCashTransfer::BuildControls() {
@@ -233,7 +218,7 @@ void TNewCashTransfer::NewRecord() {
     d["Transfer_date"].setValue(now.Date);
     d["Transfer_time"].setValue(now.Time);
     d["Amount"].setValue(Money());
-    d["User_id"].setValue(LoggedInUser());
+    d["User_id"].setValue(VoucherSessionUser());
     for (const char* f : {"User_ID_From", "User_ID_To", "Voucher_ID_From", "Voucher_ID_To"}) d[f].setValue(0);
     d["Deleted"].setValue(false);
 }
@@ -250,11 +235,7 @@ void TNewCashTransfer::CalcFields() {
 }
 
 void TNewCashTransfer::ShowRecord() {
-    showing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showing_};
+    const TShowingScope showing(showing_);
     db::DataSet& d = *db;
     const bool has = d.active() && (d.inEditMode() || !d.isEmpty());
     xTransfer_id->SetText(has && d["Transfer_id"].asInteger() > 0 ? d["Transfer_id"].asString() : std::string());
@@ -312,7 +293,7 @@ void TNewCashTransfer::BeforePost() {
     ValidateCashLedger(from, date, 0, amount, Money(), 4, true);
 
     // Inside the save's transaction: a voucher that cannot be written undoes the whole transfer.
-    db::Connection& c = *Module().Conn.Connection();
+    db::Connection& c = *VoucherSession().Conn.Connection();
     const std::string fromName = UserName(from), toName = UserName(to);
     d["Voucher_ID_From"].setValue(InsertTransferVoucher(c, 4, d, from, "تحويل إلى المستخدم " + toName));
     d["Voucher_ID_To"].setValue(InsertTransferVoucher(c, 3, d, to, "تحويل من المستخدم " + fromName));
@@ -320,11 +301,7 @@ void TNewCashTransfer::BeforePost() {
 
 void TNewCashTransfer::Save() {
     if (!db->active() || !db->inEditMode()) return;
-    try {
-        db::PostScope::post(*db);
-    } catch (const db::MoneyOverflow&) {
-        MsgAndAbort(Msg(2), this);
-    }
+    PostVoucher(*db, [this] { MsgAndAbort(Msg(2), this); });
     ShowRecord();
 }
 
@@ -396,7 +373,7 @@ TCashTransfer::TCashTransfer() : web::Form("CashTransfer") {
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        if (LoggedInUser() == 0) {
+        if (VoucherSessionUser() == 0) {
             Close();
             return;
         }

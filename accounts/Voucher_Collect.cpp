@@ -11,7 +11,6 @@
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "core/Voucher_Openers.h"
-#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Session.h"
 #include "restaurant/Floor_Services.h"
@@ -44,15 +43,9 @@ const bool kRegistered = RegisterMsgTable("TVoucherCollect.Fx", kCollectMessages
 
 std::string Num(long long n) { return std::to_string(n); }
 
-TUniMainModule& Module() {
-    TUniMainModule* m = GetMainModule();
-    if (!m) throw std::runtime_error("No session.");
-    return *m;
-}
-
 TTableDb SessionTableDb() {
     if (FloorPlanServices().Db) return FloorPlanServices().Db();
-    TUniMainModule& m = Module();
+    TUniMainModule& m = VoucherSession();
     return TTableDb{&m.Conn, m.UserInfo.User_id, {}, {}};
 }
 
@@ -122,22 +115,16 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K)
 }
 
 TVoucherForm::~TVoucherForm() {
-    try {
-        if (db) CloseDiscarding(*db);  // a closed window keeps nothing unsaved
-    } catch (...) {
-    }
+    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
 }
 
 void TVoucherForm::BuildControls() {
-    const TVoucherToolBar tools = NewVoucherToolBar(this, 620);
+    const TVoucherToolBar tools = NewVoucherToolBar(
+        this, 620, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { SetModalResult(web::mrCancel); }});
     btnSave_db = tools.Save;
     btnCancel_db = tools.Cancel;
     btnPrint_db = tools.Print;
     btnClose = tools.Close;
-    btnSave_db->OnClick = [this](web::Control&) { Save(); };
-    btnCancel_db->OnClick = [this](web::Control&) { CancelEdit(); };
-    btnPrint_db->OnClick = [this](web::Control&) { Print(); };
-    btnClose->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
 
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 620, 300);
@@ -256,7 +243,7 @@ void TVoucherForm::InitVoucherForm() {
         const bool arabic = IsRightToLeft();
         payKeys_.clear();
         std::vector<web::BiText> items;
-        db::Connection* c = Module().Conn.Connection();
+        db::Connection* c = VoucherSession().Conn.Connection();
         if (!c) return;
         for (const db::Row& r : c->query("Select Pay_method, Name_a, Name_e From PayMethods Order By Pay_method").rows) {
             if (!Kind.HasCards && r[0].toInt() == 2) continue;  // outlays are paid in cash or by cheque
@@ -288,7 +275,7 @@ void TVoucherForm::OpenVoucher() {
                             ") And (Voucher_id = " + Num(VoucherId) + ")";
     db->close();
     try {
-        db->setConnection(Module().Conn.Connection());
+        db->setConnection(VoucherSession().Conn.Connection());
         db->setCommandText(sql);
         db->setReadOnly(false);
         db->open();
@@ -304,7 +291,7 @@ void TVoucherForm::OpenVoucher() {
 
 void TVoucherForm::NewRecord() {
     TDateTimeInts now = NowAsDateTimeInts();
-    TUniMainModule& m = Module();
+    TUniMainModule& m = VoucherSession();
     db::DataSet& d = *db;
     d["Voucher_date"].setValue(now.Date);
     d["Voucher_time"].setValue(now.Time);
@@ -333,9 +320,7 @@ void TVoucherForm::NewRecord() {
 }
 
 Money TVoucherForm::Amount(bool Stored) const {
-    const db::Field& f = (*db)[Kind.AmountField];
-    const db::Variant v = Stored ? f.oldValue() : f.value();
-    return v.isNull() ? Money() : v.toMoney();
+    return VoucherAmount(*db, Kind.AmountField, Stored);
 }
 
 void TVoucherForm::BeforePost() {
@@ -393,7 +378,7 @@ void TVoucherForm::AfterPost() {
         !(Kind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount)))
         throw os::EAbort();
     const int number = d["Voucher_id"].asInteger();
-    db::Connection& c = *Module().Conn.Connection();
+    db::Connection& c = *VoucherSession().Conn.Connection();
     if (IsNew && Kind.LinksVoucher) {
         if (Mode == TMode::Bill)
             c.execute("Update Bill set Voucher_id = " + Num(number) + " Where Bill_ID=" + Num(Bill.Bill_id));
@@ -408,12 +393,8 @@ void TVoucherForm::AfterPost() {
 
 void TVoucherForm::Save() {
     if (!db->active() || !db->inEditMode()) return;
-    try {
-        db::PostScope::post(*db);
-    } catch (const db::MoneyOverflow&) {
-        // The amount would take a balance or a total beyond what any amount can hold.
-        MsgAndAbort(Msg(2), this);
-    }
+    // An amount that would take a balance or a total beyond what any amount can hold is refused.
+    PostVoucher(*db, [this] { MsgAndAbort(Msg(2), this); });
     // Committed: show the saved voucher as an existing one.
     VoucherId = (*db)["Voucher_id"].asInteger();
     IsNew = false;
@@ -445,11 +426,7 @@ void TVoucherForm::CancelEdit() {
 }
 
 void TVoucherForm::ShowRecord() {
-    showing_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{showing_};
+    const TShowingScope showing(showing_);
     db::DataSet& d = *db;
     if (!d.active()) return;
     for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xVoucher_date, xAmount, xCheck_id,

@@ -1,6 +1,7 @@
 #include "accounts/Voucher_Controls.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "complib/T11_AmountWords.h"
 #include "core/Report_Print.h"
@@ -10,12 +11,39 @@
 #include "platform/report/Report.h"
 
 #include "core/Common_Types.h"
+#include "core/MainModule.h"
+#include "platform/db/PostScope.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/Control.h"
+
+TUniMainModule& VoucherSession() {
+    TUniMainModule* m = GetMainModule();
+    if (!m) throw std::runtime_error("No session.");
+    return *m;
+}
+
+int VoucherSessionUser() {
+    const TUniMainModule* m = GetMainModule();
+    return m ? m->UserInfo.User_id : 0;
+}
+
+void PostVoucher(db::DataSet& DataSet, const std::function<void()>& RefuseAmount) {
+    try {
+        db::PostScope::post(DataSet);
+    } catch (const db::MoneyOverflow&) {
+        RefuseAmount();
+    }
+}
+
+db::Money VoucherAmount(const db::DataSet& DataSet, const char* Field, bool Stored) {
+    const db::Field& f = DataSet[Field];
+    const db::Variant v = Stored ? f.oldValue() : f.value();
+    return v.isNull() ? db::Money() : v.toMoney();
+}
 
 std::string VoucherDateText(const db::Variant& Date) {
     if (Date.isNull() || Date.toInt() == 0) return {};
@@ -80,14 +108,26 @@ void CloseDiscarding(db::DataSet& DataSet) {
     DataSet.close();
 }
 
-TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width) {
+void CloseDiscardingQuietly(db::DataSet* DataSet) noexcept {
+    try {
+        if (DataSet) CloseDiscarding(*DataSet);
+    } catch (...) {
+    }
+}
+
+TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActions& Clicks) {
     auto* tools = new web::Panel(Form, "ToolPanel");
     tools->SetBounds(0, 0, Width, 38);
     tools->SetAlign(web::Align::Top);
-    return {NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
-            NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
-            NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
-            NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406)};
+    const TVoucherToolBar bar{NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
+                              NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
+                              NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
+                              NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406)};
+    bar.Save->OnClick = [f = Clicks.Save](web::Control&) { f(); };
+    bar.Cancel->OnClick = [f = Clicks.Cancel](web::Control&) { f(); };
+    bar.Print->OnClick = [f = Clicks.Print](web::Control&) { f(); };
+    bar.Close->OnClick = [f = Clicks.Close](web::Control&) { f(); };
+    return bar;
 }
 
 void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
@@ -128,7 +168,7 @@ void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::functi
         false);
 }
 
-void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherKeyActions& Actions) {
+void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherActions& Actions) {
     if (Key.Is("F10")) {
         Key.handled = true;
         if (DataSet.active() && DataSet.inEditMode()) Actions.Save();

@@ -25,6 +25,7 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/Bill_Form.h"
 #include "restaurant/Bill_Info.h"
+#include "restaurant/Bill_View.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Rest_Invoice_Cash.h"
@@ -56,19 +57,6 @@ TTableDb SessionDb() {
     return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteLog};
 }
 
-db::Money MoneyAt(const db::DataSet& ds, const char* field) {
-    const db::Field* f = ds.findField(field);
-    return (!f || f->isNull()) ? db::Money() : f->asCurrency();
-}
-
-web::SpeedButton* MakeButton(web::Control* parent, const char* name, web::BiText caption, int left, int top,
-                             int width) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, top, width, 28);
-    b->SetCaption(std::move(caption));
-    return b;
-}
-
 web::Edit* MakeEdit(web::Control* parent, const char* name, web::BiText label, int left, int top, int width) {
     auto* l = new web::Label(parent, std::string("l") + name);
     l->SetBounds(left, top, width, 20);
@@ -89,12 +77,12 @@ TBillsList::TBillsList() : web::Form("BillsList") {
     auto* bar = new web::Panel(this, "pButtons");
     bar->SetAlign(web::Align::Top);
     bar->SetHeight(36);
-    btnAddNewCashInvoice = MakeButton(bar, "btnAddNewCashInvoice", web::BiText("Add", "اضافة"), 4, 4, 80);
-    btnEdit = MakeButton(bar, "btnEdit", web::BiText("Edit", "تعديل"), 88, 4, 80);
-    btnDel = MakeButton(bar, "btnDel", web::BiText("Delete", "حذف"), 172, 4, 80);
-    btnPay = MakeButton(bar, "btnPay", web::BiText("Payment", "تسديد"), 256, 4, 90);
-    btnPrintAll = MakeButton(bar, "btnPrintAll", web::BiText("Print All", "طباعة فواتير المطعم"), 350, 4, 150);
-    btnClose = MakeButton(bar, "btnClose", web::BiText("Close", "خروج"), 504, 4, 80);
+    btnAddNewCashInvoice = NewBillButton(bar, "btnAddNewCashInvoice", web::BiText("Add", "اضافة"), 4, 4, 80);
+    btnEdit = NewBillButton(bar, "btnEdit", web::BiText("Edit", "تعديل"), 88, 4, 80);
+    btnDel = NewBillButton(bar, "btnDel", web::BiText("Delete", "حذف"), 172, 4, 80);
+    btnPay = NewBillButton(bar, "btnPay", web::BiText("Payment", "تسديد"), 256, 4, 90);
+    btnPrintAll = NewBillButton(bar, "btnPrintAll", web::BiText("Print All", "طباعة فواتير المطعم"), 350, 4, 150);
+    btnClose = NewBillButton(bar, "btnClose", web::BiText("Close", "خروج"), 504, 4, 80);
 
     auto* filters = new web::Panel(this, "pFilters");
     filters->SetAlign(web::Align::Top);
@@ -102,18 +90,18 @@ TBillsList::TBillsList() : web::Form("BillsList") {
     CustomerName = MakeEdit(filters, "CustomerName", web::BiText("Customer name", "اسم العميل"), 4, 2, 220);
     xCust_ID = MakeEdit(filters, "xCust_ID", web::BiText("#", "#"), 228, 2, 70);
     xCust_ID->SetCharFilter("0123456789");
-    xCust_ID_ = MakeButton(filters, "xCust_ID_", web::BiText("...", "..."), 300, 22, 30);
+    xCust_ID_ = NewBillButton(filters, "xCust_ID_", web::BiText("...", "..."), 300, 22, 30);
     TableID = MakeEdit(filters, "TableID", web::BiText("Table ID", "الطاولة"), 340, 2, 90);
     BillID = MakeEdit(filters, "BillID", web::BiText("Bill no.", "رقم الفاتورة"), 440, 2, 100);
     BillID->SetCharFilter("0123456789");
     BillDate = MakeEdit(filters, "BillDate", web::BiText("Bill Date", "تاريخ الفاتورة"), 550, 2, 110);
     BillDate->SetReadOnly(true);
-    btnBillDate = MakeButton(filters, "btnBillDate", web::BiText("---", "---"), 662, 22, 36);
+    btnBillDate = NewBillButton(filters, "btnBillDate", web::BiText("---", "---"), 662, 22, 36);
     chCashCustomer = new web::CheckBox(filters, "chCashCustomer");
     chCashCustomer->SetBounds(4, 58, 260, 24);
     chCashCustomer->SetCaption(web::BiText("Show Cash Customer only", "اظهار العميل الكاش فقط"));
-    btnFind = MakeButton(filters, "btnFind", web::BiText("Find", "بحث"), 708, 22, 80);
-    btnClearAll = MakeButton(filters, "btnClearAll", web::BiText("Clear", "إخلاء"), 792, 22, 80);
+    btnFind = NewBillButton(filters, "btnFind", web::BiText("Find", "بحث"), 708, 22, 80);
+    btnClearAll = NewBillButton(filters, "btnClearAll", web::BiText("Clear", "إخلاء"), 792, 22, 80);
 
     auto* footer = new web::Panel(this, "pFooter");
     footer->SetAlign(web::Align::Bottom);
@@ -243,7 +231,7 @@ void TBillsList::ClearBillsFilters() {
 
 void TBillsList::UpdateRowButtons() {
     bool has = db.active() && !db.isEmpty();
-    btnPay->SetEnabled(has && MoneyAt(db, "Credits") != MoneyAt(db, "Total_Cost"));
+    btnPay->SetEnabled(has && BillAmount(db, "Credits") != BillAmount(db, "Total_Cost"));
     const db::Field* deleted = has ? db.findField("deleted") : nullptr;
     btnDel->SetEnabled(has && !(deleted && !deleted->isNull() && deleted->value().toInt() != 0));
 }
@@ -277,18 +265,13 @@ void TBillsList::CustomerNumberChanged() {
 }
 
 void TBillsList::PickCustomer() {
-    const bool arabic = ArabicSession();
-    const std::string column = arabic ? "Name_a" : "Name_e";
-    ShowGeneralSearch(
-        [this](web::Form& sender, int result) {
-            auto& search = static_cast<TGeneralSearch&>(sender);
-            if (result != web::mrOk) return;
-            xCust_ID->SetText(std::to_string(search.ResultId));
-            CustomerName->SetText(search.ResultName);
-            G->Invalidate();
-        },
-        "Select Customers.Cust_id , " + column + " From Customers", "Cust_id", column, "#",
-        LangText("اسم العميل", " Cust Name"), 0, "", column, false);
+    ShowCustomerSearch(ArabicSession(), [this](web::Form& sender, int result) {
+        auto& search = static_cast<TGeneralSearch&>(sender);
+        if (result != web::mrOk) return;
+        xCust_ID->SetText(std::to_string(search.ResultId));
+        CustomerName->SetText(search.ResultName);
+        G->Invalidate();
+    });
 }
 
 bool TBillsList::DeleteBill(int BillId) {
@@ -349,7 +332,7 @@ void TBillsList::Button_Click(web::Control& Sender) {
         bill.GetBillInfo(SessionDb(), CurrentBillId());
         ShowRestInvoiceCash(bill);
     } else if (&Sender == btnPay) {
-        if (!db.active() || db.isEmpty() || MoneyAt(db, "Credits") == MoneyAt(db, "Total_Cost")) return;
+        if (!db.active() || db.isEmpty() || BillAmount(db, "Credits") == BillAmount(db, "Total_Cost")) return;
         int id = CurrentBillId();
         TTableDb tdb = SessionDb();
         TBill bill;

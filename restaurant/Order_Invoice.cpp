@@ -22,7 +22,6 @@
 #include "restaurant/Bill_View.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Rest_Invoice.h"
-#include "restaurant/Select_Item.h"
 
 namespace {
 
@@ -40,30 +39,20 @@ TOrderInvoice::TOrderInvoice() : web::Form("OrderInvoice") {
     SetBounds(0, 0, 900, 680);
     SetKeyPreview(true);
 
-    TitlePanel = new web::Panel(this, "TitlePanel");
-    TitlePanel->SetAlign(web::Align::Top);
-    TitlePanel->SetHeight(32);
+    TBillTop top = NewBillTop(this, "TitlePanel", web::BiText("Order Delivered", "الطلبية تم توصيلها"), "btn_Add_db",
+                              "x11dbSpeedButton2");
+    TitlePanel = top.Title;
     TitlePanel->SetCaption(web::BiText("Order Invoice", "فاتورة طلبية"));
-    pBllClosed = new web::Panel(this, "pBllClosed");
-    pBllClosed->SetAlign(web::Align::Top);
-    pBllClosed->SetHeight(28);
-    pBllClosed->SetCaption(web::BiText("Order Delivered", "الطلبية تم توصيلها"));
-    pBllClosed->SetVisible(false);
-
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(36);
-    btn_Add_db = NewBillButton(bar, "btn_Add_db", web::BiText("Add", "إضافة"), 4, 4, 70);
-    btn_save_db = NewBillButton(bar, "btn_save_db", web::BiText("Save [F12]", "حفظ [F12]"), 78, 4, 100);
-    btnCancel_db = NewBillButton(bar, "btnCancel_db", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 182, 4, 135);
-    btn_del_db = NewBillButton(bar, "btn_del_db", web::BiText("Delete ", "حذف"), 321, 4, 75);
-    btnPay = NewBillButton(bar, "btnPay", web::BiText("Payment[F11]", "تسديد [F11]"), 400, 4, 130);
-    btnPrint_db = NewBillButton(bar, "btnPrint_db", web::BiText("Print[F10]", "طباعة[F10]"), 534, 4, 105);
-    btnRefresh = NewBillButton(bar, "btnRefresh", web::BiText("Refresh", "تحديث"), 643, 4, 85);
-    x11dbSpeedButton2 = NewBillButton(bar, "x11dbSpeedButton2", web::BiText("Close", "خروج"), 732, 4, 70);
-    cbPrintPreview = new web::CheckBox(bar, "cbPrintPreview");
-    cbPrintPreview->SetCaption(web::BiText("Preview before print", "معاينة قبل الطباعة"));
-    cbPrintPreview->SetVisible(false);
+    pBllClosed = top.Banner;
+    btn_Add_db = top.Add;
+    btn_save_db = top.Save;
+    btnCancel_db = top.Cancel;
+    btn_del_db = top.Delete;
+    btnPay = top.Pay;
+    btnPrint_db = top.Print;
+    btnRefresh = top.Refresh;
+    x11dbSpeedButton2 = top.Close;
+    cbPrintPreview = top.Preview;
 
     PMaster = new web::Panel(this, "PMaster");
     PMaster->SetAlign(web::Align::Top);
@@ -89,40 +78,22 @@ TOrderInvoice::TOrderInvoice() : web::Form("OrderInvoice") {
     xShip_addr = new web::Memo(PMaster, "xShip_addr");
     xShip_addr->SetBounds(362, 72, 300, 56);
     xShip_addr->SetMaxLength(250);
-    NewBillLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, 136, 80);
-    xDisc = new web::Edit(PMaster, "xDisc");
-    xDisc->SetBounds(90, 136, 90, 26);
-    xDisc->SetCharFilter("0123456789.");
-    NewBillLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, 136, 60);
-    xAdded_Tax_amount = NewBillLabel(PMaster, "xAdded_Tax_amount", "", 252, 136, 90);
-    NewBillLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, 136, 90);
-    xAdded_Tax_Perc = NewBillLabel(PMaster, "xAdded_Tax_Perc", "", 442, 136, 60);
-    NewBillLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, 168, 80);
-    xCredits = NewBillLabel(PMaster, "xCredits", "", 90, 168, 90);
-    NewBillLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, 168, 80);
-    xRemainder = NewBillLabel(PMaster, "xRemainder", "", 272, 168, 90);
-    NewBillLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), 680, 8, 120);
-    pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
-    pTotalPrice->SetBounds(680, 36, 190, 60);
+    const TBillAmounts amounts = NewBillAmounts(PMaster, 136, 168, 680, 190);
+    xDisc = amounts.Disc;
+    xAdded_Tax_amount = amounts.Tax;
+    xAdded_Tax_Perc = amounts.TaxPerc;
+    pTotalPrice = amounts.Total;
+    xCredits = amounts.Credits;
+    xRemainder = amounts.Remainder;
 
-    pDetails = new web::Panel(this, "pDetails");
-    pDetails->SetAlign(web::Align::Client);
-    btn_add_db2 = NewBillButton(pDetails, "btn_add_db2", web::BiText("Add [F7]", "إضافة [F7]"), 4, 4, 96);
-    btnSave_db2 = NewBillButton(pDetails, "btnSave_db2", web::BiText("Save [F12]", "حفظ [F12]"), 108, 4, 100);
-    btnCancel_db2 = NewBillButton(pDetails, "btnCancel_db2", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 212, 4, 135);
-    btnDel_db2 = NewBillButton(pDetails, "btnDel_db2", web::BiText("Delete [Ctrl+Del]", "حذف [Ctrl+Del]"), 351, 4, 155);
-    NewBillLabel(pDetails, "lQty", web::BiText("Qty", "الكمية"), 516, 6, 50);
-    xQty = new web::Edit(pDetails, "xQty");
-    xQty->SetBounds(566, 4, 80, 26);
-    xQty->SetCharFilter("0123456789.");
-    G = new web::DBGrid(pDetails, "G");
-    G->SetBounds(4, 40, 860, 330);
-    G->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
-    G->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
-    G->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);
-    G->AddColumn("Qty", web::BiText("Qty", "الكمية"), 100);
-    G->AddColumn("Rate", web::BiText("Price", "السعر"), 120);
-    G->AddColumn("Price", web::BiText("Total Price", "الاجمالي"), 140);
+    TBillLines lines = NewBillLines(this, "btn_add_db2", 330);
+    pDetails = lines.Panel;
+    btn_add_db2 = lines.Add;
+    btnSave_db2 = lines.Save;
+    btnCancel_db2 = lines.Cancel;
+    btnDel_db2 = lines.Delete;
+    xQty = lines.Qty;
+    G = lines.Grid;
 
     Timer1 = new web::Timer(this, "Timer1");
     Timer1->SetInterval(500);
@@ -207,13 +178,8 @@ void TOrderInvoice::BindEvents() {
         order_->DeleteBill();
         if (!order_->db.active() || order_->db.isEmpty()) Close();
     });
-    on(btn_add_db2, [this] { order_->HandleKey(TBillKey::F7); });
-    on(btnSave_db2, [this] { order_->SaveLine(); });
-    on(btnCancel_db2, [this] { order_->CancelEdits(); });
-    on(btnDel_db2, [this] { order_->DeleteLine(); });
-    on(btnPay, [this] { order_->HandleKey(TBillKey::F11); });
-    on(btnPrint_db, [this] { order_->HandleKey(TBillKey::F10); });
-    on(btnRefresh, [this] { order_->Reload(); });
+    BindBillActionButtons(*order_, {btn_add_db2, btnSave_db2, btnCancel_db2, btnDel_db2, btnPay, btnPrint_db, btnRefresh},
+                          [this](const std::function<void()>& action) { Guard(action); });
     on(xOrder_date, [this] { PickDate(); });
     on(xCust_id_, [this] { PickCustomer(); });
     x11dbSpeedButton2->OnClick = [this](web::Control&) { Close(); };
@@ -260,14 +226,7 @@ void TOrderInvoice::BindHeaderEdits() {
 }
 
 void TOrderInvoice::OpenPicker() {
-    ShowSelectItem([this](web::Form& sender, int result) {
-        auto& picker = static_cast<TUniFormSelectItem&>(sender);
-        if (result == web::mrOk && picker.ResultItemId != 0)
-            Guard([&] {
-                order_->ChooseItem(picker.ResultItemId, picker.ResultPrice);
-                xQty->SetFocus();
-            });
-    });
+    PickBillItem(*order_, [this](const std::function<void()>& action) { Guard(action); }, xQty);
 }
 
 void TOrderInvoice::PickCustomer() {
@@ -331,12 +290,7 @@ void TOrderInvoice::ShowOrder() {
     CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
     xPhone->SetText(text("Phone"));
     xShip_addr->SetText(text("Ship_addr"));
-    xDisc->SetText(has ? BillAmountText(h, "Disc") : "");
-    xAdded_Tax_amount->SetCaption(has ? BillAmountText(h, "Added_Tax_amount") : "");
-    xAdded_Tax_Perc->SetCaption(has ? BillAmountText(h, "Added_Tax_Perc") : "");
-    pTotalPrice->SetCaption(has ? BillAmountText(h, "Total_cost") : "");
-    xCredits->SetCaption(has ? BillAmountText(h, "Credits") : "");
-    xRemainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
+    ShowBillAmounts({xDisc, xAdded_Tax_amount, xAdded_Tax_Perc, pTotalPrice, xCredits, xRemainder}, h, has);
     bool delivered = o.Locked();
     pBllClosed->SetVisible(delivered);
     PMaster->SetEnabled(!delivered);

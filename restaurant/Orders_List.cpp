@@ -28,11 +28,6 @@ namespace {
 
 const char* const kScreenKey = "Orders_List";
 
-db::Money AmountOf(const db::DataSet& ds, const char* field) {
-    const db::Field* f = ds.findField(field);
-    return (!f || f->isNull()) ? db::Money() : f->asCurrency();
-}
-
 web::Edit* NewFilterEdit(web::Control* parent, const char* name, int left, int top, int width) {
     auto* e = new web::Edit(parent, name);
     e->SetBounds(left, top, width, 26);
@@ -239,8 +234,8 @@ std::function<void()> TOrdersList::ReloadLater(int OrderId) {
 
 void TOrdersList::AfterScroll() {
     bool has = db.active() && !db.isEmpty();
-    db::Money total = has ? AmountOf(db, "Total_Cost") : db::Money();
-    db::Money credits = has ? AmountOf(db, "Credits") : db::Money();
+    db::Money total = has ? BillAmount(db, "Total_Cost") : db::Money();
+    db::Money credits = has ? BillAmount(db, "Credits") : db::Money();
     btnPay->SetEnabled(has && credits != total);
     btnDivered->SetEnabled(has && !(db["Delivered"].isNull() ? false : db["Delivered"].asBoolean()));
     if (has && credits == total) DbExec("Update Orders set Paid = 1 Where Order_ID=" + std::to_string(CurrentOrderId()));
@@ -248,8 +243,8 @@ void TOrdersList::AfterScroll() {
 
 void TOrdersList::Pay() {
     if (!db.active() || db.isEmpty()) return;
-    db::Money total = AmountOf(db, "Total_Cost");
-    db::Money credits = AmountOf(db, "Credits");
+    db::Money total = BillAmount(db, "Total_Cost");
+    db::Money credits = BillAmount(db, "Credits");
     if (credits == total) return;
     int id = CurrentOrderId();
     int cust = db["Cust_id"].isNull() ? 0 : db["Cust_id"].asInteger();

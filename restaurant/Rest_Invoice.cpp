@@ -23,34 +23,11 @@
 #include "platform/web/StdControls.h"
 #include "platform/web/Timer.h"
 #include "restaurant/Bill_Totals.h"
+#include "restaurant/Bill_View.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Select_Item.h"
 #include "restaurant/Table_State.h"
 #include "restaurant/Vela_Table.h"
-
-namespace {
-
-web::SpeedButton* MakeButton(web::Control* parent, const char* name, web::BiText caption, int left, int top,
-                             int width = 96) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, top, width, 28);
-    b->SetCaption(std::move(caption));
-    return b;
-}
-
-web::Label* MakeLabel(web::Control* parent, const char* name, web::BiText caption, int left, int top, int width) {
-    auto* l = new web::Label(parent, name);
-    l->SetBounds(left, top, width, 24);
-    l->SetCaption(std::move(caption));
-    return l;
-}
-
-std::string MoneyText(const db::DataSet& ds, const char* field) {
-    const db::Field* f = ds.findField(field);
-    return (!f || f->isNull()) ? "0" : f->asCurrency().toString();
-}
-
-}  // namespace
 
 TBillFormEnv BillSessionEnv(const TBillFormKind& Kind) {
     TBillFormEnv e;
@@ -78,83 +55,55 @@ TRestInvoice::TRestInvoice(const TBillFormKind& Kind, const char* FormName) : we
     SetBounds(0, 0, 900, 640);
     SetKeyPreview(true);
 
-    TableName = new web::Panel(this, "TableName");
-    TableName->SetAlign(web::Align::Top);
-    TableName->SetHeight(32);
-    pBllClosed = new web::Panel(this, "pBllClosed");
-    pBllClosed->SetAlign(web::Align::Top);
-    pBllClosed->SetHeight(28);
-    pBllClosed->SetCaption(web::BiText("Bill Closed", "الفاتورة مغلقة"));
-    pBllClosed->SetVisible(false);
-
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(36);
-    btn_add_db = MakeButton(bar, "btn_add_db", web::BiText("Add", "إضافة"), 4, 4, 70);
-    btn_save_db = MakeButton(bar, "btn_save_db", web::BiText("Save [F12]", "حفظ [F12]"), 78, 4, 100);
-    btnCancel_db = MakeButton(bar, "btnCancel_db", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 182, 4, 135);
-    btn_del_db = MakeButton(bar, "btn_del_db", web::BiText("Delete ", "حذف"), 321, 4, 75);
-    btnPay = MakeButton(bar, "btnPay", web::BiText("Payment[F11]", "تسديد [F11]"), 400, 4, 130);
-    btnPrint_db = MakeButton(bar, "btnPrint_db", web::BiText("Print[F10]", "طباعة[F10]"), 534, 4, 105);
-    btnRefresh = MakeButton(bar, "btnRefresh", web::BiText("Refresh", "تحديث"), 643, 4, 85);
-    x11dbSpeedButton6 = MakeButton(bar, "x11dbSpeedButton6", web::BiText("Close", "خروج"), 732, 4, 70);
+    TBillTop top = NewBillTop(this, "TableName", web::BiText("Bill Closed", "الفاتورة مغلقة"), "btn_add_db",
+                              "x11dbSpeedButton6");
+    TableName = top.Title;
+    pBllClosed = top.Banner;
+    btn_add_db = top.Add;
+    btn_save_db = top.Save;
+    btnCancel_db = top.Cancel;
+    btn_del_db = top.Delete;
+    btnPay = top.Pay;
+    btnPrint_db = top.Print;
+    btnRefresh = top.Refresh;
+    x11dbSpeedButton6 = top.Close;
     x11dbSpeedButton6->SetHint("إهمال التعديلات");
-    cbPrintPreview = new web::CheckBox(bar, "cbPrintPreview");
-    cbPrintPreview->SetCaption(web::BiText("Preview before print", "معاينة قبل الطباعة"));
-    cbPrintPreview->SetVisible(false);
+    cbPrintPreview = top.Preview;
 
     PMaster = new web::Panel(this, "PMaster");
     PMaster->SetAlign(web::Align::Top);
     PMaster->SetHeight(130);
-    MakeLabel(PMaster, "lBill_id", web::BiText("Bill id", "رقم الفاتورة"), 8, 8, 80);
-    xBill_id = MakeLabel(PMaster, "xBill_id", "", 90, 8, 90);
-    MakeLabel(PMaster, "lDate", web::BiText("Date", "التاريخ"), 190, 8, 50);
-    UniDBEdit2 = MakeLabel(PMaster, "UniDBEdit2", "", 242, 8, 110);
-    MakeLabel(PMaster, "lTime", web::BiText("Time", "الوقت"), 360, 8, 50);
-    sBillTime = MakeLabel(PMaster, "sBillTime", "", 412, 8, 70);
-    MakeLabel(PMaster, "lCust", web::BiText("Customer", "العميل"), 8, 40, 80);
+    NewBillLabel(PMaster, "lBill_id", web::BiText("Bill id", "رقم الفاتورة"), 8, 8, 80);
+    xBill_id = NewBillLabel(PMaster, "xBill_id", "", 90, 8, 90);
+    NewBillLabel(PMaster, "lDate", web::BiText("Date", "التاريخ"), 190, 8, 50);
+    UniDBEdit2 = NewBillLabel(PMaster, "UniDBEdit2", "", 242, 8, 110);
+    NewBillLabel(PMaster, "lTime", web::BiText("Time", "الوقت"), 360, 8, 50);
+    sBillTime = NewBillLabel(PMaster, "sBillTime", "", 412, 8, 70);
+    NewBillLabel(PMaster, "lCust", web::BiText("Customer", "العميل"), 8, 40, 80);
     xCust_id = new web::Edit(PMaster, "xCust_id");
     xCust_id->SetBounds(90, 40, 90, 26);
     xCust_id->SetCharFilter("0123456789");
-    CustomerName = MakeLabel(PMaster, "CustomerName", "", 190, 40, 250);
-    btnNewCust = MakeButton(PMaster, "btnNewCust", web::BiText("New", "جديد"), 450, 40, 60);
-    MakeLabel(PMaster, "lNotes", web::BiText("Notes", "الملاحظات"), 560, 100, 70);
+    CustomerName = NewBillLabel(PMaster, "CustomerName", "", 190, 40, 250);
+    btnNewCust = NewBillButton(PMaster, "btnNewCust", web::BiText("New", "جديد"), 450, 40, 60);
+    NewBillLabel(PMaster, "lNotes", web::BiText("Notes", "الملاحظات"), 560, 100, 70);
     dlBillNotes = new web::ComboBox(PMaster, "dlBillNotes");
     dlBillNotes->SetBounds(632, 100, 220, 26);
-    MakeLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, 72, 80);
-    xDisc = new web::Edit(PMaster, "xDisc");
-    xDisc->SetBounds(90, 72, 90, 26);
-    xDisc->SetCharFilter("0123456789.");
-    MakeLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, 72, 60);
-    xAdded_Tax_amount = MakeLabel(PMaster, "xAdded_Tax_amount", "", 252, 72, 90);
-    MakeLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, 72, 90);
-    xAdded_Tax_Perc = MakeLabel(PMaster, "xAdded_Tax_Perc", "", 442, 72, 60);
-    MakeLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, 102, 80);
-    xCredits = MakeLabel(PMaster, "xCredits", "", 90, 102, 90);
-    MakeLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, 102, 80);
-    xRemainder = MakeLabel(PMaster, "xRemainder", "", 272, 102, 90);
-    MakeLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), 560, 8, 120);
-    pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
-    pTotalPrice->SetBounds(560, 36, 200, 60);
+    const TBillAmounts amounts = NewBillAmounts(PMaster, 72, 102, 560, 200);
+    xDisc = amounts.Disc;
+    xAdded_Tax_amount = amounts.Tax;
+    xAdded_Tax_Perc = amounts.TaxPerc;
+    pTotalPrice = amounts.Total;
+    xCredits = amounts.Credits;
+    xRemainder = amounts.Remainder;
 
-    pDetails = new web::Panel(this, "pDetails");
-    pDetails->SetAlign(web::Align::Client);
-    btn_Add_db2 = MakeButton(pDetails, "btn_Add_db2", web::BiText("Add [F7]", "إضافة [F7]"), 4, 4);
-    btnSave_db2 = MakeButton(pDetails, "btnSave_db2", web::BiText("Save [F12]", "حفظ [F12]"), 108, 4, 100);
-    btnCancel_db2 = MakeButton(pDetails, "btnCancel_db2", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 212, 4, 135);
-    btnDel_db2 = MakeButton(pDetails, "btnDel_db2", web::BiText("Delete [Ctrl+Del]", "حذف [Ctrl+Del]"), 351, 4, 155);
-    MakeLabel(pDetails, "lQty", web::BiText("Qty", "الكمية"), 516, 6, 50);
-    xQty = new web::Edit(pDetails, "xQty");
-    xQty->SetBounds(566, 4, 80, 26);
-    xQty->SetCharFilter("0123456789.");
-    G = new web::DBGrid(pDetails, "G");
-    G->SetBounds(4, 40, 860, 360);
-    G->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
-    G->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
-    G->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);  // the Arabic name in both languages
-    G->AddColumn("Qty", web::BiText("Qty", "الكمية"), 100);
-    G->AddColumn("Rate", web::BiText("Price", "السعر"), 120);
-    G->AddColumn("Price", web::BiText("Total Price", "الاجمالي"), 140);
+    TBillLines lines = NewBillLines(this, "btn_Add_db2", 360);
+    pDetails = lines.Panel;
+    btn_Add_db2 = lines.Add;
+    btnSave_db2 = lines.Save;
+    btnCancel_db2 = lines.Cancel;
+    btnDel_db2 = lines.Delete;
+    xQty = lines.Qty;
+    G = lines.Grid;
 
     Timer1 = new web::Timer(this, "Timer1");
     Timer1->SetInterval(500);
@@ -205,14 +154,7 @@ void TRestInvoice::BindEdits() {
     b.Close = [this] { Close(); };
 
     OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
-        TBillKey key = TBillKey::Other;
-        if (k.Is("F7")) key = TBillKey::F7;
-        else if (k.Is("F10")) key = TBillKey::F10;
-        else if (k.Is("F11")) key = TBillKey::F11;
-        else if (k.Is("F12")) key = TBillKey::F12;
-        else if (k.Is("Delete", true)) key = TBillKey::CtrlDelete;
-        else if (k.Is("z", true) || k.Is("Z", true)) key = TBillKey::CtrlZ;
-        else if (k.Is("x", true) || k.Is("X", true)) key = TBillKey::CtrlX;
+        TBillKey key = BillKeyOf(k);
         if (key == TBillKey::Other) return;
         k.handled = true;
         Guard([&] { bill_->HandleKey(key); });
@@ -230,24 +172,14 @@ void TRestInvoice::BindEdits() {
         bill_->DeleteBill();
         if (!bill_->db.active() || bill_->db.isEmpty()) Close();
     });
-    on(btn_Add_db2, [this] { bill_->HandleKey(TBillKey::F7); });
-    on(btnSave_db2, [this] { bill_->SaveLine(); });
-    on(btnCancel_db2, [this] { bill_->CancelEdits(); });
-    on(btnDel_db2, [this] { bill_->DeleteLine(); });
-    on(btnPay, [this] { bill_->HandleKey(TBillKey::F11); });
-    on(btnPrint_db, [this] { bill_->HandleKey(TBillKey::F10); });  // saves first, as F10 does
-    on(btnRefresh, [this] { bill_->Reload(); });
+    BindBillActionButtons(*bill_, {btn_Add_db2, btnSave_db2, btnCancel_db2, btnDel_db2, btnPay, btnPrint_db, btnRefresh},
+                          [this](const std::function<void()>& action) { Guard(action); });
     x11dbSpeedButton6->OnClick = [this](web::Control&) { Close(); };
     btnNewCust->OnClick = [](web::Control&) { OpenScreen("Cust_Edit_New"); };
 
     xDisc->OnChange = [this](web::Control&) {
         if (showing_) return;
-        Guard([&] {
-            auto m = db::Money::parse(xDisc->Text().empty() ? "0" : xDisc->Text());
-            if (!m) MsgAndAbort(Arabic() ? kMsgInvalidDiscount.Arabic : kMsgInvalidDiscount.English, this);
-            if (!bill_->db.inEditMode()) bill_->db.edit();
-            bill_->db["Disc"].setAsCurrency(*m);
-        });
+        Guard([&] { TypeBillDiscount(*bill_, xDisc->Text(), this); });
     };
     dlBillNotes->OnChange = [this](web::Control&) {
         if (showing_) return;
@@ -270,24 +202,7 @@ void TRestInvoice::BindEdits() {
     };
     xQty->OnChange = [this](web::Control&) {
         if (showing_) return;
-        Guard([&] {
-            if (xQty->Text().empty() || !bill_->db2.active() || (bill_->db2.isEmpty() && !bill_->db2.inEditMode()))
-                return;
-            auto m = db::Money::parse(xQty->Text());
-            // A quantity whose line price no amount can hold is no number either.
-            auto amount = [&](const char* f) {
-                const db::Field& x = bill_->db2[f];
-                return x.isNull() ? db::Money() : x.asCurrency();
-            };
-            try {
-                if (m) LinePrice(amount("Rate"), amount("Added_Tax_amount"), *m);
-            } catch (const db::MoneyOverflow&) {
-                m.reset();
-            }
-            if (!m) MsgAndAbort(IncorrectNumberMessage(), this);
-            if (!bill_->db2.inEditMode()) bill_->db2.edit();
-            bill_->db2["Qty"].setAsCurrency(*m);
-        });
+        Guard([&] { TypeLineQuantity(*bill_, xQty->Text(), this); });
     };
     G->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
         if (!k.Is(" ") || G->SelectedIndex() > 1) return;
@@ -305,14 +220,7 @@ void TRestInvoice::BindEdits() {
 }
 
 void TRestInvoice::OpenPicker() {
-    ShowSelectItem([this](web::Form& sender, int result) {
-        auto& picker = static_cast<TUniFormSelectItem&>(sender);
-        if (result == web::mrOk && picker.ResultItemId != 0)
-            Guard([&] {
-                bill_->ChooseItem(picker.ResultItemId, picker.ResultPrice);
-                xQty->SetFocus();
-            });
-    });
+    PickBillItem(*bill_, [this](const std::function<void()>& action) { Guard(action); }, xQty);
 }
 
 void TRestInvoice::SetTable(int UnitId) {
@@ -356,12 +264,7 @@ void TRestInvoice::ShowBill() {
     sBillTime->SetCaption(has ? std::to_string(time / 100) + ":" + std::to_string(time % 100 + 100).substr(1) : "");
     xCust_id->SetText(text("Cust_id") == "0" ? "" : text("Cust_id"));
     CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
-    xDisc->SetText(has ? MoneyText(h, "Disc") : "");
-    xAdded_Tax_amount->SetCaption(has ? MoneyText(h, "Added_Tax_amount") : "");
-    xAdded_Tax_Perc->SetCaption(has ? MoneyText(h, "Added_Tax_Perc") : "");
-    pTotalPrice->SetCaption(has ? MoneyText(h, "Total_cost") : "");
-    xCredits->SetCaption(has ? MoneyText(h, "Credits") : "");
-    xRemainder->SetCaption(has ? MoneyText(h, "Remainder") : "");
+    ShowBillAmounts({xDisc, xAdded_Tax_amount, xAdded_Tax_Perc, pTotalPrice, xCredits, xRemainder}, h, has);
     int notes = has && !h["Notes_id"].isNull() ? h["Notes_id"].asInteger() : 0;
     int chosen = -1;
     for (std::size_t i = 0; i < dlBillNotes->Items().size(); ++i)
@@ -378,17 +281,11 @@ void TRestInvoice::ShowBill() {
     bool lines = l.active() && l.recordCount() > 0;
     xCust_id->SetEnabled(!lines);
     btnNewCust->SetEnabled(!lines);
-    xQty->SetText(l.active() && (l.inEditMode() || !l.isEmpty()) ? MoneyText(l, "Qty") : "");
+    xQty->SetText(l.active() && (l.inEditMode() || !l.isEmpty()) ? BillAmountText(l, "Qty") : "");
 
-    bool editing = h.active() && h.inEditMode();
-    btn_save_db->SetEnabled(editing);
-    btnCancel_db->SetEnabled(editing);
-    btn_add_db->SetEnabled(!editing);
+    ShowBillRecordButtons(b, {btn_add_db, btn_save_db, btnCancel_db, btn_del_db, btnSave_db2, btnCancel_db2, btnDel_db2});
+    // A closed table bill keeps its Delete button: deleting it is refused with its own message.
     btn_del_db->SetEnabled(has);
-    bool lineEditing = l.active() && l.inEditMode();
-    btnSave_db2->SetEnabled(lineEditing);
-    btnCancel_db2->SetEnabled(lineEditing);
-    btnDel_db2->SetEnabled(l.active() && !l.isEmpty());
     showing_ = false;
 }
 

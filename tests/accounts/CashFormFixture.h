@@ -2,27 +2,20 @@
 // The accounts fixture with what the cash forms need besides: report templates and a cache
 // folder for printing, a group (1) with two users, cashier 7 (the session's user) and manager 8,
 // the refusal of rights, and the text of the report last printed.
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/accounts/LedgerFixture.h"
 
 namespace accountstest {
 
-class CashFormTest : public LedgerDbTest {
+class CashFormTest : public LedgerFormTest {
 protected:
-    web::HarnessOptions Options() override {
-        web::HarnessOptions o;
-        o.cacheRoot = std::filesystem::path(dir.str()) / "cache";
-        return o;
-    }
     void SetUp() override {
-        LedgerDbTest::SetUp();
+        LedgerFormTest::SetUp();
         if (IsSkipped()) return;
-        std::filesystem::copy(std::filesystem::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports",
-                              std::filesystem::path(dir.str()) / "Reports");
         conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (1, 0, 'Staff')");
         conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (7, 1, 'cashier')");
         conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (8, 1, 'manager')");
@@ -41,19 +34,12 @@ protected:
     // $TORVANE_KEEP_PDF when that is set; empty when nothing was printed.
     std::string PrintedText(const std::string& KeepAs) {
         namespace fs = std::filesystem;
-        fs::path pdf;
-        for (auto& e : fs::directory_iterator(h->GetSession().CacheFolder()))
-            if (e.path().extension() == ".pdf") pdf = e.path();
-        if (pdf.empty()) return {};
+        const std::vector<fs::path> pdfs = CachePdfs();
+        if (pdfs.empty()) return {};
+        const fs::path& pdf = pdfs.back();
         if (const char* keep = std::getenv("TORVANE_KEEP_PDF"))
             fs::copy_file(pdf, fs::path(keep) / KeepAs, fs::copy_options::overwrite_existing);
-        std::string text;
-        if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-            pclose(p);
-        }
+        std::string text = PdfText(pdf);
         fs::remove(pdf);
         return text;
     }

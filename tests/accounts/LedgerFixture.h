@@ -1,7 +1,6 @@
 #pragma once
 // A database with the system's schema reached through a started harness session whose module
 // holds the connection (as a logged-in browser session has it), for the accounts tests.
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "core/MainModule.h"
 #include "platform/os/Clock.h"
 #include "platform/web/Harness.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/core/SchemaFixture.h"
 
@@ -128,16 +128,7 @@ protected:
             if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
         return pdfs;
     }
-    static std::string PdfText(const std::filesystem::path& pdf) {
-        std::string out;
-        if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
+    static std::string PdfText(const std::filesystem::path& pdf) { return testsupport::PdfText(pdf); }
 };
 
 }  // namespace accountstest

@@ -8,23 +8,21 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "tests/core/SchemaFixture.h"
+#include "tests/core/SessionHarness.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace coretest {
 
-class LookupFormTest : public schematest::SchemaDbTest {
+class LookupFormTest : public schematest::SchemaDbTest, protected SessionHarness {
 protected:
     void SetUp() override {
         SchemaDbTest::SetUp();
         if (IsSkipped()) return;
-        harness.Run([&] {
-            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
-            harness.GetSession().SetState(m);
-            m->Conn.Adopt(open());
-            m->UserInfo.User_id = 7;
-            m->UserInfo.User_name = "manager";
-            module = m.get();
+        InstallModule([&](TUniMainModule& m) {
+            m.Conn.Adopt(open());
+            m.UserInfo.User_id = 7;
+            m.UserInfo.User_name = "manager";
         });
     }
     // The user's right for one screen; other screens stay allowed.
@@ -40,15 +38,6 @@ protected:
     // Templates come from the source tree's resources.
     void UseSourceReports() { module->DataFolder = (testsupport::SourceDir() / "resources/files/").string(); }
     std::string NewestPdfText() { return testsupport::NewestPdfText(harness.GetSession().CacheFolder()); }
-    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
-        web::HarnessOptions o;
-        o.cacheRoot = dir.path();
-        return o;
-    }
-
-    testsupport::TempDir cache;
-    web::Harness harness{WithCache(cache)};
-    TUniMainModule* module = nullptr;
 };
 
 }  // namespace coretest

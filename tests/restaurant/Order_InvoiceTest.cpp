@@ -10,7 +10,7 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Select_Item.h"
-#include "tests/restaurant/PdfText.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -192,7 +192,7 @@ TEST_P(OrderInvoiceForm, PrintsTheReceiptWithPhoneAndAddress) {
     module->SetupData.RecieptInfoOrd.Footer1 = "Fast delivery";
     SavedOrder(f);
     harness.Key(f, "F10");
-    std::string text = floortest::NewestPdfText(harness.GetSession().CacheFolder());
+    std::string text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"Order no: 1", "0501234567", "12 Palm Street", "Tea", "11.50", "waiter", "Fast delivery"})
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 }

@@ -11,7 +11,7 @@
 #include "restaurant/General_Search.h"
 #include "restaurant/Order_Invoice.h"
 #include "restaurant/Orders_List_Sql.h"
-#include "tests/restaurant/PdfText.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST_P(OrdersListForm, PrintAllListsTheOrders) {
     harness.Type(*f.CustomerName, "ali");
     harness.Click(*f.btnPrintAll);
     EXPECT_TRUE(harness.Messages().empty());
-    std::string text = floortest::NewestPdfText(harness.GetSession().CacheFolder());
+    std::string text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"Orders list", "Ali Baba", "0507", "1,000.50", "1,015.50"})
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
     EXPECT_EQ(text.find("Mona"), std::string::npos);

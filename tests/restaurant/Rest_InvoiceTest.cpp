@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "core/MainModule.h"
@@ -15,6 +14,7 @@
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Select_Item.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 
@@ -135,22 +135,6 @@ TEST_P(RestInvoiceForm, ClosedBillBlinksAndLocksAndNotesAreKept) {
     EXPECT_EQ(harness.Messages().back(), "Invoice is closed, you can not delete it");
 }
 
-// The text pdftotext reads from the newest PDF of the session's cache folder.
-std::string NewestPdfText(const std::filesystem::path& folder) {
-    std::filesystem::path newest;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".pdf" && (newest.empty() || e.last_write_time() > std::filesystem::last_write_time(newest)))
-            newest = e.path();
-    if (newest.empty()) return {};
-    std::string out;
-    FILE* p = popen(("pdftotext -layout '" + newest.string() + "' -").c_str(), "r");
-    if (!p) return {};
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
     module->SetupData.UseReceiptinInv = true;
@@ -163,13 +147,13 @@ TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     Pick(1);
     harness.Click(*f.btnPrint_db);  // the pending line is saved before printing
     EXPECT_EQ(Amount("SELECT Total_cost FROM Bill"), M("27.6"));
-    std::string text = NewestPdfText(harness.GetSession().CacheFolder());
+    std::string text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"Tea", "Coffee", "VAT 15", "3.60", "27.60", "waiter", "Thanks"})
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 
     harness.Run([&] { module->SetRTL(true); });
     harness.Click(*f.btnPrint_db);
-    text = NewestPdfText(harness.GetSession().CacheFolder());
+    text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"شاي", "قهوة", "27.60"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 }
 

@@ -8,24 +8,22 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "restaurant/Rest_Invoice.h"
+#include "tests/core/SessionHarness.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace floortest {
 
-class SessionFormTest : public FloorDbTest {
+class SessionFormTest : public FloorDbTest, protected coretest::SessionHarness {
 protected:
     void SetUp() override {
         FloorDbTest::SetUp();
         if (IsSkipped()) return;
-        harness.Run([&] {
-            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
-            harness.GetSession().SetState(m);
-            m->Conn.Adopt(open());
-            m->UserInfo.User_id = 7;
-            m->UserInfo.User_name = "waiter";
-            m->SetupData.Taxpercentage = M("15");
-            module = m.get();
+        InstallModule([&](TUniMainModule& m) {
+            m.Conn.Adopt(open());
+            m.UserInfo.User_id = 7;
+            m.UserInfo.User_name = "waiter";
+            m.SetupData.Taxpercentage = M("15");
         });
     }
     // The bill form of a table, as the floor plan opens it.
@@ -35,15 +33,6 @@ protected:
         EXPECT_NE(f, nullptr);
         return *f;
     }
-    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
-        web::HarnessOptions o;
-        o.cacheRoot = dir.path();
-        return o;
-    }
-
-    testsupport::TempDir cache;
-    web::Harness harness{WithCache(cache)};
-    TUniMainModule* module = nullptr;
 };
 
 }  // namespace floortest
