@@ -12,7 +12,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/Inputs.h"
 #include "restaurant/Reciept_Order_Options.h"
-#include "tests/restaurant/PdfText.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -55,7 +55,7 @@ protected:
         });
         return stored;
     }
-    std::string Pdf() { return floortest::NewestPdfText(harness.GetSession().CacheFolder()); }
+    std::string Pdf() { return testsupport::NewestPdfText(harness.GetSession().CacheFolder()); }
 
     testsupport::TempDir data;
 };
