@@ -1,13 +1,17 @@
 #include "core/Select_New_Connection.h"
 
 #include "complib/T11_Text.h"
+
+#include <filesystem>
 #include "core/Common_Types.h"
+#include "core/DB_Migration.h"
 #include "core/Embedded_Default.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "complib/T11_Ini.h"
 #include "platform/os/Text.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/Dialogs.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/PageControl.h"
 #include "platform/web/Session.h"
@@ -73,6 +77,13 @@ web::Edit* NewEdit(web::Control* parent, const char* name, int left, int top, in
     return e;
 }
 
+// A caption and its edit on one row of a group: the caption at the left, the edit from EditLeft.
+web::Edit* LabelledEdit(web::Control* parent, web::Label*& label, const char* labelName, web::BiText caption,
+                        const char* editName, int top, int editLeft) {
+    label = NewLabel(parent, labelName, std::move(caption), 10, top + 4, editLeft - 20);
+    return NewEdit(parent, editName, editLeft, top, 440 - editLeft);
+}
+
 web::Panel* NewGroup(web::Control* parent, const char* name, int top, int height) {
     auto* p = new web::Panel(parent, name);
     p->SetBounds(30, top, 460, height);
@@ -113,7 +124,7 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     (void)kFxRegistered;
     AddMsgHolder(DBDQLFx);
     SetCaption(web::BiText("New Connection", "اتصال جديد"));
-    SetBounds(0, 0, 540, 440);
+    SetBounds(0, 0, 540, 540);
 
     Toolbar = new web::Panel(this, "Toolbar");
     Toolbar->SetAlign(web::Align::Bottom);
@@ -144,29 +155,49 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     rgLogin->SetItems({web::BiText("Use the server's own authentication", "استخدام توثيق الخادم"),
                        web::BiText("Use a specific user name and password", "استخدام اسم مستخدم وكلمة مرور")});
     gbUserPassword = NewGroup(Page2, "gbUserPassword", 150, 90);
-    lUsername = NewLabel(gbUserPassword, "lUsername", web::BiText("User Name", "اسم المستخدم"), 10, 12, 110);
-    eUserName = NewEdit(gbUserPassword, "eUserName", 130, 8, 310);
+    eUserName = LabelledEdit(gbUserPassword, lUsername, "lUsername", web::BiText("User Name", "اسم المستخدم"),
+                             "eUserName", 8, 130);
     eUserName->SetMaxLength(63);
-    lPassword = NewLabel(gbUserPassword, "lPassword", web::BiText("Password", "كلمة المرور"), 10, 50, 110);
-    ePassword = NewEdit(gbUserPassword, "ePassword", 130, 46, 310);
+    ePassword = LabelledEdit(gbUserPassword, lPassword, "lPassword", web::BiText("Password", "كلمة المرور"),
+                             "ePassword", 46, 130);
     ePassword->SetPasswordChar('*');
 
     rgDatabase = new web::RadioGroup(Page3, "rgDatabase");
     rgDatabase->SetBounds(30, 10, 460, 70);
     rgDatabase->SetItems({web::BiText("Create New Database", "إنشاء قاعدة بيانات جديدة"),
-                          web::BiText("Choose Existed Database", "اختيار قاعدة بيانات موجودة")});
-    gbNewDB_S = NewGroup(Page3, "gbNewDB_S", 90, 50);
+                          web::BiText("Choose Existed Database", "اختيار قاعدة بيانات موجودة"),
+                          web::BiText("Migration existed SQLite DB to SQL DB", "نقل قاعدة بيانات SQLite موجودة إلى الخادم")});
+    rgDatabase->SetHeight(90);
+    gbNewDB_S = NewGroup(Page3, "gbNewDB_S", 100, 50);
     NewDBName_S = NewLabel(gbNewDB_S, "NewDBName_S", web::BiText("Database Name", "اسم قاعدة البيانات"), 10, 14, 120);
     xNewDBName = NewEdit(gbNewDB_S, "xNewDBName", 140, 10, 300);
     xNewDBName->SetCharFilter(DatabaseNameCharacters());
     xNewDBName->SetMaxLength(63);
-    gbExistedDB = NewGroup(Page3, "gbExistedDB", 150, 50);
+    gbExistedDB = NewGroup(Page3, "gbExistedDB", 155, 50);
     ExistedDB_S = NewLabel(gbExistedDB, "ExistedDB_S", web::BiText("Database Name", "اسم قاعدة البيانات"), 10, 14, 120);
     ExistingSQLDbName = new web::ComboBox(gbExistedDB, "ExistingSQLDbName");
     ExistingSQLDbName->SetBounds(140, 10, 300, 26);
     ExistingSQLDbName->SetEditable(true);
-    DBDesc_S = NewLabel(Page3, "DBDesc_S", web::BiText("Database Description", "وصف قاعدة البيانات"), 30, 224, 150);
-    XDBDesc = NewEdit(Page3, "XDBDesc", 190, 220, 300);
+    gbMigDB = NewGroup(Page3, "gbMigDB", 210, 160);
+    MigrationDBAccessName = LabelledEdit(gbMigDB, MigDBPath, "MigDBPath", web::BiText("SQLite Database", "قاعدة بيانات SQLite"),
+                                         "MigrationDBAccessName", 8, 170);
+    MigrationDBAccessName->SetMaxLength(255);
+    MigrationAccessAdminPassword =
+        LabelledEdit(gbMigDB, MigPassword, "MigPassword", web::BiText("Admin Password", "كلمة مرور مدير النظام"),
+                     "MigrationAccessAdminPassword", 44, 170);
+    MigrationAccessAdminPassword->SetPasswordChar('*');
+    cbAdimUsername = new web::CheckBox(gbMigDB, "cbAdimUsername");
+    cbAdimUsername->SetCaption(web::BiText("Admin User name", "اسم مستخدم مدير النظام"));
+    cbAdimUsername->SetBounds(10, 84, 150, 22);
+    MAccessAdminUserName = NewEdit(gbMigDB, "MAccessAdminUserName", 170, 80, 270);
+    MAccessAdminUserName->SetMaxLength(50);
+    MigrationSQLDBName =
+        LabelledEdit(gbMigDB, MigDBName_S, "MigDBName_S", web::BiText("SQL Database Name", "اسم قاعدة البيانات الجديدة"),
+                     "MigrationSQLDBName", 116, 170);
+    MigrationSQLDBName->SetCharFilter(DatabaseNameCharacters());
+    MigrationSQLDBName->SetMaxLength(63);
+    DBDesc_S = NewLabel(Page3, "DBDesc_S", web::BiText("Database Description", "وصف قاعدة البيانات"), 30, 384, 150);
+    XDBDesc = NewEdit(Page3, "XDBDesc", 190, 380, 300);
     XDBDesc->SetMaxLength(100);
 
     btnCancel->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };
@@ -273,9 +304,12 @@ void TSelectNewConnectionForm::rbNewDBClick() {
     xNewDBName->SetText("");
     ExistingSQLDbName->ClearItems();
     ExistingSQLDbName->SetText("");
+    for (web::Edit* e : {MigrationDBAccessName, MigrationAccessAdminPassword, MAccessAdminUserName, MigrationSQLDBName})
+        e->SetText("");
     const int choice = rgDatabase->ItemIndex();
     gbNewDB_S->SetEnabled(choice == kNewDatabase);
     gbExistedDB->SetEnabled(choice == kExistingDatabase);
+    gbMigDB->SetEnabled(choice == kMigrateFile);
     if (choice == kExistingDatabase) FillDatabaseList();
 }
 
@@ -325,7 +359,37 @@ bool TSelectNewConnectionForm::FinishPage3() {
         conn->close();
         return true;
     }
+    if (choice == kMigrateFile) return FinishMigration();
     return true;
+}
+
+bool TSelectNewConnectionForm::FinishMigration() {
+    const std::string file = os::Trim(MigrationDBAccessName->Text());
+    if (file.empty()) return Fail(20);
+    if (cbAdimUsername->Checked() && IsBlank(MAccessAdminUserName->Text())) return Fail(10);
+    // Only a file of the data folder is read: a name, never a path elsewhere on the server.
+    const std::string path = Settings.DataFolder + file;
+    if (file.find_first_of("/\\") != std::string::npos || file == "." || file == ".." ||
+        !std::filesystem::is_regular_file(path))
+        return Fail(13);
+    const std::string adminName =
+        cbAdimUsername->Checked() ? os::Trim(MAccessAdminUserName->Text()) : std::string(kFirstAdministrator.UserName);
+    bool found = false;
+    const std::string stored = GetAppAdminPasswordForAccessDB(Controller(), path, adminName, found);
+    if (!found) return Fail(22);
+    if (os::Trim(MigrationAccessAdminPassword->Text()) != os::Trim(stored)) return Fail(21);
+    const std::string name = os::Trim(MigrationSQLDBName->Text());
+    if (name.empty()) return Fail(9);
+    Settings.Description = XDBDesc->Text();
+    Settings.SQLDataPath.clear();
+    Settings.SQLLogPath.clear();
+    Settings.DatabaseName = name;
+    Settings.UseSQLAnotherDBPath = false;
+    TMigrationSink sink{[](const std::string& line) { WriteLog(line); },
+                        [this](const std::string& text) { ShowMsgOn(this, text); },
+                        [](const std::string& text) { web::MessageDlg(text, web::MessageKind::Info); }};
+    return MigrateAccessToSQL(Controller(), sink, name, Settings.Persist_Security_Info, Settings.ServerName,
+                              Settings.SQLUsr, Settings.SQlpasswrd, path, Settings.DataFolder, Settings);
 }
 
 void TSelectNewConnectionForm::btnFinishClick() {

@@ -14,6 +14,7 @@
 
 namespace web {
 class Button;
+class CheckBox;
 class ComboBox;
 class Edit;
 class Label;
@@ -30,7 +31,7 @@ public:
 
     // Choices of the radio groups.
     enum { kLoginServerAuth = 0, kLoginUserPassword = 1 };
-    enum { kNewDatabase = 0, kExistingDatabase = 1 };
+    enum { kNewDatabase = 0, kExistingDatabase = 1, kMigrateFile = 2 };
 
     web::Panel* Toolbar;
     web::Button *btnCancel, *btnPrev, *btnNext, *btnFinish;
@@ -47,11 +48,15 @@ public:
     web::Edit *eUserName, *ePassword;
     // Page 3: the database.
     web::RadioGroup* rgDatabase;
-    web::Panel *gbNewDB_S, *gbExistedDB;
-    web::Label *NewDBName_S, *ExistedDB_S, *DBDesc_S;
+    web::Panel *gbNewDB_S, *gbExistedDB, *gbMigDB;
+    web::Label *NewDBName_S, *ExistedDB_S, *DBDesc_S, *MigDBPath, *MigPassword, *MigDBName_S;
     web::Edit* xNewDBName;
     web::ComboBox* ExistingSQLDbName;
     web::Edit* XDBDesc;
+    // Migration: the old database file (a file name in the data folder), its administrator's
+    // password and, when the box is ticked, name, and the new database's name.
+    web::Edit *MigrationDBAccessName, *MigrationAccessAdminPassword, *MAccessAdminUserName, *MigrationSQLDBName;
+    web::CheckBox* cbAdimUsername;
 
     Tx60MsgHolder DBDQLFx;
 
@@ -74,6 +79,7 @@ private:
     bool ValidatePage2();
     void PreparePage3();
     bool Fail(int MessageItem);
+    bool FinishMigration();
     TKRZAdoConnection& Controller();
 
     std::unique_ptr<TKRZAdoConnection> controller_;

@@ -2,6 +2,8 @@
 
 #include "complib/T11_Ini.h"
 #include "core/Screen_Openers.h"
+#include "core/Session_Log.h"
+#include "complib/T11_LetterCode.h"
 #include "core/Session_Connect.h"
 #include "platform/os/IniFile.h"
 #include "platform/web/Buttons.h"
@@ -9,11 +11,14 @@
 #include "platform/web/StdControls.h"
 #include "platform/web/PageControl.h"
 #include "tests/core/Core_TestSession.h"
+#include "tests/core/FakeConnectionHost.h"
 #include "tests/support/PgDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <unistd.h>
 
@@ -192,6 +197,117 @@ TEST_F(ConnectionWizardOnServer, CreatesTheNewDatabaseWithItsAdministratorAndSto
     harness->Click(*again.btnFinish);
     EXPECT_EQ(harness->Window<TSelectNewConnectionForm>(), nullptr) << Last();
     EXPECT_EQ(ReadIniValue("Connection", "DataSource", ""), name);
+}
+
+// ---- Migration of an old embedded database ----
+
+class ConnectionWizardMigration : public ConnectionWizardOnServer {
+protected:
+    void SetUp() override {
+        ConnectionWizardOnServer::SetUp();
+        if (!probe) return;
+        // The old file: the program's schema, its administrator "Admin" and one customer.
+        schematest::FakeHost host(dataFolder);
+        TMMConnectionSettings old(dataFolder);
+        old.DatabaseName = "OldShop";
+        old.EngineType = etAccess;
+        old.AdminGroupName = "Admins";
+        old.AdminUserName = "Admin";
+        old.AdminUserPass = "s3cret";
+        ASSERT_TRUE(TKRZAdoConnection(host).CreateNewAccessDatabase(old)) << host.messages.size();
+        auto c = db::Connection::openSqlite(dataFolder + "OldShop.db");
+        c->execute("INSERT INTO Customers (Cust_id, Name_e, Credit_limit) VALUES (7, 'Kareem', 12.5)");
+    }
+    // Page 3 with the migration chosen and its fields filled.
+    TSelectNewConnectionForm& Migration(const std::string& file, const std::string& password) {
+        auto& f = Open();
+        harness->Click(*f.btnNext);
+        LogIn(f, server, user);
+        harness->Choose(*f.rgDatabase, TSelectNewConnectionForm::kMigrateFile);
+        harness->Type(*f.MigrationDBAccessName, file);
+        harness->Type(*f.MigrationAccessAdminPassword, password);
+        harness->Check(*f.cbAdimUsername, true);
+        harness->Type(*f.MAccessAdminUserName, "Admin");
+        harness->Type(*f.MigrationSQLDBName, name);
+        return f;
+    }
+    bool Exists() {
+        auto master = db::Connection::openPostgres(ServerConnectionParams(server, user, "", "postgres", false));
+        return master->query("SELECT 1 FROM pg_database WHERE datname = ?", {name}).rows.size() == 1;
+    }
+    std::string TraceLog() {
+        std::ifstream in(dataFolder + kTraceLogName);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(ConnectionWizardMigration, RefusesAWrongFileOrPasswordThenCopiesTheOldDatabaseWithItsUsers) {
+    struct {
+        const char* file;
+        const char* password;
+        const char* message;
+    } refused[] = {
+        {"", "s3cret", "Please Fill The Access Database Name."},
+        {"Missing.db", "s3cret", "The Specified File doesn't Exist."},
+        {"../data/OldShop.db", "s3cret", "The Specified File doesn't Exist."},  // never a path
+        {"OldShop.db", "wrong", "Invalid Admin Password."},
+    };
+    auto& f = Migration("", "");
+    for (auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        harness->Type(*f.MigrationDBAccessName, c.file);
+        harness->Type(*f.MigrationAccessAdminPassword, c.password);
+        harness->Click(*f.btnFinish);
+        EXPECT_EQ(Last(), c.message);
+        EXPECT_FALSE(Exists());
+    }
+    harness->Type(*f.MAccessAdminUserName, "Nobody");
+    harness->Type(*f.MigrationDBAccessName, "OldShop.db");
+    harness->Type(*f.MigrationAccessAdminPassword, "s3cret");
+    harness->Click(*f.btnFinish);
+    EXPECT_EQ(Last(), "Invalid admin User Name");
+
+    harness->Type(*f.MAccessAdminUserName, "Admin");
+    harness->Click(*f.btnFinish);
+    ASSERT_EQ(harness->Window<TSelectNewConnectionForm>(), nullptr) << Last();
+    EXPECT_EQ(Last(), "Migration process completed");
+    EXPECT_EQ(ReadIniValue("Connection", "DataSource", ""), name);
+    auto conn = db::Connection::openPostgres(ServerConnectionParams(server, user, "", name, false));
+    auto cust = conn->query("SELECT Name_e, Credit_limit FROM Customers");
+    ASSERT_EQ(cust.rows.size(), 1u);
+    EXPECT_EQ(cust.rows[0][0].toString(), "Kareem");
+    EXPECT_EQ(cust.rows[0][1].toMoney(), db::Money::fromText("12.5"));
+    // The old users stay as they were, passwords included.
+    EXPECT_EQ(DecodeLetterText(conn->queryValue("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").toString()),
+              "s3cret");
+    EXPECT_EQ(conn->queryValue("SELECT count(*) FROM secUsers").toInt(), 2);
+    EXPECT_FALSE(std::filesystem::exists(dataFolder + "$$KRZ$$Temp$$KRZ$$.db"));
+}
+
+TEST_F(ConnectionWizardMigration, AFailedCopyLeavesNoDatabaseAndLogsTheRollback) {
+    // An older file whose customer numbers are text: they do not fit the server's number column.
+    auto old = db::Connection::openSqlite(dataFolder + "OldShop.db");
+    old->execute("DROP TABLE Customers");
+    old->execute("CREATE TABLE Customers (Cust_id text, Name_e text)");
+    old->execute("INSERT INTO Customers VALUES ('seven', 'Kareem')");
+    old->close();
+    auto& f = Migration("OldShop.db", "s3cret");
+    harness->Click(*f.btnFinish);
+    EXPECT_EQ(Last(), "Error While Converting Database, Migrated Data will be deleted.");
+    EXPECT_NE(harness->Window<TSelectNewConnectionForm>(), nullptr);
+    EXPECT_FALSE(Exists());
+    EXPECT_EQ(ReadIniValue("Connection", "DataSource", ""), "");
+    const std::string log = TraceLog();
+    size_t at = 0;
+    for (const char* line : {"Filling table customers Failled",  // the server names its tables in lower case "Process of migration failed", "start Rollingback",
+                             "Rollingback completed", "Deleting Temp Access file started",
+                             "Deleting Temp Access file Completed", "Droping SQL Database started"}) {
+        at = log.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+        if (at == std::string::npos) break;
+    }
 }
 
 }  // namespace
