@@ -102,6 +102,18 @@ TEST_F(ConnectionWizard, PagesStartWithTheServerDefaultsAndRefuseAMissingOrUnrea
     EXPECT_EQ(harness->Window<TSelectNewConnectionForm>(), nullptr);
 }
 
+TEST_F(ConnectionWizard, AnArabicSessionGetsArabicMessages) {
+    harness = StartSession([this](TUniMainModule& m) {
+        m.DataFolder = dataFolder;
+        m.SetRTL(true);
+    });
+    auto& f = Open();
+    harness->Click(*f.btnNext);
+    harness->Type(*f.CbSqlServersList, "");
+    harness->Click(*f.btnNext);
+    EXPECT_EQ(Last(), "من فضلك قم بتحديد خادم قاعدة البيانات.");
+}
+
 TEST_F(ConnectionWizard, TheSessionsWizardOpenerIsTheWizard) {
     RegisterScreenOpener(kConnectionWizardKey, ShowSelectNewConnection);
     harness->Run([] { OpenScreen(kConnectionWizardKey); });
