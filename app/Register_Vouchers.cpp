@@ -3,6 +3,10 @@
 #include "accounts/Cash_Book.h"
 #include "accounts/Cash_Box_Voucher.h"
 #include "accounts/Cash_Transfer.h"
+#include "accounts/Rep_Customers.h"
+#include "accounts/Rep_ItemsSales.h"
+#include "accounts/Rep_Lists.h"
+#include "accounts/Rep_Tables.h"
 #include "accounts/Voucher_Collect.h"
 #include "accounts/Vouchers_Preview.h"
 #include "core/Screen_Openers.h"
@@ -41,4 +45,12 @@ void RegisterVouchers() {
     RegisterScreenOpener("Cheque_Draw", [] { ShowChequeDraw(0); });
     RegisterScreenOpener("CreditCard_Draw", [] { ShowCreditCardDraw(0); });
     RegisterScreenOpener("Vouchers_Preview", ShowVouchersPreview);
+    // The reports menu.
+    RegisterScreenOpener("Rep_Tables", ShowRepTables);
+    RegisterScreenOpener("Rep_Bills", ShowRepBills);
+    RegisterScreenOpener("Rep_Customers", ShowRepCustomers);
+    RegisterScreenOpener("Rep_ItemsSales", ShowRepItemsSales);
+    RegisterScreenOpener("Rep_Orders", ShowRepOrders);
+    RegisterScreenOpener("Rep_Tax", ShowRepTax);
+    RegisterScreenOpener("Rep_Orders_Tax", ShowRepOrdersTax);
 }

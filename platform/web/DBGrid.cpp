@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/web/Form.h"
+#include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 
@@ -193,7 +194,7 @@ bool DBGrid::Dispatch(const std::string& type, const json& args) {
         return Fire(OnDblClick);
     }
     if (type == "setcell") {
-        SetCell(row, col, args.value("text", std::string()), args.value("post", false));
+        SetCell(row, col, TypedText(args.value("text", std::string())), args.value("post", false));
         return true;
     }
     if (type == "cancel") {

@@ -20,14 +20,9 @@ std::vector<std::string> Utf8Chars(const std::string& s) {
     return out;
 }
 
-// Text as the browser reports it. A NUL character cannot come from typing; it is dropped,
-// as it would cut an SQL statement short and no text column can hold it.
+// Text as the browser reports it.
 std::string ValueText(const json& v) {
-    if (v.is_string()) {
-        std::string text = v.get<std::string>();
-        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-        return text;
-    }
+    if (v.is_string()) return TypedText(v.get<std::string>());
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
     if (v.is_number()) return v.dump();
     return {};
@@ -46,6 +41,11 @@ std::string PlainDigit(const std::string& ch) {
 }
 
 }  // namespace
+
+std::string TypedText(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    return text;
+}
 
 std::string Edit::Clean(std::string text) const {
     if (charFilter_.empty() && maxLength_ <= 0) return text;

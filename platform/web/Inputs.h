@@ -6,6 +6,10 @@
 
 namespace web {
 
+// Text as the browser reports it typed. A NUL character cannot come from typing; it is
+// dropped, as it would cut an SQL statement short and no text column can hold it.
+std::string TypedText(std::string text);
+
 class Edit : public Control {
 public:
     using Control::Control;

@@ -162,10 +162,11 @@ TEST_P(GridTest, InCellEditWritesOnlyTheEditedColumn) {
     DBGrid& g = *f.grid;
     statements.clear();
 
-    // The same text changes nothing; a new text edits, Enter posts.
+    // The same text changes nothing; a new text edits, Enter posts. A NUL character (it
+    // cannot be typed) is dropped, not stored or let cut the text short.
     h.Fire(g, "setcell", {{"row", 3}, {"col", 1}, {"text", "Item 4"}, {"post", false}});
     EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
-    h.Fire(g, "setcell", {{"row", 3}, {"col", 1}, {"text", "Coffee"}, {"post", true}});
+    h.Fire(g, "setcell", {{"row", 3}, {"col", 1}, {"text", std::string("Cof\0fee", 7)}, {"post", true}});
     EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
     ASSERT_EQ(Updates(), 1);
     std::string update;
