@@ -130,8 +130,8 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     Toolbar->SetAlign(web::Align::Bottom);
     Toolbar->SetHeight(42);
     btnCancel = NewButton(Toolbar, "btnCancel", web::BiText("Cancel", "إلغاء"), 10);
-    btnPrev = NewButton(Toolbar, "btnPrev", web::BiText("Prev", "السابق"), 230);
-    btnNext = NewButton(Toolbar, "btnNext", web::BiText("Next", "التالى"), 330);
+    btnPrev = NewButton(Toolbar, "btnPrev", web::BiText("Prev", "السابق"), 330);
+    btnNext = NewButton(Toolbar, "btnNext", web::BiText("Next", "التالى"), 430);  // Finish takes its place on page 3
     btnFinish = NewButton(Toolbar, "btnFinish", web::BiText("Finish", "إنهاء"), 430);
 
     Pages = new web::PageControl(this, "Pages");
