@@ -411,5 +411,7 @@ void TSelectNewConnectionForm::btnFinishClick() {
 void ShowSelectNewConnection() {
     web::Session* s = web::CurrentSession();
     if (!s) return;
-    s->GetForm<TSelectNewConnectionForm>().ShowModal();
+    auto& f = s->GetForm<TSelectNewConnectionForm>();
+    f.ShowPage(1);  // the fields keep what was typed last time
+    f.ShowModal();
 }

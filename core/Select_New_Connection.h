@@ -63,6 +63,8 @@ public:
     int PageNo = 1;
     TMMConnectionSettings Settings;
 
+    // Shows one page (1 to 3) with its buttons; every opening starts at page 1.
+    void ShowPage(int Page);
     void NextPage();
     void PrevPage();
     // Validates page 3, creates or checks the database; true when the connection can be stored.
@@ -75,7 +77,6 @@ public:
 
 private:
     void UniFormCreate();
-    void ShowPage(int Page);
     bool ValidatePage2();
     void PreparePage3();
     bool Fail(int MessageItem);

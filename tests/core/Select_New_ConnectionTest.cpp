@@ -183,8 +183,9 @@ TEST_F(ConnectionWizardOnServer, CreatesTheNewDatabaseWithItsAdministratorAndSto
     EXPECT_EQ(users.rows[1][1].toString(), "1");
     EXPECT_FALSE(harness->GetSession().State<TUniMainModule>()->Conn.Connected());  // used from the next session
 
-    // The wizard again: the same name is refused by the server and the wizard stays open.
+    // The wizard again, from page 1: the same name is refused by the server and the wizard stays open.
     auto& again = Open();
+    EXPECT_EQ(again.PageNo, 1);
     harness->Click(*again.btnNext);
     LogIn(again, server, user);
     harness->Type(*again.xNewDBName, name);
