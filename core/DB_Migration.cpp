@@ -1,0 +1,178 @@
+#include "core/DB_Migration.h"
+
+#include <filesystem>
+
+#include "complib/T11_LetterCode.h"
+#include "complib/T11_Text.h"
+#include "core/Embedded_Default.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+constexpr const char* kTempName = "$$KRZ$$Temp$$KRZ$$.db";
+constexpr int kAllFeatures = 4095;
+constexpr const char* kGroupName = "Administrator";
+constexpr const char* kAdminName = "admin";
+// The administrator password of a migrated database whose old file has no older user table.
+constexpr const char* kFallbackPassword = kFirstAdministrator.Password;
+
+void InsertUser(db::Connection& c, int id, int parent, const std::string& name, const std::string& codedPass) {
+    c.execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Features) Values (?, ?, ?, ?, ?)",
+              {id, parent, name, codedPass, kAllFeatures});
+}
+
+void InsertGroup(db::Connection& c, int id) {
+    c.execute("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (?, 0, ?, ?)",
+              {id, kGroupName, kAllFeatures});
+}
+
+// Copies the old table's rows into the new one, by the columns both have (ignoring case).
+void CopyTable(db::Connection& to, const std::string& table, const db::Recordset& rows) {
+    std::vector<std::pair<int, std::string>> shared;  // old column index, new column name
+    for (const std::string& col : to.columns(table)) {
+        const int i = rows.columnIndex(col);
+        if (i >= 0) shared.emplace_back(i, col);
+    }
+    if (shared.empty()) return;
+    std::string names, marks;
+    for (auto& [i, col] : shared) {
+        names += (names.empty() ? "" : ", ") + col;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+    for (const db::Row& row : rows.rows) {
+        std::vector<db::Variant> values;
+        for (auto& [i, col] : shared) values.push_back(row[i]);
+        to.execute(sql, values);
+    }
+}
+
+}  // namespace
+
+std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const std::string& DBFile,
+                                           const std::string& AdminUserName, bool& Found) {
+    Found = false;
+    auto conn = Controller.GetAccessADOConnection(DBFile);
+    if (!conn) return "";
+    std::string out;
+    try {
+        if (conn->hasTable("sec_Users")) {
+            auto rs = conn->query("Select User_pass from sec_Users where User_id=-1");
+            Found = !rs.rows.empty();
+            if (Found) out = rs.rows[0][0].toString();
+        } else {
+            auto rs = conn->query("Select User_pass from secUsers where User_name = ?", {AdminUserName});
+            Found = !rs.rows.empty();
+            if (Found) out = DecodeLetterText(rs.rows[0][0].toString());
+        }
+    } catch (const std::exception&) {
+        Found = false;
+        out.clear();
+    }
+    conn->close();
+    return out;
+}
+
+void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
+    if (!AccessConn.hasTable("sec_Users")) {
+        // The old file kept its users in the program's own table: they were copied as they
+        // are. Only a file without any users gets the fallback administrator.
+        if (SQLConn.queryValue("select count(*) from secUsers").toInt() > 0) return;
+        InsertGroup(SQLConn, 1);
+        InsertUser(SQLConn, 2, 1, kAdminName, EncodeLetterText(kFallbackPassword));
+        return;
+    }
+    SQLConn.execute("Delete from secUsers");
+    auto old = AccessConn.query("select * from  sec_Users ");
+    const int n = static_cast<int>(old.rows.size());
+    InsertGroup(SQLConn, n);
+    InsertUser(SQLConn, n + 1, n, kAdminName, EncodeLetterText(kFirstAdministrator.Password));
+    const int id = old.columnIndex("User_id"), name = old.columnIndex("User_name"), pass = old.columnIndex("User_pass");
+    if (id < 0 || name < 0) return;
+    for (const db::Row& row : old.rows) {
+        const int userId = static_cast<int>(row[id].toInt());
+        if (userId == n || userId == n + 1) continue;  // the new group and administrator keep their ids
+        try {
+            SQLConn.savepoint("fix_user");
+            InsertUser(SQLConn, userId, n, row[name].toString(), EncodeLetterText(pass >= 0 ? row[pass].toString() : ""));
+            SQLConn.releaseSavepoint("fix_user");
+        } catch (const std::exception&) {
+            SQLConn.rollbackToSavepoint("fix_user");  // a row that does not fit is left out
+        }
+    }
+}
+
+bool MigrateAccessToSQL(TKRZAdoConnection& Controller, const TMigrationSink& Sink, const std::string& DatabaseName,
+                        bool Persist_Security_Info, const std::string& ServerName, const std::string& SQLUsr,
+                        const std::string& SQlpasswrd, const std::string& Filename, const std::string& TempFolder,
+                        TMMConnectionSettings& vConnSet) {
+    namespace fs = std::filesystem;
+    const std::string temp = TempFolder + kTempName;
+    std::error_code ec;
+    fs::remove(temp, ec);
+    fs::copy_file(Filename, temp, ec);
+    auto old = Controller.GetAccessADOConnection(Filename);
+    if (!old) return false;
+    vConnSet.InitUSerData = false;
+    if (!Controller.CreateNewSQLServerDatabase(DatabaseName, "", "", Persist_Security_Info, ServerName, SQLUsr,
+                                               SQlpasswrd, vConnSet))
+        return false;
+    auto dropNew = [&] {
+        Sink.Log("Droping SQL Database started");
+        Controller.DropSQLDB(DatabaseName, Persist_Security_Info, ServerName, SQLUsr, SQlpasswrd);
+    };
+    auto conn = Controller.GetSQLADOConnection(ServerName, SQLUsr, SQlpasswrd, DatabaseName, Persist_Security_Info);
+    if (!conn) {
+        dropNew();  // an empty database would otherwise stay on the server
+        return false;
+    }
+    auto deleteTemp = [&] {
+        Sink.Log("Deleting Temp Access file started");
+        fs::remove(temp, ec);
+        Sink.Log("Deleting Temp Access file Completed");
+    };
+    std::string current;
+    try {
+        Sink.Log("Migration process started");
+        conn->begin(true);
+        for (const std::string& table : Controller.FillTableList(*conn)) {
+            current = table;
+            db::Recordset rows;
+            try {
+                rows = old->query("select * from  " + table);
+            } catch (const std::exception&) {
+                continue;  // the old file has no such table
+            }
+            conn->execute("Delete from " + table);
+            Sink.Log("Start Filling table " + table);
+            CopyTable(*conn, table, rows);
+            Sink.Log("Filling table " + table + " Completed");
+        }
+        current.clear();
+        FixMigratedDB(*old, *conn);
+        deleteTemp();
+        Sink.Log("start Commiting");
+        conn->commit();
+        Sink.Log("Commiting completed");
+        Sink.Info(Controller.RightToLeft ? "تمت عملية نقل البيانات  بنجاح " : "Migration process completed");
+        Sink.Log("Migration process completed");
+        conn->close();
+        return true;
+    } catch (const std::exception& e) {
+        Sink.Log(e.what());
+        Sink.Log("Filling table " + current + " Failled");
+        Sink.Log("Process of migration failed");
+        Sink.Error(Controller.RightToLeft ? "خطأ عند تحويل قاعدة البيانات، سيتم حذف البيانات المرحلة."
+                                          : "Error While Converting Database, Migrated Data will be deleted.");
+        if (conn->isOpen()) {
+            Sink.Log("start Rollingback");
+            if (conn->inTransaction()) conn->rollback();
+            Sink.Log("Rollingback completed");
+            conn->close();
+        }
+        deleteTemp();
+        old->close();
+        dropNew();
+        return false;
+    }
+}

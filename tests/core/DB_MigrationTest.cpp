@@ -1,0 +1,53 @@
+#include "core/DB_Migration.h"
+
+#include "complib/T11_LetterCode.h"
+#include "tests/core/SchemaFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The users of a migrated database, rebuilt inside the copy's transaction.
+class MigratedUsers : public schematest::SchemaDbTest {
+protected:
+    void SetUp() override {
+        SchemaDbTest::SetUp();
+        if (IsSkipped()) return;
+        old = db::Connection::openSqlite(oldDir.str() + "/old.db");
+        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, 'Copied', 1)");
+    }
+    std::string Users() {
+        std::string out;
+        for (auto& r : conn->query("SELECT User_id, Parent_id, User_name, User_pass FROM secUsers ORDER BY User_id").rows)
+            out += r[0].toString() + "," + r[1].toString() + "," + r[2].toString() + "," +
+                   DecodeLetterText(r[3].toString()) + ";";
+        return out;
+    }
+    void Fix() {
+        conn->begin(true);
+        FixMigratedDB(*old, *conn);
+        conn->commit();
+    }
+    testsupport::TempDir oldDir;
+    std::unique_ptr<db::Connection> old;
+};
+
+TEST_P(MigratedUsers, AnOlderUserTableIsRebuiltUnderANewAdministratorGroup) {
+    // Plain passwords; user 3 has the id the new administrator takes and is left out.
+    old->execute("CREATE TABLE sec_Users (User_id integer, User_name text, User_pass text)");
+    old->execute("INSERT INTO sec_Users VALUES (-1, 'boss', '123'), (3, 'clash', 'x'), (7, 'sara', 'pw')");
+    Fix();
+    EXPECT_EQ(Users(), "-1,3,boss,123;3,0,Administrator,;4,3,admin,admin;7,3,sara,pw;");
+}
+
+TEST_P(MigratedUsers, UsersOfTheProgramsOwnTableStayAndAnEmptyOneGetsTheFallbackAdministrator) {
+    Fix();
+    EXPECT_EQ(Users(), "1,0,Copied,;");
+    conn->execute("DELETE FROM secUsers");
+    Fix();
+    EXPECT_EQ(Users(), "1,0,Administrator,;2,1,admin,admin;");
+}
+
+TORVANE_BOTH_ENGINES(MigratedUsers);
+
+}  // namespace
