@@ -126,6 +126,17 @@ void TRestInvoice::Committed() {
     if (TVelaTable* tile = plan ? plan->FindTableById(unitId_) : nullptr) RefreshTile(bill_->Env().Db, *tile);
 }
 
+void TRestInvoice::SaveAndFollow(bool HeaderOnly) {
+    TBillForm& b = *bill_;
+    const bool wasNew = b.IsNewBill;
+    if (HeaderOnly) b.SaveHeader();
+    else b.HandleKey(TBillKey::F12);
+    if (wasNew && !b.IsNewBill && b.CurrentId() > 0 && b.db2.active() && b.db2.isEmpty()) {
+        b.InsertLine();
+        OpenPicker();
+    }
+}
+
 void TRestInvoice::FillNotes() {
     FillKeyCombo(*dlBillNotes, "Select Item_id, Name_a, Name_e From Lists  where List_Id= 4", "Item_id", "Name_a",
                  "Name_e", false);
@@ -157,13 +168,16 @@ void TRestInvoice::BindEdits() {
         TBillKey key = BillKeyOf(k);
         if (key == TBillKey::Other) return;
         k.handled = true;
-        Guard([&] { bill_->HandleKey(key); });
+        Guard([&] {
+            if (key == TBillKey::F12) SaveAndFollow(false);
+            else bill_->HandleKey(key);
+        });
     };
     auto on = [this](web::SpeedButton* btn, std::function<void()> f) {
         btn->OnClick = [this, f](web::Control&) { Guard(f); };
     };
     on(btn_add_db, [this] { bill_->Load(0); });
-    on(btn_save_db, [this] { bill_->SaveHeader(); });
+    on(btn_save_db, [this] { SaveAndFollow(true); });
     on(btnCancel_db, [this] {
         bill_->CancelEdits();
         if (!bill_->db.active() || bill_->db.isEmpty()) Close();

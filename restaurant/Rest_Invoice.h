@@ -69,6 +69,9 @@ protected:
     void FillNotes();
     void Guard(const std::function<void()>& action);
     void OpenPicker();
+    // Saves pending edits (the header alone, or header and line); the first save of a new
+    // bill then starts its first line with the item picker.
+    void SaveAndFollow(bool HeaderOnly);
     bool Arabic() const;
 
 private:

@@ -17,26 +17,8 @@ TRestInvoiceCash::TRestInvoiceCash() : TRestInvoice(kWalkInBillKind, "RestInvoic
             Bill().Load(0);
         });
     };
-    btn_save_db->OnClick = [this](web::Control&) { Guard([this] { SaveAndFollow(); }); };
-    auto keys = OnKeyDown;
-    OnKeyDown = [this, keys](web::Control& c, web::KeyEvent& k) {
-        if (k.Is("F12")) {
-            k.handled = true;
-            Guard([this] { SaveAndFollow(); });
-            return;
-        }
-        if (keys) keys(c, k);
-    };
-}
-
-void TRestInvoiceCash::SaveAndFollow() {
-    TBillForm& b = Bill();
-    bool wasNew = b.IsNewBill;
-    b.SaveAll();
-    if (wasNew && !b.IsNewBill && b.CurrentId() > 0 && b.db2.active() && b.db2.isEmpty()) {
-        b.InsertLine();
-        OpenPicker();
-    }
+    // Save saves the line being edited too.
+    btn_save_db->OnClick = [this](web::Control&) { Guard([this] { SaveAndFollow(false); }); };
 }
 
 void TRestInvoiceCash::SetCashBill(const TBill& Bill) {

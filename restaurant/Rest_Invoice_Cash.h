@@ -18,10 +18,6 @@ public:
 
 protected:
     void Committed() override;
-
-private:
-    // Saves pending edits; the first save of a new bill then starts its first line with the picker.
-    void SaveAndFollow();
 };
 
 // The bills list's opener: the Open right, then the session's form bound to Bill.

@@ -66,7 +66,8 @@ test('the users window and the user dialog in Arabic', async () => {
     await openUsersWindow(page);
     const win = named(page, 'GroupsUsersSec');
     await win.locator('.tv-tree-line', { hasText: '2:admin' }).click();
-    assert.equal(await named(page, 'btnAddUser').isVisible(), false, 'no new user under a user');
+    // No new user under a user: the button goes once the server has the selection.
+    await named(page, 'btnAddUser').waitFor({ state: 'hidden' });
     await named(page, 'btnEdit').filter({ hasText: 'تعديل' }).click();
     const dlg = named(page, 'UserDetails');
     await dlg.waitFor({ state: 'visible' });

@@ -103,9 +103,13 @@ protected:
 
 TEST_P(BillHostileText, EveryTextIsReadAsTheNumberShownOrRefused) {
     TRestInvoice& f = OpenBill();
-    harness.Key(f, "F12");  // the bill's first save
+    harness.Key(f, "F12");  // the bill's first save, which starts a line with the picker
     const int id = f.Bill().CurrentId();
     ASSERT_GT(id, 1);
+    auto* first = harness.Window<TUniFormSelectItem>();
+    ASSERT_NE(first, nullptr);
+    harness.Click(*first->btnCancel);
+    harness.Key(f, "z", {.ctrl = true});  // the empty line goes
 
     // The customer number, chosen while the bill has no lines; a customer that does not
     // exist yet is allowed, as a number typed before the customer is made.

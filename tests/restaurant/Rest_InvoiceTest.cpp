@@ -114,7 +114,11 @@ TEST_P(RestInvoiceForm, ClosedBillBlinksAndLocksAndNotesAreKept) {
     conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 1, 'بدون سكر', 'No sugar'), "
                   "(4, 2, 'حار', 'Spicy')");
     TRestInvoice& f = OpenBill();
-    harness.Key(f, "F12");
+    harness.Key(f, "F12");  // the first save starts a line with the picker: cancelled, dropped
+    auto* picker = harness.Window<TUniFormSelectItem>();
+    ASSERT_NE(picker, nullptr);
+    harness.Click(*picker->btnCancel);
+    harness.Key(f, "z", {.ctrl = true});
     ASSERT_EQ(f.dlBillNotes->Items().size(), 2u);
     harness.Choose(*f.dlBillNotes, 1);
     harness.Key(f, "F12");
