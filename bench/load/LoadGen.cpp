@@ -40,38 +40,39 @@ struct Options {
     bool check = false;
 };
 
-// The steps of the road as far as it is built: each names the user's action and the boxes
-// that action may show in a healthy run.
-struct Step {
-    const char* name;
-    std::vector<std::string> expected;
-};
-const Step kSteps[] = {
-    {"start", {}},        {"login", {}},      {"floor plan", {}},    {"find table", {}},  {"open bill", {}},
-    {"add lines", {}},    {"save bill", {}},  {"print receipt", {}}, {"pay", {}},         {"free table", {}},
-};
-constexpr int kStepCount = sizeof(kSteps) / sizeof(kSteps[0]);
 constexpr int kItems = 10;
 
+// What is timed: the session's start and login, then the steps of a round of the road.
+std::vector<std::string> StepNames() {
+    std::vector<std::string> names = {"start", "login"};
+    for (const auto& step : load::RoadSteps()) names.push_back(step.name);
+    return names;
+}
+constexpr int kStart = 0, kLogin = 1, kFirstRoadStep = 2;
+
+// A step fails when its request or window check fails or it shows any box: a healthy run
+// shows none.
 struct Tally {
+    explicit Tally(std::vector<std::string> names)
+        : names(std::move(names)), latency(this->names.size()), errors(this->names.size()) {}
+
     std::mutex mu;
-    std::vector<double> latency[kStepCount];  // milliseconds
-    long errors[kStepCount] = {};
-    std::vector<std::string> samples;         // the first few failures, for the report
+    const std::vector<std::string> names;
+    std::vector<std::vector<double>> latency;  // milliseconds
+    std::vector<long> errors;
+    std::vector<std::string> samples;          // the first few failures, for the report
 
     void Add(int step, double ms, const load::StepResult& r, bool measuring) {
         bool bad = !r.ok;
         std::string why = r.failure;
-        for (const auto& m : r.messages)
-            if (std::find(kSteps[step].expected.begin(), kSteps[step].expected.end(), m) ==
-                kSteps[step].expected.end()) {
-                bad = true;
-                why = "unexpected box: " + m;
-            }
+        if (!r.messages.empty()) {
+            bad = true;
+            why = "unexpected box: " + r.messages.front();
+        }
         std::lock_guard<std::mutex> lock(mu);
         if (bad) {
             ++errors[step];
-            if (samples.size() < 5) samples.push_back(std::string(kSteps[step].name) + ": " + why);
+            if (samples.size() < 5) samples.push_back(names[step] + ": " + why);
         }
         if (measuring) latency[step].push_back(ms);
     }
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     }
     const long rssIdle = server.ResidentKb();
 
-    Tally tally;
+    Tally tally(StepNames());
     std::atomic<bool> measuring{false}, stop{false};
     std::atomic<int> loggedIn{0}, finished{0};
     std::vector<std::thread> threads;
@@ -143,31 +144,22 @@ int main(int argc, char** argv) {
         threads.emplace_back([&, i] {
             load::Waiter w(server.Port());
             std::mt19937 rnd(i);
-            if (!Timed(tally, 0, true, [&] { return w.Start(); }).ok ||
-                !Timed(tally, 1, true, [&] { return w.Login("admin", "admin"); }).ok) {
+            if (!Timed(tally, kStart, true, [&] { return w.Start(); }).ok ||
+                !Timed(tally, kLogin, true, [&] { return w.Login("admin", "admin"); }).ok) {
                 ++finished;
                 return;
             }
             ++loggedIn;
             // Each waiter serves a table of its own, so that every round finds it free.
             const int table = i + 1;
-            auto step = [&](int s, auto action) { return Timed(tally, s, measuring, action).ok; };
-            while (!stop) {
-                std::vector<load::BillLine> lines;
-                for (int n = 0; n < 3; ++n) lines.push_back({int(rnd() % kItems), std::to_string(1 + rnd() % 3)});
-                std::sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.pickerRow < b.pickerRow; });
-                lines.erase(std::unique(lines.begin(), lines.end(),
-                                        [](auto& a, auto& b) { return a.pickerRow == b.pickerRow; }),
-                            lines.end());
-                bool ok = step(2, [&] { return w.Click("btnRefresh"); }) &&
-                          step(3, [&] { return w.Click("btnFind", {{"edUnit", std::to_string(table)}}); }) &&
-                          step(4, [&] { return load::OpenTableBill(w, table); }) &&
-                          step(5, [&] { return load::AddLines(w, lines); }) &&
-                          step(6, [&] { return load::SaveBill(w); }) &&
-                          step(7, [&] { return load::PrintReceipt(w); }) &&
-                          step(8, [&] { return load::PayInCash(w); }) &&
-                          step(9, [&] { return load::FreeTable(w, table); });
-                if (!ok) break;  // the session's windows are no longer where the road expects them
+            const auto& road = load::RoadSteps();
+            bool ok = true;
+            while (ok && !stop) {
+                const std::vector<load::BillLine> lines = load::RandomLines(rnd, kItems, 3);
+                for (size_t s = 0; ok && s < road.size(); ++s)
+                    ok = Timed(tally, kFirstRoadStep + int(s), measuring,
+                               [&] { return road[s].run(w, table, lines); }).ok;
+                // After a failure the session's windows are no longer where the road expects them.
             }
             ++finished;
         });
@@ -188,14 +180,14 @@ int main(int argc, char** argv) {
 
     long total = 0, errors = 0, loop = 0;
     std::printf("engine %s, %d waiters, %.1f s measured\n", o.engine.c_str(), o.waiters, took);
-    std::printf("%-12s %10s %10s %10s %8s\n", "step", "count", "p50 ms", "p99 ms", "errors");
-    for (int s = 0; s < kStepCount; ++s) {
+    std::printf("%-13s %9s %10s %10s %8s\n", "step", "count", "p50 ms", "p99 ms", "errors");
+    for (size_t s = 0; s < tally.names.size(); ++s) {
         auto& v = tally.latency[s];
-        std::printf("%-12s %10zu %10.2f %10.2f %8ld\n", kSteps[s].name, v.size(), Percentile(v, 0.5),
+        std::printf("%-13s %9zu %10.2f %10.2f %8ld\n", tally.names[s].c_str(), v.size(), Percentile(v, 0.5),
                     Percentile(v, 0.99), tally.errors[s]);
         total += v.size();
         errors += tally.errors[s];
-        if (s >= 2) loop += v.size();
+        if (int(s) >= kFirstRoadStep) loop += v.size();
     }
     std::printf("throughput   %.0f steps/s (%.0f road steps/s)\n", total / took, loop / took);
     std::printf("server RSS   idle %ld KB, %d sessions %ld KB (%.0f KB per session), end %ld KB\n", rssIdle,

@@ -1,24 +1,33 @@
 #include "bench/load/MainRoad.h"
 
+#include <algorithm>
+
 namespace load {
 namespace {
 
-// Runs the actions in order and stops at the first that fails; boxes and questions add up.
+// Adds the outcome of one action to that of a whole step: boxes and questions add up, the
+// first failure (prefixed with `where`) is the step's. Answers whether the step goes on.
+bool Absorb(StepResult& all, const StepResult& r, const std::string& where = "") {
+    all.messages.insert(all.messages.end(), r.messages.begin(), r.messages.end());
+    all.questions.insert(all.questions.end(), r.questions.begin(), r.questions.end());
+    if (!r.ok && all.ok) {
+        all.ok = false;
+        all.failure = where + r.failure;
+    }
+    return all.ok;
+}
+
+StepResult Started() {
+    StepResult r;
+    r.ok = true;
+    return r;
+}
+
+// Runs the actions in order and stops at the first that fails.
 template <class... Actions>
 StepResult Steps(Actions... actions) {
-    StepResult all;
-    all.ok = true;
-    auto one = [&](auto action) {
-        if (!all.ok) return;
-        StepResult r = action();
-        all.messages.insert(all.messages.end(), r.messages.begin(), r.messages.end());
-        all.questions.insert(all.questions.end(), r.questions.begin(), r.questions.end());
-        if (!r.ok) {
-            all.ok = false;
-            all.failure = r.failure;
-        }
-    };
-    (one(actions), ...);
+    StepResult all = Started();
+    ((all.ok && Absorb(all, actions())), ...);
     return all;
 }
 
@@ -50,14 +59,12 @@ StepResult OpenTableBill(Waiter& w, int table) {
 }
 
 StepResult AddLines(Waiter& w, const std::vector<BillLine>& lines) {
-    StepResult all;
-    all.ok = true;
+    StepResult all = Started();
     for (const BillLine& line : lines) {
-        StepResult r = Steps([&] { return w.Key("RestInvoice", "F7"); }, Expect(w, "UniFormSelectItem"),
-                             [&] { return w.Click("btnOk", {{"G", line.pickerRow}}); },
-                             Expect(w, "UniFormSelectItem", false));
-        all.messages.insert(all.messages.end(), r.messages.begin(), r.messages.end());
-        if (!r.ok) return r;
+        if (!Absorb(all, Steps([&] { return w.Key("RestInvoice", "F7"); }, Expect(w, "UniFormSelectItem"),
+                               [&] { return w.Click("btnOk", {{"G", line.pickerRow}}); },
+                               Expect(w, "UniFormSelectItem", false))))
+            break;
         w.Type("xQty", line.qty);  // saved with the next line or the bill
     }
     return all;
@@ -82,14 +89,35 @@ StepResult FreeTable(Waiter& w, int table) {
                  [&] { return TableMenu(w, table, "opChangeToFree"); });
 }
 
-}  // namespace load
+std::vector<BillLine> RandomLines(std::mt19937& rnd, int items, int most) {
+    std::vector<BillLine> lines;
+    for (int n = 0; n < most; ++n) lines.push_back({int(rnd() % items), std::to_string(1 + rnd() % 3)});
+    std::sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.pickerRow < b.pickerRow; });
+    lines.erase(std::unique(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.pickerRow == b.pickerRow; }),
+                lines.end());
+    return lines;
+}
 
-namespace load {
+const std::vector<RoadStep>& RoadSteps() {
+    using Lines = const std::vector<BillLine>&;
+    static const std::vector<RoadStep> steps = {
+        {"floor plan", [](Waiter& w, int, Lines) { return w.Click("btnRefresh"); }},
+        {"find table", [](Waiter& w, int table, Lines) { return w.Click("btnFind", {{"edUnit", std::to_string(table)}}); }},
+        {"open bill", [](Waiter& w, int table, Lines) { return OpenTableBill(w, table); }},
+        {"add lines", [](Waiter& w, int, Lines lines) { return AddLines(w, lines); }},
+        {"save bill", [](Waiter& w, int, Lines) { return SaveBill(w); }},
+        {"print receipt", [](Waiter& w, int, Lines) { return PrintReceipt(w); }},
+        {"pay", [](Waiter& w, int, Lines) { return PayInCash(w); }},
+        {"free table", [](Waiter& w, int table, Lines) { return FreeTable(w, table); }},
+    };
+    return steps;
+}
 
 StepResult WalkRoad(Waiter& w, int table, const std::vector<BillLine>& lines) {
-    return Steps([&] { return OpenTableBill(w, table); }, [&] { return AddLines(w, lines); },
-                 [&] { return SaveBill(w); }, [&] { return PrintReceipt(w); }, [&] { return PayInCash(w); },
-                 [&] { return FreeTable(w, table); });
+    StepResult all = Started();
+    for (const RoadStep& step : RoadSteps())
+        if (!Absorb(all, step.run(w, table, lines), std::string(step.name) + ": ")) break;
+    return all;
 }
 
 }  // namespace load

@@ -14,7 +14,7 @@
 #include "bench/load/MainRoad.h"
 #include "bench/load/ServerProcess.h"
 #include "platform/db/Connection.h"
-#include "restaurant/Bill_Totals.h"
+#include "tests/restaurant/WholeBills.h"
 #include "tests/support/PgDatabase.h"
 #include "tests/support/TempDir.h"
 
@@ -52,53 +52,37 @@ protected:
             load::StepResult r = w.Start();
             if (r.ok) r = w.Login("admin", "admin");
             while (r.ok && walker.done < rounds && !stop) {
-                std::vector<load::BillLine> lines;
-                for (int item = 0; item < kItems; ++item)
-                    if (rnd() % 2) lines.push_back({item, std::to_string(1 + rnd() % 4)});
-                if (lines.empty()) lines.push_back({0, "1"});
-                r = load::WalkRoad(w, table, lines);
+                r = load::WalkRoad(w, table, load::RandomLines(rnd, kItems, kItems));
                 if (r.ok) ++walker.done;
             }
             if (!r.ok) walker.failure = r.failure;
         });
     }
 
-    // What the database holds is whole: every line has its bill, every busy table its bill,
-    // every bill's stored totals equal its lines, its credits and dues its standing vouchers,
-    // the cash and customer ledgers the sums of the vouchers, each voucher number drawn once.
+    // What the database holds is whole: the bills and their lines (billtest::ExpectBillsWhole),
+    // every voucher's bill there, every bill's credits and dues equal to its standing vouchers,
+    // the cash ledger the sum of the vouchers, each voucher number drawn once.
     static void ExpectWhole(db::Connection& c, const std::string& when) {
         SCOPED_TRACE(when);
+        billtest::ExpectBillsWhole(c);
         auto count = [&](const std::string& sql) { return c.queryValue(sql).toInt64(); };
         auto money = [&](const std::string& sql, const std::vector<db::Variant>& args = {}) {
             auto rows = c.query(sql, args).rows;
-            return rows.empty() || rows[0][0].isNull() ? db::Money() : rows[0][0].toMoney();
+            return rows.empty() ? db::Money() : billtest::MoneyOrZero(rows[0][0]);
         };
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Bill_items i WHERE NOT EXISTS "
-                        "(SELECT 1 FROM Bill b WHERE b.Bill_id = i.Bill_id)"),
-                  0);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Units u WHERE u.Bill_id <> 0 AND NOT EXISTS "
-                        "(SELECT 1 FROM Bill b WHERE b.Bill_id = u.Bill_id)"),
-                  0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers v WHERE v.Bill_id <> 0 AND NOT EXISTS "
                         "(SELECT 1 FROM Bill b WHERE b.Bill_id = v.Bill_id)"),
                   0);
-        for (auto& bill : c.query("SELECT Bill_id, Total_cost, Added_Tax_amount, Disc, Credits, Dues FROM Bill").rows) {
-            const std::string id = bill[0].toString();
-            auto m = [](const db::Variant& v) { return v.isNull() ? db::Money() : v.toMoney(); };
-            std::vector<TBillLineAmounts> lines;
-            for (auto& r : c.query("SELECT Rate, Qty, Added_Tax_amount FROM Bill_items WHERE Bill_id = ?", {bill[0]}).rows)
-                lines.push_back({m(r[0]), m(r[1]), m(r[2])});
-            const TBillTotals sum = SumBillLines(lines);
-            EXPECT_EQ(m(bill[1]), sum.LinesTotal - m(bill[3])) << "bill " << id;
-            EXPECT_EQ(m(bill[2]), sum.TaxTotal) << "bill " << id;
+        for (auto& bill : c.query("SELECT Bill_id, Total_cost, Credits, Dues FROM Bill").rows) {
             const db::Money standing =
                 money("SELECT SUM(Credits) FROM Vouchers WHERE Bill_id = ? AND Deleted = 0", {bill[0]});
-            EXPECT_EQ(m(bill[4]), standing) << "bill " << id;
-            if (!bill[5].isNull() || standing != db::Money())
-                EXPECT_EQ(m(bill[5]), m(bill[1]) - standing) << "bill " << id;
+            EXPECT_EQ(billtest::MoneyOrZero(bill[2]), standing) << "bill " << bill[0].toString();
+            if (!bill[3].isNull() || standing != db::Money())
+                EXPECT_EQ(billtest::MoneyOrZero(bill[3]), billtest::MoneyOrZero(bill[1]) - standing)
+                    << "bill " << bill[0].toString();
         }
-        const db::Money vouchers = money("SELECT SUM(Credits) FROM Vouchers WHERE Deleted = 0");
-        EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cash_ledger"), vouchers);
+        EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cash_ledger"),
+                  money("SELECT SUM(Credits) FROM Vouchers WHERE Deleted = 0"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT Voucher_type, Voucher_id FROM Vouchers "
                         "GROUP BY Voucher_type, Voucher_id HAVING COUNT(*) > 1) d"),
                   0);

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "restaurant/Bill_Form.h"
-#include "restaurant/Bill_Totals.h"
 #include "tests/restaurant/FloorFixture.h"
+#include "tests/restaurant/WholeBills.h"
 #include "tests/support/KillAtRandom.h"
 
 namespace {
@@ -69,23 +69,7 @@ protected:
 
     void ExpectWhole(const std::string& when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items i WHERE NOT EXISTS "
-                      "(SELECT 1 FROM Bill b WHERE b.Bill_id = i.Bill_id)"),
-                  0);
-        EXPECT_EQ(Int("SELECT COUNT(*) FROM Units u WHERE u.Bill_id <> 0 AND NOT EXISTS "
-                      "(SELECT 1 FROM Bill b WHERE b.Bill_id = u.Bill_id)"),
-                  0);
-        for (auto& bill : conn->query("SELECT Bill_id, Total_cost, Added_Tax_amount, COALESCE(Disc, 0) FROM Bill").rows) {
-            std::vector<TBillLineAmounts> lines;
-            for (auto& r : conn->query("SELECT Rate, Qty, Added_Tax_amount FROM Bill_items WHERE Bill_id = ?",
-                                       {bill[0]})
-                               .rows)
-                lines.push_back({r[0].toMoney(), r[1].toMoney(), r[2].toMoney()});
-            TBillTotals sum = SumBillLines(lines);
-            EXPECT_EQ(bill[1].isNull() ? db::Money() : bill[1].toMoney(), sum.LinesTotal - bill[3].toMoney())
-                << "bill " << bill[0].toString();
-            EXPECT_EQ(bill[2].isNull() ? db::Money() : bill[2].toMoney(), sum.TaxTotal) << "bill " << bill[0].toString();
-        }
+        billtest::ExpectBillsWhole(*conn);
     }
 };
 
