@@ -14,6 +14,7 @@
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
+#include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/os/Abort.h"
 #include "platform/report/DataSetSource.h"
@@ -135,7 +136,7 @@ void TCashBook::BuildControls() {
     btnPrior->OnClick = [this](web::Control&) { StepDay(-1); };
     btnNext->OnClick = [this](web::Control&) { StepDay(1); };
     btnDate->OnClick = [this](web::Control&) {
-        PickSheetDay([this](int Date) {
+        PickCalendarDate([this](int Date) {
             BookDate = Date;
             try {
                 LoadCashBookDay();

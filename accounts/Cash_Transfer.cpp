@@ -268,15 +268,12 @@ void TNewCashTransfer::PickUser(bool From) {
 }
 
 void TNewCashTransfer::PickDate() {
-    ShowCalendar(
-        [this](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate == 0 || !db->active()) return;
-            db->edit();
-            (*db)["Transfer_date"].setValue(cal->SelectedDate);
-            ShowRecord();
-        },
-        false);
+    PickCalendarDate([this](int Date) {
+        if (!db->active()) return;
+        db->edit();
+        (*db)["Transfer_date"].setValue(Date);
+        ShowRecord();
+    });
 }
 
 void TNewCashTransfer::BeforePost() {
@@ -345,7 +342,7 @@ TCashTransfer::TCashTransfer() : web::Form("CashTransfer") {
     btnPrior->OnClick = [this](web::Control&) { StepDay(-1); };
     btnNext->OnClick = [this](web::Control&) { StepDay(1); };
     btnDate->OnClick = [this](web::Control&) {
-        PickSheetDay([this](int Date) {
+        PickCalendarDate([this](int Date) {
             Day = Date;
             LoadCashTransferDay();
         });

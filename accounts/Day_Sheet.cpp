@@ -1,6 +1,5 @@
 #include "accounts/Day_Sheet.h"
 
-#include "core/UniFormCalendar.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
@@ -32,13 +31,4 @@ web::DBGrid* NewSheetGrid(web::Form& Form, db::DataSet& DataSet, std::initialize
 void ShowMoneyFields(db::DataSet& DataSet, std::initializer_list<const char*> Fields) {
     for (const char* name : Fields)
         if (db::Field* f = DataSet.findField(name)) f->setDisplayFormat("#,##0.00");
-}
-
-void PickSheetDay(std::function<void(int Date)> Picked) {
-    ShowCalendar(
-        [Picked = std::move(Picked)](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result == web::mrOk && cal && cal->SelectedDate != 0) Picked(cal->SelectedDate);
-        },
-        false);
 }

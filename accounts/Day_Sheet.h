@@ -38,6 +38,3 @@ web::DBGrid* NewSheetGrid(web::Form& Form, db::DataSet& DataSet, std::initialize
 
 // Shows the named money fields of a freshly opened dataset as "1,234.50".
 void ShowMoneyFields(db::DataSet& DataSet, std::initializer_list<const char*> Fields);
-
-// The calendar on today; OK with a date hands it to Picked.
-void PickSheetDay(std::function<void(int Date)> Picked);

@@ -115,16 +115,12 @@ void TRepCriteria::AddDateRange(const char* FromName, const char* ToName, const 
 }
 
 void TRepCriteria::PickDate(bool From) {
-    ShowCalendar(
-        [this, From](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate <= 0) return;
-            (From ? FromDateInt : ToDateInt) = cal->SelectedDate;
-            std::string text;
-            IntDateToText(cal->SelectedDate, text);
-            (From ? FromDate : ToDate)->SetText(text);
-        },
-        false);
+    PickCalendarDate([this, From](int Date) {
+        (From ? FromDateInt : ToDateInt) = Date;
+        std::string text;
+        IntDateToText(Date, text);
+        (From ? FromDate : ToDate)->SetText(text);
+    });
 }
 
 void TRepCriteria::AddCustomerCriterion(int Left, int Top) {

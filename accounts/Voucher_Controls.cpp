@@ -157,15 +157,12 @@ std::string VoucherAmountInWords(const db::DataSet& DataSet) {
 }
 
 void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::function<void()> Done) {
-    ShowCalendar(
-        [&DataSet, Field, Done = std::move(Done)](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate == 0 || !DataSet.active() || DataSet.isEmpty()) return;
-            DataSet.edit();
-            DataSet[Field].setValue(cal->SelectedDate);
-            Done();
-        },
-        false);
+    PickCalendarDate([&DataSet, Field, Done = std::move(Done)](int Date) {
+        if (!DataSet.active() || DataSet.isEmpty()) return;
+        DataSet.edit();
+        DataSet[Field].setValue(Date);
+        Done();
+    });
 }
 
 void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherActions& Actions) {

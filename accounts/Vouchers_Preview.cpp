@@ -187,17 +187,13 @@ void TVouchersPreview::ClearFilters() {
 }
 
 void TVouchersPreview::PickDate(bool From) {
-    ShowCalendar(
-        [this, From](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate <= 0) return;
-            (From ? FromDateInt : ToDateInt) = cal->SelectedDate;
-            std::string text;
-            IntDateToText(cal->SelectedDate, text);
-            (From ? FromDate : ToDate)->SetText(text);
-            LoadVouchersPreview();
-        },
-        false);
+    PickCalendarDate([this, From](int Date) {
+        (From ? FromDateInt : ToDateInt) = Date;
+        std::string text;
+        IntDateToText(Date, text);
+        (From ? FromDate : ToDate)->SetText(text);
+        LoadVouchersPreview();
+    });
 }
 
 void TVouchersPreview::FillUsersMenu() {

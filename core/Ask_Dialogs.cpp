@@ -133,15 +133,10 @@ void TAskForRangeF::ShowDate(web::Edit& Edit, int Date) {
 }
 
 void TAskForRangeF::PickDate(bool From) {
-    ShowCalendar(
-        [this, From](web::Form& sender, int result) {
-            if (result != web::mrOk) return;
-            const int picked = static_cast<TTUniFormCalendar&>(sender).SelectedDate;
-            if (picked == 0) return;
-            (From ? DateFrom : DateTo) = picked;
-            ShowDate(From ? *xDateFrom : *xDateTo, picked);
-        },
-        false);
+    PickCalendarDate([this, From](int Date) {
+        (From ? DateFrom : DateTo) = Date;
+        ShowDate(From ? *xDateFrom : *xDateTo, Date);
+    });
 }
 
 void ShowAskForRange(web::ModalCallback Callback) {

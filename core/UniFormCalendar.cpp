@@ -208,6 +208,15 @@ void TTUniFormCalendar::OkClick() {
     SetModalResult(web::mrOk);
 }
 
+void PickCalendarDate(std::function<void(int Date)> Picked) {
+    ShowCalendar(
+        [Picked = std::move(Picked)](web::Form& sender, int result) {
+            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
+            if (result == web::mrOk && cal && cal->SelectedDate > 0) Picked(cal->SelectedDate);
+        },
+        false);
+}
+
 void ShowCalendar(web::ModalCallback Callback, bool Hijri) {
     auto& f = web::CurrentSession()->NewForm<TTUniFormCalendar>();
     f.IsHijri = Hijri;

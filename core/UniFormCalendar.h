@@ -3,6 +3,7 @@
 // steppers, the calendar type and the date typed into three edits. A fresh form is made for
 // every opening and freed when it closes.
 #include <array>
+#include <functional>
 
 #include "core/Calendar_Grid.h"
 #include "platform/web/Form.h"
@@ -57,3 +58,5 @@ private:
 // Opens a new calendar on today (converted to Hijri when asked); the callback reads
 // SelectedDate on result 1.
 void ShowCalendar(web::ModalCallback Callback, bool Hijri);
+// Opens a new Gregorian calendar; Picked gets the chosen date when the user answers OK.
+void PickCalendarDate(std::function<void(int Date)> Picked);

@@ -202,12 +202,7 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
 
     xUserExpires->OnClick = [this](web::Control&) { ShowExpiry(); };
     btnPickDate->OnClick = [this](web::Control&) {
-        ShowCalendar(
-            [this](web::Form& sender, int result) {
-                auto& cal = static_cast<TTUniFormCalendar&>(sender);
-                if (result == web::mrOk && cal.SelectedDate > 0) xExpire_date->SetText(DateText(cal.SelectedDate));
-            },
-            false);
+        PickCalendarDate([this](int Date) { xExpire_date->SetText(DateText(Date)); });
     };
     btnSave->OnClick = [this](web::Control&) { btnSaveClick(); };
     btnCancel->OnClick = [this](web::Control&) { btnCancelClick(); };

@@ -101,14 +101,10 @@ TUserLog::TUserLog() : web::Form("UserLog"), Fx("UserLog", "Fx", kFxItems) {
     DB.addField(std::make_unique<Tx11TimeField>("Log_time"));
 
     btnDateFrom->OnClick = [this](web::Control&) {
-        ShowCalendar([this](web::Form& f, int r) {
-            if (r == web::mrOk) SetDate(true, static_cast<TTUniFormCalendar&>(f).SelectedDate);
-        }, false);
+        PickCalendarDate([this](int Date) { SetDate(true, Date); });
     };
     BtnDateTo->OnClick = [this](web::Control&) {
-        ShowCalendar([this](web::Form& f, int r) {
-            if (r == web::mrOk) SetDate(false, static_cast<TTUniFormCalendar&>(f).SelectedDate);
-        }, false);
+        PickCalendarDate([this](int Date) { SetDate(false, Date); });
     };
     // Backspace empties a date: the search no longer filters by it.
     auto clearOnBackspace = [this](bool From) {

@@ -237,17 +237,13 @@ void TBillsList::UpdateRowButtons() {
 }
 
 void TBillsList::PickDate() {
-    ShowCalendar(
-        [this](web::Form& sender, int result) {
-            auto& calendar = static_cast<TTUniFormCalendar&>(sender);
-            if (result != web::mrOk || calendar.SelectedDate <= 0) return;
-            PickedDate = calendar.SelectedDate;
-            std::string text;
-            IntDateToText(PickedDate, text);
-            BillDate->SetText(text);
-            LoadBillsList();
-        },
-        false);
+    PickCalendarDate([this](int Date) {
+        PickedDate = Date;
+        std::string text;
+        IntDateToText(PickedDate, text);
+        BillDate->SetText(text);
+        LoadBillsList();
+    });
 }
 
 void TBillsList::CustomerNumberChanged() {

@@ -247,16 +247,12 @@ void TOrderInvoice::PickCustomer() {
 }
 
 void TOrderInvoice::PickDate() {
-    ShowCalendar(
-        [this](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate <= 0) return;
-            Guard([&] {
-                EditHeader();
-                order_->db[kDeliveryOrderKind.DateField].setAsInteger(cal->SelectedDate);
-            });
-        },
-        false);
+    PickCalendarDate([this](int Date) {
+        Guard([&] {
+            EditHeader();
+            order_->db[kDeliveryOrderKind.DateField].setAsInteger(Date);
+        });
+    });
 }
 
 void TOrderInvoice::SetOrderId(int OrderId) {

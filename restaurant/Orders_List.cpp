@@ -262,17 +262,13 @@ void TOrdersList::MarkDelivered() {
 }
 
 void TOrdersList::PickDate() {
-    ShowCalendar(
-        [this](web::Form& sender, int result) {
-            auto* cal = dynamic_cast<TTUniFormCalendar*>(&sender);
-            if (result != web::mrOk || !cal || cal->SelectedDate <= 0) return;
-            pickedDate_ = cal->SelectedDate;
-            std::string text;
-            IntDateToText(pickedDate_, text);
-            OrderDate->SetText(text);
-            LoadOrdersList();
-        },
-        false);
+    PickCalendarDate([this](int Date) {
+        pickedDate_ = Date;
+        std::string text;
+        IntDateToText(pickedDate_, text);
+        OrderDate->SetText(text);
+        LoadOrdersList();
+    });
 }
 
 void TOrdersList::PickCustomer() {
