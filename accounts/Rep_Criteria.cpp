@@ -86,8 +86,7 @@ db::Engine TRepCriteria::Engine() {
 }
 
 bool TRepCriteria::Arabic() {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 web::Edit* TRepCriteria::AddEdit(const char* Name, web::BiText Label, int Left, int Top, int Width) {

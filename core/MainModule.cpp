@@ -149,6 +149,11 @@ TUniMainModule* GetMainModule() {
     return s ? s->State<TUniMainModule>() : nullptr;
 }
 
+bool SessionIsArabic() {
+    const TUniMainModule* m = GetMainModule();
+    return m && m->RTL();
+}
+
 TUniMainModule& StartMainModule(web::Session& Session) {
     auto module = std::make_shared<TUniMainModule>(Session);
     Session.SetState(module);

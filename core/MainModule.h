@@ -78,6 +78,8 @@ private:
 
 // The session module of the session whose event runs on this thread (nullptr elsewhere).
 TUniMainModule* GetMainModule();
+// Whether the current session speaks Arabic (false without a session).
+bool SessionIsArabic();
 
 // Session start (run as the session's first event): makes the session module, attaches it to
 // the session and runs its creation.

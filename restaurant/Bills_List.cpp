@@ -41,8 +41,7 @@ using os::Trim;
 [[noreturn]] void NoRight() { MsgAndAbort(LangText(kMsgNoPermission.Arabic, kMsgNoPermission.English)); }
 
 bool ArabicSession() {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 db::Engine SessionEngine() {

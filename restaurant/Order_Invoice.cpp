@@ -112,8 +112,7 @@ TOrderInvoice::TOrderInvoice() : web::Form("OrderInvoice") {
 }
 
 bool TOrderInvoice::Arabic() const {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 void TOrderInvoice::Guard(const std::function<void()>& action) {

@@ -123,8 +123,7 @@ TOrdersList::TOrdersList() : web::Form("OrdersList") {
 }
 
 bool TOrdersList::Arabic() const {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 int TOrdersList::CurrentOrderId() const {

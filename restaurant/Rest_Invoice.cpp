@@ -143,8 +143,7 @@ void TRestInvoice::FillNotes() {
 }
 
 bool TRestInvoice::Arabic() const {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 void TRestInvoice::Guard(const std::function<void()>& action) {

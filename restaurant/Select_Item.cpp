@@ -49,8 +49,7 @@ TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
 }
 
 bool TUniFormSelectItem::Arabic() const {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 void TUniFormSelectItem::FxOpen() {

@@ -45,8 +45,7 @@ void PrintSetupList(const std::string& Name, db::DataSet& DataSet) {
 }
 
 bool ArabicSession() {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
+    return SessionIsArabic();
 }
 
 TSetupButtonBar::TSetupButtonBar(web::Control* Parent, web::Align Where) {
