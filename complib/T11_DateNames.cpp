@@ -28,8 +28,8 @@ std::string DateIntToLongText(int date) {
     const auto& months = hijri ? HijriMonthNameTable : MonthNameTable;
     std::string monthName = (m >= 1 && m <= 12) ? months[block * 12 + m - 1] : "";
 
-    const db::DateTime gregorian = IntToDate(hijri ? SwitchCalendar(date) : date);
-    const int weekday = gregorian.days > 0 ? WeekdayFromSaturday(gregorian) : -1;
+    const std::optional<db::DateTime> gregorian = IntToDateValue(hijri ? SwitchCalendar(date) : date);
+    const int weekday = gregorian ? WeekdayFromSaturday(*gregorian) : -1;
     std::string dayName = weekday >= 0 ? DayNameTable[block * 7 + weekday] : "";
     return dayName + " " + std::to_string(d) + " " + monthName + ", " + std::to_string(y);
 }

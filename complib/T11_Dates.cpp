@@ -41,17 +41,20 @@ void SplitTimeInt(int time, int& hours, int& minutes) {
     minutes = time % 100;
 }
 
-int DateToInt(db::DateTime value) {
+int DateValueToInt(db::DateTime value) {
     db::DateTimeParts p;
-    if (!(value.days > 0) || !DecodeParts(value, p)) return 0;
-    return MakeDateInt(p.year, p.month, p.day);
+    return DecodeParts(value, p) ? MakeDateInt(p.year, p.month, p.day) : 0;
 }
 
-db::DateTime IntToDate(int date) {
+std::optional<db::DateTime> IntToDateValue(int date) {
     int y, m, d;
     SplitDateInt(date, y, m, d);
-    return db::DateTime::fromDate(y, m, d).value_or(db::DateTime{});
+    return db::DateTime::fromDate(y, m, d);
 }
+
+int DateToInt(db::DateTime value) { return value.days > 0 ? DateValueToInt(value) : 0; }
+
+db::DateTime IntToDate(int date) { return IntToDateValue(date).value_or(db::DateTime{}); }
 
 int TimeToInt(db::DateTime value) {
     db::DateTimeParts p;
@@ -220,9 +223,9 @@ namespace {
 template <typename Step>
 int ShiftDateInt(int date, Step step) {
     const bool hijri = IsHijriDateInt(date);
-    db::DateTime value = IntToDate(hijri ? SwitchCalendar(date) : date);
-    if (value.days <= 0) return 0;
-    int moved = DateToInt(step(value));
+    const std::optional<db::DateTime> value = IntToDateValue(hijri ? SwitchCalendar(date) : date);
+    if (!value) return 0;
+    int moved = DateValueToInt(step(*value));
     if (moved == 0) return 0;
     return hijri ? SwitchCalendar(moved) : moved;
 }

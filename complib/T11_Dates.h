@@ -4,6 +4,7 @@
 // Gregorian/Hijri conversion. Pure functions; the conversions never raise.
 #include "platform/db/DateTime.h"
 
+#include <optional>
 #include <string>
 
 int MakeDateInt(int year, int month, int day);
@@ -16,6 +17,11 @@ void SplitTimeInt(int time, int& hours, int& minutes);
 
 int DateToInt(db::DateTime value);       // 0 for 0, negative or undecodable values
 db::DateTime IntToDate(int date);        // 0 when the parts are not a valid date
+// The same conversions for calendar work, where a day on or before 30 December 1899 (the
+// Gregorian side of the early Hijri years) is a date like any other: nothing / 0 only
+// when the value is not a date of years 1..9999.
+std::optional<db::DateTime> IntToDateValue(int date);
+int DateValueToInt(db::DateTime value);
 int TimeToInt(db::DateTime value);       // hour * 100 + minute of the time part
 db::DateTime IntToTime(int time);        // hour:minute:00; 0 when not a valid time
 // The local date and time now, from the clock tests can set (os::Now).

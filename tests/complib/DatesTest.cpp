@@ -143,6 +143,26 @@ TEST(DateInts, Arithmetic) {
     EXPECT_EQ(IncMonthInt(0, 1), 0);
 }
 
+// Hijri 1300-01-01 .. 1317-08-27 lie on Gregorian days up to 30 December 1899: they are
+// dates like any other, while 0 keeps meaning "no date".
+TEST(DateInts, EarlyHijriYearsBeforeGregorian1900) {
+    EXPECT_EQ(IncYearInt(13070516, 10), 13170906);
+    EXPECT_EQ(IncDayInt(13170826, 1), 13170827);   // 29 -> 30 December 1899
+    EXPECT_EQ(IncDayInt(13170827, 1), 13170828);   // 30 -> 31 December 1899
+    EXPECT_EQ(IncDayInt(13000101, 1), 13000102);
+    EXPECT_EQ(IncMonthInt(13000101, 0), 13000101);
+    EXPECT_EQ(IncDayInt(19000101, -2), 18991230);
+    EXPECT_EQ(SwitchCalendar(13170827), 18991230);
+    EXPECT_EQ(DateToInt(IntToDate(18991230)), 0);  // 0 is still "no date" for the field classes
+    EXPECT_EQ(IntToDate(0).days, 0);
+    EXPECT_EQ(DateIntToLongText(13000101), "Sat. 1 Muharram, 1300");
+    EXPECT_EQ(DateIntToLongText(13070516), "Tue. 16 Jumada 1st, 1307");
+    EXPECT_EQ(DateIntToLongText(13170827), "Sat. 27 Sha'ban, 1317");
+    SetAppRightToLeft(true);
+    EXPECT_EQ(DateIntToLongText(13000101), "السبت 1 محرم, 1300");
+    SetAppRightToLeft(false);
+}
+
 TEST(DateInts, LongText) {
     EXPECT_EQ(DateIntToLongText(20191210), "Tue. 10 December, 2019");
     EXPECT_EQ(DateIntToLongText(14410413), "Tue. 13 Rabei 2nd, 1441");
