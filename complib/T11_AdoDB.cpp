@@ -20,6 +20,24 @@ double TextToFloat(const std::string& text) {
     return d;
 }
 
+// Whether the table's column numbers itself (SQLite AUTOINCREMENT, which only the single
+// INTEGER PRIMARY KEY column can carry; PostgreSQL identity or serial).
+bool IsAutoIncrementColumn(db::Connection& conn, const std::string& table, const std::string& column) {
+    const std::string sql =
+        conn.engine() == db::Engine::Sqlite
+            ? "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE) "
+              "LIKE '%AUTOINCREMENT%' "
+              "AND EXISTS (SELECT 1 FROM pragma_table_info(?) WHERE pk > 0 AND name = ? COLLATE NOCASE)"
+            : "SELECT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+              "AND table_name = lower(?) AND column_name = lower(?) "
+              "AND (is_identity = 'YES' OR column_default LIKE 'nextval(%'))";
+    const std::vector<Variant> params = conn.engine() == db::Engine::Sqlite
+                                            ? std::vector<Variant>{Variant(table), Variant(table), Variant(column)}
+                                            : std::vector<Variant>{Variant(table), Variant(column)};
+    const db::Recordset rs = conn.query(sql, params);
+    return !rs.rows.empty() && rs.rows[0][0].toBool();
+}
+
 }  // namespace
 
 std::string IncrementTextKey(const std::string& M) {
@@ -181,6 +199,7 @@ Variant Tx11AdoConnection::GetNextID(const std::string& TableName, const std::st
     db::Recordset probe = conn_->query("SELECT * FROM " + TableName + " WHERE 1 = 0");
     int index = probe.columnIndex(FieldName);
     db::ValueKind kind = index < 0 ? db::ValueKind::Unknown : probe.columns[static_cast<std::size_t>(index)].kind;
+    if (kind == db::ValueKind::Int && IsAutoIncrementColumn(*conn_, TableName, FieldName)) kind = db::ValueKind::Unknown;
     std::string M = DMax(TableName, FieldName, Criteria).toString();
     if (M.empty()) M = "0";
     switch (kind) {
