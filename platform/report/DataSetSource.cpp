@@ -28,6 +28,11 @@ std::vector<std::string> DataSetSource::FieldNames() const {
 
 std::unique_ptr<RowWalk> DataSetSource::Walk() const { return std::make_unique<DataSetWalk>(dataset_); }
 
+std::size_t DataSetSource::CurrentRow() const {
+    const int recNo = dataset_.recNo();
+    return recNo > 0 ? std::size_t(recNo - 1) : 0;
+}
+
 Value DataSetSource::FromVariant(const db::Variant& v) {
     switch (v.type()) {
         case db::VariantType::Empty:

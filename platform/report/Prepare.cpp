@@ -133,7 +133,9 @@ private:
         if (const auto it = data_.find(key); it != data_.end()) return &it->second;
         const auto source = report_.Dataset(alias);
         if (!source) return nullptr;
-        return &(data_[key] = Data{Snapshot(*source), 0});
+        auto table = Snapshot(*source);
+        const std::size_t current = table->CurrentRow();
+        return &(data_[key] = Data{std::move(table), current});
     }
 
     void RunPage(const Node& page) {
@@ -189,8 +191,8 @@ private:
             line_ = std::int64_t(d->row) + 1;
             Print(band);
         }
-        // Fields read after the band (footers, summary) see the first row, as before it.
-        d->row = 0;
+        // Fields read after the band (footers, summary) see the current row, as before it.
+        d->row = d->table->CurrentRow();
     }
 
     void StartPage() {

@@ -47,6 +47,7 @@ std::shared_ptr<const MemoryTable> Snapshot(const RowSource& source) {
         for (const auto& f : fields) row.push_back(walk->Get(f));
         table->AddRow(std::move(row));
     }
+    table->SetCurrentRow(source.CurrentRow());
     return table;
 }
 

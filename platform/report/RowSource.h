@@ -27,6 +27,10 @@ public:
     virtual ~RowSource() = default;
     virtual std::vector<std::string> FieldNames() const = 0;
     virtual std::unique_ptr<RowWalk> Walk() const = 0;
+    // The row that fields read outside a band walking this source show (page headers,
+    // titles, footers): a form's dataset's current record; the first row otherwise. A band
+    // bound to the source still walks every row from the first.
+    virtual std::size_t CurrentRow() const { return 0; }
 };
 
 // Rows held in memory: sample data of dialogs, fixtures of tests and tools.
@@ -39,6 +43,8 @@ public:
 
     std::vector<std::string> FieldNames() const override { return fields_; }
     std::unique_ptr<RowWalk> Walk() const override;
+    std::size_t CurrentRow() const override { return current_; }
+    void SetCurrentRow(std::size_t row) { current_ = row; }
 
     // The index of a field without regard to case, or -1.
     int FieldIndex(std::string_view field) const;
@@ -47,9 +53,11 @@ public:
 private:
     std::vector<std::string> fields_;
     std::vector<std::vector<Value>> rows_;
+    std::size_t current_ = 0;
 };
 
-// Reads every row of a source into memory once (preparation works on such copies).
+// Reads every row of a source into memory once, with its current row (preparation works
+// on such copies).
 std::shared_ptr<const MemoryTable> Snapshot(const RowSource& source);
 
 }  // namespace report

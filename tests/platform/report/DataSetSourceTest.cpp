@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "tests/support/TempDir.h"
+
 using namespace report;
 using namespace reporttest;
 
@@ -58,4 +62,40 @@ TEST(ReportDataSet, ValuesKeepTheirKinds) {
         EXPECT_EQ(v.kind(), c.kind) << c.text;
         EXPECT_EQ(v.AsText(), c.text);
     }
+}
+
+// A heading over the items of one category reads the category dataset's current record;
+// the band over the items still lists them all from the first, and printing moves nothing.
+TEST(ReportDataSet, FieldsOutsideABandReadTheDatasetsCurrentRecord) {
+    auto names = [](std::initializer_list<const char*> rows) {
+        auto ds = std::make_unique<db::DataSet>();
+        ds->addField("Name_e", db::FieldType::String, 40);
+        ds->createDataSet();
+        for (const char* n : rows) {
+            ds->append();
+            ds->fieldByName("Name_e").setAsString(n);
+            ds->post();
+        }
+        return ds;
+    };
+    auto cats = names({"First dish", "Drinks", "Sweets"});
+    auto items = names({"Tea", "Coffee"});
+    cats->setRecNo(2);
+    items->setRecNo(2);
+    testsupport::TempDir dir;
+    std::ofstream(dir / "Cat.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<Report name="Cat"><Page name="Page1">
+  <PageHeader name="PageHeader1" height="26"><Memo name="mCat" width="300" height="24">Category: [dr."Name_e"]</Memo></PageHeader>
+  <MasterData name="MasterData1" dataset="db2" height="24"><Memo name="mItem" width="300" height="24">[db2."Name_e"]</Memo></MasterData>
+  <Footer name="Footer1" height="26"><Memo name="mEnd" width="300" height="24">[db2."Name_e"] / [dr."Name_e"]</Memo></Footer>
+</Page></Report>)";
+    Report rep = Report::LoadFile(dir / "Cat.xml");
+    rep.BindDataset("dr", std::make_shared<DataSetSource>(*cats));
+    rep.BindDataset("db2", std::make_shared<DataSetSource>(*items));
+    const PreparedReport r = rep.Prepare(FixedTime());
+    EXPECT_EQ(TextsNamed(r, "mCat"), std::vector<std::string>{"Category: Drinks"});
+    EXPECT_EQ(TextsNamed(r, "mItem"), (std::vector<std::string>{"Tea", "Coffee"}));
+    EXPECT_EQ(TextsNamed(r, "mEnd"), std::vector<std::string>{"Coffee / Drinks"});
+    EXPECT_EQ(cats->recNo(), 2);
+    EXPECT_EQ(items->recNo(), 2);
 }
