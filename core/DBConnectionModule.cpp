@@ -342,8 +342,9 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
                                                    bool) {
     auto failed = [&](const std::exception& e) {
         Host.WriteLog("Create database " + DatabaseName + ": " + e.what());
-        Host.ShowMsg(e.what() + (SqlState(e) == kSqlStateNoAuthority ? Text(kNoAuthorityA, kNoAuthorityE)
-                                                                      : Text(kCreateErrorA, kCreateErrorE)));
+        Host.ShowMsg(e.what() + std::string(kCrLf) +
+                     (SqlState(e) == kSqlStateNoAuthority ? Text(kNoAuthorityA, kNoAuthorityE)
+                                                          : Text(kCreateErrorA, kCreateErrorE)));
         return false;
     };
     if (!UsableDatabaseName(DatabaseName)) return failed(db::DbError(Text(kBadNameA, kBadNameE) + DatabaseName));

@@ -275,7 +275,8 @@ TEST_F(ServerDatabases, CreatesConnectsByTheDirectEntryAndDrops) {
     h.conn.reset();
 
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, user, "", admin));  // exists already
-    EXPECT_NE(h.messages.back().find("Error While Creating Database."), std::string::npos);
+    EXPECT_NE(h.messages.back().find("already exists\r\nError While Creating Database."), std::string::npos)
+        << h.messages.back();
     EXPECT_TRUE(Exists(name));
     EXPECT_TRUE(c.DropSQLDB(name, false, server, user, ""));
     EXPECT_FALSE(Exists(name));
@@ -295,6 +296,7 @@ TEST_F(ServerDatabases, AHalfMadeDatabaseIsRemovedAndMissingRightsAreExplained) 
     master->execute("CREATE ROLE " + role + " LOGIN NOCREATEDB");
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, role, "", admin));
     EXPECT_NE(h.messages.back().find("CREATEDB"), std::string::npos) << h.messages.back();
+    EXPECT_NE(h.messages.back().find("\r\nThe database server gives this login no authority"), std::string::npos);
     master->execute("DROP ROLE " + role);
 
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(std::string(64, 'n'), "", "", false, server, user, "", admin));
