@@ -112,20 +112,23 @@ std::string TUniMainModule::SessionDMax(const std::string& TableName, const std:
 }
 
 bool TUniMainModule::SessionExec(int UserNo, const std::string& SQL) {
-    bool result = false;
+    bool result = false, failed = false;
+    std::string message;
     try {
         result = Conn.Exec(SQL);
+        if (!result) {
+            failed = true;
+            message = Conn.ErrorMessage;
+        } else if (!HistoryLog(UserNo, " Exec:Success| " + SQL, &message)) {
+            failed = true;  // the statement ran; its history line is lost
+        }
     } catch (const std::exception& e) {
-        LastError = e.what();
-        AppendDataLog(DataFolder, kTraceLogName, "Exec:" + LastError + SQL);
-        HistoryLog(UserNo, " Exec:Fail| " + SQL);
-        return false;
+        failed = true;
+        message = e.what();
     }
-    if (result) {
-        HistoryLog(UserNo, " Exec:Success| " + SQL);
-    } else {
-        LastError = Conn.ErrorMessage;
-        AppendDataLog(DataFolder, kTraceLogName, "Exec:" + LastError + SQL);
+    if (failed) {
+        LastError = message;
+        AppendDataLog(DataFolder, kTraceLogName, "Exec:" + message + SQL);
         HistoryLog(UserNo, " Exec:Fail| " + SQL);
     }
     return result;
@@ -137,11 +140,11 @@ void TUniMainModule::NowAsInts(int& Date, int& Time) const {
     Time = TimeToInt(now);
 }
 
-bool TUniMainModule::HistoryLog(int UserNo, std::string_view Text) {
+bool TUniMainModule::HistoryLog(int UserNo, std::string_view Text, std::string* Error) {
     if (IsFloorPlanStateStatement(Text)) return true;
     int date = 0, time = 0;
     NowAsInts(date, time);
-    return AppendDataLog(DataFolder, kHistoryLogName, HistoryLine(UserNo, date, time, Text));
+    return AppendDataLog(DataFolder, kHistoryLogName, HistoryLine(UserNo, date, time, Text), Error);
 }
 
 TUniMainModule* GetMainModule() {

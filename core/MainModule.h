@@ -70,7 +70,7 @@ public:
     void NowAsInts(int& Date, int& Time) const;
     // Appends a history line, except for statements on the floor-plan state tables. False when
     // the line could not be written.
-    bool HistoryLog(int UserNo, std::string_view Text);
+    bool HistoryLog(int UserNo, std::string_view Text, std::string* Error = nullptr);
 
 private:
     web::Session& session_;

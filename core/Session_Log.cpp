@@ -18,12 +18,13 @@ std::string HistoryLine(int UserNo, int Date, int Time, std::string_view Text) {
     return line;
 }
 
-bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_view Line) {
+bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_view Line, std::string* Error) {
     try {
         os::AppendLogLine(Folder + FileName, std::string(Line));
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Torvane: log line lost: %s\n", e.what());
+        if (Error) *Error = e.what();
         return false;
     }
 }

@@ -15,5 +15,6 @@ bool IsFloorPlanStateStatement(std::string_view Text);
 std::string HistoryLine(int UserNo, int Date, int Time, std::string_view Text);
 
 // Appends Line to Folder + FileName. A log that cannot be written never stops the caller: the
-// failure is reported on standard error and false is returned.
-bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_view Line);
+// failure is reported on standard error and false is returned, with its message in Error.
+bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_view Line,
+                   std::string* Error = nullptr);

@@ -121,8 +121,12 @@ TEST_P(SessionDbTest, ExecWritesExactHistoryAndTraceLines) {
 
 TEST_P(SessionDbTest, AFailedHistoryWriteDoesNotFailTheStatement) {
     std::filesystem::create_directories(m->DataFolder + "TorvaneH.LOG");  // a folder in the file's place
-    EXPECT_TRUE(m->SessionExec(0, "Insert Into Units (Unit_id, Name) Values (2, 'B')"));
+    const std::string sql = "Insert Into Units (Unit_id, Name) Values (2, 'B')";
+    EXPECT_TRUE(m->SessionExec(0, sql));
     EXPECT_EQ(m->SessionDCount("Units", "Unit_id=2"), 1);
+    // The lost history line is a failure of its own: kept in LastError and traced.
+    EXPECT_FALSE(m->LastError.empty());
+    EXPECT_EQ(Trace(), "Exec:" + m->LastError + sql + "\n");
 }
 
 TEST_P(SessionDbTest, OneValueOperationsAndTheirFailures) {
