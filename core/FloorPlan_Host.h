@@ -23,6 +23,9 @@ public:
     virtual void SelectTable(TVelaTable* Tile) = 0;
     virtual void RefreshOrAddTable(const db::Variant& UnitId) = 0;
     virtual void ArrangeTables(int Mode) = 0;
+    // Tiles are draggable in the browser unless the user's desktop is locked; called when
+    // the user locks or unlocks it.
+    virtual void SyncDragGrid() = 0;
 };
 
 // The frame hosted until the floor plan itself is registered under kFloorPlanFrameClass: it
@@ -37,4 +40,5 @@ public:
     void SelectTable(TVelaTable*) override {}
     void RefreshOrAddTable(const db::Variant&) override {}
     void ArrangeTables(int) override {}
+    void SyncDragGrid() override {}
 };

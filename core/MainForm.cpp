@@ -268,6 +268,7 @@ void TMainForm::SetLock(bool Locked) {
     SaveSettingsTo(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);
     btnLock->SetVisible(!Locked);
     btnUnlock->SetVisible(Locked);
+    if (TFloorPlan* plan = FloorPlan()) plan->SyncDragGrid();
 }
 
 void TMainForm::EndProgram() {

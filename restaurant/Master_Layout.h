@@ -27,6 +27,7 @@ public:
     void SelectTable(TVelaTable* Tile) override;
     void RefreshOrAddTable(const db::Variant& UnitId) override;
     void ArrangeTables(int Mode) override;
+    void SyncDragGrid() override;
 
     // --- loading ---
     void RecalcAllTables();
@@ -82,8 +83,6 @@ private:
     void ShowError(const std::string& Text);
     void ClearTiles();
     bool DesktopLocked() const;
-    // Tiles can be dragged unless the user locked the desktop.
-    void SyncDragGrid();
     // One tile per table of Units in table-number order, each loaded by LoadTileState.
     void BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState);
     void RemoveTile(TVelaTable* Tile);

@@ -23,7 +23,18 @@ protected:
         std::filesystem::create_directories(dir / "files");
         RegisterSystemScreens();
         web::RegisterFrameClass(kFloorPlanFrameClass,
-                                [](web::Control* p) -> web::Frame* { return new TEmptyFloorPlanFrame(p); });
+                                [](web::Control* p) -> web::Frame* { return new LockRecordingPlan(p); });
+    }
+    // An empty floor plan that records the lock state at each SyncDragGrid ("1" locked).
+    struct LockRecordingPlan : TEmptyFloorPlanFrame {
+        using TEmptyFloorPlanFrame::TEmptyFloorPlanFrame;
+        std::string seen;
+        void SyncDragGrid() override { seen += GetMainModule()->SetupData.LockDesktop ? '1' : '0'; }
+    };
+    static std::string LockSeen(TMainForm& f) {
+        for (web::Control* c : f.UniScrollBox1->Children())
+            if (auto* plan = dynamic_cast<LockRecordingPlan*>(c)) return plan->seen;
+        return "no floor plan";
     }
     std::unique_ptr<web::Harness> Start(const std::string& address = "127.0.0.1") {
         web::HarnessOptions o;
@@ -129,11 +140,16 @@ TEST_F(MainFormTest, FinderLockAndMenus) {
     h->Click(*f.btnFind);
     EXPECT_TRUE(h->Messages().empty());
 
-    // The lock state is the user's setting: saved now, shown at the next login.
+    // The lock state is the user's setting: saved now, shown at the next login, and handed
+    // at once to the floor plan (which sets the tiles' dragging in the browser).
     EXPECT_TRUE(f.btnLock->Visible());
     h->Click(*f.btnLock);
     EXPECT_FALSE(f.btnLock->Visible());
     EXPECT_TRUE(f.btnUnlock->Visible());
+    EXPECT_EQ(LockSeen(f), "1");
+    h->Click(*f.btnUnlock);
+    h->Click(*f.btnLock);
+    EXPECT_EQ(LockSeen(f), "101");
     auto next = Start();
     TryLogin(*next, Login(*next), "admin", "admin");
     EXPECT_TRUE(Main(*next).btnUnlock->Visible());
