@@ -13,7 +13,7 @@ using RecieptProcedures = floortest::SessionFormTest;
 // The general settings dialog reaches both receipt dialogs by their procedure names.
 TEST_P(RecieptProcedures, NamedProceduresOpenTheReceiptDialogs) {
     RegisterSetup();
-    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    UseProgramFiles();
     harness.Run([] { CallRegisteredProc("RecieptSetupOptions"); });
     auto* bill = harness.Window<TRecieptOptions>();
     ASSERT_NE(bill, nullptr);

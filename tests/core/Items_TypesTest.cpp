@@ -120,7 +120,7 @@ TEST_P(ItemsTypesTest, RightsGuardEveryChange) {
 }
 
 TEST_P(ItemsTypesTest, PrintsEveryCategoryInTheSessionsLanguage) {
-    UseSourceReports();
+    UseProgramFiles();
     harness.Click(*f->btnPrint);
     std::string text = NewestPdfText();
     for (const char* s : {"Items types", "First dish", "Others"}) EXPECT_NE(text.find(s), std::string::npos) << s << text;

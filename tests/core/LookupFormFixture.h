@@ -35,8 +35,6 @@ protected:
         auto m = harness.Messages();
         return m.empty() ? std::string() : m.back();
     }
-    // Templates come from the source tree's resources.
-    void UseSourceReports() { module->DataFolder = (testsupport::SourceDir() / "resources/files/").string(); }
     std::string NewestPdfText() { return testsupport::NewestPdfText(harness.GetSession().CacheFolder()); }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A harness whose session caches its files in a temporary folder, and the session module a
-// fixture installs on it (the connection and the logged-in user set by the fixture).
+// fixture installs on it (the connection and the logged-in user set by the fixture), with a
+// data folder of its own for the logs.
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,7 @@ protected:
         harness.Run([&] {
             auto m = std::make_shared<TUniMainModule>(harness.GetSession());
             harness.GetSession().SetState(m);
+            m->DataFolder = sessionData.str() + "/";
             Configure(*m);
             module = m.get();
         });
@@ -27,6 +29,10 @@ protected:
         return o;
     }
 
+    // The data folder with the program's templates, for tests that print.
+    void UseProgramFiles() { module->DataFolder = testsupport::CopyProgramFiles(sessionData.path()); }
+
+    testsupport::TempDir sessionData;
     testsupport::TempDir cache;
     web::Harness harness{WithCache(cache)};
     TUniMainModule* module = nullptr;

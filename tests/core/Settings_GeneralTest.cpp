@@ -36,6 +36,7 @@ protected:
             m->Conn.Adopt(open());
             m->UserInfo.User_id = 2;
             m->AppFolder = program.str() + "/";
+            m->DataFolder = program.str() + "/";  // the logs go into the test's own folder
             LoadSettingsFrom(&m->Conn, m->SetupData, 2, 2, {});
             module = m.get();
         });

@@ -155,7 +155,7 @@ TEST_P(SetupListTest, RightsGuardEveryChange) {
 }
 
 TEST_P(SetupListTest, PrintsTheEntriesOfTheCurrentList) {
-    UseSourceReports();
+    UseProgramFiles();
     Open();
     ChooseList(5);
     harness.Click(*f->btnPrint);

@@ -90,7 +90,8 @@ TEST_P(UserLogTest, ClearingDeletesOnlyTheUsersRowsInTheRange) {
 TEST_P(UserLogTest, PrintsWithTheTemplateOfTheSessionsLanguage) {
     EXPECT_EQ(TUserLog::TemplateFile(false).substr(ReportsPath.size()), "eUserLog.xml");
     EXPECT_EQ(TUserLog::TemplateFile(true).substr(ReportsPath.size()), "UserLog.xml");
-    InitLibraryPaths((testsupport::SourceDir() / "resources").string());
+    testsupport::CopyProgramFiles(sessionData / "files");  // a program folder of the test's own
+    InitLibraryPaths(sessionData.str());
     harness.Click(*f->btnPRint);
     std::string text = NewestPdfText();
     for (const char* s : {"User Log", "waiter", "10/01/2024", "10:15", "closed bill 1", "opened bill 2"})

@@ -14,6 +14,7 @@
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
 #include "tests/core/UserSecurityFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ protected:
             m->Conn.Adopt(open());
             m->UserInfo.User_id = 2;
             m->UserInfo.User_name = "admin";
+            m->DataFolder = data.str() + "/";  // the logs go into the test's own folder
             FeaturesToPrivileges(kAllFlags, m->UserInfo);
             module = m.get();
         });
@@ -76,6 +78,7 @@ protected:
         return keys.size();
     }
 
+    testsupport::TempDir data;
     web::Harness harness;
     TUniMainModule* module = nullptr;
 };

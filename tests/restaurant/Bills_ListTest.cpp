@@ -220,7 +220,7 @@ TEST_P(BillsListForm, EditOpensWalkInBillsOnlyAndPaymentFollowsTheDues) {
 }
 
 TEST_P(BillsListForm, RightsAndPrintAll) {
-    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    UseProgramFiles();
     TBillsList& f = Open();
     // The text of the list printed in each language (the listed bills and their total).
     auto printed = [&](bool arabic) {

@@ -187,7 +187,7 @@ TEST_P(OrderInvoiceForm, DeliveredOrderBlinksAndTakesNoChangeButDeleteTakesItsLi
 
 TEST_P(OrderInvoiceForm, PrintsTheReceiptWithPhoneAndAddress) {
     TOrderInvoice& f = Open();
-    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    UseProgramFiles();
     module->SetupData.UseReceiptinOrd = true;
     module->SetupData.RecieptInfoOrd.Footer1 = "Fast delivery";
     SavedOrder(f);

@@ -161,7 +161,7 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
 }
 
 TEST_P(OrdersListForm, PrintAllListsTheOrders) {
-    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    UseProgramFiles();
     TOrdersList& f = Open();
     harness.Type(*f.CustomerName, "ali");
     harness.Click(*f.btnPrintAll);

@@ -140,7 +140,7 @@ TEST_P(RestInvoiceForm, ClosedBillBlinksAndLocksAndNotesAreKept) {
 }
 
 TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
-    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    UseProgramFiles();
     module->SetupData.UseReceiptinInv = true;
     module->SetupData.RecieptInfoinv.Footer1 = "Thanks";
     TRestInvoice& f = OpenBill();

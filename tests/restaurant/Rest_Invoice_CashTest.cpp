@@ -79,7 +79,7 @@ TEST_P(WalkInBillForm, NewBillIsNumberedAfterAllBillsAndFirstSaveOpensThePicker)
     EXPECT_EQ(f->BillCopy.Dues, M("16.1"));
     ASSERT_EQ(opened, std::vector<std::string>{"collect:5:16.1:-1"});
     // It prints as the table bill prints.
-    module->DataFolder = (testsupport::SourceDir() / "resources/files/").string();
+    UseProgramFiles();
     harness.Key(*f, "F10");
     bool pdf = false;
     for (auto& e : std::filesystem::directory_iterator(harness.GetSession().CacheFolder()))

@@ -33,4 +33,13 @@ static std::filesystem::path FromEnv(const char* name, const char* fallback) {
 std::filesystem::path SourceDir() { return FromEnv("TORVANE_SOURCE_DIR", TORVANE_SOURCE_DIR_DEFAULT); }
 std::filesystem::path StagedAppDir() { return FromEnv("TORVANE_APP_DIR", TORVANE_APP_DIR_DEFAULT); }
 
+std::string CopyProgramFiles(const std::filesystem::path& Folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Folder);
+    for (const char* sub : {"Reports", "Graphics"})
+        fs::copy(SourceDir() / "resources/files" / sub, Folder / sub,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return Folder.string() + "/";
+}
+
 }  // namespace testsupport

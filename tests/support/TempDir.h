@@ -21,8 +21,14 @@ private:
     std::filesystem::path path_;
 };
 
-// The source tree (tests read fixtures from it) and the staged program folder.
+// The source tree (tests read fixtures from it, never write into it) and the staged
+// program folder.
 std::filesystem::path SourceDir();
 std::filesystem::path StagedAppDir();
+
+// Copies the program's files of the source tree (resources/files: report templates, table
+// pictures) into Folder and returns Folder with a trailing "/": a data folder that prints
+// and may be written (logs, edited templates) in a test's own temporary folder.
+std::string CopyProgramFiles(const std::filesystem::path& Folder);
 
 }  // namespace testsupport
