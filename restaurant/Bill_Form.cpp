@@ -178,6 +178,8 @@ void TBillForm::BeforeHeaderPost() {
     } else {
         LockHeaderRow(CurrentId());
     }
+    // A walk-in bill saved with no note chosen stores note 0.
+    if (kind_.HasTableColumn && !kind_.OnTable && db["Notes_id"].isNull()) db["Notes_id"].setAsInteger(0);
     RecalcTotals();
     if (kind_.NeedsCustomer) {
         // A number typed for a customer that does not exist names no customer either.

@@ -63,7 +63,7 @@ TEST_P(WalkInBillForm, NewBillIsNumberedAfterAllBillsAndFirstSaveOpensThePicker)
 
     harness.Key(*f, "F12");  // the first save starts the first line with the picker
     EXPECT_EQ(Int("SELECT Table_id FROM Bill WHERE Bill_id = 5"), 0);
-    EXPECT_EQ(Int("SELECT Notes_id FROM Bill WHERE Bill_id = 5"), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Bill_id = 5 AND Notes_id = 0"), 1);  // no note: 0, not Null
     EXPECT_EQ(f->BillCopy.Bill_id, 5);
     Pick(0);
     harness.Key(*f, "F12");
