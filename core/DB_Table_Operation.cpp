@@ -1,9 +1,12 @@
 #include "core/DB_Table_Operation.h"
 
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "complib/T11_Globals.h"
 #include "complib/T11_Text.h"
+#include "core/DB_Table_Files.h"
 #include "platform/db/Connection.h"
 #include "platform/os/TempNames.h"
 
@@ -66,6 +69,66 @@ std::vector<std::string> SplitOn(const std::string& text, char sep) {
 
 std::string UniqueIndexText(const std::string& table, const std::string& column) {
     return "Create Unique Index " + table + "_" + column + "_Ko\tOn " + table + "(" + column + ");";
+}
+
+constexpr std::size_t kCopyBlock = 16384;
+
+using T = TTableFileType;
+
+// The schema rows in a table file, columns in the order of the schema dataset.
+TTableFile SchemaFile(const std::vector<TSchemaField>& schema) {
+    TTableFile f;
+    f.Columns = {{"Field_id", T::Integer},   {"DOMAIN_NAME", T::Text},
+                 {"COLUMN_NAME", T::Text},   {"DATA_TYPE", T::Text},
+                 {"CHARACTER_MAXIMUM_LENGTH", T::Integer}, {"NUMERIC_PRECISION", T::Integer},
+                 {"NUMERIC_SCALE", T::Integer}, {"IsImage", T::Boolean}, {"ISUnique", T::Boolean}};
+    for (const TSchemaField& s : schema)
+        f.Rows.push_back({s.Field_id, s.DOMAIN_NAME, s.COLUMN_NAME, std::to_string(s.DATA_TYPE),
+                          s.CHARACTER_MAXIMUM_LENGTH, s.NUMERIC_PRECISION, s.NUMERIC_SCALE, s.IsImage, s.ISUnique});
+    return f;
+}
+
+// A row's value by column name (Null when the file has no such column).
+db::Variant Cell(const TTableFile& f, const std::vector<db::Variant>& row, const char* name) {
+    const int i = f.ColumnIndex(name);
+    return i < 0 ? db::Variant::null() : row[std::size_t(i)];
+}
+
+std::vector<TSchemaField> SchemaRows(const TTableFile& f) {
+    std::vector<TSchemaField> out;
+    for (const auto& row : f.Rows) {
+        TSchemaField s;
+        s.Field_id = Cell(f, row, "Field_id").toInt();
+        s.DOMAIN_NAME = Cell(f, row, "DOMAIN_NAME").toString();
+        s.COLUMN_NAME = Cell(f, row, "COLUMN_NAME").toString();
+        s.DATA_TYPE = int(StrToIntZero(Cell(f, row, "DATA_TYPE").toString()));
+        s.CHARACTER_MAXIMUM_LENGTH = Cell(f, row, "CHARACTER_MAXIMUM_LENGTH").toInt();
+        s.NUMERIC_PRECISION = Cell(f, row, "NUMERIC_PRECISION").toInt();
+        s.NUMERIC_SCALE = Cell(f, row, "NUMERIC_SCALE").toInt();
+        s.IsImage = Cell(f, row, "IsImage").toBool();
+        s.ISUnique = Cell(f, row, "ISUnique").toBool();
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Designer rows of a designer file: Field_id, Field_name, Data_type, FSize (Null: no
+// size), IsImage, Duplicate, Design_order.
+std::vector<TDesignerField> DesignerRows(const TTableFile& f) {
+    std::vector<TDesignerField> out;
+    for (const auto& row : f.Rows) {
+        TDesignerField d;
+        d.Field_id = Cell(f, row, "Field_id").toInt();
+        d.Field_name = Cell(f, row, "Field_name").toString();
+        d.Data_type = Cell(f, row, "Data_type").toInt();
+        const db::Variant size = Cell(f, row, "FSize");
+        if (!size.isNull()) d.FSize = size.toInt();
+        d.IsImage = Cell(f, row, "IsImage").toBool();
+        d.Duplicate = Cell(f, row, "Duplicate").toInt();
+        d.Design_order = Cell(f, row, "Design_order").toInt();
+        out.push_back(d);
+    }
+    return out;
 }
 
 }  // namespace
@@ -216,4 +279,38 @@ std::vector<TDesignerField> TTable_Operation::GenerateDataSetFromSchema() const 
         out.push_back(d);
     }
     return out;
+}
+
+std::string TTable_Operation::SaveSchemaTO_Xml_File() {
+    Schema_FileName = GenFilename(".Temp", true);
+    SaveTableFile(SchemaFile(TbSchema), Schema_FileName);
+    return Schema_FileName;
+}
+
+void TTable_Operation::GenerateSchemaDataSetFromXMLFile(const std::string& XMLFileName) {
+    GenerateSchemaDataSet(DesignerRows(LoadTableFile(XMLFileName)));
+}
+
+void TTable_Operation::LoadTableSchema(std::istream& XMLStream, const TTableProgress& pCallBack) {
+    Schema_FileName = GenFilename(".Temp", true);
+    CopyStreamToFile(XMLStream, Schema_FileName, pCallBack);
+    TbSchema = SchemaRows(LoadTableFile(Schema_FileName));
+}
+
+void TTable_Operation::CopyStreamToFile(std::istream& sStream, const std::string& DstFile,
+                                        const TTableProgress& pCallBack) {
+    std::ofstream out(DstFile, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + DstFile);
+    std::vector<char> block(kCopyBlock);
+    std::int64_t done = 0;
+    while (sStream) {
+        sStream.read(block.data(), std::streamsize(block.size()));
+        const std::streamsize n = sStream.gcount();
+        if (n <= 0) break;
+        out.write(block.data(), n);
+        done += n;
+        if (pCallBack) pCallBack(done);
+    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + DstFile);
 }
