@@ -25,7 +25,9 @@ void Control::WritePointer(json& p, json& events) const {
     if (OnMouseUp) events.push_back("mouseup");
     if (OnMouseEnter) events.push_back("mouseenter");
     if (OnMouseLeave) events.push_back("mouseleave");
-    if (dragGrid_ > 0) p["dragGrid"] = dragGrid_;
+    // A control that takes presses always carries its grid, so that a drag turned off (0)
+    // reaches a page that had it on.
+    if (dragGrid_ > 0 || OnMouseDown || OnEndDrag) p["dragGrid"] = dragGrid_;
 }
 
 bool Control::DispatchPointer(const std::string& type, const json& args) {

@@ -152,3 +152,31 @@ test('floor plan: the table menu follows the state, a dragged tile keeps its pla
     await screenshot(page, 'floorplan-arabic.png');
   });
 });
+
+test('floor plan: the first drag after Lock leaves the tile, the first after Unlock moves it', async () => {
+  await withPlan(async ({ server, page }) => {
+    const drag = async (unit) => {
+      const box = await tile(page, unit).boundingBox();
+      await page.mouse.move(box.x + 10, box.y + 10);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 60, box.y + 12, { steps: 6 });
+      await page.mouse.move(box.x + 110, box.y + 14, { steps: 6 });
+      await page.mouse.up();
+      await page.waitForTimeout(300);
+      return box;
+    };
+    await named(page, 'btnLock').click();
+    await named(page, 'btnUnlock').waitFor({ state: 'visible' });
+    const before = await drag(2);
+    assert.ok(Math.abs((await tile(page, 2).boundingBox()).x - before.x) <= 1, 'a locked tile stays');
+
+    await named(page, 'btnUnlock').click();
+    await named(page, 'btnLock').waitFor({ state: 'visible' });
+    await drag(2);
+    const moved = await tile(page, 2).boundingBox();
+    assert.ok(moved.x > before.x + 48, `the tile moved right (${before.x} -> ${moved.x})`);
+    await login(page, server.url);
+    await tile(page, 2).waitFor();
+    assert.ok(Math.abs((await tile(page, 2).boundingBox()).x - moved.x) <= 1, 'the place was saved');
+  });
+});

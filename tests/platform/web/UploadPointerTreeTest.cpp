@@ -168,6 +168,15 @@ TEST(WebPointer, EventsCarryButtonAndPositionAndDragsEndWhereDropped) {
     EXPECT_EQ((std::vector<std::string>{"down 2 5,7", "enter", "drop 72,48", "up 72,48"}), log);
     EXPECT_EQ(tile->Left(), 72);
 
+    // Dragging turned off reaches the page: the browser keeps props it is not sent again.
+    h.Run([&] { tile->SetDragGrid(0); });
+    auto updates = h.CommandsOf("update");
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back()["props"]["dragGrid"], 0);
+    log.clear();
+    h.Fire(*tile, "mouseup", {{"button", 0}, {"x", 1}, {"y", 1}, {"left", 96}, {"top", 48}});
+    EXPECT_EQ(tile->Left(), 72);  // a release of an undraggable control moves nothing
+
     h.Run([&] { delete tile; });
     auto destroys = h.CommandsOf("destroy");
     ASSERT_EQ(destroys.size(), 1u);
