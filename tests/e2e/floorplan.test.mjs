@@ -1,6 +1,7 @@
 // The floor plan in the browser: after the login the tables show in their three states with
 // their captions, a right-click opens the table menu with the items of the table's state, a
-// dragged tile keeps its place across a reload and in an Arabic session, and a second browser
+// dragged tile keeps its place across a reload and in an Arabic session (and stays put while
+// the desktop is locked), and a second browser
 // sees a table turn busy when its user next touches it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -26,6 +27,18 @@ async function login(page, url) {
   await named(page, 'XPassword').fill('admin');
   await named(page, 'XPassword').press('Enter');
   await named(page, 'PF1').waitFor({ state: 'visible' });
+}
+
+// Drags a tile about 100 pixels to the right; its box before the drag.
+async function dragRight(page, unit) {
+  const box = await tile(page, unit).boundingBox();
+  await page.mouse.move(box.x + 10, box.y + 10);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 60, box.y + 12, { steps: 6 });
+  await page.mouse.move(box.x + 110, box.y + 14, { steps: 6 });
+  await page.mouse.up();
+  await page.waitForTimeout(300);
+  return box;
 }
 
 async function iconOf(page, unit) {
@@ -122,13 +135,7 @@ test('floor plan: the table menu follows the state, a dragged tile keeps its pla
     await other.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"]:not([data-name$="_Caption"]) img')?.getAttribute('src') || ''));
 
     // Drag table 2 to the right; its place is kept for this user across a reload.
-    const box = await tile(page, 2).boundingBox();
-    await page.mouse.move(box.x + 10, box.y + 10);
-    await page.mouse.down();
-    await page.mouse.move(box.x + 60, box.y + 12, { steps: 6 });
-    await page.mouse.move(box.x + 110, box.y + 14, { steps: 6 });
-    await page.mouse.up();
-    await page.waitForTimeout(300);
+    const box = await dragRight(page, 2);
     const moved = await tile(page, 2).boundingBox();
     assert.ok(moved.x > box.x + 48, `the tile moved right (${box.x} -> ${moved.x})`);
     await login(page, server.url);
@@ -155,24 +162,14 @@ test('floor plan: the table menu follows the state, a dragged tile keeps its pla
 
 test('floor plan: the first drag after Lock leaves the tile, the first after Unlock moves it', async () => {
   await withPlan(async ({ server, page }) => {
-    const drag = async (unit) => {
-      const box = await tile(page, unit).boundingBox();
-      await page.mouse.move(box.x + 10, box.y + 10);
-      await page.mouse.down();
-      await page.mouse.move(box.x + 60, box.y + 12, { steps: 6 });
-      await page.mouse.move(box.x + 110, box.y + 14, { steps: 6 });
-      await page.mouse.up();
-      await page.waitForTimeout(300);
-      return box;
-    };
     await named(page, 'btnLock').click();
     await named(page, 'btnUnlock').waitFor({ state: 'visible' });
-    const before = await drag(2);
+    const before = await dragRight(page, 2);
     assert.ok(Math.abs((await tile(page, 2).boundingBox()).x - before.x) <= 1, 'a locked tile stays');
 
     await named(page, 'btnUnlock').click();
     await named(page, 'btnLock').waitFor({ state: 'visible' });
-    await drag(2);
+    await dragRight(page, 2);
     const moved = await tile(page, 2).boundingBox();
     assert.ok(moved.x > before.x + 48, `the tile moved right (${before.x} -> ${moved.x})`);
     await login(page, server.url);
