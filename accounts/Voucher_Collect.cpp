@@ -49,10 +49,6 @@ TTableDb SessionTableDb() {
     return TTableDb{&m.Conn, m.UserInfo.User_id, {}, {}};
 }
 
-bool IsDateField(const char* field) {
-    return std::string(field) == "Voucher_date" || std::string(field) == "Check_date";
-}
-
 // The session's floor plan, when the main form hosts one.
 TMasterLayout* FindFloorPlan(const web::Control& c) {
     for (web::Control* child : c.Children()) {
@@ -64,70 +60,23 @@ TMasterLayout* FindFloorPlan(const web::Control& c) {
 
 }  // namespace
 
-const TVoucherKind kCollectVoucher{0,        true,  "Voucher_Collect", "VoucherCollect",
-                                   {"Credits advise", "سند قبض"},  "Credits", "xCredits", true, true, "Rep401",
-                                   kCollectMessages};
-const TVoucherKind kOutlayVoucher{1,        false, "Voucher_Outlay", "VoucherOutlay",
-                                  {"Debits advise", "سند صرف"},  "Debits", "xDebits", false, false, "Rep402",
-                                  kOutlayMessages};
+const TVoucherKind kCollectVoucher{{0, true, "Voucher_Collect", "VoucherCollect", {"Credits advise", "سند قبض"},
+                                    "Credits", "xCredits", 0, "Rep401", kCollectMessages},
+                                   true, true};
+const TVoucherKind kOutlayVoucher{{1, false, "Voucher_Outlay", "VoucherOutlay", {"Debits advise", "سند صرف"},
+                                   "Debits", "xDebits", 0, "Rep402", kOutlayMessages},
+                                  false, false};
 
-TVoucherForm::TVoucherForm(const TVoucherKind& K)
-    : web::Form(K.FormName), Kind(K), Fx(K.FormName, "Fx", K.Messages) {
+TVoucherForm::TVoucherForm(const TVoucherKind& K) : TVoucherWindow(K, 620, 380, 300), Kind(K) {
     (void)kRegistered;
-    SetCaption(Kind.Caption);
-    SetBounds(0, 0, 620, 380);
-    SetKeyPreview(true);
-
-    db = std::make_unique<Tx60ADODataSet>();
-    db->setName("db");
-    db->OwnerName = K.FormName;
-    for (const char* f : {"AmountInWord", "UserName"}) db->addCalculatedField(f, db::FieldType::String, 250);
     db->addCalculatedField("CustomerNameA", db::FieldType::String, 100);
     db->addCalculatedField("CustomerNameE", db::FieldType::String, 100);
     db->addCalculatedField("Bill_dues", db::FieldType::String, 100);
     db->addCalculatedField("CustBalance", db::FieldType::String, 50);
-    db->addCalculatedField("DeletedStatus", db::FieldType::String, 50);
-    db->onNewRecord = [this](db::DataSet&) { NewRecord(); };
-    db->beforePost = [this](db::DataSet&) { BeforePost(); };
-    db->afterPost = [this](db::DataSet&) { AfterPost(); };
-    db->onCalcFields = [this](db::DataSet&) { CalcFields(); };
-    db->afterCancel = [this](db::DataSet&) {
-        UpdateActionButtons(*this);
-        if (IsNew) {
-            VoucherId = -1;
-            Close();
-            return;
-        }
-        ShowRecord();
-    };
-    db->afterEdit = [this](db::DataSet&) { UpdateActionButtons(*this); };
-    db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };
-    AddDataSet(*db);
-    AddMsgHolder(Fx);
-    BuildControls();  // after the dataset: the edits are bound to its fields
-
-    OnCreate = [this](web::Form&) {
-        PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
-    };
-    OnKeyDown = [this](web::Control&, web::KeyEvent& key) { KeyDown(key); };
-}
-
-TVoucherForm::~TVoucherForm() {
-    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
+    BuildControls();
 }
 
 void TVoucherForm::BuildControls() {
-    const TVoucherToolBar tools = NewVoucherToolBar(
-        this, 620, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { SetModalResult(web::mrCancel); }});
-    btnSave_db = tools.Save;
-    btnCancel_db = tools.Cancel;
-    btnPrint_db = tools.Print;
-    btnClose = tools.Close;
-
-    DataPanel = new web::Panel(this, "DataPanel");
-    DataPanel->SetBounds(0, 40, 620, 300);
     web::Panel* p = DataPanel;
     lblBill_id = NewVoucherLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
     xBill_id = NewVoucherEdit(p, "xBill_id", 130, 10, 120);
@@ -164,42 +113,27 @@ void TVoucherForm::BuildControls() {
     cmdb_Cardtype->SetBounds(130, 202, 160, 24);
     lblRemarks = NewVoucherLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 234);
     xRemarks = NewVoucherEdit(p, "xRemarks", 130, 234, 420);
-    xRemarks->SetMaxLength(100);
     lblBalance = NewVoucherLabel(p, "lblBalance", {"Balance :", "الرصيد :"}, 10, 266);
     xCustBalance = NewVoucherEdit(p, "xCustBalance", 130, 266, 160);
     lblDues = NewVoucherLabel(p, "lblDues", {"Dues :", "المستحق :"}, 310, 266);
     xBill_dues = NewVoucherEdit(p, "xBill_dues", 430, 266, 120);
     for (web::Control* c : std::initializer_list<web::Control*>{lblBalance, xCustBalance, lblDues, xBill_dues})
         c->SetVisible(false);
-    xDeletedStatus = NewVoucherLabel(this, "xDeletedStatus", "", 10, 345);
-    xDeletedStatus->SetWidth(400);
+    FinishLayout(345);
 
     BindEdit(xBill_id, "Bill_id");
     BindEdit(xOrder_id, "Order_id");
     BindEdit(xCustomerNameA, "CustomerNameA");
-    BindEdit(xVoucher_id, "Voucher_id");
-    BindEdit(xVoucher_date, "Voucher_date");
-    BindEdit(xAmount, Kind.AmountField);
     BindEdit(xCheck_id, "Check_id");
     BindEdit(xCheck_date, "Check_date");
     BindEdit(xCheck_bank, "Check_bank");
-    BindEdit(xRemarks, "Remarks");
     BindEdit(xCustBalance, "CustBalance");
     BindEdit(xBill_dues, "Bill_dues");
-    for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xCustBalance, xBill_dues}) e->SetReadOnly(true);
+    for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xCustBalance, xBill_dues}) e->SetReadOnly(true);
 
     BindCombo(xPayMethod, payKeys_, "Pay_method");
     BindCombo(cmdb_Cardtype, cardKeys_, "Card_type");
-    btn_Voucher_date->OnClick = [this](web::Control&) { PickDate("Voucher_date"); };
     btn_Check_date->OnClick = [this](web::Control&) { PickDate("Check_date"); };
-}
-
-void TVoucherForm::BindEdit(web::Edit* Edit, const char* Field) {
-    BindVoucherEdit(Edit, *db, Field, IsDateField(Field), showing_, [this] {
-        // The edit shows the amount kept, so what is seen is what a save writes.
-        ShowRecord();
-        MsgAndAbort(Msg(2), this);
-    });
 }
 
 void TVoucherForm::BindCombo(web::ComboBox* Combo, const std::vector<int>& Keys, const char* Field) {
@@ -212,30 +146,25 @@ void TVoucherForm::BindCombo(web::ComboBox* Combo, const std::vector<int>& Keys,
     };
 }
 
-std::string TVoucherForm::Msg(int Item) const { return Fx.GetItem(Item); }
-
 void TVoucherForm::SetBill(const TBill& B, int Voucher) {
     Bill.Clone(B);
     TableId = Bill.Table_id;
-    VoucherId = Voucher;
-    Mode = TMode::Bill;
-    lblOrder_id->Hide();
-    xOrder_id->Hide();
-    lblBill_id->Show();
-    xBill_id->Show();
-    IsNew = Voucher <= 0;
+    SetMode(TMode::Bill, Voucher);
 }
 
 void TVoucherForm::SetOrder(int Order, int Cust, int Voucher) {
     OrderId = Order;
     CustId = Cust;
+    SetMode(TMode::Order, Voucher);
+}
+
+void TVoucherForm::SetMode(TMode M, int Voucher) {
+    Mode = M;
     VoucherId = Voucher;
-    Mode = TMode::Order;
-    lblBill_id->Hide();
-    xBill_id->Hide();
-    lblOrder_id->Show();
-    xOrder_id->Show();
     IsNew = Voucher <= 0;
+    // The number of the bill or of the order, not both.
+    for (web::Control* c : std::initializer_list<web::Control*>{lblBill_id, xBill_id}) c->SetVisible(M == TMode::Bill);
+    for (web::Control* c : std::initializer_list<web::Control*>{lblOrder_id, xOrder_id}) c->SetVisible(M == TMode::Order);
 }
 
 void TVoucherForm::InitVoucherForm() {
@@ -269,34 +198,11 @@ void TVoucherForm::InitVoucherForm() {
     }
 }
 
-void TVoucherForm::OpenVoucher() {
+void TVoucherForm::BeforeOpen() {
     if (Mode == TMode::Bill) Bill.RecalcBillCosts(SessionTableDb());
-    const std::string sql = "Select * From Vouchers Where (Voucher_type=" + Num(Kind.VoucherType) +
-                            ") And (Voucher_id = " + Num(VoucherId) + ")";
-    db->close();
-    try {
-        db->setConnection(VoucherSession().Conn.Connection());
-        db->setCommandText(sql);
-        db->setReadOnly(false);
-        db->open();
-    } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + e.what(), this);
-        return;
-    }
-    if (IsNew) db->insert();
-    DataPanel->SetEnabled(!(db->findField("Deleted") && (*db)["Deleted"].asBoolean()));
-    ShowRecord();
-    UpdateActionButtons(*this);
 }
 
-void TVoucherForm::NewRecord() {
-    TDateTimeInts now = NowAsDateTimeInts();
-    TUniMainModule& m = VoucherSession();
-    db::DataSet& d = *db;
-    d["Voucher_date"].setValue(now.Date);
-    d["Voucher_time"].setValue(now.Time);
-    d["Voucher_type"].setValue(Kind.VoucherType);
-    d["Voucher_id"].setValue(DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + Num(Kind.VoucherType)).toInt());
+void TVoucherForm::NewRecordDefaults(db::DataSet& d) {
     Money dues;
     if (Mode == TMode::Bill) {
         d["Cust_id"].setValue(Bill.Customer_ID < 0 ? 0 : Bill.Customer_ID);
@@ -311,26 +217,10 @@ void TVoucherForm::NewRecord() {
     // Collecting proposes the dues, outlay what the customer overpaid; never a negative amount.
     Money proposed = Kind.MoneyIn ? dues : -dues;
     if (proposed < Money()) proposed = Money();
-    d["Credits"].setValue(Kind.MoneyIn ? proposed : Money());
-    d["Debits"].setValue(Kind.MoneyIn ? Money() : proposed);
-    d["Pay_method"].setValue(0);
-    d["User_id"].setValue(m.UserInfo.User_id);
-    d["Deleted"].setValue(false);
-    d["Is_Transfer"].setValue(false);
+    d[Kind.AmountField].setValue(proposed);
 }
 
-Money TVoucherForm::Amount(bool Stored) const {
-    return VoucherAmount(*db, Kind.AmountField, Stored);
-}
-
-void TVoucherForm::BeforePost() {
-    db::DataSet& d = *db;
-    if (d["Is_Transfer"].asBoolean())
-        RefuseTransferVoucher(this);
-    if (d["Deleted"].asBoolean()) MsgAndAbort(Msg(1), this);
-    if (Amount(false) <= Money()) MsgAndAbort(Msg(2), this);
-    // The ledgers are kept by month: a voucher without a real date could not be posted.
-    if (!IsValidDateInt(d["Voucher_date"].asInteger())) MsgAndAbort(InvalidDateMessage(), this);
+void TVoucherForm::BeforePostKind(db::DataSet& d, bool inserting) {
     if (d["Pay_method"].isNull()) d["Pay_method"].setValue(0);
     const int method = d["Pay_method"].asInteger();
     if (method == 1 && (d["Check_id"].asString().find_first_not_of(' ') == std::string::npos ||
@@ -341,10 +231,6 @@ void TVoucherForm::BeforePost() {
         (d["Card_type"].asInteger() == 0 || d["Check_id"].asString().find_first_not_of(' ') == std::string::npos))
         MsgAndAbort(Msg(4), this);
     if (method != 0 && method != 1 && !(method == 2 && Kind.HasCards)) MsgAndAbort(Msg(2), this);
-
-    const bool inserting = d.state() == db::DataSetState::Insert;
-    if (inserting)
-        d["Voucher_id"].setValue(DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + Num(Kind.VoucherType)).toInt());
 
     const int newDate = method == 0 ? d["Voucher_date"].asInteger() : 0;
     const Money newAmount = method == 0 ? Amount(false) : Money();
@@ -391,13 +277,7 @@ void TVoucherForm::AfterPost() {
         RecalcOrderCosts(OrderId);
 }
 
-void TVoucherForm::Save() {
-    if (!db->active() || !db->inEditMode()) return;
-    // An amount that would take a balance or a total beyond what any amount can hold is refused.
-    PostVoucher(*db, [this] { MsgAndAbort(Msg(2), this); });
-    // Committed: show the saved voucher as an existing one.
-    VoucherId = (*db)["Voucher_id"].asInteger();
-    IsNew = false;
+void TVoucherForm::Saved() {
     if (Mode == TMode::Bill) {
         Bill.GetBillInfo(SessionTableDb(), Bill.Bill_id);
         RefreshBillTile();
@@ -421,10 +301,6 @@ void TVoucherForm::RefreshBillTile() {
     RecomputeTile(tdb, tile);
 }
 
-void TVoucherForm::CancelEdit() {
-    if (db->active() && db->inEditMode()) db->cancel();
-}
-
 void TVoucherForm::ShowRecord() {
     const TShowingScope showing(showing_);
     db::DataSet& d = *db;
@@ -432,7 +308,7 @@ void TVoucherForm::ShowRecord() {
     for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xVoucher_date, xAmount, xCheck_id,
                          xCheck_date, xCheck_bank, xRemarks, xCustBalance, xBill_dues}) {
         const std::string field = e->Hint().en;
-        if (IsDateField(field.c_str()))
+        if (IsVoucherDateField(field))
             e->SetText(VoucherDateText(d[field].value()));
         else
             e->SetText(d[field].isNull() ? std::string() : d[field].asString());
@@ -471,10 +347,7 @@ void TVoucherForm::ShowPayMethodFields() {
     }
 }
 
-void TVoucherForm::CalcFields() {
-    db::DataSet& d = *db;
-    const TUniMainModule* m = GetMainModule();
-    d["DeletedStatus"].setValue(d["Deleted"].asBoolean() ? Msg(1) : std::string());
+void TVoucherForm::CalcKindFields(db::DataSet& d) {
     const int cust = d["Cust_id"].asInteger();
     d["CustomerNameA"].setValue(cust > 0 ? DbLookup("customers", "Name_A", "Cust_ID =" + Num(cust)).toString() : "");
     d["CustomerNameE"].setValue(cust > 0 ? DbLookup("customers", "Name_E", "Cust_ID =" + Num(cust)).toString() : "");
@@ -485,22 +358,6 @@ void TVoucherForm::CalcFields() {
         BalanceText(text, Bill.Dues);
         d["Bill_dues"].setValue(text);
     }
-    d["AmountInWord"].setValue(VoucherAmountInWords(d));
-    d["UserName"].setValue(m ? m->UserInfo.User_name : std::string());
-}
-
-void TVoucherForm::PickDate(const char* Field) {
-    PickVoucherDate(*db, Field, [this] { ShowRecord(); });
-}
-
-void TVoucherForm::KeyDown(web::KeyEvent& Key) {
-    HandleVoucherKey(Key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); },
-                                [this] { SetModalResult(web::mrCancel); }});
-}
-
-void TVoucherForm::Print() {
-    if (!db->active() || db->isEmpty() || db->inEditMode()) return;
-    PrintVoucher(*db, Kind.Report);
 }
 
 // ---- openers ---------------------------------------------------------------------------
@@ -516,7 +373,13 @@ void ShowVoucher(const TVoucherKind& Kind, const std::function<void(T&)>& Bind, 
     if (!s) return;
     auto& f = s->NewForm<T>();
     Bind(f);
-    f.InitVoucherForm();
+    try {
+        f.InitVoucherForm();
+    } catch (const os::EAbort&) {
+        // No right to add a voucher (refused with its message): there is nothing to show.
+        s->FreeForm(&f);
+        throw;
+    }
     f.ShowModal([OnClosed](web::Form&, int) {
         if (OnClosed) OnClosed();
     });
