@@ -70,24 +70,18 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K) : TVoucherWindow(K, 560,
 
 void TCashBoxVoucher::BuildControls() {
     web::Panel* p = DataPanel;
-    lblVoucher_id = NewVoucherLabel(p, "lblVoucher_id", {"Voucher no.:", "رقم السند :"}, 10, 10);
-    xVoucher_id = NewVoucherEdit(p, "xVoucher_id", 130, 10, 120);
-    lblDate = NewVoucherLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 42);
-    xVoucher_date = NewVoucherEdit(p, "xVoucher_date", 130, 42, 120);
-    btn_Voucher_date = NewVoucherDateButton(p, "btn_Voucher_date", "Voucher_date", 254, 42);
+    AddVoucherIdRow(10, 10);
+    AddDateRow(42);
     lblTime = NewVoucherLabel(p, "lblTime", {"Time :", "الوقت :"}, 300, 42);
     zVoucherTime = new web::DateTimePicker(p, "zVoucherTime");
     zVoucherTime->SetBounds(400, 42, 120, 24);
     SetupDatePicker(*zVoucherTime, false);
-    lblAmount = NewVoucherLabel(p, "lblAmount", {"Amount :", "المبلغ :"}, 10, 74);
-    xAmount = NewVoucherEdit(p, Kind.AmountEdit, 130, 74, 120);
-    xAmount->SetCharFilter("0123456789");  // whole amounts: the "." key is ignored
+    AddAmountRow(74, "المبلغ :", "0123456789");  // whole amounts: the "." key is ignored
     lblBalance = NewVoucherLabel(p, "lblBalance", {"Cash :", "الرصيد :"}, 300, 74);
     xBalance = NewVoucherLabel(p, ("x" + std::string(Kind.BalanceField)).c_str(), "", 400, 74);
     xAmountInWord = NewVoucherLabel(p, "xAmountInWord", "", 130, 106);
     xAmountInWord->SetWidth(420);
-    lblRemarks = NewVoucherLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 138);
-    xRemarks = NewVoucherEdit(p, "xRemarks", 130, 138, 390);
+    AddRemarksRow(138, 390);
     FinishLayout(260);
 
     zVoucherTime->OnChange = [this](web::Control&) {

@@ -34,7 +34,7 @@ public:
 
     const TCashBoxKind& Kind;
 
-    web::Label *lblVoucher_id, *lblDate, *lblTime, *lblAmount, *lblRemarks, *lblBalance;
+    web::Label *lblTime, *lblBalance;
     web::DateTimePicker* zVoucherTime;
     web::Label* xBalance;
 

@@ -78,45 +78,33 @@ TVoucherForm::TVoucherForm(const TVoucherKind& K) : TVoucherWindow(K, 620, 380, 
 
 void TVoucherForm::BuildControls() {
     web::Panel* p = DataPanel;
-    lblBill_id = NewVoucherLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
-    xBill_id = NewVoucherEdit(p, "xBill_id", 130, 10, 120);
-    lblOrder_id = NewVoucherLabel(p, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, 10, 10);
-    xOrder_id = NewVoucherEdit(p, "xOrder_id", 130, 10, 120);
-    lblVoucher_id = NewVoucherLabel(p, "lblVoucher_id", {"Voucher no.:", "رقم السند :"}, 310, 10);
-    xVoucher_id = NewVoucherEdit(p, "xVoucher_id", 430, 10, 120);
-    lblCustomer = NewVoucherLabel(p, "lblCustomer", {"Customer :", "اسم العميل :"}, 10, 42);
-    xCustomerNameA = NewVoucherEdit(p, "xCustomerNameA", 130, 42, 420);
-    lblDate = NewVoucherLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 74);
-    xVoucher_date = NewVoucherEdit(p, "xVoucher_date", 130, 74, 120);
-    btn_Voucher_date = NewVoucherDateButton(p, "btn_Voucher_date", "Voucher_date", 254, 74);
-    lblTime = NewVoucherLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 74);
-    zVoucherTime = NewVoucherEdit(p, "zVoucherTime", 430, 74, 120);
+    xBill_id = NewVoucherRow(p, lblBill_id, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, "xBill_id", 10, 10, 120);
+    xOrder_id = NewVoucherRow(p, lblOrder_id, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, "xOrder_id", 10, 10, 120);
+    AddVoucherIdRow(310, 10);
+    xCustomerNameA =
+        NewVoucherRow(p, lblCustomer, "lblCustomer", {"Customer :", "اسم العميل :"}, "xCustomerNameA", 10, 42, 420);
+    AddDateRow(74);
+    zVoucherTime = NewVoucherRow(p, lblTime, "lblTime", {"Time :", "الوقت :"}, "zVoucherTime", 310, 74, 120);
     zVoucherTime->SetEnabled(false);
-    lblAmount = NewVoucherLabel(p, "lblAmount", {"Amount :", "المبلغ المسدد :"}, 10, 106);
-    xAmount = NewVoucherEdit(p, Kind.AmountEdit, 130, 106, 120);
-    xAmount->SetCharFilter("0123456789.");
+    AddAmountRow(106, "المبلغ المسدد :", "0123456789.");
     xAmountInWord = NewVoucherLabel(p, "xAmountInWord", "", 260, 106);
     xAmountInWord->SetWidth(340);
     lblPayMethod = NewVoucherLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);
     xPayMethod = new web::ComboBox(p, "xPayMethod");
     xPayMethod->SetBounds(130, 138, 160, 24);
-    xlblCheck_ID = NewVoucherLabel(p, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, 10, 170);
-    xCheck_id = NewVoucherEdit(p, "xCheck_id", 130, 170, 160);
+    xCheck_id = NewVoucherRow(p, xlblCheck_ID, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, "xCheck_id", 10, 170, 160);
     xCheck_id->SetMaxLength(20);
-    xlblCheck_Date = NewVoucherLabel(p, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"}, 310, 170);
-    xCheck_date = NewVoucherEdit(p, "xCheck_date", 430, 170, 120);
+    xCheck_date = NewVoucherRow(p, xlblCheck_Date, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"},
+                                "xCheck_date", 310, 170, 120);
     btn_Check_date = NewVoucherDateButton(p, "btn_Check_date", "Check_date", 554, 170);
-    xlblCheck_Bank = NewVoucherLabel(p, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, 10, 202);
-    xCheck_bank = NewVoucherEdit(p, "xCheck_bank", 130, 202, 160);
+    xCheck_bank =
+        NewVoucherRow(p, xlblCheck_Bank, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, "xCheck_bank", 10, 202, 160);
     xCheck_bank->SetMaxLength(50);
     cmdb_Cardtype = new web::ComboBox(p, "cmdb_Cardtype");
     cmdb_Cardtype->SetBounds(130, 202, 160, 24);
-    lblRemarks = NewVoucherLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 234);
-    xRemarks = NewVoucherEdit(p, "xRemarks", 130, 234, 420);
-    lblBalance = NewVoucherLabel(p, "lblBalance", {"Balance :", "الرصيد :"}, 10, 266);
-    xCustBalance = NewVoucherEdit(p, "xCustBalance", 130, 266, 160);
-    lblDues = NewVoucherLabel(p, "lblDues", {"Dues :", "المستحق :"}, 310, 266);
-    xBill_dues = NewVoucherEdit(p, "xBill_dues", 430, 266, 120);
+    AddRemarksRow(234, 420);
+    xCustBalance = NewVoucherRow(p, lblBalance, "lblBalance", {"Balance :", "الرصيد :"}, "xCustBalance", 10, 266, 160);
+    xBill_dues = NewVoucherRow(p, lblDues, "lblDues", {"Dues :", "المستحق :"}, "xBill_dues", 310, 266, 120);
     for (web::Control* c : std::initializer_list<web::Control*>{lblBalance, xCustBalance, lblDues, xBill_dues})
         c->SetVisible(false);
     FinishLayout(345);

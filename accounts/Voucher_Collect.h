@@ -32,8 +32,8 @@ public:
     enum class TMode { Bill, Order };
 
     // Labels and edits (the edits' hints name their fields).
-    web::Label *lblBill_id, *lblOrder_id, *lblCustomer, *lblVoucher_id, *lblDate, *lblTime, *lblAmount, *lblRemarks,
-        *lblPayMethod, *xlblCheck_ID, *xlblCheck_Date, *xlblCheck_Bank, *lblBalance, *lblDues;
+    web::Label *lblBill_id, *lblOrder_id, *lblCustomer, *lblTime, *lblPayMethod, *xlblCheck_ID, *xlblCheck_Date,
+        *xlblCheck_Bank, *lblBalance, *lblDues;
     web::Edit *xBill_id, *xOrder_id, *xCustomerNameA, *zVoucherTime, *xCheck_id, *xCheck_date, *xCheck_bank,
         *xCustBalance, *xBill_dues;
     web::Button* btn_Check_date;

@@ -80,6 +80,12 @@ web::Edit* NewVoucherEdit(web::Control* Parent, const char* Name, int Left, int 
     return e;
 }
 
+web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
+                         const char* EditName, int Left, int Top, int Width) {
+    Label = NewVoucherLabel(Parent, LabelName, std::move(Caption), Left, Top);
+    return NewVoucherEdit(Parent, EditName, Left + 120, Top, Width);
+}
+
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top) {
     auto* b = new web::Button(Parent, Name);
     b->SetCaption("...");
@@ -254,6 +260,26 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Heigh
 
 TVoucherWindow::~TVoucherWindow() {
     CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
+}
+
+void TVoucherWindow::AddVoucherIdRow(int Left, int Top) {
+    xVoucher_id = NewVoucherRow(DataPanel, lblVoucher_id, "lblVoucher_id", {"Voucher no.:", "رقم السند :"},
+                                "xVoucher_id", Left, Top, 120);
+}
+
+void TVoucherWindow::AddDateRow(int Top) {
+    xVoucher_date = NewVoucherRow(DataPanel, lblDate, "lblDate", {"Date :", "التاريخ :"}, "xVoucher_date", 10, Top, 120);
+    btn_Voucher_date = NewVoucherDateButton(DataPanel, "btn_Voucher_date", "Voucher_date", 254, Top);
+}
+
+void TVoucherWindow::AddAmountRow(int Top, const char* ArabicCaption, const char* Chars) {
+    xAmount = NewVoucherRow(DataPanel, lblAmount, "lblAmount", {"Amount :", ArabicCaption}, WindowKind.AmountEdit, 10,
+                            Top, 120);
+    xAmount->SetCharFilter(Chars);
+}
+
+void TVoucherWindow::AddRemarksRow(int Top, int Width) {
+    xRemarks = NewVoucherRow(DataPanel, lblRemarks, "lblRemarks", {"Remarks :", "بيـــان :"}, "xRemarks", 10, Top, Width);
 }
 
 void TVoucherWindow::FinishLayout(int DeletedTop) {

@@ -48,6 +48,9 @@ db::Variant VoucherDateValue(const std::string& Text);
 
 web::Label* NewVoucherLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top);
 web::Edit* NewVoucherEdit(web::Control* Parent, const char* Name, int Left, int Top, int Width);
+// A label at Left and its edit 120 further on the row at Top; the label into Label.
+web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
+                         const char* EditName, int Left, int Top, int Width);
 // The "..." button beside a date edit; its hint names the date field.
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top);
 web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::BiText Caption, int Left);
@@ -133,7 +136,8 @@ public:
     const TVoucherWindowKind& WindowKind;
 
     web::Panel* DataPanel;
-    web::Edit *xVoucher_id, *xVoucher_date, *xAmount, *xRemarks;  // made by each family
+    web::Label *lblVoucher_id, *lblDate, *lblAmount, *lblRemarks;
+    web::Edit *xVoucher_id, *xVoucher_date, *xAmount, *xRemarks;  // placed by each family
     web::Button* btn_Voucher_date;
     web::Label *xAmountInWord, *xDeletedStatus;
     web::SpeedButton *btnSave_db, *btnCancel_db, *btnPrint_db, *btnClose;
@@ -159,6 +163,12 @@ protected:
     // Makes the dataset, the message table, the tool bar and the data panel (Width x
     // PanelHeight); the family then makes its controls on DataPanel and calls FinishLayout.
     TVoucherWindow(const TVoucherWindowKind& Kind, int Width, int Height, int PanelHeight);
+    // The rows every voucher has, on DataPanel where the family places them: a label at Left
+    // and its edit 120 further.
+    void AddVoucherIdRow(int Left, int Top);
+    void AddDateRow(int Top);  // with the calendar button
+    void AddAmountRow(int Top, const char* ArabicCaption, const char* Chars);
+    void AddRemarksRow(int Top, int Width);
     // The deleted text at DeletedTop, and the edits every voucher has bound to their fields.
     void FinishLayout(int DeletedTop);
     // Binds Edit to Field (its hint := Field); a typed text that is no amount is refused.
