@@ -13,7 +13,6 @@ namespace web {
 class CheckBox;
 class DBGrid;
 class Edit;
-class Label;
 class SpeedButton;
 }
 

@@ -14,7 +14,6 @@ namespace web {
 class ComboBox;
 class DBGrid;
 class Edit;
-class Label;
 class SpeedButton;
 }
 
