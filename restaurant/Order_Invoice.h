@@ -31,7 +31,6 @@ public:
     TBillForm& Order() { return Bill(); }
     // Binds the form to an order (0 or below: a new one) and the session.
     void SetOrderId(int OrderId);
-    void ShowOrder() { ShowDocument(); }
 
 protected:
     void LoadDocument() override;

@@ -25,7 +25,6 @@ public:
     // Binds the form to a table (its bill, or a new one in memory for a free table, is loaded
     // by FxBeforeOpen).
     void SetTable(int UnitId);
-    void ShowBill() { ShowDocument(); }
 
 protected:
     // The walk-in bill: this layout and behaviour with its own kind.
