@@ -49,10 +49,6 @@ TTableDb SessionTableDb() {
     return TTableDb{&m.Conn, m.UserInfo.User_id, {}, {}};
 }
 
-bool IsDateField(const char* field) {
-    return std::string(field) == "Voucher_date" || std::string(field) == "Check_date";
-}
-
 // The session's floor plan, when the main form hosts one.
 TMasterLayout* FindFloorPlan(const web::Control& c) {
     for (web::Control* child : c.Children()) {
@@ -64,142 +60,68 @@ TMasterLayout* FindFloorPlan(const web::Control& c) {
 
 }  // namespace
 
-const TVoucherKind kCollectVoucher{0,        true,  "Voucher_Collect", "VoucherCollect",
-                                   {"Credits advise", "سند قبض"},  "Credits", "xCredits", true, true, "Rep401",
-                                   kCollectMessages};
-const TVoucherKind kOutlayVoucher{1,        false, "Voucher_Outlay", "VoucherOutlay",
-                                  {"Debits advise", "سند صرف"},  "Debits", "xDebits", false, false, "Rep402",
-                                  kOutlayMessages};
+const TVoucherKind kCollectVoucher{{0, true, "Voucher_Collect", "VoucherCollect", {"Credits advise", "سند قبض"},
+                                    "Credits", "xCredits", 0, "Rep401", kCollectMessages},
+                                   true, true};
+const TVoucherKind kOutlayVoucher{{1, false, "Voucher_Outlay", "VoucherOutlay", {"Debits advise", "سند صرف"},
+                                   "Debits", "xDebits", 0, "Rep402", kOutlayMessages},
+                                  false, false};
 
-TVoucherForm::TVoucherForm(const TVoucherKind& K)
-    : web::Form(K.FormName), Kind(K), Fx(K.FormName, "Fx", K.Messages) {
+TVoucherForm::TVoucherForm(const TVoucherKind& K) : TVoucherWindow(K, 620, 380, 300), Kind(K) {
     (void)kRegistered;
-    SetCaption(Kind.Caption);
-    SetBounds(0, 0, 620, 380);
-    SetKeyPreview(true);
-
-    db = std::make_unique<Tx60ADODataSet>();
-    db->setName("db");
-    db->OwnerName = K.FormName;
-    for (const char* f : {"AmountInWord", "UserName"}) db->addCalculatedField(f, db::FieldType::String, 250);
     db->addCalculatedField("CustomerNameA", db::FieldType::String, 100);
     db->addCalculatedField("CustomerNameE", db::FieldType::String, 100);
     db->addCalculatedField("Bill_dues", db::FieldType::String, 100);
     db->addCalculatedField("CustBalance", db::FieldType::String, 50);
-    db->addCalculatedField("DeletedStatus", db::FieldType::String, 50);
-    db->onNewRecord = [this](db::DataSet&) { NewRecord(); };
-    db->beforePost = [this](db::DataSet&) { BeforePost(); };
-    db->afterPost = [this](db::DataSet&) { AfterPost(); };
-    db->onCalcFields = [this](db::DataSet&) { CalcFields(); };
-    db->afterCancel = [this](db::DataSet&) {
-        UpdateActionButtons(*this);
-        if (IsNew) {
-            VoucherId = -1;
-            Close();
-            return;
-        }
-        ShowRecord();
-    };
-    db->afterEdit = [this](db::DataSet&) { UpdateActionButtons(*this); };
-    db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };
-    AddDataSet(*db);
-    AddMsgHolder(Fx);
-    BuildControls();  // after the dataset: the edits are bound to its fields
-
-    OnCreate = [this](web::Form&) {
-        PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
-    };
-    OnKeyDown = [this](web::Control&, web::KeyEvent& key) { KeyDown(key); };
-}
-
-TVoucherForm::~TVoucherForm() {
-    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
+    BuildControls();
 }
 
 void TVoucherForm::BuildControls() {
-    const TVoucherToolBar tools = NewVoucherToolBar(
-        this, 620, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { SetModalResult(web::mrCancel); }});
-    btnSave_db = tools.Save;
-    btnCancel_db = tools.Cancel;
-    btnPrint_db = tools.Print;
-    btnClose = tools.Close;
-
-    DataPanel = new web::Panel(this, "DataPanel");
-    DataPanel->SetBounds(0, 40, 620, 300);
     web::Panel* p = DataPanel;
-    lblBill_id = NewVoucherLabel(p, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, 10, 10);
-    xBill_id = NewVoucherEdit(p, "xBill_id", 130, 10, 120);
-    lblOrder_id = NewVoucherLabel(p, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, 10, 10);
-    xOrder_id = NewVoucherEdit(p, "xOrder_id", 130, 10, 120);
-    lblVoucher_id = NewVoucherLabel(p, "lblVoucher_id", {"Voucher no.:", "رقم السند :"}, 310, 10);
-    xVoucher_id = NewVoucherEdit(p, "xVoucher_id", 430, 10, 120);
-    lblCustomer = NewVoucherLabel(p, "lblCustomer", {"Customer :", "اسم العميل :"}, 10, 42);
-    xCustomerNameA = NewVoucherEdit(p, "xCustomerNameA", 130, 42, 420);
-    lblDate = NewVoucherLabel(p, "lblDate", {"Date :", "التاريخ :"}, 10, 74);
-    xVoucher_date = NewVoucherEdit(p, "xVoucher_date", 130, 74, 120);
-    btn_Voucher_date = NewVoucherDateButton(p, "btn_Voucher_date", "Voucher_date", 254, 74);
-    lblTime = NewVoucherLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 74);
-    zVoucherTime = NewVoucherEdit(p, "zVoucherTime", 430, 74, 120);
+    xBill_id = NewVoucherRow(p, lblBill_id, "lblBill_id", {"Bill no. :", "رقم الفاتورة:"}, "xBill_id", 10, 10, 120);
+    xOrder_id = NewVoucherRow(p, lblOrder_id, "lblOrder_id", {"Order no. :", "رقم الطلب:"}, "xOrder_id", 10, 10, 120);
+    AddVoucherIdRow(310, 10);
+    xCustomerNameA =
+        NewVoucherRow(p, lblCustomer, "lblCustomer", {"Customer :", "اسم العميل :"}, "xCustomerNameA", 10, 42, 420);
+    AddDateRow(74);
+    zVoucherTime = NewVoucherRow(p, lblTime, "lblTime", {"Time :", "الوقت :"}, "zVoucherTime", 310, 74, 120);
     zVoucherTime->SetEnabled(false);
-    lblAmount = NewVoucherLabel(p, "lblAmount", {"Amount :", "المبلغ المسدد :"}, 10, 106);
-    xAmount = NewVoucherEdit(p, Kind.AmountEdit, 130, 106, 120);
-    xAmount->SetCharFilter("0123456789.");
+    AddAmountRow(106, "المبلغ المسدد :", "0123456789.");
     xAmountInWord = NewVoucherLabel(p, "xAmountInWord", "", 260, 106);
     xAmountInWord->SetWidth(340);
     lblPayMethod = NewVoucherLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);
     xPayMethod = new web::ComboBox(p, "xPayMethod");
     xPayMethod->SetBounds(130, 138, 160, 24);
-    xlblCheck_ID = NewVoucherLabel(p, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, 10, 170);
-    xCheck_id = NewVoucherEdit(p, "xCheck_id", 130, 170, 160);
+    xCheck_id = NewVoucherRow(p, xlblCheck_ID, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, "xCheck_id", 10, 170, 160);
     xCheck_id->SetMaxLength(20);
-    xlblCheck_Date = NewVoucherLabel(p, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"}, 310, 170);
-    xCheck_date = NewVoucherEdit(p, "xCheck_date", 430, 170, 120);
+    xCheck_date = NewVoucherRow(p, xlblCheck_Date, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"},
+                                "xCheck_date", 310, 170, 120);
     btn_Check_date = NewVoucherDateButton(p, "btn_Check_date", "Check_date", 554, 170);
-    xlblCheck_Bank = NewVoucherLabel(p, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, 10, 202);
-    xCheck_bank = NewVoucherEdit(p, "xCheck_bank", 130, 202, 160);
+    xCheck_bank =
+        NewVoucherRow(p, xlblCheck_Bank, "xlblCheck_Bank", {"Cheque bank:", "اسم البنك:"}, "xCheck_bank", 10, 202, 160);
     xCheck_bank->SetMaxLength(50);
     cmdb_Cardtype = new web::ComboBox(p, "cmdb_Cardtype");
     cmdb_Cardtype->SetBounds(130, 202, 160, 24);
-    lblRemarks = NewVoucherLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 234);
-    xRemarks = NewVoucherEdit(p, "xRemarks", 130, 234, 420);
-    xRemarks->SetMaxLength(100);
-    lblBalance = NewVoucherLabel(p, "lblBalance", {"Balance :", "الرصيد :"}, 10, 266);
-    xCustBalance = NewVoucherEdit(p, "xCustBalance", 130, 266, 160);
-    lblDues = NewVoucherLabel(p, "lblDues", {"Dues :", "المستحق :"}, 310, 266);
-    xBill_dues = NewVoucherEdit(p, "xBill_dues", 430, 266, 120);
+    AddRemarksRow(234, 420);
+    xCustBalance = NewVoucherRow(p, lblBalance, "lblBalance", {"Balance :", "الرصيد :"}, "xCustBalance", 10, 266, 160);
+    xBill_dues = NewVoucherRow(p, lblDues, "lblDues", {"Dues :", "المستحق :"}, "xBill_dues", 310, 266, 120);
     for (web::Control* c : std::initializer_list<web::Control*>{lblBalance, xCustBalance, lblDues, xBill_dues})
         c->SetVisible(false);
-    xDeletedStatus = NewVoucherLabel(this, "xDeletedStatus", "", 10, 345);
-    xDeletedStatus->SetWidth(400);
+    FinishLayout(345);
 
     BindEdit(xBill_id, "Bill_id");
     BindEdit(xOrder_id, "Order_id");
     BindEdit(xCustomerNameA, "CustomerNameA");
-    BindEdit(xVoucher_id, "Voucher_id");
-    BindEdit(xVoucher_date, "Voucher_date");
-    BindEdit(xAmount, Kind.AmountField);
     BindEdit(xCheck_id, "Check_id");
     BindEdit(xCheck_date, "Check_date");
     BindEdit(xCheck_bank, "Check_bank");
-    BindEdit(xRemarks, "Remarks");
     BindEdit(xCustBalance, "CustBalance");
     BindEdit(xBill_dues, "Bill_dues");
-    for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xCustBalance, xBill_dues}) e->SetReadOnly(true);
+    for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xCustBalance, xBill_dues}) e->SetReadOnly(true);
 
     BindCombo(xPayMethod, payKeys_, "Pay_method");
     BindCombo(cmdb_Cardtype, cardKeys_, "Card_type");
-    btn_Voucher_date->OnClick = [this](web::Control&) { PickDate("Voucher_date"); };
     btn_Check_date->OnClick = [this](web::Control&) { PickDate("Check_date"); };
-}
-
-void TVoucherForm::BindEdit(web::Edit* Edit, const char* Field) {
-    BindVoucherEdit(Edit, *db, Field, IsDateField(Field), showing_, [this] {
-        // The edit shows the amount kept, so what is seen is what a save writes.
-        ShowRecord();
-        MsgAndAbort(Msg(2), this);
-    });
 }
 
 void TVoucherForm::BindCombo(web::ComboBox* Combo, const std::vector<int>& Keys, const char* Field) {
@@ -212,30 +134,25 @@ void TVoucherForm::BindCombo(web::ComboBox* Combo, const std::vector<int>& Keys,
     };
 }
 
-std::string TVoucherForm::Msg(int Item) const { return Fx.GetItem(Item); }
-
 void TVoucherForm::SetBill(const TBill& B, int Voucher) {
     Bill.Clone(B);
     TableId = Bill.Table_id;
-    VoucherId = Voucher;
-    Mode = TMode::Bill;
-    lblOrder_id->Hide();
-    xOrder_id->Hide();
-    lblBill_id->Show();
-    xBill_id->Show();
-    IsNew = Voucher <= 0;
+    SetMode(TMode::Bill, Voucher);
 }
 
 void TVoucherForm::SetOrder(int Order, int Cust, int Voucher) {
     OrderId = Order;
     CustId = Cust;
+    SetMode(TMode::Order, Voucher);
+}
+
+void TVoucherForm::SetMode(TMode M, int Voucher) {
+    Mode = M;
     VoucherId = Voucher;
-    Mode = TMode::Order;
-    lblBill_id->Hide();
-    xBill_id->Hide();
-    lblOrder_id->Show();
-    xOrder_id->Show();
     IsNew = Voucher <= 0;
+    // The number of the bill or of the order, not both.
+    for (web::Control* c : std::initializer_list<web::Control*>{lblBill_id, xBill_id}) c->SetVisible(M == TMode::Bill);
+    for (web::Control* c : std::initializer_list<web::Control*>{lblOrder_id, xOrder_id}) c->SetVisible(M == TMode::Order);
 }
 
 void TVoucherForm::InitVoucherForm() {
@@ -269,34 +186,11 @@ void TVoucherForm::InitVoucherForm() {
     }
 }
 
-void TVoucherForm::OpenVoucher() {
+void TVoucherForm::BeforeOpen() {
     if (Mode == TMode::Bill) Bill.RecalcBillCosts(SessionTableDb());
-    const std::string sql = "Select * From Vouchers Where (Voucher_type=" + Num(Kind.VoucherType) +
-                            ") And (Voucher_id = " + Num(VoucherId) + ")";
-    db->close();
-    try {
-        db->setConnection(VoucherSession().Conn.Connection());
-        db->setCommandText(sql);
-        db->setReadOnly(false);
-        db->open();
-    } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + e.what(), this);
-        return;
-    }
-    if (IsNew) db->insert();
-    DataPanel->SetEnabled(!(db->findField("Deleted") && (*db)["Deleted"].asBoolean()));
-    ShowRecord();
-    UpdateActionButtons(*this);
 }
 
-void TVoucherForm::NewRecord() {
-    TDateTimeInts now = NowAsDateTimeInts();
-    TUniMainModule& m = VoucherSession();
-    db::DataSet& d = *db;
-    d["Voucher_date"].setValue(now.Date);
-    d["Voucher_time"].setValue(now.Time);
-    d["Voucher_type"].setValue(Kind.VoucherType);
-    d["Voucher_id"].setValue(DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + Num(Kind.VoucherType)).toInt());
+void TVoucherForm::NewRecordDefaults(db::DataSet& d) {
     Money dues;
     if (Mode == TMode::Bill) {
         d["Cust_id"].setValue(Bill.Customer_ID < 0 ? 0 : Bill.Customer_ID);
@@ -311,26 +205,10 @@ void TVoucherForm::NewRecord() {
     // Collecting proposes the dues, outlay what the customer overpaid; never a negative amount.
     Money proposed = Kind.MoneyIn ? dues : -dues;
     if (proposed < Money()) proposed = Money();
-    d["Credits"].setValue(Kind.MoneyIn ? proposed : Money());
-    d["Debits"].setValue(Kind.MoneyIn ? Money() : proposed);
-    d["Pay_method"].setValue(0);
-    d["User_id"].setValue(m.UserInfo.User_id);
-    d["Deleted"].setValue(false);
-    d["Is_Transfer"].setValue(false);
+    d[Kind.AmountField].setValue(proposed);
 }
 
-Money TVoucherForm::Amount(bool Stored) const {
-    return VoucherAmount(*db, Kind.AmountField, Stored);
-}
-
-void TVoucherForm::BeforePost() {
-    db::DataSet& d = *db;
-    if (d["Is_Transfer"].asBoolean())
-        RefuseTransferVoucher(this);
-    if (d["Deleted"].asBoolean()) MsgAndAbort(Msg(1), this);
-    if (Amount(false) <= Money()) MsgAndAbort(Msg(2), this);
-    // The ledgers are kept by month: a voucher without a real date could not be posted.
-    if (!IsValidDateInt(d["Voucher_date"].asInteger())) MsgAndAbort(InvalidDateMessage(), this);
+void TVoucherForm::BeforePostKind(db::DataSet& d, bool inserting) {
     if (d["Pay_method"].isNull()) d["Pay_method"].setValue(0);
     const int method = d["Pay_method"].asInteger();
     if (method == 1 && (d["Check_id"].asString().find_first_not_of(' ') == std::string::npos ||
@@ -341,10 +219,6 @@ void TVoucherForm::BeforePost() {
         (d["Card_type"].asInteger() == 0 || d["Check_id"].asString().find_first_not_of(' ') == std::string::npos))
         MsgAndAbort(Msg(4), this);
     if (method != 0 && method != 1 && !(method == 2 && Kind.HasCards)) MsgAndAbort(Msg(2), this);
-
-    const bool inserting = d.state() == db::DataSetState::Insert;
-    if (inserting)
-        d["Voucher_id"].setValue(DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + Num(Kind.VoucherType)).toInt());
 
     const int newDate = method == 0 ? d["Voucher_date"].asInteger() : 0;
     const Money newAmount = method == 0 ? Amount(false) : Money();
@@ -391,13 +265,7 @@ void TVoucherForm::AfterPost() {
         RecalcOrderCosts(OrderId);
 }
 
-void TVoucherForm::Save() {
-    if (!db->active() || !db->inEditMode()) return;
-    // An amount that would take a balance or a total beyond what any amount can hold is refused.
-    PostVoucher(*db, [this] { MsgAndAbort(Msg(2), this); });
-    // Committed: show the saved voucher as an existing one.
-    VoucherId = (*db)["Voucher_id"].asInteger();
-    IsNew = false;
+void TVoucherForm::Saved() {
     if (Mode == TMode::Bill) {
         Bill.GetBillInfo(SessionTableDb(), Bill.Bill_id);
         RefreshBillTile();
@@ -421,10 +289,6 @@ void TVoucherForm::RefreshBillTile() {
     RecomputeTile(tdb, tile);
 }
 
-void TVoucherForm::CancelEdit() {
-    if (db->active() && db->inEditMode()) db->cancel();
-}
-
 void TVoucherForm::ShowRecord() {
     const TShowingScope showing(showing_);
     db::DataSet& d = *db;
@@ -432,7 +296,7 @@ void TVoucherForm::ShowRecord() {
     for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xVoucher_date, xAmount, xCheck_id,
                          xCheck_date, xCheck_bank, xRemarks, xCustBalance, xBill_dues}) {
         const std::string field = e->Hint().en;
-        if (IsDateField(field.c_str()))
+        if (IsVoucherDateField(field))
             e->SetText(VoucherDateText(d[field].value()));
         else
             e->SetText(d[field].isNull() ? std::string() : d[field].asString());
@@ -471,10 +335,7 @@ void TVoucherForm::ShowPayMethodFields() {
     }
 }
 
-void TVoucherForm::CalcFields() {
-    db::DataSet& d = *db;
-    const TUniMainModule* m = GetMainModule();
-    d["DeletedStatus"].setValue(d["Deleted"].asBoolean() ? Msg(1) : std::string());
+void TVoucherForm::CalcKindFields(db::DataSet& d) {
     const int cust = d["Cust_id"].asInteger();
     d["CustomerNameA"].setValue(cust > 0 ? DbLookup("customers", "Name_A", "Cust_ID =" + Num(cust)).toString() : "");
     d["CustomerNameE"].setValue(cust > 0 ? DbLookup("customers", "Name_E", "Cust_ID =" + Num(cust)).toString() : "");
@@ -485,22 +346,6 @@ void TVoucherForm::CalcFields() {
         BalanceText(text, Bill.Dues);
         d["Bill_dues"].setValue(text);
     }
-    d["AmountInWord"].setValue(VoucherAmountInWords(d));
-    d["UserName"].setValue(m ? m->UserInfo.User_name : std::string());
-}
-
-void TVoucherForm::PickDate(const char* Field) {
-    PickVoucherDate(*db, Field, [this] { ShowRecord(); });
-}
-
-void TVoucherForm::KeyDown(web::KeyEvent& Key) {
-    HandleVoucherKey(Key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); },
-                                [this] { SetModalResult(web::mrCancel); }});
-}
-
-void TVoucherForm::Print() {
-    if (!db->active() || db->isEmpty() || db->inEditMode()) return;
-    PrintVoucher(*db, Kind.Report);
 }
 
 // ---- openers ---------------------------------------------------------------------------
@@ -516,7 +361,13 @@ void ShowVoucher(const TVoucherKind& Kind, const std::function<void(T&)>& Bind, 
     if (!s) return;
     auto& f = s->NewForm<T>();
     Bind(f);
-    f.InitVoucherForm();
+    try {
+        f.InitVoucherForm();
+    } catch (const os::EAbort&) {
+        // No right to add a voucher (refused with its message): there is nothing to show.
+        s->FreeForm(&f);
+        throw;
+    }
     f.ShowModal([OnClosed](web::Form&, int) {
         if (OnClosed) OnClosed();
     });

@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "complib/T11_AmountWords.h"
+#include "complib/T11_Dates.h"
+#include "core/Form_Prepare.h"
+#include "platform/os/Abort.h"
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
 #include "platform/report/DataSetSource.h"
@@ -19,6 +22,7 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/Control.h"
+#include "restaurant/Table_Db.h"
 
 TUniMainModule& VoucherSession() {
     TUniMainModule* m = GetMainModule();
@@ -51,6 +55,10 @@ std::string VoucherDateText(const db::Variant& Date) {
     return d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) : d;
 }
 
+bool IsVoucherDateField(const std::string& Field) {
+    return Field == "Voucher_date" || Field == "Check_date";
+}
+
 db::Variant VoucherDateValue(const std::string& Text) {
     std::string digits;
     for (char c : Text)
@@ -70,6 +78,12 @@ web::Edit* NewVoucherEdit(web::Control* Parent, const char* Name, int Left, int 
     auto* e = new web::Edit(Parent, Name);
     e->SetBounds(Left, Top, Width, 24);
     return e;
+}
+
+web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
+                         const char* EditName, int Left, int Top, int Width) {
+    Label = NewVoucherLabel(Parent, LabelName, std::move(Caption), Left, Top);
+    return NewVoucherEdit(Parent, EditName, Left + 120, Top, Width);
 }
 
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top) {
@@ -188,4 +202,206 @@ void PrintVoucher(db::DataSet& DataSet, const std::string& Report) {
     r.BindDataset("db", std::make_shared<report::DataSetSource>(DataSet));
     report::PreparedReport prepared = r.Prepare();
     PrintReceipt(prepared, false, false, false);
+}
+
+// ------------------------------------------------------------------ the window
+
+TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Height, int PanelHeight)
+    : web::Form(K.FormName), WindowKind(K), Fx(K.FormName, "Fx", K.Messages) {
+    SetCaption(K.Caption);
+    SetBounds(0, 0, Width, Height);
+    SetKeyPreview(true);
+
+    db = std::make_unique<Tx60ADODataSet>();
+    db->setName("db");
+    db->OwnerName = K.FormName;
+    for (const char* f : {"AmountInWord", "UserName"}) db->addCalculatedField(f, db::FieldType::String, 250);
+    db->addCalculatedField("DeletedStatus", db::FieldType::String, 50);
+    db->beforeInsert = [this](db::DataSet&) { RequireRight("Add"); };
+    db->beforeEdit = [this](db::DataSet&) { RequireRight("Edit"); };
+    db->onNewRecord = [this](db::DataSet&) { NewRecord(); };
+    db->beforePost = [this](db::DataSet&) { BeforePost(); };
+    db->afterPost = [this](db::DataSet&) { AfterPost(); };
+    db->onCalcFields = [this](db::DataSet&) { CalcFields(); };
+    db->afterCancel = [this](db::DataSet&) {
+        UpdateActionButtons(*this);
+        if (IsNew) {
+            VoucherId = -1;
+            Close();  // an abandoned new voucher: nothing was written
+            return;
+        }
+        ShowRecord();
+    };
+    db->afterEdit = [this](db::DataSet&) { UpdateActionButtons(*this); };
+    db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };
+    AddDataSet(*db);
+    AddMsgHolder(Fx);
+
+    // The edits are bound to the dataset's fields, so they come after it.
+    const TVoucherToolBar tools = NewVoucherToolBar(this, Width,
+        {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { CloseWindow(); }});
+    btnSave_db = tools.Save;
+    btnCancel_db = tools.Cancel;
+    btnPrint_db = tools.Print;
+    btnClose = tools.Close;
+    DataPanel = new web::Panel(this, "DataPanel");
+    DataPanel->SetBounds(0, 40, Width, PanelHeight);
+
+    OnCreate = [this](web::Form&) {
+        PrepareForm(*this);
+        if (VoucherSessionUser() == 0) Close();
+    };
+    // A cheque or card voucher closes once saved (and printed): nothing more to print then.
+    OnKeyDown = [this](web::Control&, web::KeyEvent& key) {
+        HandleVoucherKey(key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { if (Showing()) Print(); },
+                                    [this] { CloseWindow(); }});
+    };
+}
+
+TVoucherWindow::~TVoucherWindow() {
+    CloseDiscardingQuietly(db.get());  // a closed window keeps nothing unsaved
+}
+
+void TVoucherWindow::AddVoucherIdRow(int Left, int Top) {
+    xVoucher_id = NewVoucherRow(DataPanel, lblVoucher_id, "lblVoucher_id", {"Voucher no.:", "رقم السند :"},
+                                "xVoucher_id", Left, Top, 120);
+}
+
+void TVoucherWindow::AddDateRow(int Top) {
+    xVoucher_date = NewVoucherRow(DataPanel, lblDate, "lblDate", {"Date :", "التاريخ :"}, "xVoucher_date", 10, Top, 120);
+    btn_Voucher_date = NewVoucherDateButton(DataPanel, "btn_Voucher_date", "Voucher_date", 254, Top);
+}
+
+void TVoucherWindow::AddAmountRow(int Top, const char* ArabicCaption, const char* Chars) {
+    xAmount = NewVoucherRow(DataPanel, lblAmount, "lblAmount", {"Amount :", ArabicCaption}, WindowKind.AmountEdit, 10,
+                            Top, 120);
+    xAmount->SetCharFilter(Chars);
+}
+
+void TVoucherWindow::AddRemarksRow(int Top, int Width) {
+    xRemarks = NewVoucherRow(DataPanel, lblRemarks, "lblRemarks", {"Remarks :", "بيـــان :"}, "xRemarks", 10, Top, Width);
+}
+
+void TVoucherWindow::FinishLayout(int DeletedTop) {
+    xDeletedStatus = new web::Label(this, "xDeletedStatus");
+    xDeletedStatus->SetBounds(10, DeletedTop, 400, 22);
+    BindEdit(xVoucher_id, "Voucher_id");
+    BindEdit(xVoucher_date, "Voucher_date");
+    BindEdit(xAmount, WindowKind.AmountField);
+    BindEdit(xRemarks, "Remarks");
+    xVoucher_id->SetReadOnly(true);
+    xRemarks->SetMaxLength(100);
+    btn_Voucher_date->OnClick = [this](web::Control&) { PickDate("Voucher_date"); };
+}
+
+void TVoucherWindow::BindEdit(web::Edit* Edit, const char* Field) {
+    BindVoucherEdit(Edit, *db, Field, IsVoucherDateField(Field), showing_, [this] {
+        // The edit shows the amount kept, so what is seen is what a save writes.
+        ShowRecord();
+        MsgAndAbort(Msg(2), this);
+    });
+}
+
+void TVoucherWindow::RequireRight(const char* Action) {
+    if (!CheckPermission(WindowKind.ScreenKey, Action))
+        TranslatedMsgAndAbort("You do not have permission to do this task", this);
+}
+
+std::string TVoucherWindow::Msg(int Item) const { return Fx.GetItem(Item); }
+
+db::Money TVoucherWindow::Amount(bool Stored) const {
+    return VoucherAmount(*db, WindowKind.AmountField, Stored);
+}
+
+void TVoucherWindow::PickDate(const char* Field) {
+    PickVoucherDate(*db, Field, [this] { ShowRecord(); });
+}
+
+void TVoucherWindow::OpenVoucher() {
+    BeforeOpen();
+    CloseDiscarding(*db);
+    try {
+        db->setConnection(VoucherSession().Conn.Connection());
+        db->setCommandText("Select * From Vouchers Where (Voucher_type = " + std::to_string(WindowKind.VoucherType) +
+                           ") And (Voucher_id = " + std::to_string(VoucherId) + ")");
+        db->setReadOnly(false);
+        db->open();
+        if (IsNew) db->insert();
+    } catch (const os::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowMsg(Name() + ": " + e.what(), this);
+        return;
+    }
+    DataPanel->SetEnabled(!(db->findField("Deleted") && !db->isEmpty() && (*db)["Deleted"].asBoolean()));
+    ShowRecord();
+    UpdateActionButtons(*this);
+}
+
+void TVoucherWindow::NewRecord() {
+    const TDateTimeInts now = NowAsDateTimeInts();
+    db::DataSet& d = *db;
+    d["Voucher_type"].setValue(WindowKind.VoucherType);
+    d["Voucher_id"].setValue(
+        DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + std::to_string(WindowKind.VoucherType)).toInt());
+    d["Voucher_date"].setValue(now.Date);
+    d["Voucher_time"].setValue(now.Time);
+    d["Debits"].setValue(db::Money());
+    d["Credits"].setValue(db::Money());
+    d["Pay_method"].setValue(0);
+    d["User_id"].setValue(VoucherSessionUser());
+    d["Deleted"].setValue(false);
+    d["Is_Transfer"].setValue(false);
+    NewRecordDefaults(d);
+}
+
+void TVoucherWindow::BeforePost() {
+    db::DataSet& d = *db;
+    const bool inserting = d.state() == db::DataSetState::Insert;
+    // The rights again where the voucher is written: a payment is a new voucher.
+    RequireRight(inserting ? "Add" : "Edit");
+    // A transfer half is changed only with its transfer; a cancelled voucher counts nowhere.
+    if (d["Is_Transfer"].asBoolean()) RefuseTransferVoucher(this);
+    if (d["Deleted"].asBoolean()) MsgAndAbort(Msg(1), this);
+    if (WindowKind.DateMessage != 0 && !IsValidDateInt(d["Voucher_date"].asInteger()))
+        MsgAndAbort(Msg(WindowKind.DateMessage), this);
+    if (Amount(false) <= db::Money()) MsgAndAbort(Msg(2), this);
+    // The ledgers are kept by month: a voucher without a real date could not be posted.
+    if (!IsValidDateInt(d["Voucher_date"].asInteger())) MsgAndAbort(InvalidDateMessage(), this);
+    if (inserting)
+        d["Voucher_id"].setValue(
+            DbNextID("Vouchers", "Voucher_id", "Voucher_type=" + std::to_string(WindowKind.VoucherType)).toInt());
+    BeforePostKind(d, inserting);
+}
+
+void TVoucherWindow::CalcFields() {
+    db::DataSet& d = *db;
+    d["DeletedStatus"].setValue(d["Deleted"].asBoolean() ? Msg(1) : std::string());
+    CalcKindFields(d);
+    d["AmountInWord"].setValue(VoucherAmountInWords(d));
+    const TUniMainModule* m = GetMainModule();
+    d["UserName"].setValue(m ? m->UserInfo.User_name : std::string());
+}
+
+void TVoucherWindow::Save() {
+    if (!db->active() || !db->inEditMode()) return;
+    // An amount that would take a balance or a total beyond what any amount can hold is refused.
+    PostVoucher(*db, [this] { MsgAndAbort(Msg(2), this); });
+    // Committed: the saved voucher is an existing one.
+    VoucherId = (*db)["Voucher_id"].asInteger();
+    IsNew = false;
+    UpdateActionButtons(*this);
+    Saved();
+}
+
+void TVoucherWindow::CancelEdit() {
+    if (db->active() && db->inEditMode()) db->cancel();
+}
+
+bool TVoucherWindow::CanPrint() const {
+    return db->active() && !db->isEmpty() && !db->inEditMode();
+}
+
+void TVoucherWindow::Print() {
+    if (CanPrint()) PrintVoucher(*db, WindowKind.Report);
 }

@@ -1,12 +1,23 @@
 #pragma once
-// What the voucher forms share: the integer date as the edits show and read it, the builders
-// of their labels, edits, date buttons and tool buttons, and the refusal of a transfer half.
+// What the voucher forms share: TVoucherWindow, the one window of the collecting and outlay
+// vouchers and of the cash box vouchers (dataset, message table, tool bar, keys, rights,
+// defaults, the checks and the whole save), told apart by TVoucherWindowKind and by the
+// controls and postings of each family; the integer date as the edits show and read it, the
+// builders of their labels, edits, date buttons and tool buttons, and the refusal of a
+// transfer half.
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "complib/MsgTables.h"
+#include "complib/T60_Ado.h"
+#include "complib/T60_Classes.h"
+#include "core/Form_Components.h"
 #include "platform/db/Money.h"
 #include "platform/db/Variant.h"
 #include "platform/web/BiText.h"
+#include "platform/web/Form.h"
 
 namespace db {
 class DataSet;
@@ -18,6 +29,7 @@ class Control;
 class Edit;
 class Form;
 class Label;
+class Panel;
 class SpeedButton;
 }  // namespace web
 class TUniMainModule;
@@ -29,11 +41,16 @@ int VoucherSessionUser();
 
 // Integer dates are shown and typed as yyyy-mm-dd; "" for Null or 0.
 std::string VoucherDateText(const db::Variant& Date);
+// Voucher_date and Check_date: integer dates that the edits show as yyyy-mm-dd.
+bool IsVoucherDateField(const std::string& Field);
 // The digits of Text as an integer date; Null for no digits, 0 for more than a date can hold.
 db::Variant VoucherDateValue(const std::string& Text);
 
 web::Label* NewVoucherLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top);
 web::Edit* NewVoucherEdit(web::Control* Parent, const char* Name, int Left, int Top, int Width);
+// A label at Left and its edit 120 further on the row at Top; the label into Label.
+web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
+                         const char* EditName, int Left, int Top, int Width);
 // The "..." button beside a date edit; its hint names the date field.
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top);
 web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::BiText Caption, int Left);
@@ -97,3 +114,90 @@ void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVou
 
 // Prints the voucher of DataSet (offered to the template as "db") with the template Report.
 void PrintVoucher(db::DataSet& DataSet, const std::string& Report);
+
+// What every voucher window is told by its kind.
+struct TVoucherWindowKind {
+    int VoucherType;
+    bool MoneyIn;             // the amount comes in (Credits) or goes out (Debits)
+    const char* ScreenKey;    // rights: "Open", "Add" for a new voucher, "Edit" for a change
+    const char* FormName;
+    web::BiText Caption;
+    const char* AmountField;  // "Credits" or "Debits"
+    const char* AmountEdit;   // "xCredits" or "xDebits"
+    int DateMessage;          // message item for a missing date, checked before the amount; 0: none
+    const char* Report;       // template name
+    std::span<const MsgDef> Messages;
+};
+
+class TVoucherWindow : public web::Form, public TFormComponents {
+public:
+    ~TVoucherWindow() override;
+
+    const TVoucherWindowKind& WindowKind;
+
+    web::Panel* DataPanel;
+    web::Label *lblVoucher_id, *lblDate, *lblAmount, *lblRemarks;
+    web::Edit *xVoucher_id, *xVoucher_date, *xAmount, *xRemarks;  // placed by each family
+    web::Button* btn_Voucher_date;
+    web::Label *xAmountInWord, *xDeletedStatus;
+    web::SpeedButton *btnSave_db, *btnCancel_db, *btnPrint_db, *btnClose;
+
+    std::unique_ptr<Tx60ADODataSet> db;
+    Tx60MsgHolder Fx;
+
+    // The voucher shown: <= 0 for a new one (-1 after a new one was abandoned), after a save
+    // the saved number.
+    int VoucherId = 0;
+    bool IsNew = true;
+
+    // Opens the voucher of the form; a new one in insert state with its defaults (which needs
+    // the "Add" right).
+    void OpenVoucher();
+    // Saves the record being edited as one whole unit of work: the rights, the checks, the
+    // postings and the row, or nothing. Then Saved() shows what follows.
+    void Save();
+    void CancelEdit();
+    virtual void Print();
+
+protected:
+    // Makes the dataset, the message table, the tool bar and the data panel (Width x
+    // PanelHeight); the family then makes its controls on DataPanel and calls FinishLayout.
+    TVoucherWindow(const TVoucherWindowKind& Kind, int Width, int Height, int PanelHeight);
+    // The rows every voucher has, on DataPanel where the family places them: a label at Left
+    // and its edit 120 further.
+    void AddVoucherIdRow(int Left, int Top);
+    void AddDateRow(int Top);  // with the calendar button
+    void AddAmountRow(int Top, const char* ArabicCaption, const char* Chars);
+    void AddRemarksRow(int Top, int Width);
+    // The deleted text at DeletedTop, and the edits every voucher has bound to their fields.
+    void FinishLayout(int DeletedTop);
+    // Binds Edit to Field (its hint := Field); a typed text that is no amount is refused.
+    void BindEdit(web::Edit* Edit, const char* Field);
+    // The right Action of the kind's screen, else the permission message and abort.
+    void RequireRight(const char* Action);
+    std::string Msg(int Item) const;
+    // The amount as typed (Stored: as last saved).
+    db::Money Amount(bool Stored) const;
+    bool CanPrint() const;
+    void PickDate(const char* Field);
+
+    // What each family adds.
+    virtual void ShowRecord() = 0;
+    virtual void BeforeOpen() {}
+    virtual void NewRecordDefaults(db::DataSet& DataSet) = 0;
+    // After the common checks and the numbering of a new voucher, inside the save.
+    virtual void BeforePostKind(db::DataSet& DataSet, bool Inserting) = 0;
+    virtual void AfterPost() = 0;
+    virtual void CalcKindFields(db::DataSet& /*DataSet*/) {}
+    // After a committed save: what the window shows next.
+    virtual void Saved() { OpenVoucher(); }
+    // Ends the window (the modal ones with the result Cancel).
+    virtual void CloseWindow() { Close(); }
+
+    bool showing_ = false;  // controls are being filled from the record
+
+private:
+    void NewRecord();
+    void BeforePost();
+    void CalcFields();
+};

@@ -9,28 +9,26 @@
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Reciept_Order_Options.h"
 #include "restaurant/Reciept_Options.h"
-#include "restaurant/Rest_Invoice.h"
+#include "restaurant/Bill_View.h"
 #include "restaurant/Tables_List.h"
 #include "restaurant/Tables_Types.h"
 
 namespace {
 
-// The "New" customer button of a bill form (table or walk-in bill): the details form for a
-// new customer; on OK the new customer becomes the customer of that bill, entered as if typed
-// into its customer edit.
+// The "New" customer button of a bill window (every kind): the details form for a new
+// customer; on OK the new customer becomes the customer of that bill or order, entered as if
+// typed into its customer edit.
 void NewCustomerForBill() {
     web::Session* s = web::CurrentSession();
     if (!s) return;
-    auto* caller = dynamic_cast<TRestInvoice*>(s->ActiveForm());
+    auto* caller = dynamic_cast<TBillWindow*>(s->ActiveForm());
     const std::string billForm = caller ? caller->Name() : std::string();
     ShowCustEditCallback(
         [billForm](web::Form& Form, int Result) {
             const int id = static_cast<TCusTuniEdit&>(Form).CustomerId;
             web::Session* session = web::CurrentSession();
-            auto* bill = session && !billForm.empty() ? dynamic_cast<TRestInvoice*>(session->FindForm(billForm)) : nullptr;
-            if (Result != web::mrOk || id <= 0 || !bill || !bill->Showing() || !bill->xCust_id->Enabled()) return;
-            bill->xCust_id->SetText(std::to_string(id));
-            if (bill->xCust_id->OnChange) bill->xCust_id->OnChange(*bill->xCust_id);
+            auto* bill = session && !billForm.empty() ? dynamic_cast<TBillWindow*>(session->FindForm(billForm)) : nullptr;
+            if (Result == web::mrOk && bill) bill->TakeCustomer(id);
         },
         -1);
 }

@@ -1,19 +1,63 @@
 #include "restaurant/Bill_View.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "complib/T11_Dates.h"
+#include "complib/T11_Msg.h"
 #include "core/Common_Types.h"
+#include "core/Form_Prepare.h"
+#include "core/MainModule.h"
 #include "core/Report_Print.h"
-#include "core/Top_General.h"
+#include "core/Screen_Openers.h"
+#include "core/UniFormCalendar.h"
+#include "core/Voucher_Openers.h"
+#include "platform/os/Abort.h"
+#include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
+#include "platform/web/Timer.h"
+#include "restaurant/Bill_Info.h"
 #include "restaurant/Bill_Totals.h"
+#include "restaurant/Floor_Services.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Select_Item.h"
-#include "complib/T11_Msg.h"
+
+// ------------------------------------------------------------------ the kinds
+
+const TBillWindowKind kTableBillWindow{
+    kTableBillKind, "RestInvoice", {"Resturant Invoice", "فاتورة مطعم"}, 640,
+    "TableName", "", {"Bill Closed", "الفاتورة مغلقة"},
+    "btn_add_db", "x11dbSpeedButton6", "btn_Add_db2",
+    "lBill_id", {"Bill id", "رقم الفاتورة"}, "xBill_id", "lDate", "UniDBEdit2", false, false, false,
+    130, 72, 102, 560, 200, 360,
+    false, false, false, true,
+    &TAppSetupDataRec::UseReceiptinInv, &TAppSetupDataRec::RecieptInfoinv};
+
+// The walk-in bill is the table bill's window on a bill without a table.
+const TBillWindowKind kWalkInBillWindow{
+    kWalkInBillKind, "RestInvoiceCash", {"Resturant Cash Invoice", "فاتورة مطعم نقدى"}, 640,
+    "TableName", "", {"Bill Closed", "الفاتورة مغلقة"},
+    "btn_add_db", "x11dbSpeedButton6", "btn_Add_db2",
+    "lBill_id", {"Bill id", "رقم الفاتورة"}, "xBill_id", "lDate", "UniDBEdit2", false, false, false,
+    130, 72, 102, 560, 200, 360,
+    true, false, false, true,
+    &TAppSetupDataRec::UseReceiptinInv, &TAppSetupDataRec::RecieptInfoinv};
+
+const TBillWindowKind kDeliveryOrderWindow{
+    kDeliveryOrderKind, "OrderInvoice", {"Order Invoice", "فاتورة طلبية"}, 680,
+    "TitlePanel", {"Order Invoice", "فاتورة طلبية"}, {"Order Delivered", "الطلبية تم توصيلها"},
+    "btn_Add_db", "x11dbSpeedButton2", "btn_add_db2",
+    "lOrder_id", {"Order id", "رقم الطلب"}, "xOrder_id", "xOrder_date", "ass", true, true, true,
+    200, 136, 168, 680, 190, 330,
+    true, true, true, false,
+    &TAppSetupDataRec::UseReceiptinOrd, &TAppSetupDataRec::RecieptInfoOrd};
+
+// ------------------------------------------------------------------ shared helpers
 
 web::SpeedButton* NewBillButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top,
                                 int Width) {
@@ -28,111 +72,6 @@ web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Cap
     l->SetBounds(Left, Top, Width, 24);
     l->SetCaption(std::move(Caption));
     return l;
-}
-
-TBillTop NewBillTop(web::Form* Form, const char* TitleName, web::BiText BannerCaption, const char* AddName,
-                    const char* CloseName) {
-    TBillTop t;
-    t.Title = new web::Panel(Form, TitleName);
-    t.Title->SetAlign(web::Align::Top);
-    t.Title->SetHeight(32);
-    t.Banner = new web::Panel(Form, "pBllClosed");
-    t.Banner->SetAlign(web::Align::Top);
-    t.Banner->SetHeight(28);
-    t.Banner->SetCaption(std::move(BannerCaption));
-    t.Banner->SetVisible(false);
-
-    auto* bar = new web::Panel(Form, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(36);
-    t.Add = NewBillButton(bar, AddName, web::BiText("Add", "إضافة"), 4, 4, 70);
-    t.Save = NewBillButton(bar, "btn_save_db", web::BiText("Save [F12]", "حفظ [F12]"), 78, 4, 100);
-    t.Cancel = NewBillButton(bar, "btnCancel_db", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 182, 4, 135);
-    t.Delete = NewBillButton(bar, "btn_del_db", web::BiText("Delete ", "حذف"), 321, 4, 75);
-    t.Pay = NewBillButton(bar, "btnPay", web::BiText("Payment[F11]", "تسديد [F11]"), 400, 4, 130);
-    t.Print = NewBillButton(bar, "btnPrint_db", web::BiText("Print[F10]", "طباعة[F10]"), 534, 4, 105);
-    t.Refresh = NewBillButton(bar, "btnRefresh", web::BiText("Refresh", "تحديث"), 643, 4, 85);
-    t.Close = NewBillButton(bar, CloseName, web::BiText("Close", "خروج"), 732, 4, 70);
-    t.Preview = new web::CheckBox(bar, "cbPrintPreview");
-    t.Preview->SetCaption(web::BiText("Preview before print", "معاينة قبل الطباعة"));
-    t.Preview->SetVisible(false);
-    return t;
-}
-
-TBillLines NewBillLines(web::Form* Form, const char* AddName, int GridHeight) {
-    TBillLines l;
-    l.Panel = new web::Panel(Form, "pDetails");
-    l.Panel->SetAlign(web::Align::Client);
-    l.Add = NewBillButton(l.Panel, AddName, web::BiText("Add [F7]", "إضافة [F7]"), 4, 4, 96);
-    l.Save = NewBillButton(l.Panel, "btnSave_db2", web::BiText("Save [F12]", "حفظ [F12]"), 108, 4, 100);
-    l.Cancel = NewBillButton(l.Panel, "btnCancel_db2", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 212, 4, 135);
-    l.Delete = NewBillButton(l.Panel, "btnDel_db2", web::BiText("Delete [Ctrl+Del]", "حذف [Ctrl+Del]"), 351, 4, 155);
-    NewBillLabel(l.Panel, "lQty", web::BiText("Qty", "الكمية"), 516, 6, 50);
-    l.Qty = new web::Edit(l.Panel, "xQty");
-    l.Qty->SetBounds(566, 4, 80, 26);
-    l.Qty->SetCharFilter("0123456789.");
-    l.Grid = new web::DBGrid(l.Panel, "G");
-    l.Grid->SetBounds(4, 40, 860, GridHeight);
-    l.Grid->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
-    l.Grid->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
-    l.Grid->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);  // the Arabic name in both languages
-    l.Grid->AddColumn("Qty", web::BiText("Qty", "الكمية"), 100);
-    l.Grid->AddColumn("Rate", web::BiText("Price", "السعر"), 120);
-    l.Grid->AddColumn("Price", web::BiText("Total Price", "الاجمالي"), 140);
-    return l;
-}
-
-void PickBillItem(TBillForm& Bill, const TBillGuard& Guard, web::Edit* Qty) {
-    ShowSelectItem([&Bill, Guard, Qty](web::Form& sender, int result) {
-        auto& picker = static_cast<TUniFormSelectItem&>(sender);
-        if (result == web::mrOk && picker.ResultItemId != 0)
-            Guard([&] {
-                Bill.ChooseItem(picker.ResultItemId, picker.ResultPrice);
-                Qty->SetFocus();
-            });
-    });
-}
-
-void BindBillActionButtons(TBillForm& Bill, const TBillActionButtons& b, const TBillGuard& Guard) {
-    auto on = [&Guard](web::SpeedButton* btn, std::function<void()> f) {
-        btn->OnClick = [Guard, f](web::Control&) { Guard(f); };
-    };
-    on(b.LineAdd, [&Bill] { Bill.HandleKey(TBillKey::F7); });
-    on(b.LineSave, [&Bill] { Bill.SaveLine(); });
-    on(b.LineCancel, [&Bill] { Bill.CancelEdits(); });
-    on(b.LineDelete, [&Bill] { Bill.DeleteLine(); });
-    on(b.Pay, [&Bill] { Bill.HandleKey(TBillKey::F11); });
-    on(b.Print, [&Bill] { Bill.HandleKey(TBillKey::F10); });
-    on(b.Refresh, [&Bill] { Bill.Reload(); });
-}
-
-TBillAmounts NewBillAmounts(web::Panel* Master, int DiscTop, int CreditsTop, int NetLeft, int NetWidth) {
-    TBillAmounts a;
-    NewBillLabel(Master, "lDisc", web::BiText("Discount", "الخصم"), 8, DiscTop, 80);
-    a.Disc = new web::Edit(Master, "xDisc");
-    a.Disc->SetBounds(90, DiscTop, 90, 26);
-    a.Disc->SetCharFilter("0123456789.");
-    NewBillLabel(Master, "lTax", web::BiText("Tax :", "الضريبة :"), 190, DiscTop, 60);
-    a.Tax = NewBillLabel(Master, "xAdded_Tax_amount", "", 252, DiscTop, 90);
-    NewBillLabel(Master, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, DiscTop, 90);
-    a.TaxPerc = NewBillLabel(Master, "xAdded_Tax_Perc", "", 442, DiscTop, 60);
-    NewBillLabel(Master, "lCredits", web::BiText("Credits", "المسدد"), 8, CreditsTop, 80);
-    a.Credits = NewBillLabel(Master, "xCredits", "", 90, CreditsTop, 90);
-    NewBillLabel(Master, "lRemainder", web::BiText("Remainder", "الباقى"), 190, CreditsTop, 80);
-    a.Remainder = NewBillLabel(Master, "xRemainder", "", 272, CreditsTop, 90);
-    NewBillLabel(Master, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), NetLeft, 8, 120);
-    a.Total = new web::Panel(Master, "pTotalPrice");
-    a.Total->SetBounds(NetLeft, 36, NetWidth, 60);
-    return a;
-}
-
-void ShowBillAmounts(const TBillAmounts& a, const db::DataSet& h, bool has) {
-    a.Disc->SetText(has ? BillAmountText(h, "Disc") : "");
-    a.Tax->SetCaption(has ? BillAmountText(h, "Added_Tax_amount") : "");
-    a.TaxPerc->SetCaption(has ? BillAmountText(h, "Added_Tax_Perc") : "");
-    a.Total->SetCaption(has ? BillAmountText(h, "Total_cost") : "");
-    a.Credits->SetCaption(has ? BillAmountText(h, "Credits") : "");
-    a.Remainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
 }
 
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field) {
@@ -162,6 +101,38 @@ TBillKey BillKeyOf(const web::KeyEvent& k) {
     return TBillKey::Other;
 }
 
+TBillFormEnv BillSessionEnv(const TBillFormKind& Kind) {
+    TBillFormEnv e;
+    TUniMainModule* m = GetMainModule();
+    if (!m) return e;
+    // The session's connection as the floor plan reaches it (statements in the history log).
+    const auto& services = FloorPlanServices();
+    e.Db = services.Db ? services.Db() : TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteLog};
+    e.Arabic = m->RTL();
+    e.UserName = m->UserInfo.User_name;
+    const char* key = Kind.ScreenKey;
+    e.Allowed = [key](const std::string& action) { return CheckPermission(key, action); };
+    e.TaxPercentage = [] {
+        TUniMainModule* mm = GetMainModule();
+        return mm ? mm->SetupData.Taxpercentage : db::Money();
+    };
+    e.ShowError = [](const std::string& text) { ShowMsg(text); };
+    return e;
+}
+
+namespace {
+
+std::string TimeText(int Time) {
+    return std::to_string(Time / 100) + ":" + std::to_string(Time % 100 + 100).substr(1);
+}
+
+std::string DateShown(int Date) {
+    if (Date <= 0) return {};
+    return std::to_string(Date / 10000) + "-" + std::to_string(Date / 100 % 100 + 100).substr(1) + "-" +
+           std::to_string(Date % 100 + 100).substr(1);
+}
+
+// The typed discount into the header (an error box and abort when it is no amount).
 void TypeBillDiscount(TBillForm& Bill, const std::string& Text, web::Form* Form) {
     auto m = db::Money::parse(Text.empty() ? "0" : Text);
     if (!m) MsgAndAbort(Bill.Env().Arabic ? kMsgInvalidDiscount.Arabic : kMsgInvalidDiscount.English, Form);
@@ -169,6 +140,8 @@ void TypeBillDiscount(TBillForm& Bill, const std::string& Text, web::Form* Form)
     Bill.db["Disc"].setAsCurrency(*m);
 }
 
+// The typed quantity into the current line (an error box and abort when it is no number or
+// its line price no amount can hold); nothing without a line.
 void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form) {
     db::DataSet& l = Bill.db2;
     if (Text.empty() || !l.active() || (l.isEmpty() && !l.inEditMode())) return;
@@ -188,38 +161,383 @@ void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form)
     l["Qty"].setAsCurrency(*m);
 }
 
-void ShowBillRecordButtons(const TBillForm& Bill, const TBillRecordButtons& b) {
-    const db::DataSet& h = Bill.db;
-    const db::DataSet& l = Bill.db2;
-    bool editing = h.active() && h.inEditMode();
-    b.Save->SetEnabled(editing);
-    b.Cancel->SetEnabled(editing);
-    b.Add->SetEnabled(!editing);
-    b.Delete->SetEnabled(h.active() && !h.isEmpty() && !Bill.Locked());
-    bool lineEditing = l.active() && l.inEditMode();
-    b.LineSave->SetEnabled(lineEditing);
-    b.LineCancel->SetEnabled(lineEditing);
-    b.LineDelete->SetEnabled(l.active() && !l.isEmpty());
+}  // namespace
+
+// ------------------------------------------------------------------ the window
+
+TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkind_(K) {
+    SetCaption(K.Caption);
+    SetBounds(0, 0, 900, K.Height);
+    SetKeyPreview(true);
+
+    Title = new web::Panel(this, K.TitleName);
+    Title->SetAlign(web::Align::Top);
+    Title->SetHeight(32);
+    if (!K.Title.en.empty()) Title->SetCaption(K.Title);
+    pBllClosed = new web::Panel(this, "pBllClosed");
+    pBllClosed->SetAlign(web::Align::Top);
+    pBllClosed->SetHeight(28);
+    pBllClosed->SetCaption(K.Banner);
+    pBllClosed->SetVisible(false);
+
+    auto* bar = new web::Panel(this, "pButtons");
+    bar->SetAlign(web::Align::Top);
+    bar->SetHeight(36);
+    AddButton = NewBillButton(bar, K.AddName, web::BiText("Add", "إضافة"), 4, 4, 70);
+    btn_save_db = NewBillButton(bar, "btn_save_db", web::BiText("Save [F12]", "حفظ [F12]"), 78, 4, 100);
+    btnCancel_db = NewBillButton(bar, "btnCancel_db", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 182, 4, 135);
+    btn_del_db = NewBillButton(bar, "btn_del_db", web::BiText("Delete ", "حذف"), 321, 4, 75);
+    btnPay = NewBillButton(bar, "btnPay", web::BiText("Payment[F11]", "تسديد [F11]"), 400, 4, 130);
+    btnPrint_db = NewBillButton(bar, "btnPrint_db", web::BiText("Print[F10]", "طباعة[F10]"), 534, 4, 105);
+    btnRefresh = NewBillButton(bar, "btnRefresh", web::BiText("Refresh", "تحديث"), 643, 4, 85);
+    CloseButton = NewBillButton(bar, K.CloseName, web::BiText("Close", "خروج"), 732, 4, 70);
+    CloseButton->SetHint("إهمال التعديلات");
+    cbPrintPreview = new web::CheckBox(bar, "cbPrintPreview");
+    cbPrintPreview->SetCaption(web::BiText("Preview before print", "معاينة قبل الطباعة"));
+    cbPrintPreview->SetVisible(false);
+
+    PMaster = new web::Panel(this, "PMaster");
+    PMaster->SetAlign(web::Align::Top);
+    PMaster->SetHeight(K.MasterHeight);
+    NewBillLabel(PMaster, K.IdLabelName, K.IdCaption, 8, 8, 80);
+    IdText = NewBillLabel(PMaster, K.IdName, "", 90, 8, 90);
+    DateButton = nullptr;
+    if (K.DatePicked) {
+        DateButton = NewBillButton(PMaster, K.DateCaptionName, web::BiText("Date", "التاريخ"), 190, 6, 60);
+        DateText = NewBillLabel(PMaster, K.DateName, "", 254, 8, 100);
+    } else {
+        NewBillLabel(PMaster, K.DateCaptionName, web::BiText("Date", "التاريخ"), 190, 8, 50);
+        DateText = NewBillLabel(PMaster, K.DateName, "", 242, 8, 110);
+    }
+    NewBillLabel(PMaster, "lTime", web::BiText("Time", "الوقت"), 360, 8, 50);
+    sBillTime = NewBillLabel(PMaster, "sBillTime", "", 412, 8, 70);
+    NewBillLabel(PMaster, "lCust", web::BiText("Customer", "العميل"), 8, 40, 80);
+    xCust_id = new web::Edit(PMaster, "xCust_id");
+    xCust_id->SetBounds(90, 40, 90, 26);
+    xCust_id->SetCharFilter("0123456789");
+    CustomerSearchButton = K.CustomerSearch ? NewBillButton(PMaster, "xCust_id_", "...", 182, 40, 30) : nullptr;
+    const int shift = K.CustomerSearch ? 26 : 0;
+    CustomerName = NewBillLabel(PMaster, "CustomerName", "", 190 + shift, 40, 250);
+    btnNewCust = NewBillButton(PMaster, "btnNewCust", web::BiText("New", "جديد"), 450 + (shift ? 20 : 0), 40, 60);
+
+    bill_ = std::make_unique<TBillForm>(K.Data, TBillFormEnv{});
+    bill_->AfterCommit = [this] { Committed(); };
 }
 
-bool PrintBillDocument(TBillForm& Bill, bool Receipt, int ReceiptPrinter, const TRecieptInfo& Texts,
-                       const std::string& CashierName, bool Preview) {
-    int id = Bill.CurrentId();
-    if (id <= 0 || Bill.IsNewBill) return false;
-    Bill.Load(id);
-    const TBillFormKind& kind = Bill.Kind();
+void TBillWindow::FinishLayout() {
+    const TBillWindowKind& K = wkind_;
+    NewBillLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, K.DiscTop, 80);
+    xDisc = new web::Edit(PMaster, "xDisc");
+    xDisc->SetBounds(90, K.DiscTop, 90, 26);
+    xDisc->SetCharFilter("0123456789.");
+    NewBillLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, K.DiscTop, 60);
+    xAdded_Tax_amount = NewBillLabel(PMaster, "xAdded_Tax_amount", "", 252, K.DiscTop, 90);
+    NewBillLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, K.DiscTop, 90);
+    xAdded_Tax_Perc = NewBillLabel(PMaster, "xAdded_Tax_Perc", "", 442, K.DiscTop, 60);
+    NewBillLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, K.CreditsTop, 80);
+    xCredits = NewBillLabel(PMaster, "xCredits", "", 90, K.CreditsTop, 90);
+    NewBillLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, K.CreditsTop, 80);
+    xRemainder = NewBillLabel(PMaster, "xRemainder", "", 272, K.CreditsTop, 90);
+    NewBillLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), K.NetLeft, 8, 120);
+    pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
+    pTotalPrice->SetBounds(K.NetLeft, 36, K.NetWidth, 60);
+
+    pDetails = new web::Panel(this, "pDetails");
+    pDetails->SetAlign(web::Align::Client);
+    LineAddButton = NewBillButton(pDetails, K.LineAddName, web::BiText("Add [F7]", "إضافة [F7]"), 4, 4, 96);
+    btnSave_db2 = NewBillButton(pDetails, "btnSave_db2", web::BiText("Save [F12]", "حفظ [F12]"), 108, 4, 100);
+    btnCancel_db2 =
+        NewBillButton(pDetails, "btnCancel_db2", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 212, 4, 135);
+    btnDel_db2 =
+        NewBillButton(pDetails, "btnDel_db2", web::BiText("Delete [Ctrl+Del]", "حذف [Ctrl+Del]"), 351, 4, 155);
+    NewBillLabel(pDetails, "lQty", web::BiText("Qty", "الكمية"), 516, 6, 50);
+    xQty = new web::Edit(pDetails, "xQty");
+    xQty->SetBounds(566, 4, 80, 26);
+    xQty->SetCharFilter("0123456789.");
+    G = new web::DBGrid(pDetails, "G");
+    G->SetBounds(4, 40, 860, K.GridHeight);
+    G->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
+    G->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
+    G->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);  // the Arabic name in both languages
+    G->AddColumn("Qty", web::BiText("Qty", "الكمية"), 100);
+    G->AddColumn("Rate", web::BiText("Price", "السعر"), 120);
+    G->AddColumn("Price", web::BiText("Total Price", "الاجمالي"), 140);
+
+    Timer1 = new web::Timer(this, "Timer1");
+    Timer1->SetInterval(500);
+
+    BindEvents();
+    OnClose = [this](web::Form&, web::CloseAction&) {
+        if (auto closed = std::exchange(OnClosedOnce, nullptr)) closed();
+    };
+    OnCreate = [this](web::Form&) {
+        PrepareForm(*this);
+        const TUniMainModule* m = GetMainModule();
+        if (!m || m->UserInfo.User_id == 0) Close();
+    };
+}
+
+bool TBillWindow::Arabic() const {
+    return SessionIsArabic();
+}
+
+void TBillWindow::Guard(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        ShowDocument();
+        throw;
+    }
+    ShowDocument();
+}
+
+void TBillWindow::EditHeader() {
+    if (!bill_->db.active()) return;
+    if (!bill_->db.inEditMode()) bill_->db.edit();
+}
+
+void TBillWindow::BindEvents() {
+    TBillForm& b = *bill_;
+    b.OpenItemPicker = [this] { OpenPicker(); };
+    b.Print = [this] { PrintDocument(); };
+    b.Payment = [this](TPaymentKind k) { Payment(k); };
+    b.Close = [this] { Close(); };
+
+    OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
+        TBillKey key = BillKeyOf(k);
+        if (key == TBillKey::Other) return;
+        k.handled = true;
+        Guard([&] {
+            if (key == TBillKey::F12) SaveAndFollow(false);
+            else if (key == TBillKey::CtrlZ) CancelDocument();
+            else bill_->HandleKey(key);
+        });
+    };
+    auto on = [this](web::SpeedButton* btn, std::function<void()> f) {
+        if (btn) btn->OnClick = [this, f](web::Control&) { Guard(f); };
+    };
+    on(AddButton, [this] { NewDocument(); });
+    on(btn_save_db, [this] { SaveAndFollow(!wkind_.SaveButtonSavesLine); });
+    on(btnCancel_db, [this] { CancelDocument(); });
+    on(btn_del_db, [this] {
+        bill_->DeleteBill();
+        if (!bill_->db.active() || bill_->db.isEmpty()) Close();
+    });
+    on(LineAddButton, [this] { bill_->HandleKey(TBillKey::F7); });
+    on(btnSave_db2, [this] { bill_->SaveLine(); });
+    on(btnCancel_db2, [this] { bill_->CancelEdits(); });
+    on(btnDel_db2, [this] { bill_->DeleteLine(); });
+    on(btnPay, [this] { bill_->HandleKey(TBillKey::F11); });
+    on(btnPrint_db, [this] { bill_->HandleKey(TBillKey::F10); });
+    on(btnRefresh, [this] { bill_->Reload(); });
+    on(DateButton, [this] { PickDate(); });
+    on(CustomerSearchButton, [this] { PickCustomer(); });
+    CloseButton->OnClick = [this](web::Control&) { Close(); };
+    btnNewCust->OnClick = [](web::Control&) { OpenScreen("Cust_Edit_New"); };
+
+    xDisc->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] { TypeBillDiscount(*bill_, xDisc->Text(), this); });
+    };
+    xCust_id->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] {
+            long long cust = 0;
+            if (!xCust_id->Text().empty() && (!os::ParseInteger(xCust_id->Text(), cust) || cust > INT32_MAX))
+                MsgAndAbort(IncorrectNumberMessage(), this);
+            EditHeader();
+            bill_->db["Cust_id"].setAsInteger(static_cast<int>(cust));
+        });
+    };
+    xQty->OnChange = [this](web::Control&) {
+        if (showing_) return;
+        Guard([&] { TypeLineQuantity(*bill_, xQty->Text(), this); });
+    };
+    // Space in the item columns picks the item of the current line.
+    G->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
+        if (!k.Is(" ") || G->SelectedIndex() > 1) return;
+        k.handled = true;
+        ShowSelectItem([this](web::Form& sender, int result) {
+            auto& picker = static_cast<TUniFormSelectItem&>(sender);
+            if (result == web::mrOk && picker.ResultItemId != 0)
+                Guard([&] { bill_->ChooseItem(picker.ResultItemId, picker.ResultPrice); });
+        });
+    };
+    Timer1->OnTimer = [this](web::Control&) {
+        if (bill_->Locked()) pBllClosed->SetVisible(!pBllClosed->Visible());
+    };
+}
+
+void TBillWindow::OpenPicker() {
+    ShowSelectItem([this](web::Form& sender, int result) {
+        auto& picker = static_cast<TUniFormSelectItem&>(sender);
+        if (result == web::mrOk && picker.ResultItemId != 0)
+            Guard([&] {
+                bill_->ChooseItem(picker.ResultItemId, picker.ResultPrice);
+                xQty->SetFocus();
+            });
+    });
+}
+
+void TBillWindow::PickCustomer() {
+    ShowCustomerSearch(Arabic(), [this](web::Form& sender, int result) {
+        auto& search = static_cast<TGeneralSearch&>(sender);
+        if (result != web::mrOk || search.ResultId <= 0) return;
+        Guard([&] {
+            EditHeader();
+            bill_->db["Cust_id"].setAsInteger(search.ResultId);
+            CustomerPicked(search.ResultId);
+        });
+    });
+}
+
+void TBillWindow::PickDate() {
+    PickCalendarDate([this](int Date) {
+        Guard([&] {
+            EditHeader();
+            bill_->db[wkind_.Data.DateField].setAsInteger(Date);
+        });
+    });
+}
+
+void TBillWindow::TakeCustomer(int Id) {
+    if (Id <= 0 || !Showing() || !xCust_id->Enabled()) return;
+    xCust_id->SetText(std::to_string(Id));
+    if (xCust_id->OnChange) xCust_id->OnChange(*xCust_id);
+}
+
+void TBillWindow::NewDocument() {
+    bill_->SaveAll();
+    bill_->Load(0);
+}
+
+void TBillWindow::SaveAndFollow(bool HeaderOnly) {
+    TBillForm& b = *bill_;
+    const bool wasNew = b.IsNewBill;
+    const bool headerEdited = b.db.active() && b.db.inEditMode();
+    if (HeaderOnly) b.SaveHeader();
+    else b.SaveAll();
+    const bool follow = wkind_.StartLineAfterEverySave ? headerEdited : wasNew;
+    if (follow && !b.IsNewBill && b.CurrentId() > 0 && b.db2.active() && b.db2.isEmpty() && !b.Locked()) {
+        b.InsertLine();
+        OpenPicker();
+    }
+}
+
+void TBillWindow::CancelDocument() {
+    TBillForm& b = *bill_;
+    const bool headerEdited = b.db.active() && b.db.inEditMode();
+    b.CancelEdits();
+    if ((wkind_.CancelClosesAfterEdit && headerEdited) || !b.db.active() || b.db.isEmpty()) Close();
+}
+
+void TBillWindow::FxBeforeOpen() {
+    if (!CheckPermission(wkind_.Data.ScreenKey, "Open")) return;
+    try {
+        LoadDocument();
+    } catch (const os::EAbort&) {
+    } catch (const std::exception& e) {
+        ShowMsg(std::string("Exception: ") + e.what());
+    }
+    ShowDocument();
+}
+
+void TBillWindow::ShowDocument() {
+    showing_ = true;
+    const TBillWindowKind& K = wkind_;
+    TBillForm& b = *bill_;
+    const db::DataSet& h = b.db;
+    const bool has = h.active() && !h.isEmpty();
+    auto text = [&](const char* f) { return has && h.findField(f) && !h[f].isNull() ? h[f].asString() : ""; };
+    auto number = [&](const char* f) { return has && h.findField(f) && !h[f].isNull() ? h[f].asInteger() : 0; };
+    IdText->SetCaption(text(K.Data.KeyField));
+    DateText->SetCaption(K.DateAsNumber ? text(K.Data.DateField) : DateShown(number(K.Data.DateField)));
+    sBillTime->SetCaption(has ? TimeText(number(K.Data.TimeField)) : "");
+    xCust_id->SetText(text("Cust_id") == "0" ? "" : text("Cust_id"));
+    CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
+    ShowExtras(has);
+    xDisc->SetText(has ? BillAmountText(h, "Disc") : "");
+    xAdded_Tax_amount->SetCaption(has ? BillAmountText(h, "Added_Tax_amount") : "");
+    xAdded_Tax_Perc->SetCaption(has ? BillAmountText(h, "Added_Tax_Perc") : "");
+    pTotalPrice->SetCaption(has ? BillAmountText(h, "Total_cost") : "");
+    xCredits->SetCaption(has ? BillAmountText(h, "Credits") : "");
+    xRemainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
+    const bool locked = b.Locked();
+    pBllClosed->SetVisible(locked);
+    PMaster->SetEnabled(!locked);
+    pDetails->SetEnabled(!locked);
+
+    db::DataSet& l = b.db2;
+    if (G->DataSet() != &l) G->SetDataSet(&l);
+    G->Invalidate();
+    // The customer is chosen before the first line (a search, where there is one, can still
+    // change it).
+    const bool lines = l.active() && l.recordCount() > 0;
+    xCust_id->SetEnabled(!lines);
+    btnNewCust->SetEnabled(!lines);
+    xQty->SetText(l.active() && (l.inEditMode() || !l.isEmpty()) ? BillAmountText(l, "Qty") : "");
+
+    // The record buttons by the datasets' states.
+    const bool editing = h.active() && h.inEditMode();
+    btn_save_db->SetEnabled(editing);
+    btnCancel_db->SetEnabled(editing);
+    AddButton->SetEnabled(!editing);
+    btn_del_db->SetEnabled(has && (K.DeleteWhenLocked || !locked));
+    const bool lineEditing = l.active() && l.inEditMode();
+    btnSave_db2->SetEnabled(lineEditing);
+    btnCancel_db2->SetEnabled(lineEditing);
+    btnDel_db2->SetEnabled(l.active() && !l.isEmpty());
+    showing_ = false;
+}
+
+bool TBillWindow::PrintDocument() {
+    const TUniMainModule* m = GetMainModule();
+    if (!m) return false;
+    TBillForm& b = *bill_;
+    const int id = b.CurrentId();
+    if (id <= 0 || b.IsNewBill) return false;
+    b.Load(id);
+    const TAppSetupDataRec& setup = m->SetupData;
+    const bool receipt = setup.*(wkind_.UseReceipt);
+    const TRecieptInfo& texts = setup.*(wkind_.Texts);
     report::Report rep;
-    if (!LoadReport(rep, Receipt ? kind.ReceiptTemplate : kind.Template, Receipt ? ReceiptPrinter : -1)) return false;
-    rep.BindDataset("FrDB", std::make_shared<report::DataSetSource>(Bill.db));
-    rep.BindDataset("frdb2", std::make_shared<report::DataSetSource>(Bill.db2));
-    rep.SetVariable("CasherName", CashierName);
-    rep.SetVariable("Header1", Texts.Header1);
-    rep.SetVariable("Header2", Texts.Header2);
-    rep.SetVariable("Header3", Texts.Header3);
-    rep.SetVariable("Footer1", Texts.Footer1);
-    rep.SetVariable("Footer2", Texts.Footer2);
-    rep.SetVariable("Footer3", Texts.Footer3);
+    if (!LoadReport(rep, receipt ? b.Kind().ReceiptTemplate : b.Kind().Template,
+                    receipt ? setup.ReceiptPrinter : -1))
+        return false;
+    rep.BindDataset("FrDB", std::make_shared<report::DataSetSource>(b.db));
+    rep.BindDataset("frdb2", std::make_shared<report::DataSetSource>(b.db2));
+    rep.SetVariable("CasherName", m->UserInfo.User_name);
+    rep.SetVariable("Header1", texts.Header1);
+    rep.SetVariable("Header2", texts.Header2);
+    rep.SetVariable("Header3", texts.Header3);
+    rep.SetVariable("Footer1", texts.Footer1);
+    rep.SetVariable("Footer2", texts.Footer2);
+    rep.SetVariable("Footer3", texts.Footer3);
     report::PreparedReport prepared = rep.Prepare();
-    PrintReceipt(prepared, Receipt, Preview, false);
+    PrintReceipt(prepared, receipt, cbPrintPreview->Checked(), false);
     return true;
+}
+
+void TBillWindow::Payment(TPaymentKind Kind) {
+    TBillForm& b = *bill_;
+    // The voucher form does not block: the document reloads when it closes (credits and dues),
+    // and a table's tile with it.
+    auto reload = [this] {
+        Guard([this] {
+            bill_->PublishTable();
+            bill_->Reload();
+        });
+    };
+    const int id = b.CurrentId();
+    if (b.Kind().HasTableColumn) {
+        TBill bill;
+        bill.GetBillInfo(b.Env().Db, id);
+        bill.RecalcBillCosts(b.Env().Db);
+        if (Kind == TPaymentKind::Collect) ShowCollectForBill(bill, -1, reload);
+        else ShowOutlayForBill(bill, -1, reload);
+        return;
+    }
+    const int cust = b.db["Cust_id"].isNull() ? 0 : b.db["Cust_id"].asInteger();
+    if (Kind == TPaymentKind::Collect) ShowCollectForOrder(id, cust, -1, reload);
+    else ShowOutlayForOrder(id, cust, -1, reload);
 }

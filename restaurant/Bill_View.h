@@ -1,11 +1,19 @@
 #pragma once
-// What the web forms of the bill-like documents (table bill, walk-in bill, delivery order)
-// share beyond the data logic of TBillForm: their buttons and labels, the keyboard scheme,
-// the typed quantity and discount, the record buttons' state and the printed document.
+// TBillWindow: the one web form of the bill-like documents (table bill, walk-in bill, delivery
+// order) beyond the data logic of TBillForm. It lays out the title, the banner of a locked
+// document, the record buttons, the header with the customer and the amounts, and the lines;
+// it takes the keyboard scheme, the typed quantity, discount and customer, the item picker,
+// the customer search and the new customer, the record buttons' state, payment and printing.
+// What tells the kinds apart is the table TBillWindowKind; the forms of the kinds only add
+// their own header controls and how they are opened.
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "core/Common_Types.h"
+#include "core/Top_General.h"
 #include "platform/web/Form.h"
+#include "platform/web/Session.h"
 #include "restaurant/Bill_Form.h"
 
 namespace web {
@@ -15,45 +23,12 @@ class Edit;
 class Label;
 class Panel;
 class SpeedButton;
+class Timer;
 }
-struct TRecieptInfo;
 
 web::SpeedButton* NewBillButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top,
                                 int Width);
 web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top, int Width);
-// The top of a bill-like form, made in this order on Form: the title panel (TitleName, no
-// caption), the banner of a locked document (hidden), and the record button bar with the
-// hidden print-preview box. AddName and CloseName name the bar's Add and Close buttons.
-struct TBillTop {
-    web::Panel *Title, *Banner;
-    web::SpeedButton *Add, *Save, *Cancel, *Delete, *Pay, *Print, *Refresh, *Close;
-    web::CheckBox* Preview;
-};
-TBillTop NewBillTop(web::Form* Form, const char* TitleName, web::BiText BannerCaption, const char* AddName,
-                    const char* CloseName);
-
-// The lines panel of a bill-like form (filling the rest of Form): the line buttons (AddName
-// names Add), the quantity edit and the read-only grid of the lines.
-struct TBillLines {
-    web::Panel* Panel;
-    web::SpeedButton *Add, *Save, *Cancel, *Delete;
-    web::Edit* Qty;
-    web::DBGrid* Grid;
-};
-TBillLines NewBillLines(web::Form* Form, const char* AddName, int GridHeight);
-
-// The discount edit and the amounts of a bill-like form's header, made on Master: discount
-// and tax on the row at DiscTop, credits and remainder on the row at CreditsTop, the net
-// total in a box of NetWidth at NetLeft.
-struct TBillAmounts {
-    web::Edit* Disc;
-    web::Label *Tax, *TaxPerc;
-    web::Panel* Total;
-    web::Label *Credits, *Remainder;
-};
-TBillAmounts NewBillAmounts(web::Panel* Master, int DiscTop, int CreditsTop, int NetLeft, int NetWidth);
-// Shows the header's amounts (blank without a document: Has false).
-void ShowBillAmounts(const TBillAmounts& Amounts, const db::DataSet& Header, bool Has);
 
 // A money field's amount; 0 for Null or a missing field.
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field);
@@ -64,38 +39,143 @@ std::string BillAmountText(const db::DataSet& DataSet, const char* Field);
 // its name column titled in that language; the callback reads ResultId and ResultName.
 void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback);
 
-// Runs a form's action and shows the document afterwards, also when the action throws.
-using TBillGuard = std::function<void(const std::function<void()>&)>;
-
-// Opens the item picker; the chosen item goes into the current line through Guard, and the
-// focus to Qty for its quantity.
-void PickBillItem(TBillForm& Bill, const TBillGuard& Guard, web::Edit* Qty);
-
-// The buttons that do the same on every bill-like form, each through Guard: the lines' Add
-// (F7), Save, Cancel and Delete, Payment (F11), Print (F10: saves first) and Refresh.
-struct TBillActionButtons {
-    web::SpeedButton *LineAdd, *LineSave, *LineCancel, *LineDelete, *Pay, *Print, *Refresh;
-};
-void BindBillActionButtons(TBillForm& Bill, const TBillActionButtons& Buttons, const TBillGuard& Guard);
-
 // The key of the shared keyboard scheme, Other for any other key.
 TBillKey BillKeyOf(const web::KeyEvent& Key);
 
-// The typed discount into the header (an error box and abort when it is no amount).
-void TypeBillDiscount(TBillForm& Bill, const std::string& Text, web::Form* Form);
-// The typed quantity into the current line (an error box and abort when it is no number or
-// its line price no amount can hold); nothing without a line.
-void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form);
+// The session's connection, user and settings for a bill form of Kind.
+TBillFormEnv BillSessionEnv(const TBillFormKind& Kind);
 
-struct TBillRecordButtons {
-    web::SpeedButton *Add, *Save, *Cancel, *Delete;          // the header
-    web::SpeedButton *LineSave, *LineCancel, *LineDelete;    // the lines
+// How the window of one kind differs from the others (names and captions are the forms' own).
+struct TBillWindowKind {
+    const TBillFormKind& Data;
+    const char* FormName;
+    web::BiText Caption;
+    int Height;
+    const char* TitleName;        // the title panel
+    web::BiText Title;            // its caption ("" for a title set at each opening)
+    web::BiText Banner;           // the banner of a locked document
+    const char* AddName;          // the header's Add button
+    const char* CloseName;        // the Close button
+    const char* LineAddName;      // the lines' Add button
+    const char* IdLabelName;      // the caption beside the number
+    web::BiText IdCaption;
+    const char* IdName;           // the number
+    const char* DateCaptionName;  // the caption beside the date
+    const char* DateName;         // the date
+    bool DatePicked;              // the date caption is a button that opens the calendar
+    bool DateAsNumber;            // the date shows as its yyyymmdd number (else yyyy-mm-dd)
+    bool CustomerSearch;          // a search button (xCust_id_) picks the customer
+    int MasterHeight;             // the header panel
+    int DiscTop, CreditsTop, NetLeft, NetWidth;  // the amounts in the header
+    int GridHeight;
+    bool SaveButtonSavesLine;     // the header's Save saves the line being edited too (as F12 does)
+    bool StartLineAfterEverySave; // every header save of a document without lines starts its first
+                                  // line with the picker (else only the first save of a new one)
+    bool CancelClosesAfterEdit;   // cancelling edits of the header closes the window
+    bool DeleteWhenLocked;        // Delete stays enabled on a locked document (refused with its text)
+    bool TAppSetupDataRec::*UseReceipt;         // the setting choosing the receipt template
+    TRecieptInfo TAppSetupDataRec::*Texts;      // the receipt's header and footer texts
 };
-// Enables the record buttons by the datasets' states; a locked document cannot be deleted.
-void ShowBillRecordButtons(const TBillForm& Bill, const TBillRecordButtons& Buttons);
 
-// Reloads the document shown and prints it: the kind's template on the default printer, or
-// its receipt variant on the receipt printer; the receipt texts and the cashier as variables.
-// False when nothing is shown or the template cannot be loaded.
-bool PrintBillDocument(TBillForm& Bill, bool Receipt, int ReceiptPrinter, const TRecieptInfo& Texts,
-                       const std::string& CashierName, bool Preview);
+extern const TBillWindowKind kTableBillWindow;
+extern const TBillWindowKind kWalkInBillWindow;
+extern const TBillWindowKind kDeliveryOrderWindow;
+
+class TBillWindow : public web::Form {
+public:
+    explicit TBillWindow(const TBillWindowKind& Kind);
+
+    const TBillWindowKind& WindowKind() const { return wkind_; }
+    TBillForm& Bill() { return *bill_; }
+
+    web::Panel* Title;
+    web::Panel* pBllClosed;
+    web::Panel* PMaster;
+    web::Panel* pDetails;
+    web::Label* IdText;
+    web::SpeedButton* DateButton;  // only where the date is picked
+    web::Label* DateText;
+    web::Label* sBillTime;
+    web::Edit* xCust_id;
+    web::SpeedButton* CustomerSearchButton;  // only where the kind has the customer search
+    web::Label* CustomerName;
+    web::SpeedButton* btnNewCust;
+    web::Edit* xDisc;
+    web::Label* xAdded_Tax_amount;
+    web::Label* xAdded_Tax_Perc;
+    web::Panel* pTotalPrice;
+    web::Label* xCredits;
+    web::Label* xRemainder;
+    web::DBGrid* G;   // the lines; its current row is the current line
+    web::Edit* xQty;  // quantity of the current line
+    web::SpeedButton *AddButton, *btn_save_db, *btnCancel_db, *btn_del_db;
+    web::SpeedButton *LineAddButton, *btnSave_db2, *btnCancel_db2, *btnDel_db2;
+    web::SpeedButton *btnPay, *btnPrint_db, *btnRefresh, *CloseButton;
+    web::CheckBox* cbPrintPreview;
+    web::Timer* Timer1;
+
+    // Runs once when the window next closes (the opener's list reloads then).
+    std::function<void()> OnClosedOnce;
+
+    // Loads the document the window is bound to after the "Open" right; an error is shown and
+    // the window shows all the same.
+    void FxBeforeOpen();
+    // Shows the datasets' current values in the controls.
+    void ShowDocument();
+    // Prints the document shown: the kind's template, or its receipt variant when the setting
+    // says so; false when nothing is shown or the template cannot be loaded.
+    bool PrintDocument();
+    void Payment(TPaymentKind Kind);
+    // The customer Id (made by "New" or typed) becomes the document's customer, as if typed
+    // into xCust_id; nothing while the customer cannot be changed.
+    void TakeCustomer(int Id);
+
+protected:
+    // The header's own controls of a kind come between the customer row and the amounts: the
+    // form makes them after this constructor, then calls FinishLayout.
+    void FinishLayout();
+    // Opens the document of the binding (the "Open" right is checked already).
+    virtual void LoadDocument() = 0;
+    // Shows the kind's own header controls.
+    virtual void ShowExtras(bool /*Has*/) {}
+    // After every committed change of the document.
+    virtual void Committed() {}
+    // The customer chosen in the search: the kind may copy more of the customer.
+    virtual void CustomerPicked(int /*Id*/) {}
+    // The header's Add: a new document in memory (what was typed is saved first).
+    virtual void NewDocument();
+    void Guard(const std::function<void()>& action);
+    // Puts the header in edit state for a typed value.
+    void EditHeader();
+    bool Arabic() const;
+    bool showing_ = false;
+
+private:
+    void BindEvents();
+    void OpenPicker();
+    void PickCustomer();
+    void PickDate();
+    // Saves pending edits (the header alone, or header and line); a saved document without
+    // lines then starts its first line with the item picker (after every save or only after the
+    // first of a new one, by kind).
+    void SaveAndFollow(bool HeaderOnly);
+    // Cancels pending edits; the window closes when no document is left (or by kind after
+    // cancelling the header's edits).
+    void CancelDocument();
+
+    const TBillWindowKind& wkind_;
+    std::unique_ptr<TBillForm> bill_;
+};
+
+// The opener of a bill window: the "Open" right of its screen, then the session's window of
+// class T bound by Bind, loaded and shown.
+template <class T>
+void ShowBillWindow(const TBillWindowKind& Kind, const std::function<void(T&)>& Bind) {
+    if (!CheckPermission(Kind.Data.ScreenKey, "Open")) return;
+    web::Session* s = web::CurrentSession();
+    if (!s) return;
+    auto& f = s->GetForm<T>();
+    Bind(f);
+    f.FxBeforeOpen();
+    f.Show();
+}

@@ -56,60 +56,33 @@ TTableDb SessionDb() {
     return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteLog};
 }
 
-web::Edit* MakeEdit(web::Control* parent, const char* name, web::BiText label, int left, int top, int width) {
-    auto* l = new web::Label(parent, std::string("l") + name);
-    l->SetBounds(left, top, width, 20);
-    l->SetCaption(label);
-    auto* e = new web::Edit(parent, name);
-    e->SetBounds(left, top + 20, width, 26);
-    e->SetHint(label.ar);
-    return e;
-}
-
 }  // namespace
 
-TBillsList::TBillsList() : web::Form("BillsList") {
-    SetCaption(web::BiText("Bills List", "قائمة الفواتير"));
-    SetBounds(0, 0, 980, 620);
-    SetFreeOnClose(true);
+TBillsList::TBillsList() : TDocListForm("BillsList", web::BiText("Bills List", "قائمة الفواتير"), "BillsList") {
+    const auto bar = AddButtonBar({{"btnAddNewCashInvoice", web::BiText("Add", "اضافة"), 80},
+                                   {"btnEdit", web::BiText("Edit", "تعديل"), 80},
+                                   {"btnDel", web::BiText("Delete", "حذف"), 80},
+                                   {"btnPay", web::BiText("Payment", "تسديد"), 90},
+                                   {"btnPrintAll", web::BiText("Print All", "طباعة فواتير المطعم"), 150},
+                                   {"btnClose", web::BiText("Close", "خروج"), 80}});
+    btnAddNewCashInvoice = bar[0];
+    btnEdit = bar[1];
+    btnDel = bar[2];
+    btnPay = bar[3];
+    btnPrintAll = bar[4];
+    btnClose = bar[5];
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(36);
-    btnAddNewCashInvoice = NewBillButton(bar, "btnAddNewCashInvoice", web::BiText("Add", "اضافة"), 4, 4, 80);
-    btnEdit = NewBillButton(bar, "btnEdit", web::BiText("Edit", "تعديل"), 88, 4, 80);
-    btnDel = NewBillButton(bar, "btnDel", web::BiText("Delete", "حذف"), 172, 4, 80);
-    btnPay = NewBillButton(bar, "btnPay", web::BiText("Payment", "تسديد"), 256, 4, 90);
-    btnPrintAll = NewBillButton(bar, "btnPrintAll", web::BiText("Print All", "طباعة فواتير المطعم"), 350, 4, 150);
-    btnClose = NewBillButton(bar, "btnClose", web::BiText("Close", "خروج"), 504, 4, 80);
-
-    auto* filters = new web::Panel(this, "pFilters");
-    filters->SetAlign(web::Align::Top);
-    filters->SetHeight(90);
-    CustomerName = MakeEdit(filters, "CustomerName", web::BiText("Customer name", "اسم العميل"), 4, 2, 220);
-    xCust_ID = MakeEdit(filters, "xCust_ID", web::BiText("#", "#"), 228, 2, 70);
-    xCust_ID->SetCharFilter("0123456789");
-    xCust_ID_ = NewBillButton(filters, "xCust_ID_", web::BiText("...", "..."), 300, 22, 30);
-    TableID = MakeEdit(filters, "TableID", web::BiText("Table ID", "الطاولة"), 340, 2, 90);
-    BillID = MakeEdit(filters, "BillID", web::BiText("Bill no.", "رقم الفاتورة"), 440, 2, 100);
+    web::Panel* filters = AddFilterPanel();
+    AddCustomerFilter(4);
+    TableID = AddFilter("TableID", web::BiText("Table ID", "الطاولة"), 340, 90);
+    BillID = AddFilter("BillID", web::BiText("Bill no.", "رقم الفاتورة"), 440, 100);
     BillID->SetCharFilter("0123456789");
-    BillDate = MakeEdit(filters, "BillDate", web::BiText("Bill Date", "تاريخ الفاتورة"), 550, 2, 110);
-    BillDate->SetReadOnly(true);
-    btnBillDate = NewBillButton(filters, "btnBillDate", web::BiText("---", "---"), 662, 22, 36);
+    AddDateFilter("BillDate", web::BiText("Bill Date", "تاريخ الفاتورة"), 550);
     chCashCustomer = new web::CheckBox(filters, "chCashCustomer");
     chCashCustomer->SetBounds(4, 58, 260, 24);
     chCashCustomer->SetCaption(web::BiText("Show Cash Customer only", "اظهار العميل الكاش فقط"));
-    btnFind = NewBillButton(filters, "btnFind", web::BiText("Find", "بحث"), 708, 22, 80);
-    btnClearAll = NewBillButton(filters, "btnClearAll", web::BiText("Clear", "إخلاء"), 792, 22, 80);
-
-    auto* footer = new web::Panel(this, "pFooter");
-    footer->SetAlign(web::Align::Bottom);
-    footer->SetHeight(32);
-    auto* totals = new web::Label(footer, "lTotals");
-    totals->SetBounds(4, 4, 120, 24);
-    totals->SetCaption(web::BiText("Totals :  ", "الإجمــالي :  "));
-    SumTotalCost = new web::Label(footer, "SumTotalCost");
-    SumTotalCost->SetBounds(128, 4, 200, 24);
+    AddFindButtons(708);
+    AddFooter();
 
     db.setName("db");
     db.setReadOnly(true);
@@ -144,32 +117,12 @@ TBillsList::TBillsList() : web::Form("BillsList") {
     G->AddColumn("IsClosed", web::BiText("Is Closed", "الفاتورة مغلقة"), 90).checkMark = true;
     G->SetDataSet(&db);
 
-    for (web::SpeedButton* b : {btnAddNewCashInvoice, btnEdit, btnDel, btnPay, btnPrintAll, btnClose, btnFind,
-                                btnClearAll, btnBillDate, xCust_ID_})
+    for (web::SpeedButton* b : {btnAddNewCashInvoice, btnEdit, btnDel, btnPay})
         b->OnClick = [this](web::Control& sender) { Button_Click(sender); };
     G->OnDblClick = [this](web::Control&) { Button_Click(*btnEdit); };
-    for (web::Edit* e : {BillID, TableID, CustomerName})
+    for (web::Edit* e : {BillID, TableID})
         e->OnChange = [this](web::Control&) { LoadBillsList(); };
-    xCust_ID->OnChange = [this](web::Control&) {
-        CustomerNumberChanged();
-        LoadBillsList();
-    };
-    BillDate->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
-        k.handled = true;  // the date is only picked, never typed
-        if (k.ctrl || k.shift || k.alt) return;
-        if (k.key == " ") {
-            PickDate();
-        } else if (k.key == "Delete" || k.key == "Backspace") {
-            BillDate->SetText("");
-            PickedDate = 0;
-            LoadBillsList();
-        }
-    };
-    OnCreate = [this](web::Form&) {
-        PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
-    };
+    BindListEvents(btnPrintAll, btnClose);
 }
 
 std::string TBillsList::BillsListSql() const {
@@ -222,10 +175,8 @@ void TBillsList::LoadBillsList() {
     G->Invalidate();
 }
 
-void TBillsList::ClearBillsFilters() {
-    for (web::Edit* e : {xCust_ID, TableID, CustomerName, BillID, BillDate}) e->SetText("");
-    PickedDate = 0;
-    LoadBillsList();
+void TBillsList::ClearOwnFilters() {
+    for (web::Edit* e : {TableID, BillID}) e->SetText("");
 }
 
 void TBillsList::UpdateRowButtons() {
@@ -233,40 +184,6 @@ void TBillsList::UpdateRowButtons() {
     btnPay->SetEnabled(has && BillAmount(db, "Credits") != BillAmount(db, "Total_Cost"));
     const db::Field* deleted = has ? db.findField("deleted") : nullptr;
     btnDel->SetEnabled(has && !(deleted && !deleted->isNull() && deleted->value().toInt() != 0));
-}
-
-void TBillsList::PickDate() {
-    PickCalendarDate([this](int Date) {
-        PickedDate = Date;
-        std::string text;
-        IntDateToText(PickedDate, text);
-        BillDate->SetText(text);
-        LoadBillsList();
-    });
-}
-
-void TBillsList::CustomerNumberChanged() {
-    try {
-        long long number = 0;
-        if (!os::ParseInteger(Trim(xCust_ID->Text()), number) || number <= 0 || number > INT32_MAX) {
-            CustomerName->SetText("");
-            return;
-        }
-        const char* column = ArabicSession() ? "Name_a" : "Name_e";
-        CustomerName->SetText(DbLookup("Customers", column, " (Cust_id=" + std::to_string(number) + ")").toString());
-    } catch (const std::exception&) {
-        // The name is only a help for the filter; a failed look-up leaves it as it is.
-    }
-}
-
-void TBillsList::PickCustomer() {
-    ShowCustomerSearch(ArabicSession(), [this](web::Form& sender, int result) {
-        auto& search = static_cast<TGeneralSearch&>(sender);
-        if (result != web::mrOk) return;
-        xCust_ID->SetText(std::to_string(search.ResultId));
-        CustomerName->SetText(search.ResultName);
-        G->Invalidate();
-    });
 }
 
 bool TBillsList::DeleteBill(int BillId) {
@@ -306,15 +223,7 @@ bool TBillsList::DeleteBill(int BillId) {
 }
 
 void TBillsList::Button_Click(web::Control& Sender) {
-    if (&Sender == btnFind) {
-        LoadBillsList();
-    } else if (&Sender == btnClearAll) {
-        ClearBillsFilters();
-    } else if (&Sender == btnBillDate) {
-        PickDate();
-    } else if (&Sender == xCust_ID_) {
-        PickCustomer();
-    } else if (&Sender == btnAddNewCashInvoice) {
+    if (&Sender == btnAddNewCashInvoice) {
         TBill bill;
         bill.Bill_id = 0;
         ShowRestInvoiceCash(bill);
@@ -346,14 +255,6 @@ void TBillsList::Button_Click(web::Control& Sender) {
             if (TMainForm* main = GetMainForm())
                 if (TVelaTable* tile = main->FindTableById(bill.Table_id)) RefreshTile(SessionDb(), *tile);
         LoadBillsList();
-    } else if (&Sender == btnPrintAll) {
-        report::Report rep;
-        if (!LoadReport(rep, "BillsList", -1)) return;
-        rep.BindDataset("dr", std::make_shared<report::DataSetSource>(db));
-        report::PreparedReport prepared = rep.Prepare();
-        PrintReceipt(prepared, false, true, false);
-    } else if (&Sender == btnClose) {
-        Close();
     }
 }
 

@@ -7,46 +7,43 @@
 #include <string>
 
 #include "complib/T60_Ado.h"
-#include "platform/web/Form.h"
+#include "restaurant/Doc_List_Form.h"
 
 namespace web {
 class CheckBox;
 class DBGrid;
 class Edit;
-class Label;
 class SpeedButton;
 }
 
-class TBillsList : public web::Form {
+class TBillsList : public TDocListForm {
 public:
     TBillsList();
 
-    web::Edit *CustomerName, *xCust_ID, *TableID, *BillID, *BillDate;
-    web::SpeedButton *xCust_ID_, *btnBillDate, *btnFind, *btnClearAll;
+    web::Edit *TableID, *BillID;
+    web::Edit*& BillDate = DateEdit;
     web::CheckBox* chCashCustomer;
     web::SpeedButton *btnAddNewCashInvoice, *btnEdit, *btnDel, *btnPay, *btnPrintAll, *btnClose;
     web::DBGrid* G;
-    web::Label* SumTotalCost;
     Tx60ADODataSet db;
-
-    // The picked filter date (yyyymmdd), 0 when none.
-    int PickedDate = 0;
 
     // The statement of the list for the filters as they stand.
     std::string BillsListSql() const;
-    void ClearBillsFilters();
+    void ClearBillsFilters() { ClearFilters(); }
     void LoadBillsList();
     // Deletes a bill after the checks and the question; false when it was not deleted.
     bool DeleteBill(int BillId);
     // The Bill_id of the current row, 0 when none.
     int CurrentBillId() const;
 
+protected:
+    void Reload() override { LoadBillsList(); }
+    db::DataSet& ListData() override { return db; }
+    void ClearOwnFilters() override;
+
 private:
     void Button_Click(web::Control& Sender);
     void UpdateRowButtons();
-    void PickDate();
-    void CustomerNumberChanged();
-    void PickCustomer();
 };
 
 // Opens the session's bills list when the user may open Bills_List.

@@ -1,93 +1,48 @@
 #pragma once
-// TOrderInvoice: the delivery order of a customer. The shared bill-form logic keeps the order
-// and its lines (numbering, totals, delete rules); this form shows them with the customer's
-// phone and delivery address, picks the customer and the order date, takes the keyboard
-// scheme, blinks the delivered banner, prints and takes payments. A delivered order is
-// read-only here but can still be printed and paid.
+// TOrderInvoice: the delivery order of a customer. The shared bill window (TBillWindow) lays
+// it out and runs it with the delivery-order kind: the date picked in the calendar, the
+// customer search, the delivered banner; this form adds the customer's phone and delivery
+// address, which the search copies from the customer. A delivered order is read-only here but
+// can still be printed and paid.
 #include <functional>
-#include <memory>
-#include <string>
 
-#include "platform/web/Form.h"
-#include "restaurant/Bill_Form.h"
+#include "restaurant/Bill_View.h"
 
 namespace web {
-class CheckBox;
-class DBGrid;
-class Edit;
-class Label;
 class Memo;
-class Panel;
-class SpeedButton;
-class Timer;
 }
 
-class TOrderInvoice : public web::Form {
+class TOrderInvoice : public TBillWindow {
 public:
     TOrderInvoice();
 
-    web::Panel* TitlePanel;
-    web::Panel* pBllClosed;  // the "Order Delivered" banner
-    web::Panel* PMaster;
-    web::Panel* pDetails;
-    web::Label* xOrder_id;
-    web::SpeedButton* xOrder_date;  // opens the calendar
-    web::Label* ass;                // the order date as its yyyymmdd number
-    web::Label* sBillTime;
-    web::Edit* xCust_id;
-    web::SpeedButton* xCust_id_;  // customer search
-    web::Label* CustomerName;
-    web::SpeedButton* btnNewCust;
+    // The form's own names of the shared controls.
+    web::Panel*& TitlePanel = Title;
+    web::Label*& xOrder_id = IdText;
+    web::SpeedButton*& xOrder_date = DateButton;  // opens the calendar
+    web::Label*& ass = DateText;                  // the order date as its yyyymmdd number
+    web::SpeedButton*& xCust_id_ = CustomerSearchButton;
+    web::SpeedButton*& btn_Add_db = AddButton;
+    web::SpeedButton*& btn_add_db2 = LineAddButton;
+    web::SpeedButton*& x11dbSpeedButton2 = CloseButton;
     web::Edit* xPhone;
     web::Memo* xShip_addr;
-    web::Edit* xDisc;
-    web::Label* xAdded_Tax_amount;
-    web::Label* xAdded_Tax_Perc;
-    web::Panel* pTotalPrice;
-    web::Label* xCredits;
-    web::Label* xRemainder;
-    web::DBGrid* G;
-    web::Edit* xQty;
-    web::SpeedButton *btn_Add_db, *btn_save_db, *btnCancel_db, *btn_del_db;
-    web::SpeedButton *btn_add_db2, *btnSave_db2, *btnCancel_db2, *btnDel_db2;
-    web::SpeedButton *btnPay, *btnPrint_db, *btnRefresh, *x11dbSpeedButton2;
-    web::CheckBox* cbPrintPreview;
-    web::Timer* Timer1;
 
-    TBillForm& Order() { return *order_; }
+    TBillForm& Order() { return Bill(); }
     // Binds the form to an order (0 or below: a new one) and the session.
     void SetOrderId(int OrderId);
-    // Runs once when the form next closes (the orders list reloads then).
-    std::function<void()> OnOrderClosed;
-    void FxBeforeOpen();
-    void PrintOrder();
-    void Payment(TPaymentKind Kind);
-    // Shows the datasets' current values in the controls.
-    void ShowOrder();
+
+protected:
+    void LoadDocument() override;
+    void ShowExtras(bool Has) override;
+    // The customer's phone and address as they are now; later changes of the customer do not
+    // reach the order.
+    void CustomerPicked(int Id) override;
 
 private:
-    void Guard(const std::function<void()>& action);
-    void BindEvents();
-    void BindHeaderEdits();
-    void OpenPicker();
-    void PickCustomer();
-    void PickDate();
-    // Saves pending edits; a saved header without lines starts its first line.
-    void SaveOrder();
-    // Cancels pending edits; cancelling the header closes the form.
-    void CancelOrder();
-    // Puts the header in edit state for a typed value.
-    void EditHeader();
-    bool Arabic() const;
-
-    std::unique_ptr<TBillForm> order_;
     int currentOrderId_ = 0;
-    bool showing_ = false;
 };
 
 // The opener of the orders list and the main menu: the Open right, then the session's form
 // bound to the order (0 = a new order). OnClosed runs when the form closes.
 void ShowOrderInvoice(int OrderId, std::function<void()> OnClosed = {});
-// Prepares and outputs the report of the order shown; false when there is none or the
-// template cannot be loaded.
-bool PrepareOrderReport(TOrderInvoice& Form);

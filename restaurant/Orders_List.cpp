@@ -28,12 +28,6 @@ namespace {
 
 const char* const kScreenKey = "Orders_List";
 
-web::Edit* NewFilterEdit(web::Control* parent, const char* name, int left, int top, int width) {
-    auto* e = new web::Edit(parent, name);
-    e->SetBounds(left, top, width, 26);
-    return e;
-}
-
 db::Engine SessionEngine() {
     TUniMainModule* m = GetMainModule();
     return m ? m->Conn.Engine() : db::Engine::Sqlite;
@@ -41,47 +35,29 @@ db::Engine SessionEngine() {
 
 }  // namespace
 
-TOrdersList::TOrdersList() : web::Form("OrdersList") {
-    SetCaption(web::BiText("Orders List", "الطلبيات"));
-    SetBounds(0, 0, 980, 620);
-
-    auto* filters = new web::Panel(this, "pFilters");
-    filters->SetAlign(web::Align::Top);
-    filters->SetHeight(76);
-    NewBillLabel(filters, "lCustomerName", web::BiText("Customer name", "اسم العميل"), 8, 8, 110);
-    xCust_ID = NewFilterEdit(filters, "xCust_ID", 120, 8, 60);
-    xCust_ID->SetCharFilter("0123456789");
-    xCust_ID_ = NewBillButton(filters, "xCust_ID_", "...", 182, 8, 30);
-    CustomerName = NewFilterEdit(filters, "CustomerName", 216, 8, 200);
-    NewBillLabel(filters, "lCustPhone", web::BiText("Phone", "التليفون"), 426, 8, 60);
-    CustPhone = NewFilterEdit(filters, "CustPhone", 488, 8, 130);
-    NewBillLabel(filters, "lOrderID", web::BiText("Order no.", "رقم الطلب"), 8, 42, 110);
-    OrderID = NewFilterEdit(filters, "OrderID", 120, 42, 92);
+TOrdersList::TOrdersList() : TDocListForm("OrdersList", web::BiText("Orders List", "الطلبيات"), "OrdersList") {
+    web::Panel* filters = AddFilterPanel();
+    AddCustomerFilter(4);
+    CustPhone = AddFilter("CustPhone", web::BiText("Phone", "التليفون"), 340, 130);
+    OrderID = AddFilter("OrderID", web::BiText("Order no.", "رقم الطلب"), 480, 92);
     OrderID->SetCharFilter("0123456789");
-    NewBillLabel(filters, "lOrderDate", web::BiText("Order Date", "تاريخ الطلب"), 222, 42, 90);
-    OrderDate = NewFilterEdit(filters, "OrderDate", 314, 42, 100);
-    OrderDate->SetReadOnly(true);
-    btnBillDate = NewBillButton(filters, "btnBillDate", "---", 416, 42, 34);
-    NewBillLabel(filters, "lPaid", web::BiText("Paid", "المسدد"), 460, 42, 50);
+    AddDateFilter("OrderDate", web::BiText("Order Date", "تاريخ الطلب"), 582);
+    NewBillLabel(filters, "lPaid", web::BiText("Paid", "المسدد"), 4, 56, 50);
     cbPaid = new web::ComboBox(filters, "cbPaid");
-    cbPaid->SetBounds(512, 42, 130, 26);
-    btnFind = NewBillButton(filters, "btnFind", web::BiText("Find", "بحث"), 660, 8, 80);
-    btnClearAll = NewBillButton(filters, "btnClearAll", web::BiText("Clear", "إخلاء"), 660, 42, 80);
+    cbPaid->SetBounds(56, 56, 130, 26);
+    AddFindButtons(740);
 
-    auto* bar = new web::Panel(this, "pButtons");
-    bar->SetAlign(web::Align::Top);
-    bar->SetHeight(36);
-    btnAddNewOrder = NewBillButton(bar, "btnAddNewOrder", web::BiText("Add", "اضافة"), 4, 4, 80);
-    btnPay = NewBillButton(bar, "btnPay", web::BiText("Payment", "تسديد"), 88, 4, 90);
-    btnDivered = NewBillButton(bar, "btnDivered", web::BiText("Order Delivered", "تم التوصيل"), 182, 4, 130);
-    btnPrintAll = NewBillButton(bar, "btnPrintAll", web::BiText("Print All", "طباعة الطلبات"), 316, 4, 120);
-    btnClose = NewBillButton(bar, "btnClose", web::BiText("Close", "خروج"), 880, 4, 80);
-
-    auto* footer = new web::Panel(this, "pFooter");
-    footer->SetAlign(web::Align::Bottom);
-    footer->SetHeight(32);
-    NewBillLabel(footer, "lTotals", web::BiText("Totals :  ", "الإجمــالي :  "), 560, 4, 100);
-    SumTotalCost = NewBillLabel(footer, "SumTotalCost", "", 662, 4, 160);
+    const auto bar = AddButtonBar({{"btnAddNewOrder", web::BiText("Add", "اضافة"), 80},
+                                   {"btnPay", web::BiText("Payment", "تسديد"), 90},
+                                   {"btnDivered", web::BiText("Order Delivered", "تم التوصيل"), 130},
+                                   {"btnPrintAll", web::BiText("Print All", "طباعة الطلبات"), 120},
+                                   {"btnClose", web::BiText("Close", "خروج"), 80}});
+    btnAddNewOrder = bar[0];
+    btnPay = bar[1];
+    btnDivered = bar[2];
+    btnPrintAll = bar[3];
+    btnClose = bar[4];
+    AddFooter();
 
     G = new web::DBGrid(this, "G");
     G->SetAlign(web::Align::Client);
@@ -122,10 +98,6 @@ TOrdersList::TOrdersList() : web::Form("OrdersList") {
     };
 }
 
-bool TOrdersList::Arabic() const {
-    return SessionIsArabic();
-}
-
 int TOrdersList::CurrentOrderId() const {
     if (!db.active() || db.isEmpty()) return 0;
     const db::Field& f = db["Order_id"];
@@ -134,33 +106,8 @@ int TOrdersList::CurrentOrderId() const {
 
 void TOrdersList::BindEvents() {
     auto reload = [this](web::Control&) { LoadOrdersList(); };
-    for (web::Edit* e : {OrderID, CustPhone, CustomerName}) e->OnChange = reload;
+    for (web::Edit* e : {OrderID, CustPhone}) e->OnChange = reload;
     cbPaid->OnChange = reload;
-    btnFind->OnClick = reload;
-    btnClearAll->OnClick = [this](web::Control&) { ClearOrdersFilters(); };
-    xCust_ID->OnChange = [this](web::Control&) {
-        long long cust = 0;
-        if (!os::ParseInteger(xCust_ID->Text(), cust) || cust <= 0 || cust > INT32_MAX) {
-            CustomerName->SetText("");
-        } else {
-            db::Variant name = DbLookup("Customers", Arabic() ? "Name_a" : "Name_e", " (Cust_id=" + std::to_string(cust) + ")");
-            CustomerName->SetText(name.isNull() ? "" : name.toString());
-        }
-        LoadOrdersList();
-    };
-    xCust_ID_->OnClick = [this](web::Control&) { PickCustomer(); };
-    btnBillDate->OnClick = [this](web::Control&) { PickDate(); };
-    OrderDate->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
-        k.handled = true;  // the date is only picked
-        if (k.ctrl || k.shift || k.alt) return;
-        if (k.key == " ") {
-            PickDate();
-        } else if (k.key == "Delete" || k.key == "Backspace") {
-            pickedDate_ = 0;
-            OrderDate->SetText("");
-            LoadOrdersList();
-        }
-    };
     // The list shows what the order form saved once it closes.
     btnAddNewOrder->OnClick = [this](web::Control&) {
         ShowOrderInvoice(0, ReloadLater(0));
@@ -171,8 +118,7 @@ void TOrdersList::BindEvents() {
     };
     btnPay->OnClick = [this](web::Control&) { Pay(); };
     btnDivered->OnClick = [this](web::Control&) { MarkDelivered(); };
-    btnPrintAll->OnClick = [this](web::Control&) { PrintAll(); };
-    btnClose->OnClick = [this](web::Control&) { Close(); };
+    BindListEvents(btnPrintAll, btnClose);
 }
 
 void TOrdersList::Open() {
@@ -183,11 +129,9 @@ void TOrdersList::Open() {
     ClearOrdersFilters();
 }
 
-void TOrdersList::ClearOrdersFilters() {
-    for (web::Edit* e : {xCust_ID, CustPhone, CustomerName, OrderID, OrderDate}) e->SetText("");
-    pickedDate_ = 0;
+void TOrdersList::ClearOwnFilters() {
+    for (web::Edit* e : {CustPhone, OrderID}) e->SetText("");
     cbPaid->SetItemIndex(0);
-    LoadOrdersList();
 }
 
 void TOrdersList::LoadOrdersList() {
@@ -258,35 +202,6 @@ void TOrdersList::MarkDelivered() {
     if (id <= 0) return;
     DbExec("Update Orders set Delivered = 1 Where Order_ID=" + std::to_string(id));
     ReloadAt(id);
-}
-
-void TOrdersList::PickDate() {
-    PickCalendarDate([this](int Date) {
-        pickedDate_ = Date;
-        std::string text;
-        IntDateToText(pickedDate_, text);
-        OrderDate->SetText(text);
-        LoadOrdersList();
-    });
-}
-
-void TOrdersList::PickCustomer() {
-    ShowCustomerSearch(Arabic(),
-        [this](web::Form& sender, int result) {
-            auto& search = static_cast<TGeneralSearch&>(sender);
-            if (result != web::mrOk || search.ResultId <= 0) return;
-            xCust_ID->SetText(std::to_string(search.ResultId));
-            CustomerName->SetText(search.ResultName);
-            LoadOrdersList();
-        });
-}
-
-void TOrdersList::PrintAll() {
-    report::Report rep;
-    if (!LoadReport(rep, "OrdersList", -1)) return;
-    rep.BindDataset("dr", std::make_shared<report::DataSetSource>(db));
-    report::PreparedReport prepared = rep.Prepare();
-    PrintReceipt(prepared, false, true, false);
 }
 
 void ShowOrdersList() {

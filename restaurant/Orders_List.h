@@ -8,50 +8,49 @@
 #include <string>
 
 #include "complib/T60_Ado.h"
-#include "platform/web/Form.h"
+#include "restaurant/Doc_List_Form.h"
 
 namespace web {
 class ComboBox;
 class DBGrid;
 class Edit;
-class Label;
 class SpeedButton;
 }
 
-class TOrdersList : public web::Form {
+class TOrdersList : public TDocListForm {
 public:
     TOrdersList();
 
-    web::Edit *CustomerName, *xCust_ID, *CustPhone, *OrderID, *OrderDate;
-    web::SpeedButton *xCust_ID_, *btnBillDate, *btnFind, *btnClearAll;
+    web::Edit *CustPhone, *OrderID;
+    web::Edit*& OrderDate = DateEdit;
     web::ComboBox* cbPaid;
     web::SpeedButton *btnAddNewOrder, *btnPay, *btnDivered, *btnPrintAll, *btnClose;
     web::DBGrid* G;
-    web::Label* SumTotalCost;
     Tx60ADODataSet db;
 
     // Fills the paid choices and shows every order.
     void Open();
-    void ClearOrdersFilters();
+    void ClearOrdersFilters() { ClearFilters(); }
     void LoadOrdersList();
     int CurrentOrderId() const;
+
+protected:
+    void Reload() override { LoadOrdersList(); }
+    db::DataSet& ListData() override { return db; }
+    void ClearOwnFilters() override;
 
 private:
     void BindEvents();
     void AfterScroll();
-    void PickDate();
-    void PickCustomer();
     void Pay();
     void MarkDelivered();
-    void PrintAll();
     // Reloads the list and makes the order current again when it is still listed.
     void ReloadAt(int OrderId);
-    bool Arabic() const;
 
     // A reload at the given order for when another form closes (nothing once this list is gone).
     std::function<void()> ReloadLater(int OrderId);
 
-    int pickedDate_ = 0;
+    int& pickedDate_ = PickedDate;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

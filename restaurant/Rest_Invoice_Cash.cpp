@@ -1,24 +1,14 @@
 #include "restaurant/Rest_Invoice_Cash.h"
 
 #include "core/Common_Types.h"
-#include "core/MainModule.h"
-#include "platform/os/Abort.h"
-#include "platform/web/Buttons.h"
-#include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 
-TRestInvoiceCash::TRestInvoiceCash() : TRestInvoice(kWalkInBillKind, "RestInvoiceCash") {
-    SetCaption(web::BiText("Resturant Cash Invoice", "فاتورة مطعم نقدى"));
-    btn_add_db->OnClick = [this](web::Control&) {
-        Guard([this] {
-            // A further walk-in bill: the form follows it from now on.
-            BillCopy.ClearBill();
-            BillCopy.Bill_id = 0;
-            Bill().Load(0);
-        });
-    };
-    // Save saves the line being edited too.
-    btn_save_db->OnClick = [this](web::Control&) { Guard([this] { SaveAndFollow(false); }); };
+TRestInvoiceCash::TRestInvoiceCash() : TRestInvoice(kWalkInBillWindow) {}
+
+void TRestInvoiceCash::NewDocument() {
+    TRestInvoice::NewDocument();
+    BillCopy.ClearBill();
+    BillCopy.Bill_id = 0;
 }
 
 void TRestInvoiceCash::SetCashBill(const TBill& Bill) {
@@ -39,17 +29,10 @@ void TRestInvoiceCash::SetCashBill(const TBill& Bill) {
     b.IsNewBill = BillCopy.Bill_id <= 0;
 }
 
-void TRestInvoiceCash::FxBeforeOpen() {
-    if (!CheckPermission(kWalkInBillKind.ScreenKey, "Open")) return;
-    try {
-        TableName->SetCaption(LangText("فاتورة عميل نقدى ", "Cash Customer invoice "));
-        FillNotes();
-        Bill().Load(BillCopy.Bill_id > 0 ? BillCopy.Bill_id : 0);
-    } catch (const os::EAbort&) {
-    } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what());
-    }
-    ShowBill();
+void TRestInvoiceCash::LoadDocument() {
+    TableName->SetCaption(LangText("فاتورة عميل نقدى ", "Cash Customer invoice "));
+    FillNotes();
+    Bill().Load(BillCopy.Bill_id > 0 ? BillCopy.Bill_id : 0);
 }
 
 void TRestInvoiceCash::Committed() {
@@ -64,11 +47,5 @@ void TRestInvoiceCash::Committed() {
 }
 
 void ShowRestInvoiceCash(const TBill& Bill) {
-    if (!CheckPermission(kWalkInBillKind.ScreenKey, "Open")) return;
-    web::Session* s = web::CurrentSession();
-    if (!s) return;
-    auto& f = s->GetForm<TRestInvoiceCash>();
-    f.SetCashBill(Bill);
-    f.FxBeforeOpen();
-    f.Show();
+    ShowBillWindow<TRestInvoiceCash>(kWalkInBillWindow, [&Bill](TRestInvoiceCash& f) { f.SetCashBill(Bill); });
 }

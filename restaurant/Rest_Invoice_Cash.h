@@ -14,10 +14,12 @@ public:
 
     // Binds the form to Bill (Bill_id 0 or below: a new walk-in bill).
     void SetCashBill(const TBill& Bill);
-    void FxBeforeOpen() override;
 
 protected:
+    void LoadDocument() override;
     void Committed() override;
+    // A further walk-in bill: the form follows it from now on.
+    void NewDocument() override;
 };
 
 // The bills list's opener: the Open right, then the session's form bound to Bill.

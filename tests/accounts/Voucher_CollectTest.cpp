@@ -345,6 +345,50 @@ TEST_P(VoucherFormTest, OrdersAndOpenerRefusals) {
     EXPECT_TRUE(h->Messages().empty());
 }
 
+// A payment is a new voucher: it needs "Add" on the voucher's screen, asked before the form
+// opens and again where the voucher is written; changing a stored voucher needs "Edit". "Open"
+// alone shows stored vouchers and nothing more.
+TEST_P(VoucherFormTest, APaymentNeedsTheAddRightAndAChangeTheEditRight) {
+    const std::vector<std::string> refused{"You do not have permission to do this task"};
+    for (const char* key : {"Voucher_Collect", "Voucher_Outlay"}) {
+        TzSecUsersFormPreviliges right;
+        right.ScreenKey = key;
+        right.CanOperate = true;
+        M().UserRightsArray.push_back(right);
+    }
+    const std::string before = AllData();
+    EXPECT_EQ(Collect(), nullptr);
+    EXPECT_EQ(h->Messages(), refused);
+    EXPECT_EQ(OpenForBill<TVoucherOutlay>(1, -1, false), nullptr);
+    EXPECT_EQ(h->Messages(), refused);
+    EXPECT_EQ(AllData(), before);
+
+    // Allowed when the form opened, withdrawn before the save: nothing is written.
+    TzSecUsersFormPreviliges& collect = M().UserRightsArray.front();
+    collect.CanAdd = true;
+    TVoucherCollect* f = Collect();
+    ASSERT_NE(f, nullptr);
+    collect.CanAdd = false;
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(h->Messages(), refused);
+    EXPECT_EQ(AllData(), before);
+    collect.CanAdd = true;
+    h->Click(*f->btnSave_db);
+    EXPECT_TRUE(h->Messages().empty());
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 0 AND Bill_id = 1"), 1);
+    h->Click(*f->btnClose);
+
+    // The stored voucher opens with "Open" alone; a change is refused without "Edit".
+    collect.CanAdd = false;
+    f = Collect(1);
+    ASSERT_NE(f, nullptr);
+    const std::string saved = AllData();
+    h->Type(*f->xRemarks, "changed");
+    EXPECT_EQ(h->Messages(), refused);
+    EXPECT_EQ(f->db->state(), db::DataSetState::Browse);
+    EXPECT_EQ(AllData(), saved);
+}
+
 // The printed voucher in both languages, with its amount in words.
 TEST_P(VoucherFormTest, PrintedVoucherShowsTheAmountInWords) {
     std::set<fs::path> printed;

@@ -1,7 +1,8 @@
 // A delivery order in the browser, in English and in Arabic: from the main menu's Orders List a
 // dispatcher adds an order, picks the customer (phone and address come with it), adds a tea with
 // the item picker, saves and prints the receipt with the phone and address; closing the order
-// shows it in the list, where it is marked delivered.
+// shows it in the list, where it is marked delivered. A customer made with "New" on the order
+// becomes its customer, and the order saves with it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -69,6 +70,40 @@ for (const arabic of [false, true]) {
       });
       assert.equal(sql(folder, 'SELECT Delivered FROM Orders WHERE Order_id = 1'), '1');
       await screenshot(page, `delivery-list-${lang}.png`);
+    });
+  });
+
+  test(`a delivery order takes a customer made with New (${lang})`, async () => {
+    await withRoom(arabic, async ({ folder, server, page }) => {
+      await login(page, server.url);
+      await named(page, 'btnc_Transactions').click();
+      await menuItem(page, 'mOrdersList').click();
+      await named(page, 'OrdersList').waitFor({ state: 'visible' });
+      await inForm(page, 'OrdersList', 'btnAddNewOrder').click();
+      await named(page, 'OrderInvoice').waitFor({ state: 'visible' });
+
+      await inForm(page, 'OrderInvoice', 'btnNewCust').click();
+      const details = named(page, 'CusTuniEdit');
+      await details.waitFor({ state: 'visible' });
+      await details.locator('[data-name="xName_a"] input, input[data-name="xName_a"]').first().fill('سلمى');
+      await details.locator('[data-name="xName_e"] input, input[data-name="xName_e"]').first().fill('Salma');
+      await details.locator('[data-name="btnClose"]').click();
+      await details.waitFor({ state: 'hidden' });
+      await inForm(page, 'OrderInvoice', 'CustomerName').filter({ hasText: arabic ? 'سلمى' : 'Salma' }).waitFor();
+      const id = sql(folder, "SELECT Cust_id FROM Customers WHERE Name_e = 'Salma'");
+      assert.ok(Number(id) > 0, 'the customer is saved');
+      await page.waitForFunction((want) => {
+        const el = document.querySelector('[data-name="OrderInvoice"] [data-name="xCust_id"]');
+        const input = el && (el.tagName === 'INPUT' ? el : el.querySelector('input'));
+        return input && input.value === want;
+      }, id);
+
+      await inForm(page, 'OrderInvoice', 'btn_save_db').click();  // saved: the first line's picker opens
+      await choose(page, 'UniFormSelectItem', 'شاي');
+      await page.keyboard.press('F12');
+      await inForm(page, 'OrderInvoice', 'pTotalPrice').filter({ hasText: '11.5' }).waitFor();
+      await screenshot(page, `delivery-new-customer-${lang}.png`);
+      assert.equal(sql(folder, 'SELECT Cust_id || \'|\' || Total_cost FROM Orders'), `${id}|11.5`);
     });
   });
 }

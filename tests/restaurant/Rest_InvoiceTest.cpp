@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
@@ -12,6 +13,8 @@
 #include "platform/web/StdControls.h"
 #include "core/Voucher_Openers.h"
 #include "restaurant/Bill_Info.h"
+#include "restaurant/Order_Invoice.h"
+#include "restaurant/Rest_Invoice_Cash.h"
 #include "restaurant/Select_Item.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/PdfFiles.h"
@@ -159,6 +162,59 @@ TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     harness.Click(*f.btnPrint_db);
     text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"شاي", "قهوة", "27.60"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+}
+
+// Ctrl+Z on a document never saved closes the window and leaves nothing; on a saved one the
+// first save started its line with the picker, and Space in the item columns picks the item of
+// the current line again.
+TEST_P(RestInvoiceForm, CancelAndTheItemPickerWorkAlikeOnEveryKind) {
+    conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (3, 'علا', 'Alba')");
+    const struct {
+        const char* name;
+        std::function<TBillWindow*()> open;
+    } kinds[] = {
+        {"table bill", [&]() -> TBillWindow* { return &OpenBill(); }},
+        {"walk-in bill",
+         [&]() -> TBillWindow* {
+             harness.Run([] { ShowRestInvoiceCash(TBill{}); });
+             return harness.Window<TRestInvoiceCash>();
+         }},
+        {"delivery order",
+         [&]() -> TBillWindow* {
+             harness.Run([] { ShowOrderInvoice(0); });
+             return harness.Window<TOrderInvoice>();
+         }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TBillWindow* f = k.open();
+        ASSERT_NE(f, nullptr);
+        const TBillFormKind& data = f->Bill().Kind();
+        const std::string count = std::string("SELECT COUNT(*) FROM ") + data.HeaderTable;
+        const int before = Int(count);
+        harness.Key(*f, "z", {.ctrl = true});
+        EXPECT_FALSE(f->Showing());
+        EXPECT_EQ(Int(count), before);
+
+        f = k.open();
+        ASSERT_NE(f, nullptr);
+        harness.Type(*f->xCust_id, "3");
+        harness.Key(*f, "F12");  // saved: its first line starts with the picker
+        Pick(0);
+        harness.Key(*f, "F12");
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+        const std::string lines = std::string("SELECT Item_id FROM ") + data.LinesTable + " WHERE " + data.KeyField +
+                                  " = " + std::to_string(f->Bill().CurrentId());
+        EXPECT_EQ(Int(lines), 1);
+
+        harness.Key(*f->G, " ");
+        Pick(1);
+        harness.Key(*f, "F12");
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+        EXPECT_EQ(Int(lines), 2);
+        harness.Click(*f->CloseButton);
+        EXPECT_FALSE(f->Showing());
+    }
 }
 
 TORVANE_BOTH_ENGINES(RestInvoiceForm);
