@@ -169,13 +169,18 @@ function placeEditor(ctl) {
   e.style.height = rowEl.offsetHeight + 'px';
 }
 
+// Tells the server a cursor move still waiting for the key repeat to rest, so that what
+// follows (an edit, a key the form acts on) finds the row the user sees.
+function flushSelect(ctl) {
+  if (!ctl.selectTimer) return;
+  clearTimeout(ctl.selectTimer);
+  ctl.selectTimer = 0;
+  sendEvent(ctl, 'select', { row: ctl.row, col: ctl.col, tick: ctl.tick });
+}
+
 function openEditor(ctl, initial) {
   if (!editable(ctl, ctl.col)) return false;
-  if (ctl.selectTimer) {
-    clearTimeout(ctl.selectTimer);
-    ctl.selectTimer = 0;
-    sendEvent(ctl, 'select', { row: ctl.row, col: ctl.col, tick: ctl.tick });
-  }
+  flushSelect(ctl);
   ctl.editing = true;
   ctl.editRow = ctl.row;
   ctl.editCol = ctl.col;
@@ -244,6 +249,8 @@ function onKey(ctl, e) {
   if (handled) {
     e.preventDefault();
     e.stopPropagation();
+  } else {
+    flushSelect(ctl);  // Enter or Escape of a read-only grid goes on to its form
   }
 }
 
