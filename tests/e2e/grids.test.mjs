@@ -110,7 +110,7 @@ async function itemPicker(page, folder, arabic) {
   await named(page, 'RestInvoice').locator('[data-name="G"] .tv-grid-row', { hasText: chosen }).waitFor();
 }
 
-// The customer search of a new delivery order: its two titles, a name typed, Enter.
+// The customer search of a new delivery order: its two titles, a name typed, a double click.
 async function generalSearch(page, arabic) {
   await named(page, 'btnc_Transactions').click();
   await page.locator('.tv-menu-item[data-name="mOrdersList"]').click();
@@ -126,8 +126,7 @@ async function generalSearch(page, arabic) {
   await input(page, form, 'edtSearch').fill(arabic ? 'سا' : 'Sal');
   await inForm(page, form, 'GValueList').locator('.tv-grid-row').nth(1).waitFor({ state: 'detached' });
   await screenshot(page, `grids-search-${arabic ? 'arabic' : 'english'}.png`);
-  await rowWith(page, form, 'GValueList', arabic ? 'سالم' : 'Salim').click();
-  await page.keyboard.press('Enter');
+  await rowWith(page, form, 'GValueList', arabic ? 'سالم' : 'Salim').dblclick();
   await named(page, form).waitFor({ state: 'hidden' });
   await page.waitForFunction(() => {
     const el = document.querySelector('[data-name="OrderInvoice"] [data-name="xPhone"]');

@@ -306,6 +306,10 @@ registerKind('dbgrid', {
     ctl.layer.addEventListener('mousedown', (e) => {
       const at = cellAt(ctl, e.target);
       if (!at || e.target === ctl.editor || e.button !== 0) return;
+      // The second press on the same row is a double click. The browser's own dblclick never
+      // comes: the rows are drawn anew under the pointer at the first press.
+      const double = e.detail === 2 && ctl.pressed && ctl.pressed.row === at.row;
+      ctl.pressed = at;
       if (ctl.editing) closeEditor(ctl, true, false);
       e.preventDefault();
       el.focus();
@@ -315,10 +319,7 @@ registerKind('dbgrid', {
       ctl.selectTimer = 0;
       render(ctl);
       sendEvent(ctl, 'click', { ...at, tick: ++ctl.tick });
-    });
-    ctl.layer.addEventListener('dblclick', (e) => {
-      const at = cellAt(ctl, e.target);
-      if (!at || e.target === ctl.editor) return;
+      if (!double) return;
       if (wants(ctl, 'dblclick')) sendEvent(ctl, 'dblclick', at);
       else openEditor(ctl);
     });
