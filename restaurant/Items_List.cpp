@@ -73,6 +73,8 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
     };
     DB2.beforePost = [](db::DataSet& ds) {
         if (!FillNamePair(ds)) MsgAndAbort(LangText("من فضلك أدخل اسم الصنف", "Item name required"));
+        // Drawn again at the save: another session may have added an item since.
+        if (ds.state() == db::DataSetState::Insert) ds["Item_id"].setValue(DbNextID("Items", "Item_id", ""));
     };
     DB2.beforeDelete = [](db::DataSet& ds) {
         if (!CheckPermission(kItemsKey, "Delete")) NoRight();

@@ -65,6 +65,13 @@ TEST_P(ItemsEditor, ItemsTypedInTheGridAndTheNameRule) {
     }
     EXPECT_EQ(f->G2->RowCount(), 3);
 
+    // Another session takes the number drawn for a new row: the save takes the next one.
+    harness.Click(*f->btnAdd);
+    EXPECT_EQ(f->DB2["Item_id"].asInteger(), 12);
+    conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES (12, 'قهوة', 'Coffee', 4, 4)");
+    TypeCell(kEnglish, "Juice", true);
+    EXPECT_EQ(Int("SELECT Item_id FROM Items WHERE Name_e = 'Juice'"), 13);
+
     // A name of blanks only is no name: the save is refused and the row stays to be mended.
     harness.Click(*f->btnAdd);
     TypeCell(kArabic, "   ");
@@ -72,7 +79,7 @@ TEST_P(ItemsEditor, ItemsTypedInTheGridAndTheNameRule) {
     EXPECT_EQ(harness.Messages().back(), "Item name required");
     EXPECT_EQ(f->DB2.state(), db::DataSetState::Insert);
     harness.Click(*f->btnCancel);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Items"), 4);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Items"), 6);
 
     // An existing item edited in place; a price that is no number is refused and not stored.
     harness.Choose(*f->G2, RowOf(1));
