@@ -1,9 +1,12 @@
 #include "restaurant/General_Search.h"
 
+#include <cmath>
+
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
@@ -52,8 +55,11 @@ TGeneralSearch::TGeneralSearch() : web::Form("GeneralSearch") {
     edtSearch = new web::Edit(this, "edtSearch");
     edtSearch->SetAlign(web::Align::Top);
     edtSearch->SetHeight(28);
-    GValueList = new web::RadioGroup(this, "GValueList");
+    GValueList = new web::DBGrid(this, "GValueList");
+    GValueList->SetWidth(460);  // the window's inside: the columns share it
     GValueList->SetAlign(web::Align::Client);
+    GValueList->SetReadOnly(true);
+    GValueList->SetDataSet(&dbgen);
     TPickerButtons buttons = SetupPickerForm(*this, *GValueList, web::BiText("Ok", "موافق"), [this] { Choose(); });
     btnOk = buttons.Ok;
     btnCancel = buttons.Cancel;
@@ -65,30 +71,37 @@ TGeneralSearch::TGeneralSearch() : web::Form("GeneralSearch") {
 
 void TGeneralSearch::LoadList() {
     OpenClientQuery(dbgen, GeneralSearchSql(BaseSQL, SearchFields, edtSearch->Text(), NothingUntilTyped), true);
-    std::vector<web::BiText> rows;
-    if (dbgen.active()) {
-        // The first two columns, as the grid's first two columns show them.
-        int shown = std::min(2, dbgen.fieldCount());
-        for (int r = 0; r < dbgen.recordCount(); ++r) {
-            std::string line;
-            for (int c = 0; c < shown; ++c) line += (c ? "  " : "") + dbgen.textAt(r, dbgen.field(c));
-            rows.emplace_back(line);
-        }
-    }
-    GValueList->SetItems(std::move(rows));
-    GValueList->SetItemIndex(dbgen.active() && dbgen.recordCount() > 0 ? 0 : -1);
-    GValueList->SetHint(web::BiText(Column0Title + " | " + Column1Title));
+    ShowColumns();
     edtSearch->SetFocus();
 }
 
+// One column a field of the rows, all of one width sharing the grid; the first two carry the
+// caller's titles, the others (and an untitled one) their field's name.
+void TGeneralSearch::ShowColumns() {
+    const int count = dbgen.active() ? dbgen.fieldCount() : 0;
+    auto& columns = GValueList->Columns();
+    bool same = int(columns.size()) == count;
+    for (int i = 0; same && i < count; ++i) same = db::SameText(columns[i].fieldName, dbgen.field(i).name());
+    if (!same) {
+        GValueList->ClearColumns();
+        for (int i = 0; i < count; ++i) GValueList->AddColumn(dbgen.field(i).name(), web::BiText(dbgen.field(i).name()));
+    }
+    const std::string* titles[] = {&Column0Title, &Column1Title};
+    for (int i = 0; i < count; ++i) {
+        columns[i].width = int(std::lround(double(GValueList->Width()) / count)) - 5;
+        const std::string& title = i < 2 && !titles[i]->empty() ? *titles[i] : columns[i].fieldName;
+        columns[i].title = web::BiText(title);
+    }
+    GValueList->Invalidate();
+}
+
 void TGeneralSearch::Choose() {
-    int row = GValueList->ItemIndex();
-    if (!dbgen.active() || dbgen.recordCount() == 0 || row < 0) {
+    if (!dbgen.active() || dbgen.isEmpty()) {
         SetModalResult(web::mrCancel);
         return;
     }
-    db::Variant key = dbgen.valueAt(row, KeyField);
-    db::Variant name = dbgen.valueAt(row, NameField);
+    db::Variant key = dbgen[KeyField].value();
+    db::Variant name = dbgen[NameField].value();
     ResultId = key.isNull() ? 0 : key.toInt();
     ResultName = name.isNull() ? "0" : name.toString();
     SetModalResult(web::mrOk);
@@ -110,5 +123,9 @@ void ShowGeneralSearch(web::ModalCallback Callback, const std::string& BaseSQL, 
 void ShowGeneralSearchSimple(web::ModalCallback Callback, const std::string& BaseSQL, const std::string& KeyField,
                              const std::string& NameField, const std::string& SearchFields, bool NothingUntilTyped) {
     if (!web::CurrentSession()) return;
-    Open(Prepare(BaseSQL, KeyField, NameField, SearchFields, NothingUntilTyped), std::move(Callback));
+    TGeneralSearch& f = Prepare(BaseSQL, KeyField, NameField, SearchFields, NothingUntilTyped);
+    // No titles of its own: the columns show their field names, not the last caller's titles.
+    f.Column0Title.clear();
+    f.Column1Title.clear();
+    Open(f, std::move(Callback));
 }

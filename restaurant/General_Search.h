@@ -10,9 +10,9 @@
 #include "platform/web/Form.h"
 
 namespace web {
+class DBGrid;
 class Edit;
 class Panel;
-class RadioGroup;
 class SpeedButton;
 }
 
@@ -22,7 +22,7 @@ public:
 
     web::Panel* FormCap;
     web::Edit* edtSearch;
-    web::RadioGroup* GValueList;  // the rows; the chosen row is the current one
+    web::DBGrid* GValueList;  // the rows (read-only); the chosen row is the current one
     web::SpeedButton* btnOk;
     web::SpeedButton* btnCancel;
     Tx60ADODataSet dbgen;
@@ -32,10 +32,13 @@ public:
     std::string ResultName;
     std::vector<std::string> SearchFields;
     bool NothingUntilTyped = false;
-    std::string Column0Title, Column1Title;
+    std::string Column0Title, Column1Title;  // titles of the grid's first two columns
 
     void LoadList();
     void Choose();
+
+private:
+    void ShowColumns();
 };
 
 void ShowGeneralSearch(web::ModalCallback Callback, const std::string& BaseSQL, const std::string& KeyField,

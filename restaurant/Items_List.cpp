@@ -1,16 +1,18 @@
 #include "restaurant/Items_List.h"
 
+#include "core/Common_Controls.h"
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
+#include "core/Name_Pair.h"
 #include "core/Report_Print.h"
 #include "platform/os/Abort.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/Dialogs.h"
-#include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 
@@ -18,29 +20,11 @@ namespace {
 
 const char* kItemsKey = "Setup_list_Form";
 
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+// The item grid's columns: the number (drawn, never typed), the names and the price.
+enum ItemColumn { kNumberColumn, kArabicColumn, kEnglishColumn, kPriceColumn };
 
 [[noreturn]] void NoRight() {
     MsgAndAbort(LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
-}
-
-// Both names trimmed; an empty one takes the other; both empty is refused.
-void ApplyNameRule(db::DataSet& ds) {
-    std::string a = Trim(ds["Name_a"].asString()), e = Trim(ds["Name_e"].asString());
-    if (a.empty() && e.empty()) MsgAndAbort(LangText("من فضلك أدخل اسم الصنف", "Item name required"));
-    ds["Name_a"].setAsString(a.empty() ? e : a);
-    ds["Name_e"].setAsString(e.empty() ? a : e);
-}
-
-web::SpeedButton* Button(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::SpeedButton(parent, name);
-    b->SetBounds(left, 4, 80, 28);
-    b->SetCaption(std::move(caption));
-    return b;
 }
 
 }  // namespace
@@ -51,31 +35,35 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
     auto* bar = new web::Panel(this, "pButtons");
     bar->SetAlign(web::Align::Top);
     bar->SetHeight(36);
-    btnAdd = Button(bar, "btnAdd", web::BiText("Add", "إضافة"), 4);
-    btnSave = Button(bar, "btnSave", web::BiText("Save", "حفظ"), 88);
-    btnCancel = Button(bar, "btnCancel", web::BiText("Cancel", "إلغاء"), 172);
-    btnDelete = Button(bar, "btnDelete", web::BiText("Delete", "حذف"), 256);
-    btnPrint = Button(bar, "btnPrint", web::BiText("Print", "طباعة"), 340);
-    auto* edits = new web::Panel(this, "pItem");
-    edits->SetAlign(web::Align::Top);
-    edits->SetHeight(36);
-    xName_a = new web::Edit(edits, "xName_a");
-    xName_a->SetBounds(4, 4, 250, 26);
-    xName_a->SetMaxLength(100);
-    xName_e = new web::Edit(edits, "xName_e");
-    xName_e->SetBounds(260, 4, 250, 26);
-    xName_e->SetMaxLength(100);
-    xPrice = new web::Edit(edits, "xPrice");
-    xPrice->SetBounds(516, 4, 100, 26);
-    xPrice->SetCharFilter("0123456789.");
-    G = new web::RadioGroup(this, "G");
+    btnAdd = ToolbarButton(bar, "btnAdd", web::BiText("Add", "إضافة"), 4);
+    btnSave = ToolbarButton(bar, "btnSave", web::BiText("Save", "حفظ"), 88);
+    btnCancel = ToolbarButton(bar, "btnCancel", web::BiText("Cancel", "إلغاء"), 172);
+    btnDelete = ToolbarButton(bar, "btnDelete", web::BiText("Delete", "حذف"), 256);
+    btnPrint = ToolbarButton(bar, "btnPrint", web::BiText("Print", "طباعة"), 340);
+
+    G = new web::DBGrid(this, "G");
     G->SetAlign(web::Align::Left);
-    G->SetWidth(240);
-    G2 = new web::RadioGroup(this, "G2");
+    G->SetWidth(300);
+    G->SetReadOnly(true);
+    G->AddColumn("Name_a", web::BiText("Arabic name", "الاسم العربي"), 140);
+    G->AddColumn("Name_e", web::BiText("English Name", "الاسم الانجليزي"), 140);
+    G->SetDataSet(&db);
+    G2 = new web::DBGrid(this, "G2");
     G2->SetAlign(web::Align::Client);
+    G2->AddColumn("Item_id", web::BiText("#", "#"), 60).readOnly = true;
+    G2->AddColumn("Name_a", web::BiText("Arabic name", "الاسم العربي"), 180);
+    G2->AddColumn("Name_e", web::BiText("English name", "الاسم الانجليزي"), 180);
+    G2->AddColumn("Price", web::BiText("Price", "السعر"), 90);
+    G2->SetDataSet(&DB2);
+
     db.setName("db");
     db.setReadOnly(true);
     DB2.setName("DB2");
+    // An item being typed is saved (or refused) before another category is shown.
+    db.beforeScroll = [this](db::DataSet&) {
+        if (DB2.active()) DB2.checkBrowseMode();
+    };
+    db.afterScroll = [this](db::DataSet&) { LoadItems(); };
 
     DB2.beforeInsert = [this](db::DataSet&) { RequireItemRights(); };
     DB2.beforeEdit = [this](db::DataSet&) { RequireItemRights(); };
@@ -83,56 +71,39 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
         ds["Item_id"].setValue(DbNextID("Items", "Item_id", ""));
         ds["Cat_id"].setAsInteger(db["Item_id"].asInteger());
     };
-    DB2.beforePost = [](db::DataSet& ds) { ApplyNameRule(ds); };
+    DB2.beforePost = [](db::DataSet& ds) {
+        if (!FillNamePair(ds)) MsgAndAbort(LangText("من فضلك أدخل اسم الصنف", "Item name required"));
+        // Drawn again at the save: another session may have added an item since.
+        if (ds.state() == db::DataSetState::Insert) ds["Item_id"].setValue(DbNextID("Items", "Item_id", ""));
+    };
     DB2.beforeDelete = [](db::DataSet& ds) {
         if (!CheckPermission(kItemsKey, "Delete")) NoRight();
         if (DbCount("Bill_items", "Item_id = " + std::to_string(ds["Item_id"].asInteger())) > 0)
             MsgAndAbort(LangText("لا يمكن الغاء هذا البيان لانه مستخدم بالفعل ",
                                  "This record can't be deleted because it's aleady used"));
     };
+    // A new row waits for its name: the cursor goes to the name in the session's language.
+    DB2.afterInsert = [this](db::DataSet&) {
+        G2->SetSelectedIndex(SessionIsArabic() ? kArabicColumn : kEnglishColumn);
+        G2->SetFocus();
+        UpdateItemsButtons();
+    };
+    for (db::DataSet::Event* e : {&DB2.afterEdit, &DB2.afterPost, &DB2.afterCancel, &DB2.afterDelete,
+                                  &DB2.afterScroll, &DB2.afterOpen, &DB2.afterClose})
+        *e = [this](db::DataSet&) { UpdateItemsButtons(); };
 
-    auto guarded = [this](std::function<void()> f) {
-        return [this, f](web::Control&) {
-            try {
-                f();
-            } catch (...) {
-                ShowItems();
-                throw;
-            }
-            ShowItems();
-        };
-    };
-    G->OnChange = guarded([this] {
-        db.setRecNo(G->ItemIndex() + 1);
-        LoadItems();
-    });
-    G2->OnChange = guarded([this] {
-        if (DB2.inEditMode()) DB2.post();
-        DB2.setRecNo(G2->ItemIndex() + 1);
-    });
-    auto edited = [this](const char* field, web::Edit* edit) {
-        edit->OnChange = [this, field, edit](web::Control&) {
-            if (showing_ || !DB2.active()) return;
-            if (!DB2.inEditMode()) DB2.edit();
-            if (std::string(field) == "Price") {
-                auto m = db::Money::parse(edit->Text().empty() ? "0" : edit->Text());
-                if (m) DB2["Price"].setAsCurrency(*m);
-            } else {
-                DB2[field].setAsString(edit->Text());
-            }
-        };
-    };
-    edited("Name_a", xName_a);
-    edited("Name_e", xName_e);
-    edited("Price", xPrice);
-    btnAdd->OnClick = guarded([this] {
+    btnAdd->OnClick = [this](web::Control&) {
+        if (!DB2.active()) return;
         try {
             DB2.insert();
         } catch (const os::EAbort&) {
+            // The refusal was already shown.
         }
-    });
-    btnSave->OnClick = guarded([this] { Save(); });
-    btnCancel->OnClick = guarded([this] { DB2.cancel(); });
+    };
+    btnSave->OnClick = [this](web::Control&) { Save(); };
+    btnCancel->OnClick = [this](web::Control&) {
+        if (DB2.inEditMode()) DB2.cancel();
+    };
     btnDelete->OnClick = [this](web::Control&) {
         if (!CheckPermission(kItemsKey, "Delete")) NoRight();
         web::ConfirmDlg(LangText("حذف هذا السجل ", "Delete this record"), [this](int result) {
@@ -142,8 +113,7 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
     btnPrint->OnClick = [this](web::Control&) { btnPrintClick(); };
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
-        const TUniMainModule* m = GetMainModule();
-        if (!m || m->UserInfo.User_id == 0) Close();
+        if (NobodyLoggedIn()) Close();
     };
 }
 
@@ -154,17 +124,14 @@ void TItemsList::RequireItemRights() const {
 
 void TItemsList::LoadCategories() {
     try {
+        if (DB2.active()) DB2.checkBrowseMode();
+        DB2.close();
         OpenClientQuery(db, "Select * from Items_Cat ", true);
-        std::vector<web::BiText> rows;
-        for (int r = 0; db.active() && r < db.recordCount(); ++r)
-            rows.emplace_back(web::BiText(db.valueAt(r, "Name_e").toString(), db.valueAt(r, "Name_a").toString()));
-        showing_ = true;
-        G->SetItems(std::move(rows));
-        G->SetItemIndex(db.active() && db.recordCount() > 0 ? 0 : -1);
-        showing_ = false;
-        LoadItems();
+        if (db.active() && db.isEmpty()) LoadItems();  // no scroll: the item grid stays closed
+        UpdateItemsButtons();
+    } catch (const os::EAbort&) {
+        throw;
     } catch (const std::exception& e) {
-        showing_ = false;
         ShowMsg(std::string("Exception: ") + e.what(), this);
     }
 }
@@ -175,26 +142,7 @@ void TItemsList::LoadItems() {
     } else {
         OpenClientQuery(DB2, "Select * from Items  where Cat_id=" + std::to_string(db["Item_id"].asInteger()), false);
     }
-    ShowItems();
-}
-
-void TItemsList::ShowItems() {
-    showing_ = true;
-    std::vector<web::BiText> rows;
-    if (DB2.active()) {
-        for (int r = 0; r < DB2.recordCount(); ++r)
-            rows.emplace_back(DB2.valueAt(r, "Item_id").toString() + "  " + DB2.textAt(r, DB2["Name_a"]) + "  " +
-                              DB2.textAt(r, DB2["Name_e"]) + "  " + DB2.textAt(r, DB2["Price"]));
-        if (DB2.state() == db::DataSetState::Insert) rows.emplace_back("*");
-    }
-    int current = !DB2.active() ? 0 : DB2.state() == db::DataSetState::Insert ? static_cast<int>(rows.size()) : DB2.recNo();
-    G2->SetItems(std::move(rows));
-    G2->SetItemIndex(current - 1);
-    bool has = DB2.active() && (DB2.inEditMode() || !DB2.isEmpty());
-    xName_a->SetText(has ? DB2["Name_a"].asString() : "");
-    xName_e->SetText(has ? DB2["Name_e"].asString() : "");
-    xPrice->SetText(has && !DB2["Price"].isNull() ? DB2["Price"].asCurrency().toString() : "");
-    showing_ = false;
+    G2->Invalidate();
     UpdateItemsButtons();
 }
 
@@ -211,13 +159,7 @@ void TItemsList::Save() {
 }
 
 void TItemsList::Delete() {
-    try {
-        if (DB2.active() && !DB2.isEmpty()) DB2.deleteRecord();
-    } catch (...) {
-        ShowItems();
-        throw;
-    }
-    ShowItems();
+    if (DB2.active() && !DB2.isEmpty()) DB2.deleteRecord();
 }
 
 void TItemsList::btnPrintClick() {

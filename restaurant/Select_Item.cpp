@@ -4,6 +4,7 @@
 #include "core/Common_Query.h"
 #include "core/MainModule.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Menus.h"
 #include "platform/web/Session.h"
@@ -31,8 +32,14 @@ TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
     Menu = new web::PopupMenu(this, "Menu");
     mID = new web::MenuItem(Menu, "mID", web::BiText("ID", "الرقم"));
     mName = new web::MenuItem(Menu, "mName", web::BiText("Name", "الاسم"));
-    G = new web::RadioGroup(this, "G");
+    G = new web::DBGrid(this, "G");
     G->SetAlign(web::Align::Client);
+    G->SetReadOnly(true);
+    // The Arabic name in both languages.
+    G->AddColumn("Item_id", web::BiText("Item_id"), 80);
+    G->AddColumn("Name_a", web::BiText("Name_a"), 290);
+    G->AddColumn("Price", web::BiText("Price"), 100);
+    G->SetDataSet(&db_);
     TPickerButtons buttons = SetupPickerForm(*this, *G, web::BiText("OK", "موافق"), [this] { Choose(); });
     btnOk = buttons.Ok;
     btnOk->SetHint("F12/ُEnter  موافق");
@@ -69,19 +76,7 @@ int TUniFormSelectItem::CategoryKey() const {
 
 void TUniFormSelectItem::LoadItems(const std::string& Where, const std::string& Order) {
     OpenClientQuery(db_, ItemsSql(Where, CategoryKey(), Order), true);
-    FillRows();
-}
-
-void TUniFormSelectItem::FillRows() {
-    std::vector<web::BiText> rows;
-    if (db_.active())
-        for (int r = 0; r < db_.recordCount(); ++r) {
-            std::string line = db_.valueAt(r, "Item_id").toString() + "  " + db_.valueAt(r, "Name_a").toString() +
-                               "  " + db_.textAt(r, db_["Price"]);
-            rows.emplace_back(line);
-        }
-    G->SetItems(std::move(rows));
-    G->SetItemIndex(db_.active() && db_.recordCount() > 0 ? 0 : -1);
+    G->Invalidate();
 }
 
 void TUniFormSelectItem::xItemNameChange() {
@@ -93,15 +88,12 @@ void TUniFormSelectItem::xItemNameChange() {
 }
 
 void TUniFormSelectItem::Choose() {
-    int row = G->ItemIndex();
-    if (!db_.active() || db_.recordCount() == 0 || row < 0) {
+    if (!db_.active() || db_.isEmpty()) {
         SetModalResult(web::mrCancel);
         return;
     }
-    db::Variant id = db_.valueAt(row, "Item_id");
-    db::Variant price = db_.valueAt(row, "Price");
-    ResultItemId = id.isNull() ? 0 : id.toInt();
-    ResultPrice = price.isNull() ? db::Money() : price.toMoney();
+    ResultItemId = db_["Item_id"].isNull() ? 0 : db_["Item_id"].asInteger();
+    ResultPrice = db_["Price"].isNull() ? db::Money() : db_["Price"].asCurrency();
     SetModalResult(web::mrOk);
 }
 

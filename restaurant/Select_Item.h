@@ -10,8 +10,8 @@
 
 namespace web {
 class ComboBox;
+class DBGrid;
 class Edit;
-class RadioGroup;
 class SpeedButton;
 class PopupMenu;
 class MenuItem;
@@ -23,7 +23,7 @@ public:
 
     web::ComboBox* cmbCat;
     web::Edit* xItemName;
-    web::RadioGroup* G;  // the item rows; the chosen row is the current one
+    web::DBGrid* G;  // the items (read-only); the chosen item is the current row
     web::SpeedButton* btnOk;
     web::SpeedButton* btnCancel;
     web::SpeedButton* btnSort;
@@ -42,7 +42,6 @@ public:
     void Choose();  // OK
 
 private:
-    void FillRows();
     bool Arabic() const;
 };
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,19 +19,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/MainModule.h"
-#include "core/SchemaScript.h"
+#include "bench/support/BothEngines.h"
 #include "platform/db/PostScope.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Harness.h"
 #include "restaurant/Rest_Invoice.h"
 #include "restaurant/Select_Item.h"
-#include "tests/support/PgDatabase.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Opener = std::function<std::unique_ptr<db::Connection>()>;
+using benchsupport::Opener;
 
 struct Stats {
     double p50 = 0, p99 = 0, max = 0;
@@ -46,8 +43,7 @@ Stats Summary(std::vector<double> ms) {
 }
 
 void Seed(db::Connection& c, int waiters, int items) {
-    if (c.engine() == db::Engine::Postgres) c.execute("CREATE EXTENSION IF NOT EXISTS citext");
-    for (auto& sql : SchemaScriptStatements(c.engine())) c.execute(sql);
+    benchsupport::CreateSchema(c);
     c.begin();
     c.execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'طاولة', 'Table', 4, 1)");
     for (int u = 1; u <= 2 * waiters; ++u)
@@ -78,15 +74,8 @@ double Lap(const std::function<void()>& f) {
 std::vector<double> ThroughForm(const Opener& open, int waiters, int lines) {
     return Parallel(waiters, [&](int w, std::vector<double>& laps) {
         web::Harness harness;
-        harness.Run([&] {
-            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
-            harness.GetSession().SetState(m);
-            m->Conn.Adopt(open());
-            m->UserInfo.User_id = 1;
-            m->UserInfo.User_name = "waiter";
-            m->SetupData.Taxpercentage = db::Money::fromInt(15);
-            ShowRestInvoice(w + 1);
-        });
+        benchsupport::LogInWaiter(harness, open()).SetupData.Taxpercentage = db::Money::fromInt(15);
+        harness.Run([&] { ShowRestInvoice(w + 1); });
         TRestInvoice* form = harness.Window<TRestInvoice>();
         for (int i = 0; i < lines; ++i) {
             laps.push_back(Lap([&] {
@@ -134,16 +123,5 @@ void Run(const char* engine, const Opener& open, int waiters, int lines) {
 int main(int argc, char** argv) {
     int waiters = argc > 1 ? std::atoi(argv[1]) : 20;
     int lines = argc > 2 ? std::atoi(argv[2]) : 60;
-    RegisterSchemaCatalog();
-    auto dir = std::filesystem::temp_directory_path() / ("torvane_bill_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    Run("sqlite", [&] { return db::Connection::openSqlite((dir / "bench.db").string()); }, waiters, lines);
-    std::filesystem::remove_all(dir);
-    if (!testsupport::PgAvailable()) {
-        std::printf("postgres skipped: TORVANE_TEST_PG is not set\n");
-        return 0;
-    }
-    testsupport::PgTestDatabase pg;
-    Run("postgres", [&] { return db::Connection::openPostgres(pg.params()); }, waiters, lines);
-    return 0;
+    return benchsupport::RunOnBothEngines("bill", [&](const char* engine, const Opener& open) { Run(engine, open, waiters, lines); });
 }

@@ -62,7 +62,7 @@ StepResult AddLines(Waiter& w, const std::vector<BillLine>& lines) {
     StepResult all = Started();
     for (const BillLine& line : lines) {
         if (!Absorb(all, Steps([&] { return w.Key("RestInvoice", "F7"); }, Expect(w, "UniFormSelectItem"),
-                               [&] { return w.Click("btnOk", {{"G", line.pickerRow}}); },
+                               [&] { return w.Fire("G", "dblclick", {{"row", line.pickerRow}, {"col", 0}}); },
                                Expect(w, "UniFormSelectItem", false))))
             break;
         w.Type("xQty", line.qty);  // saved with the next line or the bill

@@ -22,7 +22,8 @@ std::vector<BillLine> RandomLines(std::mt19937& rnd, int items, int most);
 
 // Right-click the table's tile, "Resturant Bill": the bill form opens on the table.
 StepResult OpenTableBill(Waiter& w, int table);
-// F7 for each line (the first saves the new bill), the item chosen in the picker, the quantity typed.
+// F7 for each line (the first saves the new bill), a double click on the item's row of the picker,
+// the quantity typed.
 StepResult AddLines(Waiter& w, const std::vector<BillLine>& lines);
 // F12.
 StepResult SaveBill(Waiter& w);

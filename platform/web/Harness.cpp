@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/web/DBGrid.h"
+
 namespace web {
 namespace {
 bool Wants(const Control& c, const char* event) {
@@ -93,6 +95,8 @@ json Harness::Choose(ItemList& list, int index) {
     SetValue(list, index);
     return Wants(list, "change") ? Fire(list, "change") : last_;
 }
+
+json Harness::Choose(DBGrid& grid, int row) { return Fire(grid, "select", {{"row", row}}); }
 
 json Harness::ChooseTab(PageControl& pages, TabSheet& tab) {
     SetValue(pages, tab.Id());

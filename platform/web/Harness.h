@@ -18,6 +18,8 @@
 
 namespace web {
 
+class DBGrid;
+
 struct HarnessOptions {
     bool rightToLeft = false;
     std::string clientAddress = "127.0.0.1";
@@ -73,6 +75,7 @@ public:
     json Type(Edit& edit, const std::string& text);
     json Check(CheckBox& box, bool checked);
     json Choose(ItemList& list, int index);
+    json Choose(DBGrid& grid, int row);  // a click on the row, as the grid's cursor moves
     json ChooseTab(PageControl& pages, TabSheet& tab);
     void SetValue(Control& c, json value);  // raw value for the next event
 

@@ -39,7 +39,7 @@ protected:
             auto* search = h->Window<TGeneralSearch>();
             ASSERT_NE(search, nullptr);
             const int row = user == 7 ? 0 : 1;  // the users in number order; the group is not offered
-            ASSERT_EQ(search->GValueList->Items().size(), 2u);
+            ASSERT_EQ(search->GValueList->RowCount(), 2);
             h->Choose(*search->GValueList, row);
             h->Click(*search->btnOk);
         }

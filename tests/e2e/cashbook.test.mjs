@@ -76,7 +76,7 @@ for (const arabic of [false, true]) {
         await inNew(button).click();
         const picker = named(page, 'GeneralSearch');
         await picker.waitFor({ state: 'visible' });
-        await picker.locator('[data-name="GValueList"] label', { hasText: user }).click();
+        await picker.locator('[data-name="GValueList"] .tv-grid-row', { hasText: user }).click();
         await picker.locator('[data-name="btnOk"]').click();
         await picker.waitFor({ state: 'hidden' });
       }

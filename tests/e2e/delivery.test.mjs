@@ -15,7 +15,7 @@ const menuItem = (page, name) => page.locator(`.tv-menu-item[data-name="${name}"
 async function choose(page, form, text) {
   const picker = named(page, form);
   await picker.waitFor({ state: 'visible' });
-  await picker.locator('[data-name="G"] label, [data-name="GValueList"] label', { hasText: text }).first().click();
+  await picker.locator('[data-name="G"] .tv-grid-row, [data-name="GValueList"] .tv-grid-row', { hasText: text }).first().click();
   await picker.locator('[data-name="btnOk"]').click();
   await picker.waitFor({ state: 'hidden' });
 }

@@ -21,7 +21,7 @@ test('markup and statements in names and typed text stay text', async () => {
     await page.keyboard.press('F7');
     const picker = named(page, 'UniFormSelectItem');
     await picker.waitFor({ state: 'visible' });
-    const label = picker.locator('[data-name="G"] label', { hasText: '<img src=x onerror=' });
+    const label = picker.locator('[data-name="G"] .tv-grid-row', { hasText: '<img src=x onerror=' });
     await label.click();
     await picker.locator('[data-name="btnOk"]').click();
     await picker.waitFor({ state: 'hidden' });

@@ -2,7 +2,7 @@
 // their grids from the Setup menu, in English and then in Arabic.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, login, named, screenshot, sql } from './support.mjs';
+import { withRoom, login, named, screenshot, sql, waitForSql } from './support.mjs';
 
 const inForm = (page, form, name) => named(page, form).locator(`[data-name="${name}"]`).first();
 
@@ -23,14 +23,6 @@ async function addRow(page, form, grid, col, text) {
   await editor.waitFor();
   await editor.fill(text);
   await editor.press('Enter');
-}
-
-async function waitForSql(folder, query, expected) {
-  for (let i = 0; i < 50; i++) {
-    if (sql(folder, query) === expected) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.equal(sql(folder, query), expected, query);
 }
 
 test('a new category and a new order note from the Setup menu, in English', async () => {

@@ -1,5 +1,6 @@
 // Shared by the browser tests: a private copy of the staged program folder, a server on a
 // free port started from it, and headless Debian Chromium driven by playwright-core.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -111,6 +112,15 @@ const sqlite = (folder, statements) =>
 // One query or a batch of statements against a private copy's embedded database.
 export const sql = sqlite;
 
+// Waits until the query gives the expected text (the browser's last event may still run).
+export async function waitForSql(folder, query, expected) {
+  for (let i = 0; i < 50; i++) {
+    if (sqlite(folder, query) === expected) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(sqlite(folder, query), expected, query);
+}
+
 // The room a new restaurant sets up before its first bill: one free table 4, three items and
 // a 15 % VAT printed on the receipt. Run once the first session has made the database.
 export function setUpRoom(folder) {
@@ -167,7 +177,7 @@ export async function login(page, url) {
 async function pick(page, name) {
   const picker = named(page, 'UniFormSelectItem');
   await picker.waitFor({ state: 'visible' });
-  await picker.locator('[data-name="G"] label', { hasText: name }).click();
+  await picker.locator('[data-name="G"] .tv-grid-row', { hasText: name }).click();
   await picker.locator('[data-name="btnOk"]').click();
   await picker.waitFor({ state: 'hidden' });
 }

@@ -8,7 +8,7 @@ import { withRoom, screenshot, named, login, viewerPdf, plain } from './support.
 async function pick(page, name) {
   const picker = named(page, 'UniFormSelectItem');
   await picker.waitFor({ state: 'visible' });
-  await picker.locator('[data-name="G"] label', { hasText: name }).click();
+  await picker.locator('[data-name="G"] .tv-grid-row', { hasText: name }).click();
   await picker.locator('[data-name="btnOk"]').click();
   await picker.waitFor({ state: 'hidden' });
 }

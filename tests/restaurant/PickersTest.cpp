@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Select_Item.h"
@@ -33,10 +34,13 @@ TEST_P(Pickers, GeneralSearchFiltersAsTypedAndReturnsTheChosenRow) {
     });
     auto* f = harness.Window<TGeneralSearch>();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->GValueList->Items().size(), 3u);
+    EXPECT_EQ(f->GValueList->RowCount(), 3);
+    ASSERT_EQ(f->GValueList->Columns().size(), 2u);
+    EXPECT_EQ(f->GValueList->Columns()[0].title.Pick(false), "#");
+    EXPECT_EQ(f->GValueList->Columns()[1].title.Pick(false), "Cust Name");
     harness.Type(*f->edtSearch, "o'n");
-    ASSERT_EQ(f->GValueList->Items().size(), 1u);
-    harness.DblClick(*f->GValueList);
+    ASSERT_EQ(f->GValueList->RowCount(), 1);
+    harness.Fire(*f->GValueList, "dblclick", {{"row", 0}, {"col", 1}});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].second, web::mrOk);
     EXPECT_EQ(f->ResultId, 2);
@@ -46,27 +50,57 @@ TEST_P(Pickers, GeneralSearchFiltersAsTypedAndReturnsTheChosenRow) {
     Open([](web::ModalCallback cb) { ShowGeneralSearchSimple(cb, "Select Cust_id, Name_a From Customers Where Cust_id > 0", "Cust_id", "Name_a", "Name_a", true); });
     f = harness.Window<TGeneralSearch>();
     harness.Type(*f->edtSearch, "");
-    EXPECT_TRUE(f->GValueList->Items().empty());
+    EXPECT_EQ(f->GValueList->RowCount(), 0);
     harness.Click(*f->btnOk);
     EXPECT_EQ(answers.back().second, web::mrCancel);
 }
 
+TEST_P(Pickers, GeneralSearchColumnsShareTheGrid) {
+    // Three columns in a grid 300 wide are 95 wide each; without titles of its own the
+    // simple search shows the field names, not the titles of the search before it.
+    Open([](web::ModalCallback cb) {
+        ShowGeneralSearch(cb, "Select Cust_id, Name_a From Customers", "Cust_id", "Name_a", "#", "Name", 0, "",
+                          "Name_a", false);
+    });
+    auto* f = harness.Window<TGeneralSearch>();
+    ASSERT_NE(f, nullptr);
+    harness.Click(*f->btnCancel);
+    harness.Run([&] { f->GValueList->SetWidth(300); });
+    Open([](web::ModalCallback cb) {
+        ShowGeneralSearchSimple(cb, " Select Unit_Type ,Name_a,Name_e From UnitTypes ", "Unit_Type", "Name_e",
+                                "Name_a|Name_e", false);
+    });
+    const auto& columns = f->GValueList->Columns();
+    ASSERT_EQ(columns.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(columns[i].width, 95) << i;
+    EXPECT_TRUE(db::SameText(columns[0].title.Pick(false), "Unit_Type"));
+    EXPECT_TRUE(db::SameText(columns[2].title.Pick(false), "Name_e"));
+}
+
 TEST_P(Pickers, ItemPickerByCategoryAndNameWithKeys) {
+    conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES (4, 'ماء', 'Aqua', 4, 1)");
     Open([](web::ModalCallback cb) { ShowSelectItem(cb); });
     auto* p = harness.Window<TUniFormSelectItem>();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->G->Items().size(), 3u);
+    EXPECT_EQ(p->G->RowCount(), 4);
+    std::vector<std::string> titles;
+    for (const auto& c : p->G->Columns()) titles.push_back(c.title.Pick(false));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Item_id", "Name_a", "Price"}));
     EXPECT_EQ(p->cmbCat->Items().size(), 7u);  // "0:0" and the six seeded categories
     harness.Choose(*p->cmbCat, 4);             // "4: Drinks"
-    EXPECT_EQ(p->G->Items().size(), 2u);
+    EXPECT_EQ(p->G->RowCount(), 3);
     harness.Type(*p->xItemName, "che");
-    ASSERT_EQ(p->G->Items().size(), 1u);
-    harness.Run([&] { p->mName->OnClick(*p->mName); });  // sorting drops the name filter, keeps the category
-    EXPECT_EQ(p->G->Items().size(), 2u);
+    ASSERT_EQ(p->G->RowCount(), 1);
+    harness.Menu(*p->mName);  // sorting drops the name filter, keeps the category
+    ASSERT_EQ(p->G->RowCount(), 3);
+    EXPECT_EQ(p->db_["Name_e"].asString(), "Aqua");
+    harness.Menu(*p->mID);
+    EXPECT_EQ(p->db_["Name_e"].asString(), "Chai");
     harness.Choose(*p->G, 1);
-    harness.Key(*p, "Enter", {false, true});  // Shift+Enter does nothing
+    EXPECT_EQ(p->db_["Item_id"].asInteger(), 3);
+    harness.Key(*p->G, "Enter", {false, true});  // Shift+Enter does nothing
     EXPECT_TRUE(answers.empty());
-    harness.Key(*p, "Enter");
+    harness.Key(*p->G, "Enter");  // in the grid, as the browser sends it
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].second, web::mrOk);
     EXPECT_EQ(p->ResultItemId, 3);

@@ -4,6 +4,7 @@
 
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
+#include "platform/web/DBGrid.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Select_Unit_Image.h"
@@ -111,7 +112,7 @@ TEST_P(TablesForms, TypeIsChosenFromTheSearchAndShowsItsPicture) {
     auto* search = harness.Window<TGeneralSearch>();
     ASSERT_NE(search, nullptr);
     harness.Type(*search->edtSearch, "hal");
-    ASSERT_EQ(search->GValueList->Items().size(), 1u);
+    ASSERT_EQ(search->GValueList->RowCount(), 1);
     harness.Click(*search->btnOk);
     EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
     EXPECT_EQ(f->xUnitTypeName->Caption().en, "Hall");

@@ -169,13 +169,18 @@ function placeEditor(ctl) {
   e.style.height = rowEl.offsetHeight + 'px';
 }
 
+// Tells the server a cursor move still waiting for the key repeat to rest, so that what
+// follows (an edit, a key the form acts on) finds the row the user sees.
+function flushSelect(ctl) {
+  if (!ctl.selectTimer) return;
+  clearTimeout(ctl.selectTimer);
+  ctl.selectTimer = 0;
+  sendEvent(ctl, 'select', { row: ctl.row, col: ctl.col, tick: ctl.tick });
+}
+
 function openEditor(ctl, initial) {
   if (!editable(ctl, ctl.col)) return false;
-  if (ctl.selectTimer) {
-    clearTimeout(ctl.selectTimer);
-    ctl.selectTimer = 0;
-    sendEvent(ctl, 'select', { row: ctl.row, col: ctl.col, tick: ctl.tick });
-  }
+  flushSelect(ctl);
   ctl.editing = true;
   ctl.editRow = ctl.row;
   ctl.editCol = ctl.col;
@@ -244,6 +249,8 @@ function onKey(ctl, e) {
   if (handled) {
     e.preventDefault();
     e.stopPropagation();
+  } else {
+    flushSelect(ctl);  // Enter or Escape of a read-only grid goes on to its form
   }
 }
 
@@ -299,6 +306,10 @@ registerKind('dbgrid', {
     ctl.layer.addEventListener('mousedown', (e) => {
       const at = cellAt(ctl, e.target);
       if (!at || e.target === ctl.editor || e.button !== 0) return;
+      // The second press on the same row is a double click. The browser's own dblclick never
+      // comes: the rows are drawn anew under the pointer at the first press.
+      const double = e.detail === 2 && ctl.pressed && ctl.pressed.row === at.row;
+      ctl.pressed = at;
       if (ctl.editing) closeEditor(ctl, true, false);
       e.preventDefault();
       el.focus();
@@ -308,10 +319,7 @@ registerKind('dbgrid', {
       ctl.selectTimer = 0;
       render(ctl);
       sendEvent(ctl, 'click', { ...at, tick: ++ctl.tick });
-    });
-    ctl.layer.addEventListener('dblclick', (e) => {
-      const at = cellAt(ctl, e.target);
-      if (!at || e.target === ctl.editor) return;
+      if (!double) return;
       if (wants(ctl, 'dblclick')) sendEvent(ctl, 'dblclick', at);
       else openEditor(ctl);
     });
