@@ -11,6 +11,7 @@
 #include <optional>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/os/Prompt.h"
 #include "platform/web/Form.h"
@@ -121,9 +122,14 @@ public:
     // commands before it; {"running": true} when the event goes on without one; {"running":
     // false} when no event runs; {"reload": true} when the session ended.
     json WaitPending(std::chrono::milliseconds wait);
-    // Applies values the browser reports ({"id": value}) to the open windows' controls; a
-    // disabled control keeps its value. Runs on the event's thread.
+    // Applies values the browser reports ({"id": value}) to the open windows' controls. A
+    // value for a control the user cannot reach (see AcceptsInput) is dropped and the control
+    // keeps its value. Runs on the event's thread.
     void ApplyValues(const json& values);
+    // Whether the user can reach the control: it is visible (itself, every container above, the
+    // tab its sheet stands on) and enabled (with its containers), and its window is open and
+    // not covered by a modal window. Values and events for any other control are dropped.
+    bool AcceptsInput(const Control& c) const;
     json Answer(int64_t prompt, int answer, const json& values);
     std::optional<json> PendingPrompt() const;
     // Ends the session (time-out, server stop): a waiting question answers No; the forms,
@@ -161,6 +167,9 @@ private:
     void StartNow(int viewportWidth, int viewportHeight);  // under mu_: the question and the commands before it
     void Cleanup();
     void Touch();
+    // Drops input for a control the user cannot reach: logged once per control, and the
+    // browser gets the control's state back.
+    void Refuse(Control& c, const std::string& what);
     static json Reload();
 
     SessionManager& manager_;
@@ -188,6 +197,7 @@ private:
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
+    std::unordered_set<uint64_t> refused_;  // controls whose refused input was logged
 
     // Event state, under mu_.
     mutable std::mutex mu_;
