@@ -83,7 +83,7 @@ TSecLogin::TSecLogin() : web::Form("SecLogin"), Fx("SecLogin", "Fx", kFxItems) {
 void TSecLogin::UniFormShow() {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
-    if (!m->Conn.Connected()) ConnectSessionDatabase(*m, IsRightToLeft());
+    // The account store works on the session connection, which the check opens when it runs.
     m->UserSecurity = std::make_shared<TUserSecurity>(&m->Conn);
     XUserName->SetText("");
     XPassword->SetText("");
@@ -94,9 +94,16 @@ void TSecLogin::UniFormShow() {
 void TSecLogin::btnOkClick() {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->UserSecurity) return;
+    switch (ConnectSessionDatabase(*m, IsRightToLeft())) {
+        case TSessionDatabase::Open: break;
+        case TSessionDatabase::Busy: return ShowMsgOn(this, DataSourceBusyText(IsRightToLeft(), false));
+        case TSessionDatabase::Closed: return;  // the connection's own messages were shown
+    }
     TzSecUserInfo info = m->UserInfo;
     TzSecUsersFormPreviligesArray rights;
-    switch (Attempts.Try(*m->UserSecurity, XUserName->Text(), XPassword->Text(), info, rights)) {
+    const TLoginResult result = Attempts.Try(*m->UserSecurity, XUserName->Text(), XPassword->Text(), info, rights);
+    if (result != TLoginResult::LoggedIn) ReleaseAnonymousConnection(*m);
+    switch (result) {
         case TLoginResult::Ignored:
             return;
         case TLoginResult::Refused:
@@ -108,6 +115,7 @@ void TSecLogin::btnOkClick() {
     }
     // Without a usable data source the login is refused and the session keeps its user.
     if (!InitAppDBType(m->DataFolder)) {
+        ReleaseAnonymousConnection(*m);
         ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
         return;
     }

@@ -43,16 +43,25 @@ protected:
     }
 };
 
-TEST_F(MainFormTest, FirstShowConnectsAndShowsTheFirm) {
+// The first show makes the database and reads the firm from it, but a page nobody logged into
+// holds no connection afterwards; the login check opens it and a logged-in session keeps it.
+TEST_F(MainFormTest, FirstShowReadsTheFirmAndHoldsNoConnection) {
     auto h = Start();
     TMainForm& f = Main(*h);
-    EXPECT_TRUE(Module(*h).Conn.Connected());
+    EXPECT_FALSE(Module(*h).Conn.Connected());
     EXPECT_TRUE(std::filesystem::exists(dir / "files" / "Torvane.db"));
     EXPECT_EQ(f.xFirmName->Caption().en, "إسم المنشأة");
     EXPECT_EQ(f.xFirmName2->Caption().en, "Firm name :إسم المنشأة");
     EXPECT_EQ(f.Adress->Caption().en, "Adress :العنوان");
     EXPECT_FALSE(f.PF1->Visible());
     EXPECT_EQ(f.UniSpeedButton1->Caption().Pick(false), "عربى");
+
+    TSecLogin& login = Login(*h);
+    EXPECT_FALSE(Module(*h).Conn.Connected());
+    TryLogin(*h, login, "admin", "wrong");
+    EXPECT_FALSE(Module(*h).Conn.Connected());
+    TryLogin(*h, login, "admin", "admin");
+    EXPECT_TRUE(Module(*h).Conn.Connected());
 }
 
 TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
