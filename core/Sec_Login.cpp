@@ -121,6 +121,7 @@ void TSecLogin::btnOkClick() {
     }
     m->UserInfo = info;
     m->UserRightsArray = std::move(rights);
+    m->Session().SetSignedIn(true);  // the session keeps its connection and its longer time-out
     LoadSettingsFrom(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);
     SetModalResult(web::mrOk);
 }

@@ -119,6 +119,10 @@ Session::~Session() {
     for (Form* f : all) delete f;
 }
 
+bool Session::Owns(const std::string& secret, const std::string& token) const {
+    return SecretsMatch(secret, secret_) && SecretsMatch(token, token_);
+}
+
 void Session::SetRightToLeft(bool rtl) {
     if (rtl_ == rtl) return;
     rtl_ = rtl;

@@ -52,6 +52,12 @@ public:
     const std::string& Token() const { return token_; }
     const std::string& ClientAddress() const { return clientAddress_; }
     SessionManager& Manager() const { return manager_; }
+    // Whether someone logged in (the application says so). A session nobody logged into is
+    // anonymous: it times out sooner and counts against its client address's cap.
+    bool SignedIn() const { return signedIn_; }
+    void SetSignedIn(bool v) { signedIn_ = v; }
+    // Whether a request carries this session's own cookie secret and token.
+    bool Owns(const std::string& secret, const std::string& token) const;
 
     // Language of the session: true = Arabic (right to left). Forms made afterwards follow it.
     bool RightToLeft() const { return rtl_; }
@@ -194,6 +200,7 @@ private:
     std::map<int64_t, PendingDialog> dialogs_;
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
+    std::atomic<bool> signedIn_{false};
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;

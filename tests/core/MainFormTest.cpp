@@ -60,8 +60,10 @@ TEST_F(MainFormTest, FirstShowReadsTheFirmAndHoldsNoConnection) {
     EXPECT_FALSE(Module(*h).Conn.Connected());
     TryLogin(*h, login, "admin", "wrong");
     EXPECT_FALSE(Module(*h).Conn.Connected());
+    EXPECT_FALSE(h->GetSession().SignedIn());
     TryLogin(*h, login, "admin", "admin");
     EXPECT_TRUE(Module(*h).Conn.Connected());
+    EXPECT_TRUE(h->GetSession().SignedIn());
 }
 
 TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
