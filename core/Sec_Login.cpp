@@ -5,13 +5,20 @@
 #include "core/DBConnectionModule.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
+#include "core/Sec_Login_Throttle.h"
 #include "core/Session_Connect.h"
 #include "core/SettingsStore.h"
 #include "core/User_Security.h"
 
 TLoginResult TLoginCheck::Try(TUserSecurity& Security, const std::string& UserName, const std::string& Password,
                               TzSecUserInfo& UserInfo, TzSecUsersFormPreviligesArray& Rights) {
-    if (!IsSafeSQLText(UserName) || !IsSafeSQLText(Password)) return TLoginResult::Ignored;
+    if (!IsSafeSQLText(UserName) || !IsSafeSQLText(Password)) {
+        // A quote there is a typing like any other: a wrong login; other SQL words are ignored.
+        if (UserName.find('\'') == std::string::npos && Password.find('\'') == std::string::npos)
+            return TLoginResult::Ignored;
+        --Remaining;
+        return TLoginResult::Refused;
+    }
     if (!Security.Login_User(ToTransportText(UserName), ToTransportText(Password))) {
         --Remaining;
         return TLoginResult::Refused;
@@ -94,6 +101,10 @@ void TSecLogin::UniFormShow() {
 void TSecLogin::btnOkClick() {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->UserSecurity) return;
+    // Repeated failures from this address or for this name make the next check wait.
+    const std::string address = m->Session().ClientAddress(), name = XUserName->Text();
+    if (auto wait = LoginThrottle().WaitFor(address, name); wait.count() > 0)
+        return ShowMsgOn(this, LoginWaitText(wait, IsRightToLeft()));
     switch (ConnectSessionDatabase(*m, IsRightToLeft())) {
         case TSessionDatabase::Open: break;
         case TSessionDatabase::Busy: return ShowMsgOn(this, DataSourceBusyText(IsRightToLeft(), false));
@@ -103,6 +114,8 @@ void TSecLogin::btnOkClick() {
     TzSecUsersFormPreviligesArray rights;
     const TLoginResult result = Attempts.Try(*m->UserSecurity, XUserName->Text(), XPassword->Text(), info, rights);
     if (result != TLoginResult::LoggedIn) ReleaseAnonymousConnection(*m);
+    if (result == TLoginResult::Refused) LoginThrottle().Failed(address, name);
+    if (result == TLoginResult::LoggedIn) LoginThrottle().Succeeded(address, name);
     switch (result) {
         case TLoginResult::Ignored:
             return;

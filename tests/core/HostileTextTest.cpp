@@ -9,6 +9,7 @@
 #include "core/Screen_Openers.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
+#include "core/Sec_Login_Throttle.h"
 #include "platform/db/Connection.h"
 #include "tests/core/Core_TestSession.h"
 #include "tests/support/HostileTexts.h"
@@ -60,6 +61,9 @@ TEST_F(HostileText, LoginFieldsRefuseEveryTextAndChangeNothing) {
                 EXPECT_EQ(m, "Incorrect user name or password.") << hostile::Label(text);
             EXPECT_EQ(Module(*h).UserInfo.User_id, 0) << hostile::Label(text);
             h->Click(*login.btnCancel);
+            // Each text is tried as if after a quiet while: the delay after repeated failures
+            // is not what is looked at here.
+            LoginThrottle().Succeeded(h->GetSession().ClientAddress(), name);
         }
     }
     EXPECT_EQ(UsersTable(), before);
