@@ -24,7 +24,7 @@ struct SessionOptions {
     // A session nobody logged into goes after this much idle time.
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
-    size_t maxAnonymousPerAddress = 50;
+    size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
