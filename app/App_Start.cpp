@@ -1,10 +1,13 @@
 #include "app/App_Start.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
 #include "complib/T11_Globals.h"
+#include "complib/T11_Ini.h"
 #include "complib/T11_dbControls.h"
 #include "app/Register_Lookups.h"
 #include "app/Register_Vouchers.h"
@@ -16,6 +19,7 @@
 #include "core/Screen_Registry.h"
 #include "core/ServerModule.h"
 #include "restaurant/frxQRcode.h"
+#include "platform/os/FileLimit.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
 
@@ -42,6 +46,25 @@ void ProvisionDataSource(const std::string& programFolder) {
     }
 }
 
+// Every socket and database file is a descriptor: the server takes all the system allows it.
+void RaiseOpenFiles(const std::string& programFolder) {
+    const std::string line = os::DescribeOpenFilesLimit(os::RaiseOpenFilesLimit());
+    std::printf("TorvaneWeb: %s\n", line.c_str());
+    AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, line);
+}
+
+// The caps on sessions and the life of a page nobody logged into (program ini [Sessions]).
+void ReadSessionCaps(web::SessionOptions& o) {
+    auto number = [](const char* key, long long fallback) {
+        long long v = std::atoll(ReadIniValue("Sessions", key, std::to_string(fallback)).c_str());
+        return v > 0 ? v : fallback;
+    };
+    o.maxAnonymousPerAddress = size_t(number("MaxAnonymousPerAddress", (long long)o.maxAnonymousPerAddress));
+    o.maxSessions = size_t(number("MaxSessions", (long long)o.maxSessions));
+    o.anonymousTimeout = std::chrono::minutes(
+        number("AnonymousMinutes", std::chrono::duration_cast<std::chrono::minutes>(o.anonymousTimeout).count()));
+}
+
 }  // namespace
 
 int RunTorvaneServer(const AppStartOptions& Options) {
@@ -53,12 +76,14 @@ int RunTorvaneServer(const AppStartOptions& Options) {
     try {
         TUniServerModule server;
         ProvisionDataSource(server.StartPath);
+        RaiseOpenFiles(server.StartPath);
 
         web::ServerOptions o;
         o.port = server.Port;
         o.appDir = server.StartPath;
         o.sessions.title = server.Title;
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
+        ReadSessionCaps(o.sessions);
         web::Server http(o);
         http.Sessions().SetStartHook([show = Options.showMainForm](web::Session& s) {
             TUniMainModule& m = StartMainModule(s);

@@ -114,7 +114,29 @@ std::string ProbeSQLProvider() { return ""; }
 
 // ---- Connecting ----
 
+bool DataSourceMomentarilyFull(const std::string& Error) {
+    // The server's answers when its connection slots are used up (the cluster's, a role's or a
+    // database's limit), and the system's when descriptors are.
+    for (const char* full : {"too many clients", "too many connections", "remaining connection slots",
+                             "Too many open files"})
+        if (Error.find(full) != std::string::npos) return true;
+    // SQLite says only "unable to open database file": see whether a descriptor is left at all.
+    return Error.find("unable to open database file") != std::string::npos && DescriptorsExhausted();
+}
+
+bool DescriptorsExhausted() {
+    int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
+}
+
 bool TKRZAdoConnection::DoConnectDB() {
+    // Without a descriptor not even the configuration can be read: that is no missing one.
+    Busy = DescriptorsExhausted();
+    if (Busy) return false;
     std::string ds = ReadIniValue("Connection", "DataSource", "");
     ConnectionSettings = std::make_unique<TMMConnectionSettings>(Host.DataFolder());
     ConnectionSettings->InitConn();
@@ -134,6 +156,7 @@ bool TKRZAdoConnection::DoConnectDB() {
         return false;
     }
     if (OpenMainModuleSpecificConnection()) return true;
+    if (Busy) return false;  // full at the moment: nothing to set up anew
     Host.AskYesNo(Text(kNewConnA, kNewConnE), [this](int answer) {
         if (answer != 6) return;
         WriteIniValue("Language", "LastLanguage", 0);
@@ -166,13 +189,15 @@ std::unique_ptr<db::Connection> TKRZAdoConnection::OpenSettings(const TMMConnect
 
 bool TKRZAdoConnection::OpenMainModuleSpecificConnection() {
     Host.CloseConnection();
+    Busy = false;
     if (!ConnectionSettings) return false;
     std::unique_ptr<db::Connection> conn;
     try {
         conn = OpenSettings(*ConnectionSettings);
     } catch (const std::exception& e) {
         Host.WriteLog(std::string("Connect: ") + e.what());
-        Host.ShowMsg(Text(kConnectErrorA, kConnectErrorE));
+        Busy = DataSourceMomentarilyFull(e.what());
+        if (!Busy) Host.ShowMsg(Text(kConnectErrorA, kConnectErrorE));
         return false;
     }
     SetEngineMirrors(conn->engine() == db::Engine::Sqlite);

@@ -48,6 +48,10 @@ public:
 
     bool RightToLeft = false;  // the controller's messages in Arabic (the caller's direction)
     std::unique_ptr<TMMConnectionSettings> ConnectionSettings;
+    // The last open failed only because the data source is full at the moment (the server's
+    // connection slots, or this process's file descriptors): the caller says so and tries
+    // again later; the connection wizard is not offered.
+    bool Busy = false;
 
     // Connects the session: the configured data source, or the wizard when there is none.
     bool DoConnectDB();
@@ -112,6 +116,12 @@ private:
 // the program ini. False when no usable data source is configured: the login is then refused
 // with NoDataSourceMessage (the server keeps running).
 bool InitAppDBType(const std::string& DataFolder);
+// Whether an open failure means "full at the moment" rather than "cannot be opened": the
+// database server has no connection slot left, or the process has no file descriptor left.
+bool DataSourceMomentarilyFull(const std::string& Error);
+// Whether the process has no file descriptor left (nothing can be opened, not even the ini
+// files that say which database to open).
+bool DescriptorsExhausted();
 // Whether the configured data source is readable; IsEmbedded tells its engine.
 bool ReadConfiguredEngine(bool& IsEmbedded, const std::string& DataFolder);
 std::string NoDataSourceMessage(bool RightToLeft);

@@ -129,6 +129,10 @@ TMainForm::TMainForm() : web::Form("MainForm"), Fx("MainForm", "Fx", kFxItems) {
 
     ThemeComboBox = new web::ComboBox(this, "ThemeComboBox");
     ThemeComboBox->Hide();
+    DatabaseRetry = new web::Timer(this, "DatabaseRetry");
+    DatabaseRetry->SetInterval(5000);
+    DatabaseRetry->SetEnabled(false);
+    DatabaseRetry->OnTimer = [this](web::Control&) { LoadGlobalSettings(); };
 
     BuildMenus();
 
@@ -169,8 +173,20 @@ void TMainForm::UniFormShow() {
     ApplyLanguage();
     TUniMainModule* m = GetMainModule();
     if (!m || m->Conn.Connected()) return;
-    ConnectSessionDatabase(*m, IsRightToLeft());
+    LoadGlobalSettings();
+}
+
+void TMainForm::LoadGlobalSettings() {
+    TUniMainModule* m = GetMainModule();
+    if (!m || m->UserInfo.User_id != 0) return;
+    if (ConnectSessionDatabase(*m, IsRightToLeft()) == TSessionDatabase::Busy) {
+        if (!DatabaseRetry->Enabled()) ShowMsg(DataSourceBusyText(IsRightToLeft(), true), this);
+        DatabaseRetry->SetEnabled(true);
+        return;
+    }
+    DatabaseRetry->SetEnabled(false);
     LoadSettingsFrom(&m->Conn, m->SetupData, 0, m->UserInfo.User_id, WriteLog);  // the global settings
+    ReleaseAnonymousConnection(*m);
     ShowFirmLabels();
     ShowLockButtons();
 }

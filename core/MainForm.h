@@ -17,6 +17,7 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/Menus.h"
 #include "platform/web/StdControls.h"
+#include "platform/web/Timer.h"
 
 class TMainForm : public web::Form, public TFormComponents {
 public:
@@ -45,6 +46,8 @@ public:
     web::Label* Phone;
     web::Label* Fax;
     web::ComboBox* ThemeComboBox;
+    // Tries the database again while it is full at the moment (see LoadGlobalSettings).
+    web::Timer* DatabaseRetry;
     std::map<std::string, web::PopupMenu*> Menus;  // pmSetupData, pmOperation, pmReports, MenuSettings
     std::map<std::string, web::MenuItem*> MenuItems;
     Tx60MsgHolder Fx;
@@ -70,6 +73,9 @@ public:
 private:
     void UniFormCreate();
     void UniFormShow();
+    // The global settings and the firm labels; the page holds the connection only while it
+    // reads them, and tries again by the timer while the database is full.
+    void LoadGlobalSettings();
     void BuildMenus();
     void SwitchLanguage();
     void FindTable();

@@ -5,13 +5,20 @@
 #include "core/DBConnectionModule.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
+#include "core/Sec_Login_Throttle.h"
 #include "core/Session_Connect.h"
 #include "core/SettingsStore.h"
 #include "core/User_Security.h"
 
 TLoginResult TLoginCheck::Try(TUserSecurity& Security, const std::string& UserName, const std::string& Password,
                               TzSecUserInfo& UserInfo, TzSecUsersFormPreviligesArray& Rights) {
-    if (!IsSafeSQLText(UserName) || !IsSafeSQLText(Password)) return TLoginResult::Ignored;
+    if (!IsSafeSQLText(UserName) || !IsSafeSQLText(Password)) {
+        // A quote there is a typing like any other: a wrong login; other SQL words are ignored.
+        if (UserName.find('\'') == std::string::npos && Password.find('\'') == std::string::npos)
+            return TLoginResult::Ignored;
+        --Remaining;
+        return TLoginResult::Refused;
+    }
     if (!Security.Login_User(ToTransportText(UserName), ToTransportText(Password))) {
         --Remaining;
         return TLoginResult::Refused;
@@ -83,7 +90,7 @@ TSecLogin::TSecLogin() : web::Form("SecLogin"), Fx("SecLogin", "Fx", kFxItems) {
 void TSecLogin::UniFormShow() {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
-    if (!m->Conn.Connected()) ConnectSessionDatabase(*m, IsRightToLeft());
+    // The account store works on the session connection, which the check opens when it runs.
     m->UserSecurity = std::make_shared<TUserSecurity>(&m->Conn);
     XUserName->SetText("");
     XPassword->SetText("");
@@ -94,9 +101,22 @@ void TSecLogin::UniFormShow() {
 void TSecLogin::btnOkClick() {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->UserSecurity) return;
+    // Repeated failures from this address or for this name make the next check wait.
+    const std::string address = m->Session().ClientAddress(), name = XUserName->Text();
+    if (auto wait = LoginThrottle().WaitFor(address, name); wait.count() > 0)
+        return ShowMsgOn(this, LoginWaitText(wait, IsRightToLeft()));
+    switch (ConnectSessionDatabase(*m, IsRightToLeft())) {
+        case TSessionDatabase::Open: break;
+        case TSessionDatabase::Busy: return ShowMsgOn(this, DataSourceBusyText(IsRightToLeft(), false));
+        case TSessionDatabase::Closed: return;  // the connection's own messages were shown
+    }
     TzSecUserInfo info = m->UserInfo;
     TzSecUsersFormPreviligesArray rights;
-    switch (Attempts.Try(*m->UserSecurity, XUserName->Text(), XPassword->Text(), info, rights)) {
+    const TLoginResult result = Attempts.Try(*m->UserSecurity, XUserName->Text(), XPassword->Text(), info, rights);
+    if (result != TLoginResult::LoggedIn) ReleaseAnonymousConnection(*m);
+    if (result == TLoginResult::Refused) LoginThrottle().Failed(address, name);
+    if (result == TLoginResult::LoggedIn) LoginThrottle().Succeeded(address, name);
+    switch (result) {
         case TLoginResult::Ignored:
             return;
         case TLoginResult::Refused:
@@ -108,11 +128,13 @@ void TSecLogin::btnOkClick() {
     }
     // Without a usable data source the login is refused and the session keeps its user.
     if (!InitAppDBType(m->DataFolder)) {
+        ReleaseAnonymousConnection(*m);
         ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
         return;
     }
     m->UserInfo = info;
     m->UserRightsArray = std::move(rights);
+    m->Session().SetSignedIn(true);  // the session keeps its connection and its longer time-out
     LoadSettingsFrom(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);
     SetModalResult(web::mrOk);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The login dialog's check of one OK click: typed texts holding an SQL word are ignored (no
-// attempt counted); otherwise the account store decides, and a success unpacks the user and
+// attempt counted) unless the word is a quote, which is a wrong login like any other;
+// otherwise the account store decides, and a success unpacks the user and
 // the user's rights (a user without stored rights gets every registered screen with all four
 // rights). Three refused attempts use the dialog up.
 #include <string>

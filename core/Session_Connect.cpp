@@ -21,7 +21,9 @@ public:
 
 }  // namespace
 
-bool ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft) {
+TSessionDatabase ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft) {
+    if (Module.Conn.Connected()) return TSessionDatabase::Open;
+    if (DescriptorsExhausted()) return TSessionDatabase::Busy;  // nothing can be read, nor made
     {
         // A new installation gets its embedded database before its first session connects;
         // sessions starting together make it once.
@@ -34,7 +36,19 @@ bool ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft) {
     if (!Module.DBConnector) Module.DBConnector = std::make_shared<TSessionConnector>(Module);
     Module.DBConnector->RightToLeft = RightToLeft;
     Module.DBConnector->DoConnectDB();
-    if (!Module.Conn.Connected()) return false;
+    if (!Module.Conn.Connected()) return Module.DBConnector->Busy ? TSessionDatabase::Busy : TSessionDatabase::Closed;
     Module.RunDBUpgrade();
-    return true;
+    return TSessionDatabase::Open;
+}
+
+void ReleaseAnonymousConnection(TUniMainModule& Module) {
+    if (Module.UserInfo.User_id == 0 && Module.Conn.Connected()) Module.Conn.Close();
+}
+
+std::string DataSourceBusyText(bool RightToLeft, bool Retrying) {
+    if (Retrying)
+        return RightToLeft ? "قاعدة البيانات مشغولة حالياً. ستعيد الصفحة المحاولة بعد ثوانٍ."
+                           : "The database is busy at the moment. The page tries again in a few seconds.";
+    return RightToLeft ? "قاعدة البيانات مشغولة حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ."
+                       : "The database is busy at the moment. Please try again in a few seconds.";
 }

@@ -2,13 +2,28 @@
 // Connecting a browser session to its database: a new installation without any data source
 // first gets the embedded default database; the session's connection controller (made once
 // and kept in the session module's DBConnector) opens the configured data source, or starts
-// the connection wizard when none is configured; an opened connection is then upgraded to the
-// program's schema version.
+// the connection wizard when none is configured or it cannot be opened; an opened connection
+// is then upgraded to the program's schema version.
+//
+// A page nobody has logged into holds no connection: it opens one only for what it reads (the
+// global settings, the login check) and lets it go again; a logged-in session keeps its own.
+#include <string>
+
 class TUniMainModule;
 
-// Whether the session connection is open afterwards. RightToLeft: the language of the
+enum class TSessionDatabase {
+    Open,    // the session connection is open
+    Busy,    // the data source is full at the moment: say so and try again later
+    Closed,  // not configured or cannot be opened (the wizard or its question was offered)
+};
+
+// Opens the session connection when it is not open. RightToLeft: the language of the
 // controller's own messages.
-bool ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft);
+TSessionDatabase ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft);
+// Closes the session connection while nobody is logged in.
+void ReleaseAnonymousConnection(TUniMainModule& Module);
+// What a page says while the data source is full; Retrying: the page tries again by itself.
+std::string DataSourceBusyText(bool RightToLeft, bool Retrying);
 
 // The screen key under which the connection wizard registers its opener.
 inline constexpr const char* kConnectionWizardKey = "Select_New_Connection";

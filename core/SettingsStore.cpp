@@ -253,12 +253,14 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
     }
 }
 
-void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log) {
+void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
+                    const std::function<bool(const TSettingRef&)>& Only) {
     TSettingsTable table(Conn, Log);
     if (!table.IsOpen()) return;
     TAppSetupDataRec values = Rec;
     for (auto& row : SettingRows()) {
         if (row.WriteKey == TSettingKey::None) continue;
+        if (Only && !Only(row.Field(const_cast<TAppSetupDataRec&>(Rec)))) continue;
         // The currency words are always written as the fixed Arabic forms.
         std::string text = row.Setting_id >= 115 && row.Setting_id <= 118
                                ? DefaultCurrencyNames[row.Setting_id - 115]

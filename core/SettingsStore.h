@@ -74,8 +74,10 @@ private:
 // session's logged-in user (0: nobody). A value that does not convert keeps the default and
 // leaves a trace-log line.
 void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
-// Writes every field that has a written row.
-void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
+// Writes every field that has a written row (with Only: the rows whose field it accepts; the
+// field is given as it lies in Rec).
+void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
+                    const std::function<bool(const TSettingRef&)>& Only = {});
 
 // The session operations: the running session's connection and SetupData; rows keyed to the
 // logged-in user use the session's UserInfo.User_id. Dept is not used (Dept_ID is always 0).

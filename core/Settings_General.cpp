@@ -1,8 +1,10 @@
 #include "core/Settings_General.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -321,28 +323,53 @@ void TSettingsGeneral::ShowLogo() {
     if (m) Images.LoadImagesNonTable(*img, LogoPath, m->AppFolder + "files/");
 }
 
-void TSettingsGeneral::StoreSettingsControls(TAppSetupDataRec& Setup) {
-    // The VAT percentage is checked first, so that a refusal changes nothing.
-    const std::string taxText = os::Trim(txtTaxpercentage->Text());
-    auto tax = db::Money::parse(taxText.empty() ? "0" : taxText);
-    if (!tax || *tax < db::Money() || *tax > db::Money::fromInt(100))
-        MsgAndAbort(LangText("نسبة الضريبة غير صحيحة", "Invalid tax percentage"), this);
+TSettingsGeneral::TTabs TSettingsGeneral::EditableTabs() const {
+    // The rights are asked again here: a tab shown at loading is not trusted by itself.
+    return {Pg__General->TabVisible() && CheckPermission("Settings_General", "Open"),
+            Pg_Vouches->TabVisible() && CheckPermission("Settings_Vouchers", "Open")};
+}
 
-    Setup.DefaultPrinter = cbDefaultPrinter->ItemIndex();
-    Setup.BarCodePrinter = cbBarCodePrinter->ItemIndex();
-    Setup.ReceiptPrinter = cbReceiptPrinter->ItemIndex();
-    Setup.ReceiptPrinter2 = cbReceiptPrinter2->ItemIndex();
-    Setup.UsetwoReceiptsprinters = chUsetwoReceiptsprinters->Checked();
-    Setup.PrintPreview = cbPrintPreview->Checked();
-    Setup.UseReceiptinInv = cbUseReceiptinInv->Checked();
-    Setup.UseReceiptinOrd = cbUseReceiptinOrder->Checked();
-    Setup.AutomaticInvoicePayment = AutomatecPayment->Checked();
-    Setup.ShowReceipprinteDialog = chShowReceipprinteDialog->Checked();
-    Setup.UseActionToolbar = ActionToolbar->Checked();
-    Setup.UseTransactionToolbar = TransActionToolbar->Checked();
-    Setup.DesktopBackground = DesktopBackground->Hint().Pick(false);
-    Setup.UnitFontInfo = UnitFontInfo->Hint().Pick(false);
-    Setup.StatusFontInfo = StatusFontInfo->Hint().Pick(false);
+std::vector<const void*> TSettingsGeneral::EditedFields(TAppSetupDataRec& Setup, TTabs Tabs) {
+    // Firm information (with the logo) is every user's; the desktop tab is never shown, so
+    // its values are only carried through.
+    std::vector<const void*> out = {&Setup.FirmInfo.FirmName, &Setup.FirmInfo.Address, &Setup.FirmInfo.Phone,
+                                    &Setup.FirmInfo.Fax, &Setup.LogoPath, &Setup.RestrictCheckInDate};
+    if (Tabs.General)
+        out.insert(out.end(), {&Setup.DefaultPrinter, &Setup.BarCodePrinter, &Setup.ReceiptPrinter,
+                               &Setup.ReceiptPrinter2, &Setup.UsetwoReceiptsprinters, &Setup.PrintPreview,
+                               &Setup.UseReceiptinInv, &Setup.UseReceiptinOrd, &Setup.AutomaticInvoicePayment,
+                               &Setup.ShowReceipprinteDialog, &Setup.Taxpercentage});
+    if (Tabs.Vouchers) {
+        for (auto& row : Setup.AdviseFooter)
+            for (auto& footer : row) out.push_back(&footer);
+        for (auto& n : Setup.Numbering) out.push_back(&n);
+    }
+    return out;
+}
+
+void TSettingsGeneral::StoreSettingsControls(TAppSetupDataRec& Setup) {
+    const TTabs tabs = EditableTabs();
+    std::optional<db::Money> tax;
+    if (tabs.General) {
+        // The VAT percentage is checked first, so that a refusal changes nothing.
+        const std::string taxText = os::Trim(txtTaxpercentage->Text());
+        tax = db::Money::parse(taxText.empty() ? "0" : taxText);
+        if (!tax || *tax < db::Money() || *tax > db::Money::fromInt(100))
+            MsgAndAbort(LangText("نسبة الضريبة غير صحيحة", "Invalid tax percentage"), this);
+    }
+    if (tabs.General) {
+        Setup.DefaultPrinter = cbDefaultPrinter->ItemIndex();
+        Setup.BarCodePrinter = cbBarCodePrinter->ItemIndex();
+        Setup.ReceiptPrinter = cbReceiptPrinter->ItemIndex();
+        Setup.ReceiptPrinter2 = cbReceiptPrinter2->ItemIndex();
+        Setup.UsetwoReceiptsprinters = chUsetwoReceiptsprinters->Checked();
+        Setup.PrintPreview = cbPrintPreview->Checked();
+        Setup.UseReceiptinInv = cbUseReceiptinInv->Checked();
+        Setup.UseReceiptinOrd = cbUseReceiptinOrder->Checked();
+        Setup.AutomaticInvoicePayment = AutomatecPayment->Checked();
+        Setup.ShowReceipprinteDialog = chShowReceipprinteDialog->Checked();
+        Setup.Taxpercentage = *tax;
+    }
     Setup.RestrictCheckInDate = true;
     const std::pair<web::Edit*, std::string*> firm[] = {{FirmName, &Setup.FirmInfo.FirmName},
                                                          {Address, &Setup.FirmInfo.Address},
@@ -350,24 +377,33 @@ void TSettingsGeneral::StoreSettingsControls(TAppSetupDataRec& Setup) {
                                                          {Fax, &Setup.FirmInfo.Fax}};
     for (const auto& [edit, field] : firm)
         if (!edit->Text().empty()) *field = edit->Text();  // an emptied edit keeps the stored value
-    for (int i = 0; i < 5; ++i) {
-        Setup.AdviseFooter[0][i] = CreditsFooter[i]->Text();
-        Setup.AdviseFooter[1][i] = DebitsFooter[i]->Text();
-    }
-    web::Edit* numbering[] = {Numbering1, Numbering2, Numbering3};
-    for (int i = 0; i < 3; ++i) {
-        Setup.Numbering[i] = SerialStart(numbering[i]->Text());
-        numbering[i]->SetText(std::to_string(Setup.Numbering[i]));
-    }
-    Setup.Taxpercentage = *tax;
     Setup.LogoPath = LogoPath;
+    if (tabs.Vouchers) {
+        for (int i = 0; i < 5; ++i) {
+            Setup.AdviseFooter[0][i] = CreditsFooter[i]->Text();
+            Setup.AdviseFooter[1][i] = DebitsFooter[i]->Text();
+        }
+        web::Edit* numbering[] = {Numbering1, Numbering2, Numbering3};
+        for (int i = 0; i < 3; ++i) {
+            Setup.Numbering[i] = SerialStart(numbering[i]->Text());
+            numbering[i]->SetText(std::to_string(Setup.Numbering[i]));
+        }
+    }
 }
 
 void TSettingsGeneral::btnOkClick() {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
+    const TTabs tabs = EditableTabs();
     StoreSettingsControls(m->SetupData);
-    SaveSettings(m->UserInfo.User_id, 0);
+    // Only the rows of the tabs the user may see are written: a value another user stored
+    // meanwhile for a tab this user does not see stays as it is.
+    const std::vector<const void*> fields = EditedFields(m->SetupData, tabs);
+    SaveSettingsTo(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog,
+                   [&](const TSettingRef& ref) {
+                       const void* field = std::visit([](auto* p) { return static_cast<const void*>(p); }, ref);
+                       return std::find(fields.begin(), fields.end(), field) != fields.end();
+                   });
     SetModalResult(web::mrOk);
 }
 

@@ -4,6 +4,7 @@
 // fills the controls from the session's settings record; OK writes them back and saves every
 // setting; Cancel leaves the record as it was. Its tabs follow the user's screen rights.
 #include <string>
+#include <vector>
 
 #include "complib/T60_Classes.h"
 #include "core/Form_Components.h"
@@ -51,14 +52,22 @@ public:
     std::string LogoPath;
 
     void LoadSettingsControls(const TAppSetupDataRec& Setup);
-    // Writes the controls into Setup; a VAT percentage that is no number from 0 to 100 is
-    // refused (message and abort) and leaves Setup untouched.
+    // Writes the controls of the tabs the user may see into Setup (the others keep Setup's
+    // values); a VAT percentage that is no number from 0 to 100 is refused (message and abort)
+    // and leaves Setup untouched.
     void StoreSettingsControls(TAppSetupDataRec& Setup);
     void btnOkClick();
     void LogoUploaded(const std::string& TempFile, const std::string& OriginalName);
     void SyncReceiptControls();
 
 private:
+    struct TTabs {
+        bool General = false, Vouchers = false;
+    };
+    // The right-bound tabs the user may edit, asked of the rights again.
+    TTabs EditableTabs() const;
+    // The fields of Setup the dialog writes for those tabs.
+    static std::vector<const void*> EditedFields(TAppSetupDataRec& Setup, TTabs Tabs);
     void ShowLogo();
 };
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,7 +123,7 @@ bool ServerProcess::Prepare(const fs::path& stagedApp, const std::string& engine
     std::string host = ConnParam(pg, "host"), port = ConnParam(pg, "port");
     pgServer_ = host.empty() ? "127.0.0.1" : host;
     if (!port.empty()) pgServer_ += ":" + port;
-    pgUser_ = ConnParam(pg, "user");
+    pgUser_ = pgLogin_.empty() ? ConnParam(pg, "user") : pgLogin_;
     static std::atomic<int> made{0};
     pgDatabase_ = "torvane_load_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
     InitLibraryPaths(folder_.string() + "/");
@@ -172,6 +173,10 @@ bool ServerProcess::Launch(std::string& error) {
         // The server ends with the generator, also when a time limit kills the generator.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (chdir(folder_.c_str()) != 0) _exit(127);
+        if (openFiles_ > 0) {
+            rlimit r{openFiles_, openFiles_};
+            if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(127);
+        }
         std::string exe = (folder_ / "TorvaneWeb").string();
         execl(exe.c_str(), exe.c_str(), (char*)nullptr);
         _exit(127);

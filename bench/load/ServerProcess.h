@@ -36,7 +36,15 @@ public:
     // and the receipt printed from the bill.
     bool SeedRoom(int tables, int items, std::string& error);
     int Port() const { return port_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+    // Before Prepare: the server engine's database is made by and used with this login instead
+    // of the one in TORVANE_TEST_PG (a role of the test's own, with a connection limit).
+    void UsePgLogin(const std::string& user) { pgLogin_ = user; }
+    // Before Launch: the server starts with this limit of open files, soft and hard (0: the
+    // generator's own).
+    void SetOpenFilesLimit(unsigned long limit) { openFiles_ = limit; }
     long ResidentKb() const;
+    int Pid() const { return pid_; }
     bool Alive() const;
     // Ends the server (SIGTERM, then SIGKILL), drops the run's database, removes the copy.
     void Stop();
@@ -46,7 +54,8 @@ private:
     void WriteConnection() const;
 
     std::filesystem::path folder_;
-    std::string pgServer_, pgUser_, pgDatabase_;
+    std::string pgServer_, pgUser_, pgDatabase_, pgLogin_;
+    unsigned long openFiles_ = 0;
     bool ownsDatabase_ = false;
     pid_t pid_ = -1;
     int port_ = 0;

@@ -99,7 +99,7 @@ bool Control::EffectivelyEnabled() const {
 
 bool Control::EffectivelyVisible() const {
     for (const Control* c = this; c; c = c->parent_)
-        if (!c->visible_) return false;
+        if (!c->ShownItself()) return false;
     return true;
 }
 

@@ -124,6 +124,7 @@ public:
     void SetEnabled(bool v) { Set(enabled_, v); }
     // Enabled here and in every container above (a disabled panel disables its contents).
     bool EffectivelyEnabled() const;
+    // Shown here and in every container above, a hidden tab's sheet counting as hidden.
     bool EffectivelyVisible() const;
 
     const BiText& Hint() const { return hint_; }
@@ -165,6 +166,8 @@ public:
     virtual ComponentOwner* AsOwner() { return nullptr; }
 
 protected:
+    // Whether this control itself is shown (a tab sheet also needs its tab).
+    virtual bool ShownItself() const { return visible_; }
     // Takes the control out of the browser (one destroy command for the whole subtree) and
     // out of pending updates. Forms and frames call it first in their destructors.
     void Detach();

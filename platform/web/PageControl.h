@@ -39,6 +39,7 @@ public:
     void SetTabVisible(bool v);
 
 protected:
+    bool ShownItself() const override { return Visible() && tabVisible_; }
     void WriteProps(json& p) const override;
 
 private:

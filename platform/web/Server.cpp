@@ -171,7 +171,9 @@ struct Server::Impl {
                 sessions.End(previous);
             res.set_header("Set-Cookie", "tv_" + previous + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
         }
-        auto s = sessions.Create(req.remote_addr);
+        SessionManager::Refusal refusal;
+        auto s = sessions.Create(req.remote_addr, refusal);
+        if (!s) return SendJson(res, {{"refused", SessionManager::RefusalText(refusal)}}, 503);
         json reply = {{"session", s->Handle()}, {"token", s->Token()}};
         res.set_header("Set-Cookie", "tv_" + s->Handle() + "=" + s->Secret() + "; Path=/; HttpOnly; SameSite=Strict");
         SendJson(res, reply);
@@ -190,6 +192,19 @@ struct Server::Impl {
             return;
         }
         SendJson(res, s->PostEvent(std::move(event)));
+    }
+
+    // The page was closed for good (the browser's beacon): the session ends, but only for a
+    // request with the session's own cookie and token (both in the body: a beacon sends no
+    // headers of its own).
+    void EndPage(const httplib::Request& req, httplib::Response& res) {
+        json body;
+        if (!ParseBody(req, res, body)) return;
+        auto text = [&](const char* key) { return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : ""; };
+        const std::string handle = text("session"), token = text("token");
+        if (handle.size() > 32 || !sessions.EndOnRequest(handle, CookieValue(req, "tv_" + handle), token))
+            return SendJson(res, {{"error", "forbidden"}}, 403);
+        SendJson(res, {{"ended", true}});
     }
 
     void Answer(const httplib::Request& req, httplib::Response& res) {
@@ -290,6 +305,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
     http.Post("/api/pending", [d](const httplib::Request& q, httplib::Response& r) { d->Pending(q, r); });
     http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
+    http.Post("/api/end", [d](const httplib::Request& q, httplib::Response& r) { d->EndPage(q, r); });
     http.Post("/api/upload", [d](const httplib::Request& q, httplib::Response& r) { d->Upload(q, r); });
     http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
     http.Get(".*", [d](const httplib::Request& q, httplib::Response& r) { d->File(q, r); });

@@ -119,6 +119,10 @@ Session::~Session() {
     for (Form* f : all) delete f;
 }
 
+bool Session::Owns(const std::string& secret, const std::string& token) const {
+    return SecretsMatch(secret, secret_) && SecretsMatch(token, token_);
+}
+
 void Session::SetRightToLeft(bool rtl) {
     if (rtl_ == rtl) return;
     rtl_ = rtl;
@@ -476,11 +480,31 @@ void Session::ApplyValues(const json& values) {
         }
         for (Form* f : windows_) {
             if (Control* c = f->FindById(id)) {
-                if (c->EffectivelyEnabled()) c->ApplyValue(it.value());
+                if (AcceptsInput(*c)) c->ApplyValue(it.value());
+                else Refuse(*c, "value");
                 break;
             }
         }
     }
+}
+
+bool Session::AcceptsInput(const Control& c) const {
+    Form* f = c.OwnerForm();
+    auto at = std::find(windows_.begin(), windows_.end(), f);
+    if (at == windows_.end()) return false;
+    // A modal window blocks every window beneath it.
+    for (auto above = at + 1; above != windows_.end(); ++above)
+        if ((*above)->Modal()) return false;
+    return c.EffectivelyVisible() && c.EffectivelyEnabled();
+}
+
+void Session::Refuse(Control& c, const std::string& what) {
+    if (refused_.size() < 4096 && refused_.insert(c.Id()).second) {
+        const Form* f = c.OwnerForm();
+        LogError("Refused " + what + " for " + (f ? f->Name() + "." : std::string()) + c.Name() +
+                 ": the control is hidden, disabled or covered (session " + handle_ + ")");
+    }
+    c.Changed();  // the browser shows the control as the server has it
 }
 
 void Session::SetViewport(int w, int h) {
@@ -516,11 +540,9 @@ void Session::Dispatch(const EventRequest& e) {
     }
     Form* f = WindowById(e.form);
     if (!f) return;  // a window closed meanwhile
-    // A modal window blocks everything beneath it.
-    for (auto it = std::find(windows_.begin(), windows_.end(), f) + 1; it != windows_.end(); ++it)
-        if ((*it)->Modal()) return;
     Control* target = e.control ? f->FindById(e.control) : f;
     if (!target) return;
+    if (!AcceptsInput(*target)) return Refuse(*target, e.type);
     if (e.type == "key") {
         KeyEvent k;
         k.key = e.args.value("key", std::string());
@@ -529,12 +551,12 @@ void Session::Dispatch(const EventRequest& e) {
         k.shift = e.args.value("shift", false);
         k.alt = e.args.value("alt", false);
         if (f->KeyPreview() && f->OnKeyDown) KeyHandler(f->OnKeyDown)(*f, k);
-        if (!k.handled && target != f && target->OnKeyDown && target->EffectivelyEnabled())
+        // The preview may have hidden, disabled or covered the target meanwhile.
+        if (!k.handled && target != f && target->OnKeyDown && AcceptsInput(*target))
             KeyHandler(target->OnKeyDown)(*target, k);
         if (!k.handled) f->DefaultKey(target, k);
         return;
     }
-    if (target != f && (!target->EffectivelyEnabled() || !target->EffectivelyVisible())) return;
     target->Dispatch(e.type, e.args);
 }
 

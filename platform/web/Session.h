@@ -11,6 +11,7 @@
 #include <optional>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/os/Prompt.h"
 #include "platform/web/Form.h"
@@ -51,6 +52,12 @@ public:
     const std::string& Token() const { return token_; }
     const std::string& ClientAddress() const { return clientAddress_; }
     SessionManager& Manager() const { return manager_; }
+    // Whether someone logged in (the application says so). A session nobody logged into is
+    // anonymous: it times out sooner and counts against its client address's cap.
+    bool SignedIn() const { return signedIn_; }
+    void SetSignedIn(bool v) { signedIn_ = v; }
+    // Whether a request carries this session's own cookie secret and token.
+    bool Owns(const std::string& secret, const std::string& token) const;
 
     // Language of the session: true = Arabic (right to left). Forms made afterwards follow it.
     bool RightToLeft() const { return rtl_; }
@@ -121,9 +128,14 @@ public:
     // commands before it; {"running": true} when the event goes on without one; {"running":
     // false} when no event runs; {"reload": true} when the session ended.
     json WaitPending(std::chrono::milliseconds wait);
-    // Applies values the browser reports ({"id": value}) to the open windows' controls; a
-    // disabled control keeps its value. Runs on the event's thread.
+    // Applies values the browser reports ({"id": value}) to the open windows' controls. A
+    // value for a control the user cannot reach (see AcceptsInput) is dropped and the control
+    // keeps its value. Runs on the event's thread.
     void ApplyValues(const json& values);
+    // Whether the user can reach the control: it is visible (itself, every container above, the
+    // tab its sheet stands on) and enabled (with its containers), and its window is open and
+    // not covered by a modal window. Values and events for any other control are dropped.
+    bool AcceptsInput(const Control& c) const;
     json Answer(int64_t prompt, int answer, const json& values);
     std::optional<json> PendingPrompt() const;
     // Ends the session (time-out, server stop): a waiting question answers No; the forms,
@@ -161,6 +173,9 @@ private:
     void StartNow(int viewportWidth, int viewportHeight);  // under mu_: the question and the commands before it
     void Cleanup();
     void Touch();
+    // Drops input for a control the user cannot reach: logged once per control, and the
+    // browser gets the control's state back.
+    void Refuse(Control& c, const std::string& what);
     static json Reload();
 
     SessionManager& manager_;
@@ -185,9 +200,11 @@ private:
     std::map<int64_t, PendingDialog> dialogs_;
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
+    std::atomic<bool> signedIn_{false};
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
+    std::unordered_set<uint64_t> refused_;  // controls whose refused input was logged
 
     // Event state, under mu_.
     mutable std::mutex mu_;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <sys/random.h>
 
+#include "platform/web/ErrorLog.h"
+
 namespace web {
 
 std::string RandomHex(size_t bytes) {
@@ -24,6 +26,13 @@ std::string RandomHex(size_t bytes) {
         out += hex[c & 15];
     }
     return out;
+}
+
+bool SecretsMatch(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= (unsigned char)(a[i] ^ b[i]);
+    return diff == 0;
 }
 
 SessionManager::SessionManager(SessionOptions options) : options_(std::move(options)) {
@@ -54,13 +63,45 @@ void SessionManager::SweepStaleCache() {
 }
 
 std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress) {
+    Refusal refusal;
+    return Create(clientAddress, refusal);
+}
+
+std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress, Refusal& refusal) {
     std::lock_guard<std::shared_mutex> lock(mu_);
+    refusal = Refusal::None;
+    if (sessions_.size() >= options_.maxSessions) refusal = Refusal::ServerFull;
+    size_t sameAddress = 0;
+    for (const auto& [h, s] : sessions_)
+        if (!s->SignedIn() && s->ClientAddress() == clientAddress) ++sameAddress;
+    if (refusal == Refusal::None && sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
+    if (refusal != Refusal::None) {
+        LogError(std::string("Refused a new session for ") + clientAddress + ": " +
+                 (refusal == Refusal::ServerFull ? "the server holds " + std::to_string(sessions_.size()) + " sessions"
+                                                 : std::to_string(sameAddress) + " pages of that address are open"));
+        return nullptr;
+    }
     std::string handle;
     do handle = RandomHex(8);
     while (sessions_.count(handle));
     auto s = std::make_shared<Session>(*this, handle, clientAddress);
     sessions_[handle] = s;
     return s;
+}
+
+json SessionManager::RefusalText(Refusal refusal) {
+    if (refusal == Refusal::AddressFull)
+        return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
+                {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};
+    return {{"en", "The server has as many users as it can hold. Please try again in a few minutes."},
+            {"ar", "الخادم ممتلئ بالمستخدمين حالياً. يرجى المحاولة مرة أخرى بعد دقائق."}};
+}
+
+bool SessionManager::EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token) {
+    auto s = Find(handle);
+    if (!s || !s->Owns(secret, token)) return false;
+    End(handle);
+    return true;
 }
 
 std::shared_ptr<Session> SessionManager::Find(const std::string& handle) const {
@@ -102,7 +143,9 @@ void SessionManager::SweepIdle() {
         std::lock_guard<std::shared_mutex> lock(mu_);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
             auto& s = it->second;
-            auto limit = s->Started() ? options_.idleTimeout : std::min(options_.idleTimeout, options_.unstartedTimeout);
+            auto limit = !s->Started()   ? std::min(options_.idleTimeout, options_.unstartedTimeout)
+                         : !s->SignedIn() ? std::min(options_.idleTimeout, options_.anonymousTimeout)
+                                          : options_.idleTimeout;
             if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > limit)) {
                 gone.push_back(s);
                 it = sessions_.erase(it);

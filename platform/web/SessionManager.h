@@ -21,6 +21,11 @@ struct SessionOptions {
     // A session whose page never sent its start event goes sooner (a page that failed to
     // load, or someone making sessions in bulk).
     std::chrono::milliseconds unstartedTimeout = std::chrono::minutes(1);
+    // A session nobody logged into goes after this much idle time.
+    std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
+    // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
+    size_t maxAnonymousPerAddress = 100;
+    size_t maxSessions = 1000;
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";
@@ -41,7 +46,15 @@ public:
     void SetEndHook(SessionHook hook) { onEnd_ = std::move(hook); }
     void SetStopHandler(std::function<void()> h) { onStop_ = std::move(h); }
 
+    // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
+    enum class Refusal { None, AddressFull, ServerFull };
+    std::shared_ptr<Session> Create(const std::string& clientAddress, Refusal& refusal);
+    // The text a refused browser shows, in both languages ({"en": ..., "ar": ...}).
+    static json RefusalText(Refusal refusal);
+    // Ends a session at its browser's request (the page closed for good): only with the
+    // session's own cookie secret and token. False when they do not match or it is gone.
+    bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);
     std::shared_ptr<Session> Find(const std::string& handle) const;
     size_t Count() const;
     void End(const std::string& handle);
@@ -72,5 +85,7 @@ private:
 
 // Random bytes from the kernel, as lower-case hex.
 std::string RandomHex(size_t bytes);
+// Compares two secrets in constant time; an empty one matches nothing.
+bool SecretsMatch(const std::string& a, const std::string& b);
 
 }  // namespace web

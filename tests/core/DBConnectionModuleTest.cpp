@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <random>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,15 @@ protected:
         fs::create_directories(dataFolder);
     }
     std::string DatabaseIni() { return dataFolder + "Database.ini"; }
+    // The embedded database "Shop", made and configured as the data source.
+    void ConfigureShop(FakeHost& h) {
+        TKRZAdoConnection maker(h);
+        auto s = EmbeddedShop();
+        ASSERT_TRUE(maker.CreateNewAccessDatabase(s));
+        // A section without an Engine key is an embedded connection.
+        os::IniWriteString(DatabaseIni(), "Shop", "DataPath", dataFolder);
+        WriteIniValue("Connection", "DataSource", "Shop");
+    }
     // A new embedded database "Shop" in the data folder, made by the controller itself.
     TMMConnectionSettings EmbeddedShop() {
         TMMConnectionSettings s(dataFolder);
@@ -117,12 +128,7 @@ TEST_F(ConnectionModule, AFailedEmbeddedCreationLeavesNoFileBehind) {
 
 TEST_F(ConnectionModule, ConnectsToTheConfiguredEmbeddedDatabaseAndRemembersIt) {
     FakeHost h(dataFolder);
-    TKRZAdoConnection maker(h);
-    auto s = EmbeddedShop();
-    ASSERT_TRUE(maker.CreateNewAccessDatabase(s));
-    // A section without an Engine key is an embedded connection.
-    os::IniWriteString(DatabaseIni(), "Shop", "DataPath", dataFolder);
-    WriteIniValue("Connection", "DataSource", "Shop");
+    ConfigureShop(h);
 
     TKRZAdoConnection c(h);
     ASSERT_TRUE(c.DoConnectDB());
@@ -169,6 +175,39 @@ TEST_F(ConnectionModule, AFailedOpenShowsTheErrorAndAsksForANewConnection) {
     c.DoConnectDB();
     EXPECT_EQ(arabic.messages.at(0), "خطأ فى الإتصال بقاعدة البيانات.");
     EXPECT_FALSE(InitAppDBType(dataFolder + "elsewhere/"));  // no readable data source: refused
+}
+
+// A database that cannot be opened only because the process has no descriptor left is busy,
+// not broken: no error box, no question about a new connection; it opens once one is free.
+TEST_F(ConnectionModule, OutOfDescriptorsIsBusyAndOffersNoNewConnection) {
+    FakeHost h(dataFolder);
+    ConfigureShop(h);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::vector<int> filled;
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) filled.push_back(fd);
+    FakeHost full(dataFolder);
+    TKRZAdoConnection c(full);
+    const bool opened = c.DoConnectDB();
+    for (int fd : filled) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(c.Busy);
+    EXPECT_TRUE(full.messages.empty());
+    EXPECT_TRUE(full.questions.empty());
+    EXPECT_EQ(full.wizards, 0);
+    EXPECT_TRUE(c.DoConnectDB());
+    EXPECT_FALSE(c.Busy);
+    for (const char* text : {"FATAL:  sorry, too many clients already", "too many connections for role \"x\"",
+                             "could not create socket: Too many open files"})
+        EXPECT_TRUE(DataSourceMomentarilyFull(text)) << text;
+    EXPECT_FALSE(DataSourceMomentarilyFull("database \"gone\" does not exist"));
+    EXPECT_FALSE(DataSourceMomentarilyFull("unable to open database file"));  // with descriptors to spare
 }
 
 TEST(ServerConnectionParams, SplitsHostAndPortAndLeavesCredentialsToTheServerWhenAsked) {

@@ -9,6 +9,8 @@
 #include "core/Screen_Openers.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
+#include "core/Sec_Login_Throttle.h"
+#include "platform/db/Connection.h"
 #include "tests/core/Core_TestSession.h"
 #include "tests/support/HostileTexts.h"
 
@@ -36,14 +38,13 @@ protected:
         h->Type(*f.XPassword, password);
         h->Click(*f.btnOk);
     }
+    // Read on a connection of its own: a page nobody logged into holds none.
     std::string UsersTable() {
         std::string all;
-        h->Run([&] {
-            auto rs = Module(*h).Conn.Connection()->query(
-                "SELECT User_id, User_name, User_pass FROM secUsers ORDER BY User_id");
-            for (auto& row : rs.rows)
-                for (auto& v : row) all += v.toString() + "|";
-        });
+        auto conn = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
+        auto rs = conn->query("SELECT User_id, User_name, User_pass FROM secUsers ORDER BY User_id");
+        for (auto& row : rs.rows)
+            for (auto& v : row) all += v.toString() + "|";
         return all;
     }
     std::unique_ptr<web::Harness> h;
@@ -60,6 +61,9 @@ TEST_F(HostileText, LoginFieldsRefuseEveryTextAndChangeNothing) {
                 EXPECT_EQ(m, "Incorrect user name or password.") << hostile::Label(text);
             EXPECT_EQ(Module(*h).UserInfo.User_id, 0) << hostile::Label(text);
             h->Click(*login.btnCancel);
+            // Each text is tried as if after a quiet while: the delay after repeated failures
+            // is not what is looked at here.
+            LoginThrottle().Succeeded(h->GetSession().ClientAddress(), name);
         }
     }
     EXPECT_EQ(UsersTable(), before);

@@ -9,6 +9,7 @@
 #include "core/Screen_Openers.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
+#include "core/Sec_Login_Throttle.h"
 #include "platform/os/IniFile.h"
 #include "tests/core/Core_TestSession.h"
 
@@ -22,6 +23,7 @@ protected:
         ProgramFolderTest::SetUp();
         std::filesystem::create_directories(dir / "files");
         RegisterSystemScreens();
+        LoginThrottle().Succeeded("127.0.0.1", "admin");  // failures of an earlier test do not count here
         web::RegisterFrameClass(kFloorPlanFrameClass,
                                 [](web::Control* p) -> web::Frame* { return new LockRecordingPlan(p); });
     }
@@ -54,16 +56,27 @@ protected:
     }
 };
 
-TEST_F(MainFormTest, FirstShowConnectsAndShowsTheFirm) {
+// The first show makes the database and reads the firm from it, but a page nobody logged into
+// holds no connection afterwards; the login check opens it and a logged-in session keeps it.
+TEST_F(MainFormTest, FirstShowReadsTheFirmAndHoldsNoConnection) {
     auto h = Start();
     TMainForm& f = Main(*h);
-    EXPECT_TRUE(Module(*h).Conn.Connected());
+    EXPECT_FALSE(Module(*h).Conn.Connected());
     EXPECT_TRUE(std::filesystem::exists(dir / "files" / "Torvane.db"));
     EXPECT_EQ(f.xFirmName->Caption().en, "إسم المنشأة");
     EXPECT_EQ(f.xFirmName2->Caption().en, "Firm name :إسم المنشأة");
     EXPECT_EQ(f.Adress->Caption().en, "Adress :العنوان");
     EXPECT_FALSE(f.PF1->Visible());
     EXPECT_EQ(f.UniSpeedButton1->Caption().Pick(false), "عربى");
+
+    TSecLogin& login = Login(*h);
+    EXPECT_FALSE(Module(*h).Conn.Connected());
+    TryLogin(*h, login, "admin", "wrong");
+    EXPECT_FALSE(Module(*h).Conn.Connected());
+    EXPECT_FALSE(h->GetSession().SignedIn());
+    TryLogin(*h, login, "admin", "admin");
+    EXPECT_TRUE(Module(*h).Conn.Connected());
+    EXPECT_TRUE(h->GetSession().SignedIn());
 }
 
 TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
@@ -74,9 +87,12 @@ TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
     ASSERT_TRUE(login.Showing());
     TryLogin(*h, login, "admin", "wrong");
     EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect user name or password."});
-    TryLogin(*h, login, "admin'--", "admin");  // an SQL word: ignored, nothing shown, not counted
+    TryLogin(*h, login, "admin", "no-update");  // an SQL word: ignored, nothing shown, not counted
     EXPECT_TRUE(h->Messages().empty());
     EXPECT_EQ(login.Attempts.Remaining, 2);
+    TryLogin(*h, login, "admin'--", "admin");  // with a quote: a wrong login like any other
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect user name or password."});
+    EXPECT_EQ(login.Attempts.Remaining, 1);
     TryLogin(*h, login, "ADMIN", "admin");
     EXPECT_FALSE(login.Showing());
     EXPECT_TRUE(main.PF1->Visible());
@@ -91,6 +107,26 @@ TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
     EXPECT_FALSE(login.Showing());
     EXPECT_EQ(m.UserInfo.User_id, 2);
     EXPECT_EQ(main.xLogedin->Caption().en, "");
+}
+
+// After the dialog's attempts are used up, further failures make the next check wait: while
+// the delay runs even the right password is refused unseen, without using an attempt.
+TEST_F(MainFormTest, RepeatedFailuresMakeTheNextCheckWait) {
+    auto h = Start("10.0.0.77");
+    TSecLogin& login = Login(*h);
+    for (int i = 0; i < 3; ++i) TryLogin(*h, login, "admin", "nope");
+    EXPECT_FALSE(login.Showing());
+    Login(*h);
+    TryLogin(*h, login, "admin", "nope");
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect user name or password."});
+    TryLogin(*h, login, "admin", "admin");
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Too many failed logins. Please wait 1 seconds and try again."});
+    EXPECT_EQ(login.Attempts.Remaining, 2);
+    EXPECT_EQ(Module(*h).UserInfo.User_id, 0);
+    EXPECT_FALSE(Module(*h).Conn.Connected());
+    // At another machine the name still waits a little; another name does not.
+    EXPECT_GT(LoginThrottle().WaitFor("10.0.0.78", "admin"), std::chrono::milliseconds(0));  // the name waits
+    EXPECT_EQ(LoginThrottle().WaitFor("10.0.0.78", "sara"), std::chrono::milliseconds(0));
 }
 
 TEST_F(MainFormTest, CancelledLoginLeavesTheToolbarHidden) {

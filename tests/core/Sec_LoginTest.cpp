@@ -27,10 +27,11 @@ TEST_P(SecLoginTest, AttemptsSqlWordsAndTheLoadedUser) {
         {"Sara", "wrong", TLoginResult::Refused, 2},
         {"Trend", "x", TLoginResult::Ignored, 2},          // "end" inside a word
         {"Sara", "p@ss", TLoginResult::Ignored, 2},        // "@" in the password
-        {"O''Neil", "", TLoginResult::Ignored, 2},         // two apostrophes
-        {"sara", "UPDATE", TLoginResult::Ignored, 2},
-        {"Cashiers", "", TLoginResult::Refused, 1},        // a group
-        {"Sara", "Pa55", TLoginResult::LoggedIn, 1},
+        {"O''Neil", "", TLoginResult::Refused, 1},         // two apostrophes: a wrong login like any other
+        {"Sara", "it''s", TLoginResult::Refused, 0},
+        {"sara", "UPDATE", TLoginResult::Ignored, 0},
+        {"Cashiers", "", TLoginResult::Refused, -1},       // a group
+        {"Sara", "Pa55", TLoginResult::LoggedIn, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Try(c.name, c.password), c.result) << c.name << " / " << c.password;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <variant>
 #include <regex>
 
 #include "core/MainModule.h"
@@ -155,6 +158,78 @@ TEST_P(GeneralSettingsTest, AnUploadedLogoIsStoredAndTakenOnlyWithOk) {
     const std::string logo = f.LogoPath;  // the dialog is freed when it closes
     harness.Click(*f.btnOk);
     EXPECT_EQ(Stored().LogoPath, logo);
+}
+
+// Every stored setting of the session's user, by row, as text.
+std::map<int, std::string> SettingTexts(TAppSetupDataRec& rec) {
+    std::map<int, std::string> out;
+    for (auto& row : SettingRows()) out[row.Setting_id] = SettingValueText(row.Field(rec));
+    return out;
+}
+
+int RowOf(TAppSetupDataRec& rec, const void* field) {
+    for (auto& row : SettingRows())
+        if (std::visit([](auto* p) { return static_cast<const void*>(p); }, row.Field(rec)) == field) return row.Setting_id;
+    return -1;
+}
+
+// A user without the settings rights sees only the firm tab. Values the browser sends for every
+// control of the hidden tabs, and clicks on their buttons, change no setting; and the save
+// writes only what the user sees, so a VAT percentage another user stored meanwhile stays.
+TEST_P(GeneralSettingsTest, HiddenTabsTakeNothingFromTheBrowser) {
+    module->UserRightsArray = {{"Settings_Vouchers", "", "", false, true, true, true},
+                               {"Settings_General", "", "", false, true, true, true}};
+    auto& f = Open();
+    int sent = 0;
+    std::function<void(web::Control&)> send = [&](web::Control& c) {
+        if (auto* e = dynamic_cast<web::Edit*>(&c)) harness.SetValue(*e, "77");
+        else if (auto* b = dynamic_cast<web::CheckBox*>(&c)) harness.SetValue(*b, !b->Checked());
+        else if (auto* l = dynamic_cast<web::ItemList*>(&c)) harness.SetValue(*l, 0);
+        else if (auto* b = dynamic_cast<web::Button*>(&c)) harness.Click(*b);
+        else {
+            for (web::Control* child : c.Children()) send(*child);
+            return;
+        }
+        ++sent;
+    };
+    for (web::TabSheet* tab : {f.Pg_Vouches, f.Pg__General, f.Pg_Desktop}) {
+        ASSERT_FALSE(tab->TabVisible()) << tab->Name();
+        send(*tab);
+    }
+    EXPECT_GT(sent, 30);
+    TAppSetupDataRec other = Stored();
+    other.Taxpercentage = db::Money::fromInt(9);
+    SaveSettingsTo(&Session(), other, 2, 2, {});
+    TAppSetupDataRec expected = Stored();
+    harness.Type(*f.Phone, "555 0101");  // what the user sees is taken
+    harness.Click(*f.btnOk);
+    EXPECT_EQ(harness.Window<TSettingsGeneral>(), nullptr);
+
+    TAppSetupDataRec stored = Stored();
+    EXPECT_EQ(stored.FirmInfo.Phone, "555 0101");
+    auto now = SettingTexts(stored), before = SettingTexts(expected);
+    now.erase(RowOf(stored, &stored.FirmInfo.Phone));
+    before.erase(RowOf(stored, &stored.FirmInfo.Phone));
+    for (auto& [id, text] : before) EXPECT_EQ(now[id], text) << "setting " << id;
+    EXPECT_EQ(stored.Taxpercentage, db::Money::fromInt(9));
+}
+
+// The rights are asked again when OK saves: a tab shown while the user had the right is not
+// written once the right is gone.
+TEST_P(GeneralSettingsTest, TheRightsAreCheckedAgainAtSaveTime) {
+    auto& f = Open();
+    ASSERT_TRUE(f.Pg_Vouches->TabVisible());
+    ASSERT_TRUE(f.Pg__General->TabVisible());
+    harness.Type(*f.txtTaxpercentage, "15");
+    harness.Type(*f.CreditsFooter[0], "Thanks");
+    harness.Type(*f.Address, "Souq street 4");
+    module->UserRightsArray = {{"Settings_Vouchers", "", "", false, true, true, true},
+                               {"Settings_General", "", "", false, true, true, true}};
+    harness.Click(*f.btnOk);
+    const TAppSetupDataRec s = Stored();
+    EXPECT_EQ(s.Taxpercentage, db::Money());
+    EXPECT_EQ(s.AdviseFooter[0][0], "");
+    EXPECT_EQ(s.FirmInfo.Address, "Souq street 4");
 }
 
 TORVANE_BOTH_ENGINES(GeneralSettingsTest);

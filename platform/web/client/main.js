@@ -12,7 +12,7 @@ import './kinds/grid.js';
 import './kinds/tree.js';
 import './kinds/upload.js';
 import './kinds/bilabel.js';
-import { app, request, sendEvent, wants, reloadPage } from './runtime.js';
+import { app, request, sendEvent, wants, reloadPage, endSessionOnClose } from './runtime.js';
 import { buildControl, insertChild, applyProps, destroyControl } from './controls.js';
 import { layoutAll } from './layout.js';
 import { showBox } from './dialogs.js';
@@ -192,6 +192,10 @@ window.addEventListener('resize', () => {
 async function start() {
   const d = document.documentElement;
   await request('/api/start', { previous: sessionStorage.getItem('tv_session') || '' }, (reply) => {
+    if (reply.refused) {
+      app.runCommands([{ cmd: 'message', kind: 'error', title: 'Torvane', text: `${reply.refused.en}\n${reply.refused.ar}` }]);
+      return;
+    }
     app.session = reply.session;
     app.token = reply.token;
     sessionStorage.setItem('tv_session', reply.session);
@@ -199,4 +203,5 @@ async function start() {
   if (app.session) sendEvent(null, 'start', { width: d.clientWidth, height: d.clientHeight });
 }
 
+endSessionOnClose();
 start();

@@ -98,6 +98,14 @@ export async function postRetrying(path, body) {
     try {
       const res = await post(path, body);
       if (res.status === 403) return { reload: true };
+      if (res.status === 429 || res.status === 503) {
+        // A new page the server refuses (too many pages open): the reply says why.
+        const body = await res.json().catch(() => null);
+        if (body && body.refused) {
+          connBox().hidden = true;
+          return body;
+        }
+      }
       if (res.ok || res.status === 400) {
         connBox().hidden = true;
         return await res.json();
@@ -164,5 +172,16 @@ export async function request(path, body, first) {
 
 export function reloadPage() {
   app.stopped = true;
+  app.reloading = true;  // the page comes back: its session is not ended on the way out
   window.location.reload();
+}
+
+// The page is closed for good (not reloaded, not kept for the back button): the session ends
+// at once instead of waiting for its time-out. A beacon sends no headers of its own, so the
+// token travels in the body; the cookie goes along as with every request.
+export function endSessionOnClose() {
+  window.addEventListener('pagehide', (e) => {
+    if (e.persisted || app.reloading || !app.session) return;
+    navigator.sendBeacon('/api/end', JSON.stringify({ session: app.session, token: app.token }));
+  });
 }

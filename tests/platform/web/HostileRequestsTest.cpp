@@ -93,6 +93,7 @@ protected:
         o.appDir = app;
         o.sessions.cacheRoot = dir.path() / "cache";
         o.sessions.sweepInterval = std::chrono::milliseconds(0);
+        o.sessions.maxAnonymousPerAddress = 1000;  // the burst's browsers all come from the loopback address
         server = std::make_unique<Server>(o);
         server->Sessions().SetStartHook([](Session& s) { s.GetForm<EchoPage>().Show(); });
         port = server->Bind();

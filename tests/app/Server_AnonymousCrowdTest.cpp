@@ -1,0 +1,108 @@
+// A crowd of pages nobody logs into costs the server no database connection: the staged
+// TorvaneWeb, started with a small limit of open files (SQLite) or on a login whose
+// connections the database server caps (PostgreSQL), holds more such pages than the limit
+// and still lets a waiter log in, bill a table and print its receipt. While the database
+// server is full, a new page says so and tries again instead of offering a new connection.
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "complib/T11_Globals.h"
+#include "complib/T11_Ini.h"
+#include "tests/app/ServerRoadFixture.h"
+
+namespace {
+
+using serverroad::ServerRoadTest;
+
+class AnonymousCrowd : public ServerRoadTest {
+protected:
+    // Starts the server with caps high enough for the crowd (it all comes from one address).
+    void Launch(load::ServerProcess& server, unsigned long openFiles = 0) {
+        std::string error;
+        ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+        InitLibraryPaths(server.Folder().string() + "/");
+        WriteIniValue("Sessions", "MaxAnonymousPerAddress", 1000);
+        server.SetOpenFilesLimit(openFiles);
+        ASSERT_TRUE(server.Launch(error)) << error;
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+        ASSERT_TRUE(server.SeedRoom(2, serverroad::kItems, error)) << error;
+    }
+    // Pages that load the main form and are left at the login; each closes its own socket.
+    static void OpenPages(load::ServerProcess& server, int pages) {
+        for (int i = 0; i < pages; ++i) {
+            load::Waiter page(server.Port());
+            load::StepResult r = page.Start();
+            ASSERT_TRUE(r.ok) << "page " << i << ": " << r.failure;
+            ASSERT_TRUE(r.messages.empty()) << "page " << i << ": " << r.messages.front();
+        }
+    }
+    static void WaiterBillsAndPrints(load::ServerProcess& server) {
+        load::Waiter w(server.Port());
+        load::StepResult r = w.Start();
+        if (r.ok) r = w.Login("admin", "admin");
+        if (r.ok) r = load::WalkRoad(w, 1, {{0, "2"}, {1, "1"}});
+        EXPECT_TRUE(r.ok) << r.failure;
+    }
+    static std::string TraceLog(const load::ServerProcess& server) {
+        std::ifstream in(server.Folder() / "files" / "Torvane.LOG");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
+    if (GetParam() == "sqlite") {
+        // Before, each page held the database file and its log open: 64 descriptors gave out
+        // after about 30 pages.
+        constexpr unsigned long kOpenFiles = 64;
+        load::ServerProcess server;
+        Launch(server, kOpenFiles);
+        if (HasFatalFailure()) return;
+        OpenPages(server, 3 * kOpenFiles);
+        if (HasFatalFailure()) return;
+        WaiterBillsAndPrints(server);
+        EXPECT_NE(TraceLog(server).find("Open files: 64 (hard limit 64)"), std::string::npos);
+        return;
+    }
+    // A login of the test's own that the database server lets hold 4 connections at once.
+    testsupport::PgTestDatabase su;
+    auto admin = db::Connection::openPostgres(su.params());
+    const std::string role = "torvane_crowd_" + std::to_string(::getpid());
+    admin->execute("CREATE ROLE " + role + " LOGIN CREATEDB CONNECTION LIMIT 4");
+    {
+        load::ServerProcess server;
+        server.UsePgLogin(role);
+        Launch(server);
+        if (!HasFatalFailure()) OpenPages(server, 20);
+        if (!HasFatalFailure()) WaiterBillsAndPrints(server);
+
+        // The login's slots all taken (the waiter's session keeps one): a new page is told the
+        // database is busy, is not offered the connection wizard, and reads its firm once a slot
+        // is free again.
+        std::vector<std::unique_ptr<db::Connection>> held;
+        try {
+            while (held.size() < 4) held.push_back(server.OpenDatabase());
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("too many connections"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(held.size(), 3u);
+        load::Waiter late(server.Port());
+        load::StepResult r = late.Start();
+        EXPECT_TRUE(r.ok) << r.failure;
+        EXPECT_EQ(r.messages, std::vector<std::string>{
+                                  "The database is busy at the moment. The page tries again in a few seconds."});
+        EXPECT_TRUE(r.questions.empty());
+        held.clear();
+        r = late.Fire("DatabaseRetry", "timer");
+        EXPECT_TRUE(r.ok) << r.failure;
+        EXPECT_TRUE(r.messages.empty());
+        r = late.Login("admin", "admin");
+        EXPECT_TRUE(r.ok) << r.failure;
+    }
+    admin->execute("DROP ROLE " + role);
+}
+
+TORVANE_SERVER_ENGINES(AnonymousCrowd);
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "core/Sec_Login_Throttle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ms = std::chrono::milliseconds;
+
+class LoginThrottleTest : public ::testing::Test {
+protected:
+    TLoginThrottle::Clock::time_point now{};
+    TLoginThrottle throttle{[this] { return now; }};
+};
+
+TEST(LoginThrottleDelay, GrowsAfterTheFreeAttemptsUpToItsCeiling) {
+    struct Case {
+        int failures;
+        ms ceiling, delay;
+    } cases[] = {
+        {1, 60s, 0s}, {3, 60s, 0s}, {4, 60s, 1s}, {5, 60s, 2s}, {6, 60s, 4s},
+        {9, 60s, 32s}, {10, 60s, 60s}, {50, 60s, 60s}, {8, 10s, 10s}, {1000, 10s, 10s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TLoginThrottle::DelayAfter(c.failures, c.ceiling), c.delay) << c.failures;
+}
+
+// The check is refused while the delay runs and allowed once it has run out; the delay of an
+// address and that of a name are separate, and a name's stays short.
+TEST_F(LoginThrottleTest, ChecksWaitWhileTheDelayRuns) {
+    for (int i = 0; i < 3; ++i) throttle.Failed("10.0.0.9", "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 0ms);
+    throttle.Failed("10.0.0.9", "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 1000ms);
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "sara"), 1000ms);   // the address waits
+    EXPECT_EQ(throttle.WaitFor("10.0.0.7", " ADMIN"), 1000ms);  // the name waits, whatever its case
+    EXPECT_EQ(throttle.WaitFor("10.0.0.7", "sara"), 0ms);
+    now += 400ms;
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 600ms);
+    now += 600ms;
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 0ms);
+
+    // Guessing on at many names from one address: the address's delay climbs to a minute; a
+    // name guessed at from everywhere makes its owner wait ten seconds at most.
+    for (int i = 0; i < 20; ++i) throttle.Failed("10.0.0.9", "guess" + std::to_string(i));
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "x"), 60000ms);
+    for (int i = 0; i < 20; ++i) throttle.Failed("10.1.0." + std::to_string(i), "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.5", "admin"), 10000ms);
+    now += 10s;
+    EXPECT_EQ(throttle.WaitFor("10.0.0.5", "admin"), 0ms);
+}
+
+TEST_F(LoginThrottleTest, ASuccessOrAQuietQuarterOfAnHourStartsAfresh) {
+    for (int i = 0; i < 5; ++i) throttle.Failed("10.0.0.9", "admin");
+    throttle.Succeeded("10.0.0.9", "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 0ms);
+    throttle.Failed("10.0.0.9", "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 0ms);  // counting began again
+
+    for (int i = 0; i < 5; ++i) throttle.Failed("10.0.0.8", "sara");
+    now += 16min;
+    throttle.Failed("10.0.0.8", "sara");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.8", "sara"), 0ms);
+}
+
+}  // namespace
