@@ -3,7 +3,7 @@
 // the rest belongs to the kind's renderer.
 import { app, wants, sendEvent, effectivelyEnabled, typing } from './runtime.js';
 import { rendererOf } from './registry.js';
-import { attachPointer } from './pointer.js';
+import { attachPointer, fingerStyle } from './pointer.js';
 
 export function buildControl(node, parent) {
   const renderer = rendererOf(node.kind);
@@ -51,6 +51,7 @@ export function applyProps(ctl, props) {
     if (props.hint) el.title = props.hint;
     else el.removeAttribute('title');
   }
+  if ('dragGrid' in props || 'events' in props) fingerStyle(ctl);
   if ('color' in props) el.style.backgroundColor = props.color || '';
   if ('font' in props || 'visible' in props) {
     const f = ctl.props.font || {};
