@@ -250,6 +250,9 @@ TEST_P(CashBookTest, PrintsTheDayWithItsFigures) {
         EXPECT_NE(text.find("8,451"), std::string::npos) << text;
         EXPECT_NE(text.find("cashier"), std::string::npos) << text;
         EXPECT_NE(text.find(arabic ? "ملغي" : "Cancelled"), std::string::npos) << text;
+        // The day header in the session's language (pdftotext splits Arabic words apart).
+        if (arabic) EXPECT_EQ(text.find("March"), std::string::npos) << text;
+        else EXPECT_NE(text.find("Sat. 14 March, 2026"), std::string::npos) << text;
         h->Click(*f->btnClose);
         EXPECT_EQ(h->Window<TCashBook>(), nullptr);
     }

@@ -29,6 +29,18 @@ async function finger(cdp, from, path = [], holdMs = 0) {
   await touch('touchEnd');
 }
 
+// The faces the browser drew an element's text with.
+async function facesOf(cdp, locator) {
+  await locator.evaluate((el) => { el.dataset.probe = '1'; });
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+  const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '[data-probe="1"]' });
+  const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+  await locator.evaluate((el) => { delete el.dataset.probe; });
+  return fonts.map((f) => f.familyName);
+}
+
 const height = async (locator) => (await locator.boundingBox()).height;
 
 for (const arabic of [false, true]) {
@@ -122,7 +134,11 @@ for (const arabic of [false, true]) {
       const today = await header.textContent();
       assert.match(today, arabic ? /^\s*(السبت|الأحد|الإثنين|الثلاثاء|الأربعاء|الخميس|الجمعة) \d+ \S+, \d{4}$/
         : /^\s*(Sat|Sun|Mon|Tue|Wed|Thu|Fri)\. \d+ [A-Z][a-z]+, \d{4}$/);
-      await inForm(page, 'CashBook', 'G').locator('.tv-grid-row', { hasText: '34.5' }).waitFor();
+      const credits = inForm(page, 'CashBook', 'G').locator('.tv-grid-cell', { hasText: '34.50' }).first();
+      await credits.waitFor();
+      // Figures are drawn with a Latin face in both languages: its point never reads as a comma.
+      const faces = await facesOf(cdp, credits);
+      assert.ok(faces.length && faces.every((f) => !/Arabic/.test(f)), `the amount's faces: ${faces}`);
       await page.waitForTimeout(300);
       await screenshot(page, `tablet-cashbook-${lang}.png`);
       await inForm(page, 'CashBook', 'btnClose').tap();
