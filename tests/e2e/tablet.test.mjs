@@ -60,6 +60,21 @@ for (const arabic of [false, true]) {
       const toolButton = named(page, 'btnRefresh');
       assert.ok(await height(toolButton) >= FINGER, 'tool bar buttons take a finger');
 
+      // A slow answer shows a spinner on the busy veil after half a second.
+      await page.route('**/api/event', async (route) => {
+        await new Promise((r) => setTimeout(r, 1200));
+        await route.continue();
+      });
+      await toolButton.tap();
+      const veil = page.locator('#busy');
+      await page.waitForTimeout(350);
+      assert.equal(await veil.evaluate((el) => el.classList.contains('tv-spin')), false, 'no spinner at once');
+      await page.locator('#busy.tv-spin').waitFor({ state: 'visible' });
+      assert.equal(await veil.evaluate((el) => getComputedStyle(el, '::after').animationName), 'tv-spin');
+      await screenshot(page, `tablet-busy-${lang}.png`);
+      await page.locator('#busy').waitFor({ state: 'hidden' });
+      await page.unroute('**/api/event');
+
       // A finger drags the table 60 px right and 40 px down; the page does not pan.
       const plan = named(page, 'UniScrollBox1');
       const start = await centre(tile(page, 4));
