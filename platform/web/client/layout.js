@@ -38,7 +38,8 @@ export function layoutWindow(form) {
     Object.assign(el.style, { left: '0px', top: '0px', width: vp.w + 'px', height: vp.h + 'px' });
     form.body.style.width = form.body.style.height = '';
     sheet.width = Math.max(vp.w, barsReach(form)) + 'px';
-    sheet.height = '100%';
+    sheet.height = '';
+    sheet.height = form.body.clientHeight + 'px';  // above a scroll bar the width may need
   } else {
     el.classList.remove('tv-page');
     el.style.width = el.style.height = '';
