@@ -44,7 +44,7 @@ export function layoutWindow(form) {
     el.classList.remove('tv-page');
     el.style.width = el.style.height = '';
     const w = Math.max(p.width || 400, p.minWidth || 0, barsReach(form));
-    const h = Math.max(p.height || 300, p.minHeight || 0);
+    const h = Math.max(p.height || 300, p.minHeight || 0) + barsGrowth(form, ['top', 'bottom']);
     // The window fits the browser; what does not fit scrolls inside it.
     form.body.style.width = Math.min(w, vp.w - FRAME_W) + 'px';
     form.body.style.height = Math.min(h, vp.h - FRAME_H) + 'px';
@@ -87,6 +87,16 @@ function fingerGrowth(bar) {
   for (const c of bar.children)
     if (isButton(c) && c.props.visible !== false && (c.props.align || 'none') === 'none')
       grow = Math.max(grow, FINGER - (c.props.height || 0));
+  return grow;
+}
+
+// How much the bars along the given edges of a container grew for a finger: the controls
+// placed below its top bars move down by as much, and a window grows by both.
+function barsGrowth(ctl, edges) {
+  if (!coarsePointer()) return 0;
+  let grow = 0;
+  for (const c of ctl.children)
+    if (edges.includes(c.props.align) && c.renderer.container && c.props.visible !== false) grow += fingerGrowth(c);
   return grow;
 }
 
@@ -135,12 +145,13 @@ export function layoutChildren(ctl) {
       else place(c, l, t, r - l, b - t);
     }
   }
+  const below = barsGrowth(ctl, ['top']);
   for (const c of kids) {
     if (alignOf(c) !== 'none') continue;
     const p = c.props;
     const s = c.el.style;
     const auto = c.renderer.autoWidth && c.renderer.autoWidth(c);
-    s.top = at(p.top);
+    s.top = at(p.top + below);
     const h = heightOf(c);
     s.height = h ? px(h) : '';
     s.width = auto ? '' : px(p.width);
