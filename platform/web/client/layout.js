@@ -110,7 +110,9 @@ function heightOf(c) {
 }
 
 const px = (v) => Math.max(0, Math.round(v)) + 'px';
-const at = (v) => Math.round(v || 0) + 'px';  // a control may stand outside its parent (parked)
+// A control placed wholly before its parent's edge stays out of sight (parked); one that
+// only reaches over the edge is pulled inside.
+const at = (v, size) => ((v || 0) + (size || 0) <= 0 ? Math.round(v) + 'px' : px(v));
 
 function place(c, left, top, width, height) {
   const s = c.el.style;
@@ -151,13 +153,13 @@ export function layoutChildren(ctl) {
     const p = c.props;
     const s = c.el.style;
     const auto = c.renderer.autoWidth && c.renderer.autoWidth(c);
-    s.top = at(p.top + below);
+    s.top = at(p.top + below, p.height);
     const h = heightOf(c);
     s.height = h ? px(h) : '';
     s.width = auto ? '' : px(p.width);
     // Mirrored controls keep their distance from the right edge.
-    if (mirror) { s.right = at(p.left); s.left = ''; }
-    else { s.left = at(p.left); s.right = ''; }
+    if (mirror) { s.right = at(p.left, p.width); s.left = ''; }
+    else { s.left = at(p.left, p.width); s.right = ''; }
   }
   for (const c of ctl.children) if (c.renderer.container && c.props.visible !== false) layoutChildren(c);
 }
