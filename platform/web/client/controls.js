@@ -42,7 +42,12 @@ export function insertChild(parent, child, index) {
   if (parent.renderer.childrenChanged) parent.renderer.childrenChanged(parent);
 }
 
+// Props the server writes only while they are set: a whole set of props (an update) without
+// one of them clears it.
+const WHEN_SET = ['color', 'font', 'dragGrid'];
+
 export function applyProps(ctl, props) {
+  if ('left' in props) for (const k of WHEN_SET) if (!(k in props)) props = { ...props, [k]: undefined };
   Object.assign(ctl.props, props);
   const el = ctl.el;
   if ('visible' in props && ctl.kind !== 'form') el.classList.toggle('tv-hidden', props.visible === false);
