@@ -107,6 +107,19 @@ for (const arabic of [false, true]) {
           }
         }
       }
+      // A window the user dragged toward the edge stays inside when the browser narrows.
+      await named(page, 'btnc_Transactions').click();
+      await page.locator('.tv-menu-item[data-name="mCashBook"]').click();
+      const caption = page.locator('.tv-window:not(.tv-page) .tv-caption').last();
+      await caption.waitFor();
+      const c = await caption.boundingBox();
+      await page.mouse.move(c.x + 60, c.y + 10);
+      await page.mouse.down();
+      await page.mouse.move(c.x + 260, c.y + 60, { steps: 5 });
+      await page.mouse.up();
+      await page.setViewportSize({ width: 1024, height: 768 });
+      await page.waitForTimeout(300);
+      found.push(...(await page.evaluate(misfits)).map((m) => `moved, then 1024×768: ${m}`));
       assert.deepEqual(found, []);
     });
   });

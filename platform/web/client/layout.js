@@ -50,14 +50,13 @@ export function layoutWindow(form) {
     form.body.style.height = Math.min(h, vp.h - FRAME_H) + 'px';
     sheet.width = w + 'px';
     sheet.height = h + 'px';
-    if (!form.moved) {
-      const ww = el.offsetWidth, wh = el.offsetHeight;
-      const designed = p.position === 'none';
-      const left = designed ? p.left : Math.round((vp.w - ww) / 2);
-      const top = designed ? p.top : Math.round((vp.h - wh) / 3);
-      el.style.left = Math.max(0, Math.min(left, vp.w - ww)) + 'px';
-      el.style.top = Math.max(0, Math.min(top, vp.h - wh)) + 'px';
-    }
+    // A window the user moved stays where it is, as far as the browser still holds it.
+    const ww = el.offsetWidth, wh = el.offsetHeight;
+    const designed = p.position === 'none';
+    const left = form.moved ? el.offsetLeft : designed ? p.left : Math.round((vp.w - ww) / 2);
+    const top = form.moved ? el.offsetTop : designed ? p.top : Math.round((vp.h - wh) / 3);
+    el.style.left = Math.max(0, Math.min(left, vp.w - ww)) + 'px';
+    el.style.top = Math.max(0, Math.min(top, vp.h - wh)) + 'px';
   }
   layoutChildren(form);
 }
