@@ -4,7 +4,7 @@
 // grid, and its release carries the new position.
 // A finger works as the mouse does on controls that take pointer events: a tap is a left
 // click, a finger moved at once drags, and a finger held still for LONG_PRESS_MS is the
-// right button (the table menu of a tile). Such controls do not scroll the page under a finger.
+// right button (the table menu of a tile). What a finger drags does not pan the page.
 import { app, wants, sendEvent, effectivelyEnabled } from './runtime.js';
 
 const MOVE_GAP = 40;
@@ -81,7 +81,7 @@ window.addEventListener('click', (e) => {
 }, true);
 
 function touchStart(ctl, e, live) {
-  // No mouse events of the browser's own follow, and the finger does not scroll the page.
+  // The browser makes no mouse events of this touch: it is played here.
   e.preventDefault();
   const start = e;
   let state = 'wait';  // wait, drag, held, done
