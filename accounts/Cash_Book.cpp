@@ -7,7 +7,6 @@
 #include "accounts/Day_Sheet.h"
 #include "accounts/GlobalLedgerModule.h"
 #include "complib/MsgTables.h"
-#include "complib/T11_DateNames.h"
 #include "complib/T11_Dates.h"
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
@@ -253,7 +252,7 @@ void TCashBook::LoadCashBookDay() {
         G->Invalidate();
         AfterScroll();
         ShowCashBookTotals();
-        DateName->SetCaption(web::BiText("  " + DateIntToLongText(BookDate)));
+        DateName->SetCaption(DayHeader(BookDate, "  "));
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -361,7 +360,7 @@ void TCashBook::Print() {
     report::Report rep;
     if (!LoadReport(rep, "CashBook", -1)) return;
     rep.BindDataset("frxDBDataset1", std::make_shared<report::DataSetSource>(*db));
-    rep.SetVariable("DateName", DateName->Caption().en);
+    rep.SetVariable("DateName", DateName->Caption().Pick(IsRightToLeft()));
     rep.SetVariable("SelectedUser", IsRightToLeft() ? SelectedUser->Caption().ar : SelectedUser->Caption().en);
     for (const auto& row : Figures)
         for (web::Label* f : row) rep.SetVariable(f->Name(), f->Caption().en);

@@ -7,7 +7,6 @@
 #include "accounts/GlobalLedgerModule.h"
 #include "accounts/Voucher_Controls.h"
 #include "complib/MsgTables.h"
-#include "complib/T11_DateNames.h"
 #include "complib/T11_Dates.h"
 #include "complib/T11_Msg.h"
 #include "core/Common_Controls.h"
@@ -398,7 +397,7 @@ void TCashTransfer::LoadCashTransferDay() {
                         true);
         ShowMoneyFields(*db, {"Amount"});
         G->Invalidate();
-        DateName->SetCaption(web::BiText(" " + DateIntToLongText(Day)));
+        DateName->SetCaption(DayHeader(Day, " "));
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -421,7 +420,7 @@ void TCashTransfer::Print() {
         report::Report rep;
         if (!LoadReport(rep, "CashTransfer", -1)) return;
         rep.SetVariable("SelectedUser", IsRightToLeft() ? SelectedUser->Caption().ar : SelectedUser->Caption().en);
-        rep.SetVariable("DateName", DateName->Caption().en);
+        rep.SetVariable("DateName", DateName->Caption().Pick(IsRightToLeft()));
         rep.BindDataset("frxDBDataset1", std::make_shared<report::DataSetSource>(*db));
         report::PreparedReport prepared = rep.Prepare();
         PrintReceipt(prepared, false, true, false);

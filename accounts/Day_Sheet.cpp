@@ -1,5 +1,6 @@
 #include "accounts/Day_Sheet.h"
 
+#include "complib/T11_DateNames.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
@@ -17,6 +18,10 @@ web::SpeedButton* TSheetToolBar::Add(const char* Name, web::BiText Caption, int 
     b->SetBounds(left_, 4, Width, 30);
     left_ += Width + 2;
     return b;
+}
+
+web::BiText DayHeader(int Date, const char* Lead) {
+    return web::BiText(Lead + DateIntToLongText(Date, false), Lead + DateIntToLongText(Date, true));
 }
 
 web::DBGrid* NewSheetGrid(web::Form& Form, db::DataSet& DataSet, std::initializer_list<TSheetColumn> Columns) {

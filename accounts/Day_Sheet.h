@@ -36,5 +36,8 @@ struct TSheetColumn {
 // The read-only grid over DataSet filling the rest of the form.
 web::DBGrid* NewSheetGrid(web::Form& Form, db::DataSet& DataSet, std::initializer_list<TSheetColumn> Columns);
 
+// The day's header: Lead and the long date, in each language.
+web::BiText DayHeader(int Date, const char* Lead);
+
 // Shows the named money fields of a freshly opened dataset as "1,234.50".
 void ShowMoneyFields(db::DataSet& DataSet, std::initializer_list<const char*> Fields);

@@ -20,10 +20,12 @@ const std::array<const char*, 24> HijriMonthNameTable = {
     "محرم", "صفر", "ربيع أول", "ربيع ثان", "جماد أول", "جماد ثان", "رجب", "شعبان", "رمضان", "شوال", "ذوالقعدة", "ذوالحجة",
 };
 
-std::string DateIntToLongText(int date) {
+std::string DateIntToLongText(int date) { return DateIntToLongText(date, AppIsRightToLeft()); }
+
+std::string DateIntToLongText(int date, bool arabic) {
     int y, m, d;
     SplitDateInt(date, y, m, d);
-    const int block = AppIsRightToLeft() ? 1 : 0;
+    const int block = arabic ? 1 : 0;
     const bool hijri = IsHijriDateInt(date);
     const auto& months = hijri ? HijriMonthNameTable : MonthNameTable;
     std::string monthName = (m >= 1 && m <= 12) ? months[block * 12 + m - 1] : "";

@@ -15,3 +15,5 @@ extern const std::array<const char*, 24> HijriMonthNameTable;
 // right-to-left direction, else English (always English in the server). Parts that do
 // not exist (month 13, an undecodable day) give empty names.
 std::string DateIntToLongText(int date);
+// The same text in the language asked for (a screen's own language, where that is wanted).
+std::string DateIntToLongText(int date, bool arabic);

@@ -51,6 +51,26 @@ void Form::SetRightToLeft(bool rtl) {
     }
 }
 
+namespace {
+
+void CollectLeaveHandlers(const Control& c, std::vector<uint64_t>& ids) {
+    if (!c.Visible()) return;
+    if (c.OnMouseLeave) ids.push_back(c.Id());
+    for (const Control* child : c.Children()) CollectLeaveHandlers(*child, ids);
+}
+
+}  // namespace
+
+void Form::PointerLeaves() {
+    std::vector<uint64_t> ids;
+    CollectLeaveHandlers(*this, ids);
+    for (uint64_t id : ids)  // a handler may take another control away
+        if (Control* c = FindById(id)) {
+            NotifyEvent leave = c->OnMouseLeave;
+            if (leave) leave(*c);
+        }
+}
+
 void Form::Show() { Open(false, nullptr); }
 
 void Form::ShowModal(ModalCallback callback) { Open(true, std::move(callback)); }
@@ -68,6 +88,9 @@ void Form::Open(bool modal, ModalCallback cb) {
     modal_ = modal;
     modalResult_ = 0;
     modalCallback_ = std::move(cb);
+    // The new window covers the others: whatever the pointer rested on there, it has left
+    // it, so a control that hides when left (the floor plan's hint) hides now.
+    for (Form* below : std::vector<Form*>(session_->Windows())) below->PointerLeaves();
     session_->OpenWindow(this);
 }
 

@@ -91,6 +91,8 @@ private:
     void NotePending(Control* c) { pending_.push_back(c); }
     void NoteDestroyed(uint64_t id);
     void Open(bool modal, ModalCallback cb);
+    // Runs the leave handlers of the shown controls that have one.
+    void PointerLeaves();
     bool WantsKeys() const;
 
     Session* session_ = nullptr;

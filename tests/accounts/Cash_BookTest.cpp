@@ -108,7 +108,9 @@ TEST_P(CashBookTest, OpensOnTodayForTheUserAndSwitchesToAllUsers) {
     EXPECT_EQ(Row(*f, 1), "7,501|||7,501");
     EXPECT_EQ(Row(*f, 2), "250|100||350");
     EXPECT_EQ(Row(*f, 3), "8,251|200||8,451");
-    EXPECT_NE(f->DateName->Caption().en.find("14 March, 2026"), std::string::npos) << f->DateName->Caption().en;
+    // The day header in each interface language (the server's own direction is left to right).
+    EXPECT_EQ(f->DateName->Caption().en, "  Sat. 14 March, 2026");
+    EXPECT_EQ(f->DateName->Caption().ar, "  السبت 14 مارس, 2026");
     // The cancelled voucher is current: it can be seen and printed, not cancelled again.
     EXPECT_TRUE(f->btnEdit->Enabled());
     EXPECT_FALSE(f->btnDel->Enabled());
@@ -248,6 +250,9 @@ TEST_P(CashBookTest, PrintsTheDayWithItsFigures) {
         EXPECT_NE(text.find("8,451"), std::string::npos) << text;
         EXPECT_NE(text.find("cashier"), std::string::npos) << text;
         EXPECT_NE(text.find(arabic ? "ملغي" : "Cancelled"), std::string::npos) << text;
+        // The day header in the session's language (pdftotext splits Arabic words apart).
+        if (arabic) EXPECT_EQ(text.find("March"), std::string::npos) << text;
+        else EXPECT_NE(text.find("Sat. 14 March, 2026"), std::string::npos) << text;
         h->Click(*f->btnClose);
         EXPECT_EQ(h->Window<TCashBook>(), nullptr);
     }

@@ -56,7 +56,7 @@ export function startServer(executable, args, { cwd } = {}) {
           url: `http://127.0.0.1:${m[1]}/`,
           exited: new Promise((done) => child.on('exit', done)),
           stop: () => new Promise((done) => {
-            if (child.exitCode !== null) return done();
+            if (child.exitCode !== null || child.signalCode !== null) return done();  // already gone
             child.on('exit', done);
             child.kill('SIGTERM');
           }),
@@ -80,12 +80,15 @@ export function demoServerPath() {
   return process.env.TORVANE_DEMO_SERVER || path.resolve(appDir(), '..', 'e2e', 'web_demo_server');
 }
 
-export async function launchBrowser() {
+// A desktop browser; `device` may ask for another viewport, a touch screen (hasTouch,
+// isMobile) and the like.
+export async function launchBrowser(device = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'torvane-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.TORVANE_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     viewport: { width: 1100, height: 720 },
+    ...device,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
@@ -137,16 +140,16 @@ export function setUpRoom(folder) {
 // Runs body({ folder, server, page }) against a private staged server in the given language,
 // whose first session has made the embedded database and whose room setUpRoom has laid out;
 // closes the browser, stops the server and removes the folder afterwards.
-export async function withRoom(arabic, body) {
+export async function withRoom(arabic, body, device) {
   const folder = privateCopy();
   const server = await startTorvane(folder, arabic);
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(device);
   try {
     const page = browser.context.pages()[0] || (await browser.context.newPage());
     await page.goto(server.url);
     await named(page, 'btnLogin').waitFor();  // the first session made the embedded database
     setUpRoom(folder);
-    await body({ folder, server, page });
+    await body({ folder, server, page, browser });
   } finally {
     await browser.close();
     await server.stop();

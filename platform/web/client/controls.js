@@ -3,7 +3,7 @@
 // the rest belongs to the kind's renderer.
 import { app, wants, sendEvent, effectivelyEnabled, typing } from './runtime.js';
 import { rendererOf } from './registry.js';
-import { attachPointer } from './pointer.js';
+import { attachPointer, fingerStyle } from './pointer.js';
 
 export function buildControl(node, parent) {
   const renderer = rendererOf(node.kind);
@@ -42,7 +42,12 @@ export function insertChild(parent, child, index) {
   if (parent.renderer.childrenChanged) parent.renderer.childrenChanged(parent);
 }
 
+// Props the server writes only while they are set: a whole set of props (an update) without
+// one of them clears it.
+const WHEN_SET = ['color', 'font', 'dragGrid'];
+
 export function applyProps(ctl, props) {
+  if ('left' in props) for (const k of WHEN_SET) if (!(k in props)) props = { ...props, [k]: undefined };
   Object.assign(ctl.props, props);
   const el = ctl.el;
   if ('visible' in props && ctl.kind !== 'form') el.classList.toggle('tv-hidden', props.visible === false);
@@ -51,6 +56,7 @@ export function applyProps(ctl, props) {
     if (props.hint) el.title = props.hint;
     else el.removeAttribute('title');
   }
+  if ('dragGrid' in props || 'events' in props) fingerStyle(ctl);
   if ('color' in props) el.style.backgroundColor = props.color || '';
   if ('font' in props || 'visible' in props) {
     const f = ctl.props.font || {};

@@ -1,6 +1,8 @@
 // The client's state: the live controls and windows, values changed since the last
 // request, and the one sender of requests (a busy mask while one is in flight, retries
 // when the connection fails). See platform/web/PROTOCOL.md.
+import { showBox } from './dialogs.js';
+
 export const app = {
   session: '',
   token: '',
@@ -17,6 +19,23 @@ export const app = {
 
 const busyMask = () => document.getElementById('busy');
 const connBox = () => document.getElementById('connection');
+
+// The page's own texts, in the session's language.
+const TEXTS = {
+  error: ['Connection Error', 'خطأ في الاتصال'],
+  retry: ['Retrying...', 'جارٍ إعادة المحاولة...'],
+  ended: ['The session has ended; please log in again', 'انتهت الجلسة؛ يرجى تسجيل الدخول مرة أخرى'],
+};
+const text = (key) => TEXTS[key][app.rtl ? 1 : 0];
+
+function showConnection(on) {
+  const box = connBox();
+  if (on && box.hidden) {
+    box.dir = app.rtl ? 'rtl' : 'ltr';
+    for (const el of box.querySelectorAll('[data-t]')) el.textContent = text(el.dataset.t);
+  }
+  box.hidden = !on;
+}
 
 export function wants(ctl, type) {
   return !!(ctl && ctl.props.events && ctl.props.events.includes(type));
@@ -97,27 +116,27 @@ export async function postRetrying(path, body) {
   for (;;) {
     try {
       const res = await post(path, body);
-      if (res.status === 403) return { reload: true };
+      if (res.status === 403) return { reload: true, silent: true };
       if (res.status === 429 || res.status === 503) {
         // A new page the server refuses (too many pages open): the reply says why.
         const body = await res.json().catch(() => null);
         if (body && body.refused) {
-          connBox().hidden = true;
+          showConnection(false);
           return body;
         }
       }
       if (res.ok || res.status === 400) {
-        connBox().hidden = true;
+        showConnection(false);
         return await res.json();
       }
       if (res.status >= 500 && ++serverErrors >= SERVER_ERROR_TRIES) {
-        connBox().hidden = true;
+        showConnection(false);
         return { commands: [{ cmd: 'message', kind: 'error', title: 'Error', text: `Server error (${res.status})`, rtl: app.rtl }] };
       }
     } catch (e) {
       // network failure: retry below
     }
-    connBox().hidden = false;
+    showConnection(true);
     await new Promise((r) => setTimeout(r, wait));
     wait = Math.min(wait * 2, 5000);
   }
@@ -125,14 +144,22 @@ export async function postRetrying(path, body) {
 
 // The mask that blocks the page comes up only when a request takes a while: a click that
 // starts right as a quick request leaves (the blur of an edit sends its change) must not
-// land on it. Events meanwhile wait in the queue.
+// land on it. Events meanwhile wait in the queue. A request still running after SPIN_MS
+// shows a spinner on the mask (a touch screen has no busy cursor).
+const MASK_MS = 250;
+const SPIN_MS = 500;
 let maskTimer = 0;
+let spinTimer = 0;
 function setBusy(on) {
   app.busy = on;
   const m = busyMask();
   clearTimeout(maskTimer);
+  clearTimeout(spinTimer);
   m.hidden = true;
-  if (on) maskTimer = setTimeout(() => { m.hidden = false; }, 250);
+  m.classList.remove('tv-spin');
+  if (!on) return;
+  maskTimer = setTimeout(() => { m.hidden = false; }, MASK_MS);
+  spinTimer = setTimeout(() => m.classList.add('tv-spin'), SPIN_MS);
 }
 
 const delay = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -152,12 +179,12 @@ export async function request(path, body, first) {
       if (!r) continue;
       if (r.final !== undefined) {
         const reply = r.final;
-        if (reply && reply.reload) return reloadPage();
+        if (reply && reply.reload) return sessionEnded(reply);
         if (first && reply) first(reply);
         if (reply && reply.commands) app.runCommands(reply.commands);
         break;
       }
-      if (r.reload) return reloadPage();
+      if (r.reload) return sessionEnded(r);
       if (r.prompt) {
         if (r.commands) app.runCommands(r.commands);
         const answer = await app.showPrompt(r.prompt);
@@ -168,6 +195,19 @@ export async function request(path, body, first) {
     setBusy(false);
   }
   if (app.queue.length && !app.stopped) dispatch(app.queue.shift());
+}
+
+// The server no longer knows this page's session (it restarted, or the session timed out):
+// what the page held is gone. The user is told so before the page reloads into a new
+// session; a refused request (403) reloads at once.
+let ending = null;
+export function sessionEnded(reply = {}) {
+  if (reply.silent || !app.session) return reloadPage();
+  app.stopped = true;
+  showConnection(false);
+  ending ||= showBox({ title: document.title, text: text('ended'), icon: 'info', buttons: [1], rtl: app.rtl })
+    .then(reloadPage);
+  return ending;
 }
 
 export function reloadPage() {

@@ -201,6 +201,23 @@ TEST(WebForm, ModalCallbackGetsResultAndWindowBelowIsActivated) {
     EXPECT_EQ(m.results, (std::vector<int>{mrYes, mrNone, mrNo}));
 }
 
+// A window opened over others ends the pointer's stay there: a shown control that hides
+// when the pointer leaves it (a hint) hides; a hidden one is not told again.
+TEST(WebForm, AWindowOpenedOverOthersEndsThePointersStayThere) {
+    Harness h;
+    auto& m = h.Open<Main>();
+    auto* hint = new Panel(&m, "hint");
+    auto* other = new Panel(&m, "other");
+    int leftOther = 0;
+    hint->OnMouseLeave = [](Control& c) { c.Hide(); };
+    other->OnMouseLeave = [&](Control&) { ++leftOther; };
+    other->Hide();
+    h.Click(*m.open);
+    ASSERT_EQ(h.GetSession().Windows().size(), 2u);
+    EXPECT_FALSE(hint->Visible());
+    EXPECT_EQ(leftOther, 0);
+}
+
 class Remover : public Form {
 public:
     Remover() : Form("Remover") {

@@ -28,7 +28,7 @@ function startResize(ctl, e) {
   e.preventDefault();
   const p = ctl.props;
   const x0 = e.clientX, y0 = e.clientY;
-  const w0 = ctl.content.offsetWidth, h0 = ctl.content.offsetHeight;
+  const w0 = ctl.body.offsetWidth, h0 = ctl.body.offsetHeight;
   const rtl = !!p.rtl;
   const left0 = ctl.el.offsetLeft;
   const move = (m) => {
@@ -65,12 +65,17 @@ registerKind('form', {
     ctl.closeEl.addEventListener('click', () => sendEvent(ctl, 'close'));
     bar.append(ctl.titleEl, ctl.closeEl);
     bar.addEventListener('mousedown', (e) => startDrag(ctl, e));
+    // The body is the window's visible inside; the sheet in it holds the controls at the
+    // form's size, so a window larger than the browser scrolls its sheet.
+    ctl.body = document.createElement('div');
+    ctl.body.className = 'tv-body';
     ctl.content = document.createElement('div');
-    ctl.content.className = 'tv-body';
+    ctl.content.className = 'tv-sheet';
+    ctl.body.append(ctl.content);
     ctl.grip = document.createElement('div');
     ctl.grip.className = 'tv-grip';
     ctl.grip.addEventListener('mousedown', (e) => startResize(ctl, e));
-    win.append(bar, ctl.content, ctl.grip);
+    win.append(bar, ctl.body, ctl.grip);
     return win;
   },
   update(ctl, p) {

@@ -5,8 +5,9 @@
 // the record), Tab or leaving the cell; Escape closes the editor, a second one cancels the
 // record's changes.
 import { registerKind } from '../registry.js';
-import { app, sendEvent, wants, postRetrying } from '../runtime.js';
+import { app, sendEvent, wants, postRetrying, sessionEnded } from '../runtime.js';
 import { formOf } from '../controls.js';
+import { FINGER, coarsePointer } from '../layout.js';
 
 const PAGE = 100;
 const SPARE = 8;          // rows drawn above and below the view
@@ -17,6 +18,7 @@ const div = (cls) => {
   if (cls) d.className = cls;
   return d;
 };
+const rowHeight = (ctl) => Math.max(ctl.props.rowHeight || 24, coarsePointer() ? FINGER : 0);
 const rtlOf = (ctl) => !!(formOf(ctl) && formOf(ctl).props.rtl);
 const cols = (ctl) => (ctl.props.columns || []).map((c, i) => ({ ...c, index: i })).filter((c) => c.visible !== false);
 const cellAlign = (a, rtl) => (a === 'center' ? 'center' : (a === 'right') !== rtl ? 'flex-end' : 'flex-start');
@@ -44,7 +46,8 @@ async function fetchRows(ctl, from) {
   const reply = await postRetrying('/api/event', {
     seq: 0, type: 'rows', form: form ? form.id : 0, control: ctl.id, args: { from, count: PAGE }, values: {},
   });
-  if (!reply || reply.reload) return;
+  if (!reply) return;
+  if (reply.reload) return sessionEnded(reply);
   if (reply.commands) app.runCommands(reply.commands);
   if (reply.prompt) ctl.asked.delete(key);  // a question was waiting: the page comes later
 }
@@ -68,7 +71,7 @@ function buildHeader(ctl) {
 }
 
 function render(ctl) {
-  const rh = ctl.props.rowHeight || 24;
+  const rh = rowHeight(ctl);
   const count = ctl.props.rowCount || 0;
   ctl.spacer.style.height = count * rh + 'px';
   ctl.spacer.style.width = (ctl.total || 0) + 'px';
@@ -116,7 +119,7 @@ function scheduleRender(ctl) {
 }
 
 function ensureVisible(ctl) {
-  const rh = ctl.props.rowHeight || 24;
+  const rh = rowHeight(ctl);
   const b = ctl.body;
   const y = ctl.row * rh;
   if (y < b.scrollTop) b.scrollTop = y;
@@ -220,7 +223,7 @@ function cellAt(ctl, target) {
 function onKey(ctl, e) {
   if (e.target === ctl.editor) return;
   const rtl = rtlOf(ctl);
-  const page = Math.max(1, Math.floor(ctl.body.clientHeight / (ctl.props.rowHeight || 24)) - 1);
+  const page = Math.max(1, Math.floor(ctl.body.clientHeight / rowHeight(ctl)) - 1);
   const plain = !e.ctrlKey && !e.altKey;
   let handled = true;
   switch (e.key) {

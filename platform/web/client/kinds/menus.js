@@ -73,7 +73,7 @@ export function showMenu(items, x, y, rtl, level = 0) {
   return menu;
 }
 
-document.addEventListener('mousedown', (e) => {
+document.addEventListener('pointerdown', (e) => {
   if (open.length && !open.some((m) => m.contains(e.target))) closeMenus();
 }, true);
 

@@ -13,6 +13,7 @@ function renderNodes(ctl, nodes, into) {
     toggle.className = 'tv-tree-toggle';
     toggle.textContent = n.children.length ? (n.expanded ? '\u25BE' : '\u25B8') : '';
     const text = document.createElement('span');
+    text.className = 'tv-tree-text';
     text.textContent = n.text;
     line.append(toggle, text);
     item.append(line);

@@ -3,7 +3,7 @@
 // hands it over (checked there). A file larger than the limit is not sent (only its size, so
 // the server can say why it refused it).
 import { registerKind } from '../registry.js';
-import { app, sendEvent } from '../runtime.js';
+import { app, sendEvent, sessionEnded } from '../runtime.js';
 
 const seen = new Map();  // control id -> last request shown
 const TEXT = { ok: ['Upload', 'تحميل'], cancel: ['Cancel', 'إلغاء'] };
@@ -18,7 +18,7 @@ async function send(ctl, file) {
     credentials: 'same-origin',
   });
   const reply = await res.json().catch(() => null);
-  if (reply && reply.reload) window.location.reload();
+  if (reply && reply.reload) sessionEnded(reply);
   else if (reply && reply.upload && app.controls.get(ctl.id) === ctl) sendEvent(ctl, 'upload', { upload: reply.upload });
 }
 
