@@ -70,12 +70,18 @@ void Seed(db::Connection& c, int bills) {
     c.commit();
 }
 
-const char* kBareTotal = "SELECT Sum(Total_Cost) FROM Bill WHERE Deleted = 0";
+// The list's total: over the list's own joins and conditions (the same rows whatever the
+// filters), or over the bills alone (the same figure only while nothing is filtered).
+std::string ListTotalSql(const std::string& listSql) {
+    std::size_t from = listSql.find(" FROM "), order = listSql.rfind(" ORDER BY");
+    return "SELECT Sum(B.Total_Cost)" + listSql.substr(from, order - from);
+}
+const char* kBillsOnlyTotal = "SELECT Sum(Total_Cost) FROM Bill WHERE Deleted = 0";
 
 // The first page of the list's own statement and the total, streamed with sqlite3 calls.
-void BareSqlite(sqlite3* h, const std::string& listSql) {
+void BareSqlite(sqlite3* h, const std::string& listSql, const std::string& totalSql) {
     std::string page = listSql + " LIMIT " + std::to_string(kFirstPage);
-    for (const std::string& sql : {page, std::string(kBareTotal)}) {
+    for (const std::string& sql : {page, totalSql}) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
         std::size_t bytes = 0;
@@ -89,9 +95,9 @@ void BareSqlite(sqlite3* h, const std::string& listSql) {
     }
 }
 
-void BarePg(PGconn* h, const std::string& listSql) {
+void BarePg(PGconn* h, const std::string& listSql, const std::string& totalSql) {
     std::string page = listSql + " LIMIT " + std::to_string(kFirstPage);
-    for (const std::string& sql : {page, std::string(kBareTotal)}) {
+    for (const std::string& sql : {page, totalSql}) {
         PGresult* r = PQexec(h, sql.c_str());
         std::size_t bytes = 0;
         for (int row = 0; row < PQntuples(r); ++row)
@@ -102,7 +108,7 @@ void BarePg(PGconn* h, const std::string& listSql) {
 }
 
 void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>()>& open, int bills,
-         const std::function<void(db::Connection&, const std::string&)>& bare) {
+         const std::function<void(db::Connection&, const std::string&, const std::string&)>& bare) {
     {
         auto c = open();
         Seed(*c, bills);
@@ -133,7 +139,8 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
 
     // Reopening the list (Find) reads it again as opening did, grid rows included.
     double ours = Best(7, [&] { harness.Click(*list->btnFind); });
-    double bareMs = Best(7, [&] { bare(conn, sql); });
+    double bareMs = Best(7, [&] { bare(conn, sql, ListTotalSql(sql)); });
+    double billsOnlyMs = Best(7, [&] { bare(conn, sql, kBillsOnlyTotal); });
     std::string total = list->SumTotalCost->Caption().en;
     int buffered = list->db.bufferedRows();
     harness.Run([&] {
@@ -158,10 +165,11 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
             whole.close();
         });
     }
-    std::printf("%-8s %d bills (%d listed)  open %.1f ms, bare first page + total %.1f ms, ratio %.2f  |  "
-                "held %.2f MB (%d rows buffered, %d after the end)  |  whole: open %.1f ms, held %.1f MB  |  total %s\n",
-                engine, bills, list->db.recordCount(), ours, bareMs, ours / bareMs, held, buffered, list->db.bufferedRows(), wholeMs, wholeHeld,
-                total.c_str());
+    std::printf("%-8s %d bills (%d listed)  open %.1f ms  |  bare first page + the list's total %.1f ms, ratio %.2f  |  "
+                "bare first page + the bills' total %.1f ms, ratio %.2f\n"
+                "         held %.2f MB (%d rows buffered, %d after the end)  |  whole: open %.1f ms, held %.1f MB  |  total %s\n",
+                engine, bills, list->db.recordCount(), ours, bareMs, ours / bareMs, billsOnlyMs, ours / billsOnlyMs, held,
+                buffered, list->db.bufferedRows(), wholeMs, wholeHeld, total.c_str());
     harness.Run([&] { list->Close(); });
 }
 
@@ -173,7 +181,9 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("torvane_list_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Run("sqlite", [&] { return db::Connection::openSqlite((dir / "bench.db").string()); }, bills,
-        [](db::Connection& c, const std::string& sql) { BareSqlite(static_cast<db::SqliteConnection&>(c).handle(), sql); });
+        [](db::Connection& c, const std::string& sql, const std::string& total) {
+            BareSqlite(static_cast<db::SqliteConnection&>(c).handle(), sql, total);
+        });
     std::filesystem::remove_all(dir);
     if (!testsupport::PgAvailable()) {
         std::printf("postgres skipped: TORVANE_TEST_PG is not set\n");
@@ -181,6 +191,8 @@ int main(int argc, char** argv) {
     }
     testsupport::PgTestDatabase pg;
     Run("postgres", [&] { return db::Connection::openPostgres(pg.params()); }, bills,
-        [](db::Connection& c, const std::string& sql) { BarePg(static_cast<db::PgConnection&>(c).handle(), sql); });
+        [](db::Connection& c, const std::string& sql, const std::string& total) {
+            BarePg(static_cast<db::PgConnection&>(c).handle(), sql, total);
+        });
     return 0;
 }

@@ -72,7 +72,11 @@ bool TextMatches(const std::string& cell, const std::string& wanted, LocateOptio
 struct DataSet::Paging {
     std::string body;                   // the statement, without a closing semicolon
     std::vector<int> keyColumns;        // result columns of the key
-    std::vector<std::int64_t> keys;     // keyColumns.size() values per row, in the result's order
+    std::string keySelect;              // q."key1", q."key2"
+    // Read when a row past the first page is wanted: keyColumns.size() values per row, in the
+    // result's order. A result whose keys repeat is read by position instead.
+    bool keysRead = false, byPosition = false;
+    std::vector<std::int64_t> keys;
     std::vector<std::pair<int, Money>> sums;  // money column, its sum over every row
     int count = 0;
     struct Page {
@@ -82,10 +86,13 @@ struct DataSet::Paging {
     };
     std::vector<Page> pages;
     unsigned clock = 0;
+    std::vector<Variant> gone;  // what a row no longer there reads as
     static constexpr std::size_t kPagesKept = 4;
 
     std::size_t width() const { return keyColumns.size(); }
     const std::int64_t* key(int row) const { return keys.data() + static_cast<std::size_t>(row) * width(); }
+    void readKeys(const DataSet& ds);
+    void store(const DataSet& ds, int first, int n, ResultTable& rs, bool byKey);
 };
 
 namespace {
@@ -284,6 +291,10 @@ Variant* DataSet::pagedRow(int r) const {
         }
     readPage(r - r % pageRows_);
     Paging::Page& page = p.pages.back();
+    if (r >= page.first + page.rows.size()) {  // fewer rows than at the open
+        p.gone.assign(static_cast<std::size_t>(slotCount()), Variant::null());
+        return p.gone.data();
+    }
     return page.rows.row(r - page.first);
 }
 
@@ -291,10 +302,17 @@ Variant* DataSet::pagedRow(int r) const {
 // longer answers the statement reads as Null. The page read last is the last of pages.
 void DataSet::readPage(int first) const {
     Paging& p = *paging_;
+    if (first > 0) p.readKeys(*this);
     int n = std::min(pageRows_, p.count - first);
     std::string where;
     std::size_t w = p.width();
-    if (w == 1) {
+    if (!p.keysRead || p.byPosition) {
+        // The first page, or a result whose keys repeat: the rows at their places.
+        ResultTable rs = connection_->queryTable("SELECT * FROM (" + p.body + ") AS q LIMIT " + std::to_string(n) +
+                                                 (first > 0 ? " OFFSET " + std::to_string(first) : std::string()));
+        p.store(*this, first, n, rs, false);
+        return;
+    } else if (w == 1) {
         where = "q." + QuotedName(columns_[p.keyColumns[0]].name) + " IN (";
         for (int i = 0; i < n; ++i) where += (i ? "," : "") + std::to_string(p.key(first + i)[0]);
         where += ")";
@@ -308,16 +326,24 @@ void DataSet::readPage(int first) const {
         }
     }
     ResultTable rs = connection_->queryTable("SELECT * FROM (" + p.body + ") AS q WHERE " + where);
-    if (rs.columns.size() != columns_.size()) throw DbError("The rows of " + name_ + " changed their columns");
+    p.store(*this, first, n, rs, true);
+}
+
+// Makes the rows read for a page its n rows from first (by their keys, or in the order read),
+// calculated, and keeps it in place of the page used longest ago.
+void DataSet::Paging::store(const DataSet& ds, int first, int n, ResultTable& rs, bool byKey) {
+    Paging& p = *this;
+    std::size_t w = p.width();
+    if (rs.columns.size() != ds.columns_.size()) throw DbError("The rows of " + ds.name_ + " changed their columns");
     Paging::Page page;
     page.first = first;
-    page.rows.reset(static_cast<std::size_t>(slotCount()));
+    page.rows.reset(static_cast<std::size_t>(ds.slotCount()));
     for (int i = 0; i < n; ++i) page.rows.appendRow();
     int hint = 0;
     for (int r = 0; r < rs.rows.size(); ++r) {
         Variant* cells = rs.rows.row(r);
-        int at = -1;
-        for (int t = 0; t < n && at < 0; ++t) {
+        int at = byKey ? -1 : (r < n ? r : -2);
+        for (int t = 0; t < n && at == -1; ++t) {
             int i = (hint + t) % n;
             bool match = true;
             for (std::size_t k = 0; k < w && match; ++k) {
@@ -326,19 +352,19 @@ void DataSet::readPage(int first) const {
             }
             if (match) at = i;
         }
-        if (at < 0) continue;
+        if (at < 0) continue;  // (a key no longer there, or more rows than were counted)
         hint = at + 1;
         Variant* to = page.rows.row(at);
-        for (std::size_t c = 0; c < columns_.size(); ++c) to[c] = std::move(cells[c]);
+        for (std::size_t c = 0; c < ds.columns_.size(); ++c) to[c] = std::move(cells[c]);
     }
-    auto* self = const_cast<DataSet*>(this);
+    auto* self = const_cast<DataSet*>(&ds);
     for (int i = 0; i < n; ++i) self->calculate(page.rows.row(i));
     page.used = ++p.clock;
     if (p.pages.size() >= Paging::kPagesKept) {
         // The least recently used page goes, never the one the cursor stands on.
         auto victim = p.pages.end();
         for (auto it = p.pages.begin(); it != p.pages.end(); ++it) {
-            bool current = cur_ >= it->first && cur_ < it->first + it->rows.size();
+            bool current = ds.cur_ >= it->first && ds.cur_ < it->first + it->rows.size();
             if (!current && (victim == p.pages.end() || it->used < victim->used)) victim = it;
         }
         if (victim != p.pages.end()) p.pages.erase(victim);
@@ -379,34 +405,79 @@ std::unique_ptr<DataSet::Paging> DataSet::readKeys(std::vector<ColumnInfo>& cols
         p->keyColumns.push_back(found);
     }
     if (p->keyColumns.empty()) return nullptr;
-    std::string select;
-    for (int k : p->keyColumns) select += (select.empty() ? "q." : ", q.") + QuotedName(cols[k].name);
+    for (int k : p->keyColumns) p->keySelect += (p->keySelect.empty() ? "q." : ", q.") + QuotedName(cols[k].name);
+    // The number of rows and the exact sums of the money columns, each value taken to four
+    // decimals as a row read shows it, from the engine in one pass.
+    std::string select = "count(*)";
     for (std::size_t i = 0; i < cols.size(); ++i)
         if (cols[i].kind == ValueKind::Currency && unique(cols[i].name)) {
             p->sums.emplace_back(static_cast<int>(i), Money());
-            select += ", q." + QuotedName(cols[i].name);
+            std::string v = "q." + QuotedName(cols[i].name);
+            select += connection_->engine() == Engine::Postgres ? ", sum(round(" + v + ", 4))"
+                                                                 : ", sum(CAST(round(" + v + " * 10000) AS INTEGER))";
         }
-    std::size_t w = p->width();
-    bool keyed = true;
-    connection_->eachRow("SELECT " + select + " FROM (" + p->body + ") AS q", [&](const std::vector<Variant>& cells) {
-            for (std::size_t k = 0; k < w; ++k) {
-                if (cells[k].type() != VariantType::Int) return keyed = false;
-                p->keys.push_back(cells[k].rawInt());
-            }
-            for (std::size_t s = 0; s < p->sums.size(); ++s)
-                if (!cells[w + s].isNull()) p->sums[s].second = p->sums[s].second + cells[w + s].toMoney();
-            return true;
-        });
-    p->count = static_cast<int>(p->keys.size() / w);
-    if (!keyed || p->count <= residentRows_ || !KeysUnique(p->keys, w)) return nullptr;
-    p->keys.shrink_to_fit();
+    ResultTable totals = connection_->queryTable("SELECT " + select + " FROM (" + p->body + ") AS q");
+    if (totals.rows.size() != 1) return nullptr;
+    const Variant* t0 = totals.rows.row(0);
+    p->count = t0[0].toInt();
+    if (p->count <= residentRows_) return nullptr;
+    for (std::size_t s = 0; s < p->sums.size(); ++s) {
+        const Variant& v = t0[s + 1];
+        if (v.isNull()) continue;
+        p->sums[s].second = connection_->engine() == Engine::Postgres ? v.toMoney() : Money::fromScaled(v.toInt64());
+    }
     return p;
+}
+
+// Reads the keys of every row (once, when a row past the first page is wanted). Pages read
+// before are dropped, so that every page comes by the same keys in the same order.
+void DataSet::Paging::readKeys(const DataSet& ds) {
+    Paging& p = *this;
+    if (p.keysRead) return;
+    std::size_t w = p.width();
+    bool keyed = true;
+    std::vector<std::int64_t> keys;
+    ds.connection_->eachRow("SELECT " + p.keySelect + " FROM (" + p.body + ") AS q", [&](const std::vector<Variant>& cells) {
+        for (std::size_t k = 0; k < w; ++k) {
+            if (cells[k].type() != VariantType::Int) return keyed = false;
+            keys.push_back(cells[k].rawInt());
+        }
+        return true;
+    });
+    p.keysRead = true;
+    p.byPosition = !keyed || !KeysUnique(keys, w);
+    if (!p.byPosition) {
+        keys.shrink_to_fit();
+        p.keys = std::move(keys);
+        p.count = static_cast<int>(p.keys.size() / w);  // rows come and go between the two reads
+        const_cast<DataSet&>(ds).pagedCount_ = p.count;
+    }
+    p.pages.clear();
 }
 
 // The row whose key is values when the slots are the paging key and the values whole
 // numbers: -1 when no row has it, -2 when the keys cannot tell.
 int DataSet::pagedKeyRow(const std::vector<int>& slots, const std::vector<Variant>& values) const {
     if (!paging_ || slots.size() != paging_->width() || values.size() != slots.size()) return -2;
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        if (std::find(paging_->keyColumns.begin(), paging_->keyColumns.end(), slots[k]) == paging_->keyColumns.end() ||
+            !values[k].isNumeric())
+            return -2;
+    if (!paging_->keysRead) {
+        // A row of the first page is found there, without reading every key.
+        pagedRow(0);
+        for (const auto& page : paging_->pages)
+            for (int i = 0; i < page.rows.size(); ++i) {
+                bool match = true;
+                for (std::size_t k = 0; k < slots.size() && match; ++k) {
+                    const Variant& c = page.rows.row(i)[slots[k]];
+                    match = !c.isNull() && Variant::compare(c, values[k]) == 0;
+                }
+                if (match) return page.first + i;
+            }
+    }
+    paging_->readKeys(*this);
+    if (paging_->byPosition) return -2;
     std::vector<std::int64_t> wanted(slots.size());
     for (std::size_t k = 0; k < slots.size(); ++k) {
         auto at = std::find(paging_->keyColumns.begin(), paging_->keyColumns.end(), slots[k]);

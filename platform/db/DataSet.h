@@ -19,12 +19,13 @@
 // An updatable dataset writes its changes back to the one base table of its SELECT.
 //
 // Paging: a read-only dataset that may page (setPaging, which a grid asks for) keeps the
-// rows of a large result out of memory. Opening it reads the keys of the rows (the key of its
-// first table, which must name each row once) and the sums of its money columns, and the rows
-// themselves are read a page at a time, by key, when something looks at them; a few pages
-// stay. A result of a few rows, a result without such a key and an updatable dataset keep
-// every row as they always did. Rows read later show the row as it is then (a row gone
-// since the open reads as Null).
+// rows of a large result out of memory. Opening it asks the engine for the number of rows and
+// the sums of its money columns; rows are read a page at a time when something looks at them,
+// and a few pages stay. The first page is read as the statement gives it; a row past it first
+// reads the keys of every row (the key of the table the first column comes from), and pages
+// then come by key (by position when the keys repeat). A result of a few rows, a result
+// without such a key and an updatable dataset keep every row as they always did. Rows read
+// later show the row as it is then (a row gone since the open reads as Null).
 #include <functional>
 #include <memory>
 #include <string>

@@ -133,7 +133,6 @@ TEST_P(DataSetPaging, SmallWritableUnkeyedOrRepeatedResultsKeepEveryRow) {
         {"few rows", "SELECT Id, Name FROM Sales WHERE Id <= 90", true, 90},
         {"updatable", SalesSql(), false, 858},
         {"no key", "SELECT Name, Amount FROM Sales", true, 1000},
-        {"key repeated by a join", "SELECT S.Id, K.KindName FROM Sales S CROSS JOIN Kinds K", true, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,9 +165,24 @@ TEST_P(DataSetPaging, ReadsPagesByATwoColumnKeyInAnyOrder) {
     EXPECT_EQ(paged["Day"].asInteger(), 20260000 + 599 % 31);
 }
 
+TEST_P(DataSetPaging, ResultsThatRepeatTheirKeyAreReadByPosition) {
+    const std::string sql = "SELECT S.Id, K.KindName, S.Amount FROM Sales S CROSS JOIN Kinds K ORDER BY S.Id, K.Kind";
+    DataSet paged, whole;
+    open(paged, sql);
+    open(whole, sql, false);
+    ASSERT_TRUE(paged.paged());
+    EXPECT_EQ(paged.recordCount(), 2000);
+    EXPECT_EQ(Walk(paged), Walk(whole));
+    EXPECT_EQ(paged.sum("Amount"), whole.sum("Amount"));
+    ASSERT_TRUE(paged.locate("Id;KindName", {Variant(900), Variant("Take away")}));
+    EXPECT_EQ(paged.recNo(), 1800);
+}
+
 TEST_P(DataSetPaging, ARowGoneSinceTheOpenReadsAsNull) {
     DataSet ds;
     open(ds, SalesSql());
+    ds.setRecNo(800);
+    EXPECT_EQ(ds["Id"].asInteger(), 68);  // past the first page: the keys are read now
     conn->execute("UPDATE Sales SET Deleted = 1 WHERE Id = 500");
     ASSERT_TRUE(ds.locate("Id", Variant(500)));
     EXPECT_TRUE(ds["Name"].isNull());
