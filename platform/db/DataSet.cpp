@@ -1,7 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstring>
 
 #include "platform/db/RecordWriter.h"
 
@@ -109,6 +109,43 @@ std::string SubqueryBody(const std::string& sql) {
     std::string body = sql;
     while (!body.empty() && (std::isspace(static_cast<unsigned char>(body.back())) || body.back() == ';')) body.pop_back();
     return body.find(';') == std::string::npos ? body : std::string();
+}
+
+// The statement without its closing ORDER BY (which changes no count or sum, and costs a
+// sort); as it is when anything but the order follows it (LIMIT, OFFSET ...).
+std::string WithoutOrder(const std::string& sql) {
+    auto namePart = [&](std::size_t i) { return std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' || sql[i] == '.'; };
+    auto word = [&](std::size_t i, const char* w) {
+        std::size_t n = std::strlen(w);
+        return (i == 0 || !namePart(i - 1)) && i + n <= sql.size() && SameText(std::string_view(sql).substr(i, n), w) &&
+               (i + n == sql.size() || !namePart(i + n));
+    };
+    auto orderBy = [&](std::size_t i) {
+        if (!word(i, "order")) return false;
+        std::size_t j = i + 5;
+        while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+        return j > i + 5 && word(j, "by");
+    };
+    int depth = 0;
+    char quote = 0;
+    std::size_t order = std::string::npos;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0) {
+            if (orderBy(i)) order = i;
+            else if (order != std::string::npos && (word(i, "limit") || word(i, "offset") || word(i, "fetch") || word(i, "for")))
+                return sql;
+        }
+    }
+    return order == std::string::npos ? sql : sql.substr(0, order);
 }
 
 // True when no key occurs twice (keys hold width values per row).
@@ -416,7 +453,12 @@ std::unique_ptr<DataSet::Paging> DataSet::readKeys(std::vector<ColumnInfo>& cols
             select += connection_->engine() == Engine::Postgres ? ", sum(round(" + v + ", 4))"
                                                                  : ", sum(CAST(round(" + v + " * 10000) AS INTEGER))";
         }
-    ResultTable totals = connection_->queryTable("SELECT " + select + " FROM (" + p->body + ") AS q");
+    ResultTable totals;
+    try {
+        totals = connection_->queryTable("SELECT " + select + " FROM (" + WithoutOrder(p->body) + ") AS q");
+    } catch (const DbError&) {
+        return nullptr;  // a statement that does not stand inside another: read the usual way
+    }
     if (totals.rows.size() != 1) return nullptr;
     const Variant* t0 = totals.rows.row(0);
     p->count = t0[0].toInt();

@@ -178,6 +178,18 @@ TEST_P(DataSetPaging, ResultsThatRepeatTheirKeyAreReadByPosition) {
     EXPECT_EQ(paged.recNo(), 1800);
 }
 
+TEST_P(DataSetPaging, ALimitedStatementCountsAndSumsOnlyItsRows) {
+    DataSet ds;
+    open(ds, "SELECT S.Id, S.Amount FROM Sales S WHERE S.Name <> 'x' ORDER BY S.Id DESC LIMIT 300");
+    ASSERT_TRUE(ds.paged());
+    EXPECT_EQ(ds.recordCount(), 300);
+    Money expected;
+    for (int i = 701; i <= 1000; ++i) expected = expected + Money::fromScaled(i * 12347LL % 9999991);
+    EXPECT_EQ(ds.sum("Amount"), expected);
+    ds.last();
+    EXPECT_EQ(ds["Id"].asInteger(), 701);
+}
+
 TEST_P(DataSetPaging, ARowGoneSinceTheOpenReadsAsNull) {
     DataSet ds;
     open(ds, SalesSql());
