@@ -343,6 +343,12 @@ void DataSet::readPage(int first) const {
     int n = std::min(pageRows_, p.count - first);
     std::string where;
     std::size_t w = p.width();
+    if (n <= 0) {  // the rows ended before this page since the open
+        ResultTable none;
+        none.columns = columns_;
+        p.store(*this, first, 0, none, false);
+        return;
+    }
     if (!p.keysRead || p.byPosition) {
         // The first page, or a result whose keys repeat: the rows at their places.
         ResultTable rs = connection_->queryTable("SELECT * FROM (" + p.body + ") AS q LIMIT " + std::to_string(n) +

@@ -202,6 +202,15 @@ TEST_P(DataSetPaging, ARowGoneSinceTheOpenReadsAsNull) {
     EXPECT_EQ(ds["Name"].asString(), "Sale 499");
 }
 
+TEST_P(DataSetPaging, RowsGoneBeforeTheKeysWereReadReadAsNull) {
+    DataSet ds;
+    open(ds, SalesSql());
+    conn->execute("UPDATE Sales SET Deleted = 1 WHERE Id > 100");
+    ds.setRecNo(800);
+    EXPECT_TRUE(ds["Name"].isNull());
+    EXPECT_EQ(ds.recordCount(), 86);  // the keys read now: sales 1 to 100, less the deleted
+}
+
 TORVANE_BOTH_ENGINES(DataSetPaging);
 
 }  // namespace
