@@ -56,6 +56,7 @@ TRepCriteria::TRepCriteria(const char* FormName, const char* ScreenKey, web::BiT
     db.setName("db");
     db.OwnerName = Name();
     db.setReadOnly(true);
+    db.setPaging(true);  // a report of a long history is read a page at a time
     AddDataSet(db);
 
     btnOK->OnClick = [this](web::Control&) { PrintReport(); };

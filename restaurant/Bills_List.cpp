@@ -158,11 +158,7 @@ void TBillsList::LoadBillsList() {
     int current = CurrentBillId();
     try {
         OpenClientQuery(db, BillsListSql(), true);
-        db::Money sum;
-        for (int r = 0; db.active() && r < db.recordCount(); ++r) {
-            db::Variant v = db.valueAt(r, "Total_Cost");
-            if (!v.isNull()) sum = sum + v.toMoney();
-        }
+        db::Money sum = db.active() ? db.sum("Total_Cost") : db::Money();
         SumTotalCost->SetCaption(sum == db::Money() ? std::string() : db::FormatNumber(db::Variant(sum), "#,#"));
         if (db.active() && !db.isEmpty() && !(current > 0 && db.locate("Bill_id", db::Variant(current)))) db.first();
     } catch (const os::EAbort&) {

@@ -59,49 +59,37 @@ Totals WalkDataSet(db::DataSet& ds) {
     return t;
 }
 
-// The bare side does the same work as a dataset: it reads the result into rows kept in
-// memory (a dataset is a static snapshot one can move back and forth in), then walks them.
-struct BareRow {
-    long long id;
-    std::string name;
-    double price;
-    int qty;
-    bool active;
-};
-
-Totals WalkRows(const std::vector<BareRow>& rows) {
+// The bare side is the engine's own streaming loop: each value of each row read once, as it
+// comes, and folded into the same totals. (A dataset also keeps the rows so that one can move
+// back and forth in them; that is part of what is measured.)
+Totals WalkSqlite(sqlite3* db) {
     Totals t;
-    for (const auto& r : rows) {
-        t.ids += r.id;
-        t.text += std::string(r.name).size();
-        t.price += r.price;
-        t.qty += r.qty;
-        t.active += r.active;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Id, Name, Price, Qty, Active FROM BenchRows", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        t.ids += sqlite3_column_int64(st, 0);
+        sqlite3_column_text(st, 1);
+        t.text += static_cast<std::size_t>(sqlite3_column_bytes(st, 1));
+        t.price += sqlite3_column_double(st, 2);
+        t.qty += sqlite3_column_int(st, 3);
+        t.active += sqlite3_column_int(st, 4) != 0;
     }
+    sqlite3_finalize(st);
     return t;
 }
 
-Totals WalkSqlite(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Id, Name, Price, Qty, Active FROM BenchRows", -1, &st, nullptr);
-    std::vector<BareRow> rows;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                        sqlite3_column_double(st, 2), sqlite3_column_int(st, 3), sqlite3_column_int(st, 4) != 0});
-    sqlite3_finalize(st);
-    return WalkRows(rows);
-}
-
 Totals WalkPg(PGconn* c) {
+    Totals t;
     PGresult* r = PQexec(c, "SELECT Id, Name, Price, Qty, Active FROM BenchRows");
-    std::vector<BareRow> rows;
-    rows.reserve(static_cast<std::size_t>(PQntuples(r)));
-    for (int i = 0; i < PQntuples(r); ++i)
-        rows.push_back({std::strtoll(PQgetvalue(r, i, 0), nullptr, 10), PQgetvalue(r, i, 1),
-                        std::strtod(PQgetvalue(r, i, 2), nullptr), std::atoi(PQgetvalue(r, i, 3)),
-                        std::atoi(PQgetvalue(r, i, 4)) != 0});
+    for (int i = 0, n = PQntuples(r); i < n; ++i) {
+        t.ids += std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
+        t.text += static_cast<std::size_t>(PQgetlength(r, i, 1));
+        t.price += std::strtod(PQgetvalue(r, i, 2), nullptr);
+        t.qty += std::atoi(PQgetvalue(r, i, 3));
+        t.active += std::atoi(PQgetvalue(r, i, 4)) != 0;
+    }
     PQclear(r);
-    return WalkRows(rows);
+    return t;
 }
 
 void Fill(db::Connection& c, int rows, bool pg) {

@@ -64,6 +64,14 @@ ResultTable Connection::queryTable(const std::string& sql, const std::vector<Var
     return guarded([&] { record(sql); return doQuery(sql, params); });
 }
 
+std::vector<ColumnInfo> Connection::describe(const std::string& sql) {
+    return guarded([&] { return doDescribe(sql); });
+}
+
+std::vector<ColumnInfo> Connection::eachRow(const std::string& sql, const RowVisitor& onRow) {
+    return guarded([&] { record(sql); return doEachRow(sql, onRow); });
+}
+
 Recordset Connection::query(const std::string& sql) { return ToRecordset(queryTable(sql)); }
 
 Recordset Connection::query(const std::string& sql, const std::vector<Variant>& params) {

@@ -72,6 +72,12 @@ public:
     ResultTable queryTable(const std::string& sql, const std::vector<Variant>* params = nullptr);
     // The first column of the first row; Null when no row came back.
     Variant queryValue(const std::string& sql);
+    // The columns a query's result would have, without reading a row.
+    std::vector<ColumnInfo> describe(const std::string& sql);
+    // Runs a query and hands its rows to onRow one at a time, keeping none of them (the cells
+    // are valid during the call only); onRow answers false to stop. Answers the columns.
+    using RowVisitor = std::function<bool(const std::vector<Variant>& cells)>;
+    std::vector<ColumnInfo> eachRow(const std::string& sql, const RowVisitor& onRow);
 
     // User tables (system tables left out) and a table's columns, in their declared order.
     virtual std::vector<std::string> tables() = 0;
@@ -112,6 +118,8 @@ protected:
 
     virtual std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) = 0;
     virtual ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) = 0;
+    virtual std::vector<ColumnInfo> doDescribe(const std::string& sql) = 0;
+    virtual std::vector<ColumnInfo> doEachRow(const std::string& sql, const RowVisitor& onRow) = 0;
     virtual void doCommit() = 0;
 
     void record(const std::string& sql) { if (recorder_) recorder_(sql); }

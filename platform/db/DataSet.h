@@ -17,6 +17,15 @@
 // while inserting cancels; Delete while editing drops the edits and deletes the row. An
 // exception (os::EAbort included) from a Before event leaves the dataset as it was.
 // An updatable dataset writes its changes back to the one base table of its SELECT.
+//
+// Paging: a read-only dataset that may page (setPaging, which a grid asks for) keeps the
+// rows of a large result out of memory. Opening it asks the engine for the number of rows and
+// the sums of its money columns; rows are read a page at a time when something looks at them,
+// and a few pages stay. The first page is read as the statement gives it; a row past it first
+// reads the keys of every row (the key of the table the first column comes from), and pages
+// then come by key (by position when the keys repeat). A result of a few rows, a result
+// without such a key and an updatable dataset keep every row as they always did. Rows read
+// later show the row as it is then (a row gone since the open reads as Null).
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +78,12 @@ public:
     bool readOnly() const { return readOnly_; }
     // The table written back to; found from the SELECT when not set.
     void setUpdateTable(std::string t) { updateTable_ = std::move(t); }
+    // Lets a read-only result of more than residentRows rows be read pageRows at a time.
+    void setPaging(bool on, int pageRows = 200, int residentRows = 1000);
+    bool paging() const { return pageable_; }
+    bool paged() const { return paging_ != nullptr; }   // the open result is read in pages
+    // Rows held in memory now (every row, or the pages kept).
+    int bufferedRows() const;
     // The catalog that types fields and gives keys and sizes (the process catalog by default).
     void setCatalog(const Catalog* c) { catalog_ = c; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -103,8 +118,8 @@ public:
     int moveBy(int distance);
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
-    bool isEmpty() const { return rows_.empty() && state_ != DataSetState::Insert; }
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rowCount() == 0 && state_ != DataSetState::Insert; }
+    int recordCount() const { return rowCount(); }
     int recNo() const;             // 1-based; 0 when empty or inserting
     void setRecNo(int n);
     bool locate(const std::string& keyFields, const std::vector<Variant>& values, LocateOptions o = {});
@@ -131,6 +146,7 @@ public:
     Field& operator[](const std::string& name) const { return fieldByName(name); }
 
     // --- walking rows without moving the cursor or firing events ---
+    // (The reference stays good until another row is read.)
     const Variant& cell(int row, const Field& f) const;
     Variant valueAt(int row, const std::string& fieldName) const;
     // A field's display (or edit) text for any row, as its field class formats it, without
@@ -139,6 +155,9 @@ public:
     std::string textAt(int row, const Field& f, bool display = true);
     // A detached in-memory copy of the rows and fields (reports read through it).
     std::unique_ptr<DataSet> snapshot() const;
+    // The sum of a field over every row (Null counts as 0), exact; a paged dataset answers a
+    // money column from the sums taken when it was opened.
+    Money sum(const std::string& fieldName) const;
 
     // --- controls ---
     void disableControls() { ++disableCount_; }
@@ -173,8 +192,13 @@ private:
     // The value in a slot of the current record; the browsing case is inline because a walk
     // over many rows reads fields this way.
     const Variant& slotValue(int slot) const {
-        if (state_ == DataSetState::Browse && cur_ >= 0 && cur_ < rows_.size() && slot < slotCount())
-            return rows_.row(cur_)[slot];
+        if (state_ == DataSetState::Browse && cur_ >= 0 && slot < slotCount()) {
+            if (!paging_) {
+                if (cur_ < rows_.size()) return rows_.row(cur_)[slot];
+            } else {
+                return pagedRow(cur_)[slot];
+            }
+        }
         return otherSlotValue(slot);
     }
     const Variant& otherSlotValue(int slot) const;
@@ -199,6 +223,13 @@ private:
     void notify(DataEvent e, Field* f = nullptr);
     int slotCount() const { return static_cast<int>(columns_.size()) + calcCount_; }
     const Variant* currentRow() const;
+    int rowCount() const { return paging_ ? pagedCount_ : rows_.size(); }
+    Variant* rowAt(int r) const;   // every row of a resident result, a page's row when paged
+    struct Paging;
+    std::unique_ptr<Paging> readKeys(std::vector<ColumnInfo>& cols);
+    int pagedKeyRow(const std::vector<int>& slots, const std::vector<Variant>& values) const;
+    Variant* pagedRow(int r) const;
+    void readPage(int first) const;
 
     Connection* connection_ = nullptr;
     const Catalog* catalog_ = nullptr;
@@ -212,6 +243,10 @@ private:
     int calcCount_ = 0;
 
     RowStore rows_;              // every slot of every row (columns, then calculated fields)
+    bool pageable_ = false;
+    int pageRows_ = 200, residentRows_ = 1000;
+    std::unique_ptr<Paging> paging_;  // set while the open result is read in pages
+    int pagedCount_ = 0;              // its rows
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;

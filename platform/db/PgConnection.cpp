@@ -169,14 +169,11 @@ const PgConnection::TableNames& PgConnection::tableNames(Oid table) {
     return tableCache_.emplace(table, std::move(names)).first->second;
 }
 
-ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
-    Result r(run(sql, params));
-    ResultTable rs;
-    const PGresult* res = r.get();
-    int nf = PQnfields(res), nt = PQntuples(res);
-    rs.columns.resize(nf);
+std::vector<ColumnInfo> PgConnection::columnsOf(const PGresult* res) {
+    int nf = PQnfields(res);
+    std::vector<ColumnInfo> columns(static_cast<std::size_t>(nf));
     for (int i = 0; i < nf; ++i) {
-        auto& c = rs.columns[i];
+        auto& c = columns[i];
         c.name = PQfname(res, i);
         c.kind = KindOfOid(PQftype(res, i));
         c.declType = DeclaredTypeOf(PQftype(res, i), PQfmod(res, i));
@@ -188,6 +185,43 @@ ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Vari
             if (col != names.columns.end()) c.baseColumn = col->second;
         }
     }
+    return columns;
+}
+
+std::vector<ColumnInfo> PgConnection::doDescribe(const std::string& sql) {
+    // The unnamed statement, prepared and described: the server plans it but reads no row.
+    Result prepared(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        const char* m = PQresultErrorField(prepared.get(), PG_DIAG_MESSAGE_PRIMARY);
+        const char* state = PQresultErrorField(prepared.get(), PG_DIAG_SQLSTATE);
+        fail(m ? m : PQerrorMessage(conn_), state ? state : "HY000");
+    }
+    Result described(PQdescribePrepared(conn_, ""));
+    if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) fail(PQerrorMessage(conn_), "HY000");
+    return columnsOf(described.get());
+}
+
+std::vector<ColumnInfo> PgConnection::doEachRow(const std::string& sql, const RowVisitor& onRow) {
+    Result r(run(sql, nullptr));
+    const PGresult* res = r.get();
+    std::vector<ColumnInfo> columns = columnsOf(res);
+    int nf = PQnfields(res), nt = PQntuples(res);
+    std::vector<Variant> cells;
+    cells.reserve(columns.size());
+    for (int row = 0; row < nt; ++row) {
+        cells.clear();
+        for (int i = 0; i < nf; ++i) cells.push_back(ReadCell(res, row, i, columns[i].kind));
+        if (!onRow(cells)) break;
+    }
+    return columns;
+}
+
+ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+    Result r(run(sql, params));
+    ResultTable rs;
+    const PGresult* res = r.get();
+    int nf = PQnfields(res), nt = PQntuples(res);
+    rs.columns = columnsOf(res);
     rs.rows.reset(static_cast<std::size_t>(nf));
     for (int row = 0; row < nt; ++row) {
         auto& out = rs.rows.beginRow();

@@ -23,6 +23,8 @@ public:
 protected:
     std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) override;
     ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) override;
+    std::vector<ColumnInfo> doDescribe(const std::string& sql) override;
+    std::vector<ColumnInfo> doEachRow(const std::string& sql, const RowVisitor& onRow) override;
     void doCommit() override;
 
 private:
@@ -32,6 +34,7 @@ private:
     };
     PGresult* run(const std::string& sql, const std::vector<Variant>* params);
     const TableNames& tableNames(Oid table);
+    std::vector<ColumnInfo> columnsOf(const PGresult* res);
 
     PGconn* conn_ = nullptr;
     std::map<Oid, TableNames> tableCache_;

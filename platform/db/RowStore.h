@@ -2,6 +2,9 @@
 // The rows of a result or of an open dataset: cells row after row in chunks of a few
 // dozen kilobytes. Chunks keep large results away from the allocator's big-block path
 // (whose fresh pages cost more than reading the rows) and avoid one allocation per row.
+// Emptied chunks go back to a small process-wide pool (a few megabytes at most) that the
+// next results take from: the allocator would hand their pages back to the system, and
+// touching fresh pages again costs as much as reading the rows themselves.
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -12,9 +15,42 @@ namespace db {
 
 class RowStore {
 public:
+    RowStore() = default;
+    RowStore(const RowStore&) = default;
+    RowStore& operator=(const RowStore& o) {
+        if (this != &o) {
+            release();
+            chunks_ = o.chunks_;
+            width_ = o.width_;
+            perChunk_ = o.perChunk_;
+            shift_ = o.shift_;
+            size_ = o.size_;
+        }
+        return *this;
+    }
+    RowStore(RowStore&& o) noexcept
+        : chunks_(std::move(o.chunks_)), width_(o.width_), perChunk_(o.perChunk_), shift_(o.shift_), size_(o.size_) {
+        o.chunks_.clear();
+        o.size_ = 0;
+    }
+    RowStore& operator=(RowStore&& o) noexcept {
+        if (this != &o) {
+            release();
+            chunks_ = std::move(o.chunks_);
+            o.chunks_.clear();
+            width_ = o.width_;
+            perChunk_ = o.perChunk_;
+            shift_ = o.shift_;
+            size_ = o.size_;
+            o.size_ = 0;
+        }
+        return *this;
+    }
+    ~RowStore() { release(); }
+
     // Empties the store and sets the number of cells per row.
     void reset(std::size_t width) {
-        chunks_.clear();
+        release();
         size_ = 0;
         width_ = width;
         // A power of two rows per chunk, so that finding a row is a shift and a mask.
@@ -33,10 +69,7 @@ public:
 
     // A new last row of Null cells.
     Variant* appendRow() {
-        if ((static_cast<std::size_t>(size_) & (perChunk_ - 1)) == 0) {
-            chunks_.emplace_back();
-            chunks_.back().reserve(perChunk_ * width_);
-        }
+        if ((static_cast<std::size_t>(size_) & (perChunk_ - 1)) == 0) chunks_.push_back(TakeChunk(perChunk_ * width_));
         auto& c = chunks_.back();
         c.resize(c.size() + width_, Variant::null());
         return row(size_++);
@@ -44,10 +77,7 @@ public:
     // Building a new last row in place: beginRow() gives the vector to emplace exactly
     // width() cells into, endRow() counts the row.
     std::vector<Variant>& beginRow() {
-        if ((static_cast<std::size_t>(size_) & (perChunk_ - 1)) == 0) {
-            chunks_.emplace_back();
-            chunks_.back().reserve(perChunk_ * width_);
-        }
+        if ((static_cast<std::size_t>(size_) & (perChunk_ - 1)) == 0) chunks_.push_back(TakeChunk(perChunk_ * width_));
         return chunks_.back();
     }
     void endRow() { ++size_; }
@@ -66,7 +96,10 @@ public:
         --size_;
         auto& last = chunks_.back();
         last.resize(last.size() - width_);
-        if (last.empty()) chunks_.pop_back();
+        if (last.empty()) {
+            GiveBack(std::move(last));
+            chunks_.pop_back();
+        }
     }
     // Adds Null cells at the end of every row (room for calculated fields).
     void widen(std::size_t width) {
@@ -82,6 +115,16 @@ public:
 
 private:
     static constexpr std::size_t kChunkCells = 1536;  // 60 KB of cells
+
+    // An empty chunk with room for at least cells cells, from the pool when it has one.
+    static std::vector<Variant> TakeChunk(std::size_t cells);
+    // Empties a chunk and keeps it in the pool while the pool has room.
+    static void GiveBack(std::vector<Variant>&& chunk);
+    void release() {
+        for (auto& c : chunks_) GiveBack(std::move(c));
+        chunks_.clear();
+        size_ = 0;
+    }
 
     void moveRow(int from, int to) {
         Variant* f = row(from);

@@ -60,68 +60,46 @@ void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
     }
 }
 
-// Appends the value of column i to the row being built, constructed in place.
-// A column of a known kind is read with the matching call first; only a zero or a missing
-// text (which a Null also reads as) needs the storage class asked for.
+// Appends the value of column i to the row being built, constructed in place. The storage
+// class is asked once and the value read once, through the column's value object (the
+// column calls each take the connection's error state on the way out).
 inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, ValueKind kind) {
-    switch (kind) {
-        case ValueKind::Int: {
-            sqlite3_int64 v = sqlite3_column_int64(st, i);
-            if (v != 0 || sqlite3_column_type(st, i) == SQLITE_INTEGER) {
-                out.emplace_back(static_cast<long long>(v));
-                return;
-            }
-            break;
-        }
-        case ValueKind::Bool: {
-            sqlite3_int64 v = sqlite3_column_int64(st, i);
-            if (v != 0) {
-                out.emplace_back(true);
-                return;
-            }
-            break;
-        }
-        case ValueKind::Currency: {
-            double d = sqlite3_column_double(st, i);
-            if (d != 0 && sqlite3_column_type(st, i) != SQLITE_TEXT) {
-                out.emplace_back(Money::fromDouble(d));
-                return;
-            }
-            break;
-        }
-        case ValueKind::String: {
-            const unsigned char* text = sqlite3_column_text(st, i);
-            if (text) {  // (reading as text converts a number, so the storage class is not asked after it)
-                out.emplace_back(std::string_view(reinterpret_cast<const char*>(text),
-                                                  static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
-                return;
-            }
-            break;
-        }
-        default: break;
-    }
-    int t = sqlite3_column_type(st, i);
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    int t = sqlite3_value_type(v);
     if (t == SQLITE_NULL) {
         out.emplace_back(Variant::NullTag{});
         return;
     }
     switch (kind) {
-        case ValueKind::Bool: out.emplace_back(sqlite3_column_int64(st, i) != 0); return;
-        case ValueKind::Currency:
-            if (t == SQLITE_INTEGER) out.emplace_back(Money::fromInt(sqlite3_column_int64(st, i)));
-            else if (t == SQLITE_FLOAT) out.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)));
-            else out.emplace_back(Money::fromText(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-            return;
-        case ValueKind::String:
-            if (t == SQLITE_TEXT || t == SQLITE_BLOB) break;
-            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            return;
-        case ValueKind::DateTime:
-            if (t != SQLITE_TEXT) {
-                out.emplace_back(DateTime{sqlite3_column_double(st, i)});
+        case ValueKind::Int: {
+            if (t == SQLITE_INTEGER) {
+                out.emplace_back(static_cast<long long>(sqlite3_value_int64(v)));
                 return;
             }
-            if (auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_column_text(st, i)))) {
+            sqlite3_int64 n = sqlite3_value_int64(v);  // "12" and 12.5 read as numbers, as they always did
+            if (n != 0) {
+                out.emplace_back(static_cast<long long>(n));
+                return;
+            }
+            break;
+        }
+        case ValueKind::Bool: out.emplace_back(sqlite3_value_int64(v) != 0); return;
+        case ValueKind::Currency:
+            if (t == SQLITE_INTEGER) out.emplace_back(Money::fromInt(sqlite3_value_int64(v)));
+            else if (t == SQLITE_FLOAT) out.emplace_back(Money::fromDouble(sqlite3_value_double(v)));
+            else out.emplace_back(Money::fromText(reinterpret_cast<const char*>(sqlite3_value_text(v))));
+            return;
+        case ValueKind::String: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));  // numbers as their text
+            out.emplace_back(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(v))));
+            return;
+        }
+        case ValueKind::DateTime:
+            if (t != SQLITE_TEXT) {
+                out.emplace_back(DateTime{sqlite3_value_double(v)});
+                return;
+            }
+            if (auto d = DateTime::parseIso(reinterpret_cast<const char*>(sqlite3_value_text(v)))) {
                 out.emplace_back(*d);
                 return;
             }
@@ -129,11 +107,11 @@ inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, Value
         default: break;
     }
     switch (t) {
-        case SQLITE_INTEGER: out.emplace_back(static_cast<long long>(sqlite3_column_int64(st, i))); return;
-        case SQLITE_FLOAT: out.emplace_back(sqlite3_column_double(st, i)); return;
+        case SQLITE_INTEGER: out.emplace_back(static_cast<long long>(sqlite3_value_int64(v))); return;
+        case SQLITE_FLOAT: out.emplace_back(sqlite3_value_double(v)); return;
         default: {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            out.emplace_back(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            out.emplace_back(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(v))));
         }
     }
 }
@@ -152,6 +130,24 @@ ValueKind KindOfDeclaredType(std::string_view declType) {
     if (Contains(t, "date") || Contains(t, "time")) return ValueKind::DateTime;
     return ValueKind::Unknown;
 }
+
+namespace {
+
+std::vector<ColumnInfo> ColumnsOf(sqlite3_stmt* st) {
+    int n = sqlite3_column_count(st);
+    std::vector<ColumnInfo> columns(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        auto& c = columns[i];
+        c.name = sqlite3_column_name(st, i);
+        if (const char* t = sqlite3_column_table_name(st, i)) c.baseTable = t;
+        if (const char* o = sqlite3_column_origin_name(st, i)) c.baseColumn = o;
+        if (const char* d = sqlite3_column_decltype(st, i)) c.declType = d;
+        c.kind = KindOfDeclaredType(c.declType);
+    }
+    return columns;
+}
+
+}  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine::Sqlite) {
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -206,16 +202,8 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
     Stmt st(raw);
     if (params) Bind(raw, *params);
     ResultTable rs;
-    int n = sqlite3_column_count(raw);
-    rs.columns.resize(n);
-    for (int i = 0; i < n; ++i) {
-        auto& c = rs.columns[i];
-        c.name = sqlite3_column_name(raw, i);
-        if (const char* t = sqlite3_column_table_name(raw, i)) c.baseTable = t;
-        if (const char* o = sqlite3_column_origin_name(raw, i)) c.baseColumn = o;
-        if (const char* d = sqlite3_column_decltype(raw, i)) c.declType = d;
-        c.kind = KindOfDeclaredType(c.declType);
-    }
+    rs.columns = ColumnsOf(raw);
+    int n = static_cast<int>(rs.columns.size());
     rs.rows.reset(static_cast<std::size_t>(n));
     try {
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -230,6 +218,39 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
     }
     if (rc != SQLITE_DONE) raise(rc);
     return rs;
+}
+
+std::vector<ColumnInfo> SqliteConnection::doDescribe(const std::string& sql) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    if (rc != SQLITE_OK) raise(rc);
+    Stmt st(raw);
+    return raw ? ColumnsOf(raw) : std::vector<ColumnInfo>{};
+}
+
+std::vector<ColumnInfo> SqliteConnection::doEachRow(const std::string& sql, const RowVisitor& onRow) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    if (rc != SQLITE_OK) raise(rc);
+    if (!raw) return {};
+    Stmt st(raw);
+    std::vector<ColumnInfo> columns = ColumnsOf(raw);
+    int n = static_cast<int>(columns.size());
+    std::vector<Variant> cells;
+    cells.reserve(columns.size());
+    try {
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            cells.clear();
+            for (int i = 0; i < n; ++i) AppendCell(cells, raw, i, columns[i].kind);
+            if (!onRow(cells)) return columns;
+        }
+    } catch (const MoneyOverflow&) {
+        fail("Numeric value out of range for an amount", "22003");
+    } catch (const std::invalid_argument& e) {
+        fail(e.what(), "22018");
+    }
+    if (rc != SQLITE_DONE) raise(rc);
+    return columns;
 }
 
 void SqliteConnection::doCommit() {

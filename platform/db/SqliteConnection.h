@@ -21,6 +21,8 @@ public:
 protected:
     std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) override;
     ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) override;
+    std::vector<ColumnInfo> doDescribe(const std::string& sql) override;
+    std::vector<ColumnInfo> doEachRow(const std::string& sql, const RowVisitor& onRow) override;
     void doCommit() override;
 
 private:

@@ -60,6 +60,11 @@ std::string CellText(const db::Field& field, const db::Variant& value, bool chec
 DBGrid::DBGrid(Control* parent, std::string name, ComponentOwner* owner)
     : Control(parent, std::move(name), owner), link_([this](db::DataEvent e, db::Field*) { OnData(e); }) {}
 
+void DBGrid::SetDataSet(db::DataSet* ds) {
+    if (ds) ds->setPaging(true);
+    link_.SetDataSet(ds);
+}
+
 GridColumn& DBGrid::AddColumn(std::string fieldName, BiText title, int width) {
     GridColumn c;
     c.fieldName = std::move(fieldName);

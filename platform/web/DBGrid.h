@@ -39,7 +39,8 @@ public:
     DBGrid(Control* parent, std::string name, ComponentOwner* owner = nullptr);
     const char* Kind() const override { return "dbgrid"; }
 
-    void SetDataSet(db::DataSet* ds) { link_.SetDataSet(ds); }
+    // A read-only dataset shown here reads a large result a page at a time (db::DataSet paging).
+    void SetDataSet(db::DataSet* ds);
     db::DataSet* DataSet() const { return link_.DataSet(); }
 
     // Columns keep their address; after changing one of a shown grid, call Invalidate.
