@@ -181,7 +181,10 @@ void TOrdersList::AfterScroll() {
     db::Money credits = has ? BillAmount(db, "Credits") : db::Money();
     btnPay->SetEnabled(has && credits != total);
     btnDivered->SetEnabled(has && !(db["Delivered"].isNull() ? false : db["Delivered"].asBoolean()));
-    if (has && credits == total) DbExec("Update Orders set Paid = 1 Where Order_ID=" + std::to_string(CurrentOrderId()));
+    // Scrolling is reading: the paid mark is written only when the row does not carry it yet.
+    bool markedPaid = has && !db["Paid"].isNull() && db["Paid"].asBoolean();
+    if (has && credits == total && !markedPaid)
+        DbExec("Update Orders set Paid = 1 Where Order_ID=" + std::to_string(CurrentOrderId()));
 }
 
 void TOrdersList::Pay() {

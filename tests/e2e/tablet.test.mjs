@@ -102,7 +102,7 @@ for (const arabic of [false, true]) {
       await inForm(page, 'RestInvoice', 'btn_Add_db2').tap();
       const picker = named(page, 'UniFormSelectItem');
       await picker.waitFor({ state: 'visible' });
-      const row = picker.locator('[data-name="G"] label', { hasText: 'شاي' }).first();
+      const row = picker.locator('[data-name="G"] .tv-grid-row', { hasText: 'شاي' }).first();
       await row.waitFor();
       assert.ok(await height(row) >= FINGER, 'the items take a finger');
       await screenshot(page, `tablet-picker-${lang}.png`);

@@ -131,6 +131,15 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
     harness.Click(*f.btnPay);
     Row(f, 4);  // nothing ordered, nothing paid
     EXPECT_EQ(Int("SELECT Paid FROM Orders WHERE Order_id = 20"), 1);
+    {
+        // Coming back to a row that is already marked paid writes nothing.
+        std::vector<std::string> sent;
+        f.db.refresh();
+        module->Conn.Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
+        Row(f, 1);
+        module->Conn.Connection()->setStatementRecorder({});
+        for (const auto& s : sent) EXPECT_EQ(s.find("Update Orders"), std::string::npos) << s;
+    }
     EXPECT_EQ(Int("SELECT Paid FROM Orders WHERE Order_id = 1"), 0);
     EXPECT_EQ(opened, (std::vector<std::string>{"collect:1:1:-1", "outlay:3:1:-1"}));
     SetVoucherOpeners({});
