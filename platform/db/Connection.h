@@ -98,6 +98,10 @@ public:
     const std::string& lastError() const { return lastError_; }
     const std::string& lastSqlState() const { return lastSqlState_; }
 
+    // Write statements (INSERT, UPDATE, DELETE, DDL) the engine ran on this connection, whether
+    // or not they changed a row: a path that only reads leaves it as it was.
+    std::int64_t writeStatements() const { return writeStatements_; }
+
     // Hook: every statement text sent to the engine, in order (tests, history logs).
     using StatementRecorder = std::function<void(const std::string&)>;
     void setStatementRecorder(StatementRecorder recorder) { recorder_ = std::move(recorder); }
@@ -115,6 +119,7 @@ protected:
     virtual void doCommit() = 0;
 
     void record(const std::string& sql) { if (recorder_) recorder_(sql); }
+    void countWrite() { ++writeStatements_; }
     [[noreturn]] void fail(const std::string& message, const std::string& sqlState);
     void requireOpen() const;
 
@@ -126,6 +131,7 @@ private:
     StatementRecorder recorder_;
     std::vector<DataSet*> dataSets_;
     int savepointSeq_ = 0;
+    std::int64_t writeStatements_ = 0;
 };
 
 }  // namespace db

@@ -189,6 +189,7 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
         if (!raw) continue;  // blanks or a comment only
         Stmt st(raw);
         if (params) Bind(raw, *params);
+        if (!sqlite3_stmt_readonly(raw)) countWrite();
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) raise(rc);
@@ -205,6 +206,7 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
     if (!raw) return {};
     Stmt st(raw);
     if (params) Bind(raw, *params);
+    if (!sqlite3_stmt_readonly(raw)) countWrite();
     ResultTable rs;
     int n = sqlite3_column_count(raw);
     rs.columns.resize(n);

@@ -90,6 +90,32 @@ TEST_P(FloorPlan, FirstLoadRecalculatesThenTheNextIsCached) {
     EXPECT_TRUE(harness.Messages().empty());
 }
 
+// Reading the plan writes nothing once it holds what it shows: a cached load, a refresh of
+// every tile and a menu opening leave the database as it was, and a full recalculation
+// writes only the user's recalculation stamps.
+TEST_P(FloorPlan, ReadingAnUnchangedPlanWritesNothing) {
+    AddVoucher(0, 1, 50, "20", "0");
+    Build();
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 50"), M("20"));  // the first load stores them
+    db::Connection& c = *Session().Connection();
+    const auto before = c.writeStatements();
+    Build();
+    harness.Run([&] {
+        for (int unit : {1, 2, 3}) host->Plan->RefreshTable(unit);
+        host->Plan->SelectTable(&TileOf(3));
+        host->Plan->UpdateMenuState();
+    });
+    EXPECT_EQ(c.writeStatements(), before);
+    EXPECT_EQ(TileOf(3).TileBill.Dues, M("25"));
+
+    TAppSetupDataRec scratch;
+    MarkRecalcStart(Db(), scratch);
+    MarkRecalcEnd(Db(), scratch);
+    const auto stamps = c.writeStatements() - before;
+    harness.Run([&] { host->Plan->RecalcAllTables(); });
+    EXPECT_EQ(c.writeStatements() - before, 2 * stamps);
+}
+
 TEST_P(FloorPlan, ClockBehindTheLockIsReportedAndRecalculates) {
     TAppSetupDataRec other;
     SetClock(20260314, 1100);
