@@ -182,20 +182,9 @@ void TMasterLayout::ClearTiles() {
     Tiles.clear();
 }
 
-namespace {
-
-std::vector<std::string> PlanTableIds(const TTableDb& Db) {
-    std::vector<std::string> ids;
-    for (auto& row : Db.Query("select Unit_id from Units Order by Unit_id, Unit_Type").rows)
-        ids.push_back(row[0].toString());
-    return ids;
-}
-
-}  // namespace
-
-void TMasterLayout::BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState) {
+void TMasterLayout::BuildTiles(const TTableRoom& Room, const std::function<void(TVelaTable&)>& LoadTileState) {
     ClearTiles();
-    std::vector<std::string> ids = PlanTableIds(Db);
+    std::vector<std::string> ids = Room.UnitIds();
     UniProgressBar1->SetRange(0, static_cast<int>(ids.size()));
     int done = 0;
     for (const std::string& id : ids) {
@@ -211,15 +200,20 @@ void TMasterLayout::RecalcAllTables() {
     TAppSetupDataRec scratch;
     TAppSetupDataRec& settings = services.Settings ? services.Settings() : scratch;
     MarkRecalcStart(db, settings);
-    BuildTiles(db, [&](TVelaTable& tile) { RefreshTile(db, tile); });
+    const TTableRoom room(db, std::nullopt, true);
+    BuildTiles(room, [&](TVelaTable& tile) {
+        RecomputeTileFrom(db, tile, room);
+        RedrawTile(tile);
+    });
     MarkRecalcEnd(db, settings);
 }
 
 void TMasterLayout::LoadLayoutTables() {
     TTableDb db = Db();
-    BuildTiles(db, [&](TVelaTable& tile) {
+    const TTableRoom room(db, std::nullopt, false);
+    BuildTiles(room, [&](TVelaTable& tile) {
         bool deleted = false;
-        if (RefreshTileIfChanged(db, tile, deleted)) RedrawTile(tile);
+        if (RefreshTileFrom(db, tile, room, deleted)) RedrawTile(tile);
     });
 }
 

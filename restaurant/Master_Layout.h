@@ -84,8 +84,8 @@ private:
     bool DesktopLocked() const;
     // Tiles can be dragged unless the user locked the desktop.
     void SyncDragGrid();
-    // One tile per table of Units in table-number order, each loaded by LoadTileState.
-    void BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState);
+    // One tile per table of the room in table-number order, each loaded by LoadTileState.
+    void BuildTiles(const TTableRoom& Room, const std::function<void(TVelaTable&)>& LoadTileState);
     void RemoveTile(TVelaTable* Tile);
     void FreeRetiredTiles();
     void MoveBoxTo(int Left, int Top);
