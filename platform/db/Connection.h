@@ -117,6 +117,9 @@ protected:
     virtual std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) = 0;
     virtual ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) = 0;
     virtual void doCommit() = 0;
+    // Around every transaction: before its BEGIN, and after its COMMIT or ROLLBACK (also a failed one).
+    virtual void onTransactionStart(bool /*immediate*/) {}
+    virtual void onTransactionEnd() {}
 
     void record(const std::string& sql) { if (recorder_) recorder_(sql); }
     void countWrite() { ++writeStatements_; }
