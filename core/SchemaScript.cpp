@@ -142,10 +142,14 @@ std::vector<CatalogTable> BuildTables() {
                        Bit("Posted", "0"), SmallDef0("Bank_id"), Bit("Is_Transfer", "0"), Bit("Is_insTransfer", "0")},
                       {"Voucher_type", "Voucher_id"},
                       // A bill's and an order's payments, a customer's, the cash drawers by day
-                      // (all users, one user) and the lists by day.
+                      // (all users, one user) and the lists by day. The drawers' balances sum
+                      // every voucher up to a day: their indexes carry the summed columns too,
+                      // so that the sums read the index alone.
                       {Index("Vouchers_Bill", {"Bill_id"}), Index("Vouchers_Order", {"Order_id"}),
-                       Index("Vouchers_Cust", {"Cust_id"}), Index("Vouchers_Box", {"Pay_method", "Voucher_date"}),
-                       Index("Vouchers_UserBox", {"User_id", "Pay_method", "Voucher_date"}),
+                       Index("Vouchers_Cust", {"Cust_id"}),
+                       Index("Vouchers_Box", {"Pay_method", "Voucher_date", "Deleted", "Voucher_type", "Credits", "Debits"}),
+                       Index("Vouchers_UserBox",
+                             {"User_id", "Pay_method", "Voucher_date", "Deleted", "Voucher_type", "Credits", "Debits"}),
                        Index("Vouchers_Date", {"Voucher_date"})}));
     t.push_back(Table("CashTransfer",
                       {Int("Transfer_id", NN), Int("Transfer_date"), Small("Transfer_time"), IntDef0("User_id"),

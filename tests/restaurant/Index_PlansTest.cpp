@@ -102,6 +102,12 @@ TEST_P(IndexPlans, TheFloorPlansStatementsReadNoGrowingTableWhole) {
 }
 
 TEST_P(IndexPlans, TheCashDrawersAndListsUseTheirIndexes) {
+    // A year of vouchers, so that the server engine's planner has figures to weigh.
+    conn->execute(
+        "INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, Cust_id, Bill_id, Order_id, Credits, Debits, "
+        "Pay_method, User_id, Deleted) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "SELECT 1, i, 20260101 + (i % 12) * 100 + i % 28, i % 50, i, i, 10, 0, i % 3, i % 7, 0 FROM n");
+    if (isPg()) conn->execute("ANALYZE");
     const std::string drawer = " From Vouchers Where (Voucher_date <= 20260314) And (Pay_method=0) And (Deleted=0) "
                                "and (Voucher_type in (0,1,3,4))";
     struct Case {
