@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Form_Prepare.h"
+#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/Session.h"
@@ -201,10 +202,18 @@ void TMasterLayout::RecalcAllTables() {
     TAppSetupDataRec& settings = services.Settings ? services.Settings() : scratch;
     MarkRecalcStart(db, settings);
     const TTableRoom room(db, std::nullopt, true);
-    BuildTiles(room, [&](TVelaTable& tile) {
-        RecomputeTileFrom(db, tile, room);
-        RedrawTile(tile);
-    });
+    auto build = [&] {
+        BuildTiles(room, [&](TVelaTable& tile) {
+            RecomputeTileFrom(db, tile, room);
+            RedrawTile(tile);
+        });
+    };
+    // A room loaded for the first time writes a position and a cache row per table: one
+    // commit for all of them rather than one each. A room loaded before writes only what
+    // changed, each write on its own, and takes no lock for its reads.
+    db::Connection* c = db.Conn ? db.Conn->Connection() : nullptr;
+    if (c && !c->inTransaction() && !room.Published()) db::PostScope::run(*c, build);
+    else build();
     MarkRecalcEnd(db, settings);
 }
 

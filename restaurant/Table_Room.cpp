@@ -1,6 +1,7 @@
 #include "restaurant/Table_Room.h"
 
 #include "platform/db/Dialect.h"
+#include "restaurant/Table_State.h"
 
 db::Variant TRoomRow::Value(std::string_view Column) const {
     return Rs ? ColumnValue(*Rs, Row, Column) : db::Variant::null();
@@ -71,6 +72,14 @@ TRoomRow Find(const db::Recordset& Rs, const std::map<int, std::size_t>& Rows, i
 TRoomRow TTableRoom::Unit(int UnitId) const {
     auto it = unitRows_.find(std::to_string(UnitId));
     return it == unitRows_.end() ? TRoomRow{} : TRoomRow{&units_, it->second};
+}
+
+bool TTableRoom::Published() const {
+    for (const auto& [text, row] : unitRows_) {
+        const int id = TableNumberFromText(text);
+        if (!Cache(id).Found() || !Location(id).Found()) return false;
+    }
+    return true;
 }
 
 TRoomRow TTableRoom::Cache(int UnitId) const { return Find(cache_, cacheRows_, UnitId); }

@@ -36,6 +36,9 @@ public:
     // The bill row (Bill.* with Customer_Name_A/E), and its vouchers' sum (Null: none).
     TRoomRow Bill(int BillId) const;
     bool HasSums() const { return withSums_; }
+    // Whether every table has its cache row and the user's saved position (a room loaded
+    // before); otherwise its load writes them.
+    bool Published() const;
     db::Variant VoucherSum(int BillId) const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/web/Harness.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Recalc_Lock.h"
@@ -114,6 +116,35 @@ TEST_P(FloorPlan, ReadingAnUnchangedPlanWritesNothing) {
     const auto stamps = c.writeStatements() - before;
     harness.Run([&] { host->Plan->RecalcAllTables(); });
     EXPECT_EQ(c.writeStatements() - before, 2 * stamps);
+}
+
+// The first load of a room writes every table's position and cache row in one commit; a
+// later full recalculation of the published room begins no transaction at all.
+TEST_P(FloorPlan, AFirstLoadCommitsOnceAndALaterRecalculationTakesNoLock) {
+    std::vector<std::string> sent;
+    Session().Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
+    Build();
+    auto starts = [](const std::string& s, const char* head) { return s.rfind(head, 0) == 0; };
+    std::size_t first = sent.size(), last = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (starts(sent[i], "Insert Into UserUnitLocation") || starts(sent[i], "Insert Into CurrentUnitsInfo")) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, sent.size());
+    int begun = 0, committed = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (starts(sent[i], "BEGIN") && i < first) ++begun;
+        if (starts(sent[i], "COMMIT") && i > first && i < last) ++committed;
+    }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(committed, 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo"), 3);
+
+    sent.clear();
+    harness.Run([&] { host->Plan->RecalcAllTables(); });
+    for (const std::string& s : sent) EXPECT_FALSE(starts(s, "BEGIN")) << s;
+    Session().Connection()->setStatementRecorder({});
 }
 
 TEST_P(FloorPlan, ClockBehindTheLockIsReportedAndRecalculates) {
