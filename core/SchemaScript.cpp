@@ -32,6 +32,8 @@ CatalogColumn Money(const char* n) { return Col(n, ColumnType::Money, 0, false, 
 CatalogColumn Var(const char* n, int size, bool nn = false) { return Col(n, ColumnType::Varchar, size, nn, nullptr); }
 CatalogColumn Text(const char* n) { return Col(n, ColumnType::Text, 0, false, nullptr); }
 
+CatalogIndex Index(const char* name, std::vector<std::string> columns) { return {name, std::move(columns), false}; }
+
 CatalogTable Table(const char* name, std::vector<CatalogColumn> columns, std::vector<std::string> keys,
                    std::vector<CatalogIndex> indexes = {}) {
     CatalogTable t{name, std::move(columns), std::move(indexes)};
@@ -95,7 +97,7 @@ std::vector<CatalogTable> BuildTables() {
                        Money("Credits"), Money("Dues"), IntDef0("Voucher_id"), Bit("Deleted", "0"), Bit("Paid"),
                        Bit("IsClosed"), Small("Notes_id"), IntDef0("User_id"), Money("Added_Tax_amount"),
                        Money("Added_Tax_Perc")},
-                      {"Bill_id"}));
+                      {"Bill_id"}, {Index("Bill_Date", {"Bill_date"}), Index("Bill_Cust", {"Cust_id"})}));
     t.push_back(Table("Bill_items",
                       {Int("Bill_id", NN), Small("Item_id", NN), Small("Notes_id"), Money("Rate"), Money("Qty"),
                        Money("Added_Tax_amount"), Money("Added_Tax_Perc")},
@@ -109,7 +111,7 @@ std::vector<CatalogTable> BuildTables() {
                        Var("Phone", 15), Money("Total_cost"), Money("Disc"), Money("Credits"), Money("Dues"),
                        IntDef0("Voucher_id"), Bit("Deleted", "0"), Bit("Paid"), Bit("Delivered"), IntDef0("User_id"),
                        Money("Added_Tax_amount"), Money("Added_Tax_Perc")},
-                      {"Order_id"}));
+                      {"Order_id"}, {Index("Orders_Date", {"Order_date"}), Index("Orders_Cust", {"Cust_id"})}));
     t.push_back(Table("Orders_items",
                       {Int("Order_id", NN), Small("Item_id", NN), Small("Notes_id"), Money("Rate"), Money("Qty"),
                        Money("Added_Tax_amount"), Money("Added_Tax_Perc")},
@@ -138,18 +140,28 @@ std::vector<CatalogTable> BuildTables() {
                        SmallDef0("Pay_method"), Var("Check_id", 20), Int("Check_date"), Var("Check_bank", 50),
                        Small("Card_type"), Var("Remarks", 100), IntDef0("User_id"), Bit("Deleted", "0"),
                        Bit("Posted", "0"), SmallDef0("Bank_id"), Bit("Is_Transfer", "0"), Bit("Is_insTransfer", "0")},
-                      {"Voucher_type", "Voucher_id"}));
+                      {"Voucher_type", "Voucher_id"},
+                      // A bill's and an order's payments, a customer's, the cash drawers by day
+                      // (all users, one user) and the lists by day. The drawers' balances sum
+                      // every voucher up to a day: their indexes carry the summed columns too,
+                      // so that the sums read the index alone.
+                      {Index("Vouchers_Bill", {"Bill_id"}), Index("Vouchers_Order", {"Order_id"}),
+                       Index("Vouchers_Cust", {"Cust_id"}),
+                       Index("Vouchers_Box", {"Pay_method", "Voucher_date", "Deleted", "Voucher_type", "Credits", "Debits"}),
+                       Index("Vouchers_UserBox",
+                             {"User_id", "Pay_method", "Voucher_date", "Deleted", "Voucher_type", "Credits", "Debits"}),
+                       Index("Vouchers_Date", {"Voucher_date"})}));
     t.push_back(Table("CashTransfer",
                       {Int("Transfer_id", NN), Int("Transfer_date"), Small("Transfer_time"), IntDef0("User_id"),
                        IntDef0("User_ID_From"), IntDef0("User_ID_To"), Money("Amount"), Int("Voucher_ID_From", NN),
                        Int("Voucher_ID_To", NN), Var("Remarks", 100), Bit("Deleted", "0")},
-                      {"Transfer_id"}));
+                      {"Transfer_id"}, {Index("CashTransfer_Date", {"Transfer_date"})}));
     t.push_back(Table("CashTransferBetweenBooks",
                       {Int("Transfer_id", NN), Int("Transfer_date"), Small("Transfer_time"), IntDef0("Cust_id"),
                        IntDef0("Bill_id"), IntDef0("User_id"), IntDef0("Book_ID_From"), IntDef0("Book_ID_To"),
                        Money("Amount"), Int("Voucher_ID_From", NN), Int("Voucher_ID_To", NN), Var("Remarks", 100),
                        Bit("Deleted", "0")},
-                      {"Transfer_id"}));
+                      {"Transfer_id"}, {Index("CashTransferBetweenBooks_Cust", {"Cust_id"})}));
     // Layout tables.
     t.push_back(Table("CurrentUnitsInfo",
                       {Small("Unit_id"), Small("ActualStatus_ID"), Var("Status_Name_a", 250), Var("Status_Name_e", 250),
@@ -260,4 +272,18 @@ std::vector<std::string> SchemaScriptStatements(db::Engine engine) {
     db::Catalog catalog;
     RegisterSchemaCatalog(catalog);
     return db::SchemaStatements(catalog, SchemaSeedRows(), engine);
+}
+
+std::vector<std::string> AddMissingSchemaIndexes(db::Connection& c) {
+    db::Catalog catalog;
+    RegisterSchemaCatalog(catalog);
+    std::vector<std::string> failed;
+    for (const std::string& sql : db::MissingIndexesSql(catalog, db::IndexNames(c), c.engine())) {
+        try {
+            c.execute(sql);
+        } catch (const db::DbError& e) {
+            failed.push_back(sql + ": " + e.what());
+        }
+    }
+    return failed;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The system's database schema as catalog data: the 25 tables with their columns, types,
 // defaults and keys, the three unique indexes of secUsers, and the seed rows a new database
-// receives. Both engines' creation scripts are produced from it (platform/db/SchemaDdl.h).
+// receives, and the indexes that serve the statements on tables growing with history. Both
+// engines' creation scripts are produced from it (platform/db/SchemaDdl.h).
 #include "platform/db/Catalog.h"
 #include "platform/db/SchemaDdl.h"
 
@@ -16,3 +17,6 @@ const std::vector<db::SeedRow>& SchemaSeedRows();
 void RegisterSchemaCatalog(db::Catalog& catalog = db::GlobalCatalog());
 // The whole creation script of a new database for the engine, one statement per entry.
 std::vector<std::string> SchemaScriptStatements(db::Engine engine);
+// Creates the schema's indexes an older database lacks. The index names are read first, so a
+// database that has them all is only read. Answers each statement that failed, with its error.
+std::vector<std::string> AddMissingSchemaIndexes(db::Connection& c);

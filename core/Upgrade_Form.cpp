@@ -73,6 +73,10 @@ std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::
 }
 
 void TDBUpgrade::UpgradeSchema() {
+    // Indexes are checked whatever the stored version: a database without the version row
+    // counts as current, yet may come from before the indexes.
+    if (db::Connection* c = Connection->Connection())
+        for (const std::string& failure : AddMissingSchemaIndexes(*c)) Problem(failure, "Indexes");
     std::string stored;
     try {
         // A database without the row gets it with the current version and counts as current.

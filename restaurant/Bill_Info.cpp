@@ -3,6 +3,13 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/PostScope.h"
 
+namespace {
+
+// A stored amount that is missing or differs from the computed one must be written.
+bool Differs(const db::Variant& stored, db::Money computed) { return stored.isNull() || stored.toMoney() != computed; }
+
+}  // namespace
+
 void TBill::GetBillInfo(const TTableDb& Db, int vBillID) {
     if (vBillID < 1) {
         ClearBill();
@@ -12,47 +19,75 @@ void TBill::GetBillInfo(const TTableDb& Db, int vBillID) {
         "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
         "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) "
         "Where Bill.Bill_id=" + std::to_string(vBillID) + " ;");
+    ReadBillRow(rs, 0, vBillID);
+}
+
+void TBill::ReadBillRow(const db::Recordset& rs, std::size_t Row, int vBillID) {
     ClearBill();
+    if (vBillID < 1) return;
     Bill_id = vBillID;
-    Bill_date = ColumnInt(rs, 0, "Bill_date", 0);
-    Bill_time = ColumnInt(rs, 0, "Bill_time", 0);
-    Table_id = ColumnInt(rs, 0, "Table_id", -1);
-    Customer_ID = ColumnInt(rs, 0, "Cust_ID", -1);
-    Customer_Name_A = ColumnText(rs, 0, "Customer_Name_A");
-    Customer_Name_E = ColumnText(rs, 0, "Customer_Name_E");
-    Ship_addr = ColumnText(rs, 0, "Ship_addr");
-    Rent_id = ColumnInt(rs, 0, "Rent_id", 0);
-    Total_Cost = ColumnValue(rs, 0, "Total_Cost").toMoney();
-    Credits = ColumnValue(rs, 0, "Credits").toMoney();
-    Dues = ColumnValue(rs, 0, "Dues").toMoney();
-    Voucher_id = ColumnInt(rs, 0, "Voucher_id", -1);
-    Deleted = ColumnValue(rs, 0, "Deleted").toBool();
-    Paid = ColumnValue(rs, 0, "Paid").toBool();
-    IsClosed = ColumnValue(rs, 0, "IsClosed").toBool();
-    Notes_id = ColumnInt(rs, 0, "Notes_id", 0);
-    User_id = ColumnInt(rs, 0, "User_id", 0);
+    Bill_date = ColumnInt(rs, Row, "Bill_date", 0);
+    Bill_time = ColumnInt(rs, Row, "Bill_time", 0);
+    Table_id = ColumnInt(rs, Row, "Table_id", -1);
+    Customer_ID = ColumnInt(rs, Row, "Cust_ID", -1);
+    Customer_Name_A = ColumnText(rs, Row, "Customer_Name_A");
+    Customer_Name_E = ColumnText(rs, Row, "Customer_Name_E");
+    Ship_addr = ColumnText(rs, Row, "Ship_addr");
+    Rent_id = ColumnInt(rs, Row, "Rent_id", 0);
+    Total_Cost = ColumnValue(rs, Row, "Total_Cost").toMoney();
+    Credits = ColumnValue(rs, Row, "Credits").toMoney();
+    Dues = ColumnValue(rs, Row, "Dues").toMoney();
+    Voucher_id = ColumnInt(rs, Row, "Voucher_id", -1);
+    Deleted = ColumnValue(rs, Row, "Deleted").toBool();
+    Paid = ColumnValue(rs, Row, "Paid").toBool();
+    IsClosed = ColumnValue(rs, Row, "IsClosed").toBool();
+    Notes_id = ColumnInt(rs, Row, "Notes_id", 0);
+    User_id = ColumnInt(rs, Row, "User_id", 0);
+}
+
+TBillSums TBill::ReadBillSums(const TTableDb& Db, int BillId) {
+    const std::string id = std::to_string(BillId);
+    db::Recordset rs = Db.Query(
+        "Select Bill.Bill_id, Bill.Total_cost, Bill.Credits, Bill.Dues, V.TotalBillCredits From "
+        "(Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" + id +
+        ")) V Left Outer join Bill On (Bill.Bill_id=" + id + ")");
+    TBillSums sums;
+    sums.BillFound = !ColumnValue(rs, 0, "Bill_id").isNull();
+    sums.StoredTotal = ColumnValue(rs, 0, "Total_cost");
+    sums.StoredCredits = ColumnValue(rs, 0, "Credits");
+    sums.StoredDues = ColumnValue(rs, 0, "Dues");
+    sums.VoucherCredits = ColumnValue(rs, 0, "TotalBillCredits").toMoney();
+    return sums;
 }
 
 void TBill::RecalcBillCosts(const TTableDb& Db) {
-    Credits = db::Money();
-    Dues = db::Money();
     if (Bill_id <= 0) {
-        MirrorCashToDB(Db);
+        Credits = db::Money();
+        Dues = db::Money();
         return;
     }
-    // Read and written back under the numbering lock, which every voucher and line save
-    // holds: read outside it, a save another session committed between the read and the
-    // write would be overwritten with the older sums.
-    const std::string id = std::to_string(Bill_id);
+    SettleBillCosts(Db, ReadBillSums(Db, Bill_id));
+}
+
+void TBill::SettleBillCosts(const TTableDb& Db, const TBillSums& Read) {
+    Credits = db::Money();
+    Dues = db::Money();
+    if (Bill_id <= 0) return;
+    if (Read.BillFound) Total_Cost = Read.StoredTotal.toMoney();
+    Credits = Read.VoucherCredits;
+    Dues = Total_Cost - Credits;
+    // A bill without a row has nothing to write; one whose stored figures agree neither.
+    if (!Read.BillFound || (!Differs(Read.StoredCredits, Credits) && !Differs(Read.StoredDues, Dues))) return;
+    // Read again and written back under the numbering lock, which every voucher and line
+    // save holds: written from the sums read outside it, a save another session committed
+    // meanwhile would be overwritten with the older sums.
     auto recalc = [&] {
-        db::Recordset bill = Db.Query("Select Total_cost From Bill Where Bill_ID=" + id);
-        if (!bill.rows.empty()) Total_Cost = ColumnValue(bill, 0, "Total_cost").toMoney();
-        db::Recordset rs = Db.Query(
-            "Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" + id +
-            ") ;");
-        Credits = ColumnValue(rs, 0, "TotalBillCredits").toMoney();
+        TBillSums now = ReadBillSums(Db, Bill_id);
+        if (now.BillFound) Total_Cost = now.StoredTotal.toMoney();
+        Credits = now.VoucherCredits;
         Dues = Total_Cost - Credits;
-        MirrorCashToDB(Db);
+        if (now.BillFound && (Differs(now.StoredCredits, Credits) || Differs(now.StoredDues, Dues)))
+            MirrorCashToDB(Db);
     };
     if (db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr)
         db::PostScope::run(*c, recalc);

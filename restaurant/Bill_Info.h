@@ -1,11 +1,18 @@
 #pragma once
 // TBill: the in-memory snapshot of one bill (number, date, time, table, customer, the three
 // money figures and the flags), and the one place that turns the vouchers booked against a
-// bill into its Credits and Dues and writes them back to table Bill.
+// bill into its Credits and Dues and writes them back to table Bill when they changed.
 #include <string>
 
 #include "platform/db/Money.h"
 #include "restaurant/Table_Db.h"
+
+// What the bill row stores and what its vouchers add up to, as read together.
+struct TBillSums {
+    bool BillFound = false;
+    db::Variant StoredTotal, StoredCredits, StoredDues;
+    db::Money VoucherCredits;  // the non-deleted vouchers' credits less debits
+};
 
 class TBill {
 public:
@@ -35,8 +42,16 @@ public:
     // Loads bill vBillID (with its customer's names); below 1 the snapshot is cleared and
     // nothing is read. A number without a row keeps the number and takes every default.
     void GetBillInfo(const TTableDb& Db, int vBillID);
+    // The same from a row of "Bill.*" with the customer's names (Customer_Name_A/E); a
+    // missing row (Row out of range) keeps the number and takes every default.
+    void ReadBillRow(const db::Recordset& Rs, std::size_t Row, int vBillID);
     // Credits := the non-deleted vouchers' credits less debits booked against the bill,
-    // Dues := Total_Cost - Credits; both are then written to the bill row.
+    // Dues := Total_Cost - Credits. The bill row is written only when it stores other
+    // figures; no bill (a number below 1) reads and writes nothing.
     void RecalcBillCosts(const TTableDb& Db);
+    // The same from sums already read (the floor plan reads them for the whole room).
+    void SettleBillCosts(const TTableDb& Db, const TBillSums& Read);
+    // The stored figures and the vouchers' sum of bill BillId, in one statement.
+    static TBillSums ReadBillSums(const TTableDb& Db, int BillId);
     void MirrorCashToDB(const TTableDb& Db) const;
 };

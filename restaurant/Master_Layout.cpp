@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Form_Prepare.h"
+#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/Session.h"
@@ -182,20 +183,9 @@ void TMasterLayout::ClearTiles() {
     Tiles.clear();
 }
 
-namespace {
-
-std::vector<std::string> PlanTableIds(const TTableDb& Db) {
-    std::vector<std::string> ids;
-    for (auto& row : Db.Query("select Unit_id from Units Order by Unit_id, Unit_Type").rows)
-        ids.push_back(row[0].toString());
-    return ids;
-}
-
-}  // namespace
-
-void TMasterLayout::BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState) {
+void TMasterLayout::BuildTiles(const TTableRoom& Room, const std::function<void(TVelaTable&)>& LoadTileState) {
     ClearTiles();
-    std::vector<std::string> ids = PlanTableIds(Db);
+    std::vector<std::string> ids = Room.UnitIds();
     UniProgressBar1->SetRange(0, static_cast<int>(ids.size()));
     int done = 0;
     for (const std::string& id : ids) {
@@ -211,15 +201,28 @@ void TMasterLayout::RecalcAllTables() {
     TAppSetupDataRec scratch;
     TAppSetupDataRec& settings = services.Settings ? services.Settings() : scratch;
     MarkRecalcStart(db, settings);
-    BuildTiles(db, [&](TVelaTable& tile) { RefreshTile(db, tile); });
+    const TTableRoom room(db, std::nullopt, true);
+    auto build = [&] {
+        BuildTiles(room, [&](TVelaTable& tile) {
+            RecomputeTileFrom(db, tile, room);
+            RedrawTile(tile);
+        });
+    };
+    // A room loaded for the first time writes a position and a cache row per table: one
+    // commit for all of them rather than one each. A room loaded before writes only what
+    // changed, each write on its own, and takes no lock for its reads.
+    db::Connection* c = db.Conn ? db.Conn->Connection() : nullptr;
+    if (c && !c->inTransaction() && !room.Published()) db::PostScope::run(*c, build);
+    else build();
     MarkRecalcEnd(db, settings);
 }
 
 void TMasterLayout::LoadLayoutTables() {
     TTableDb db = Db();
-    BuildTiles(db, [&](TVelaTable& tile) {
+    const TTableRoom room(db, std::nullopt, false);
+    BuildTiles(room, [&](TVelaTable& tile) {
         bool deleted = false;
-        if (RefreshTileIfChanged(db, tile, deleted)) RedrawTile(tile);
+        if (RefreshTileFrom(db, tile, room, deleted)) RedrawTile(tile);
     });
 }
 

@@ -83,8 +83,8 @@ private:
     void ShowError(const std::string& Text);
     void ClearTiles();
     bool DesktopLocked() const;
-    // One tile per table of Units in table-number order, each loaded by LoadTileState.
-    void BuildTiles(const TTableDb& Db, const std::function<void(TVelaTable&)>& LoadTileState);
+    // One tile per table of the room in table-number order, each loaded by LoadTileState.
+    void BuildTiles(const TTableRoom& Room, const std::function<void(TVelaTable&)>& LoadTileState);
     void RemoveTile(TVelaTable* Tile);
     void FreeRetiredTiles();
     void MoveBoxTo(int Left, int Top);

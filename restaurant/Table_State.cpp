@@ -1,5 +1,6 @@
 #include "restaurant/Table_State.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -26,37 +27,178 @@ void ApplyStatusTexts(StatusInfoRec& s, const TStatusText* t) {
     s.Status_Hint_3_e.clear();
 }
 
-// Static data, status of Units, icon number and bill from a row of the tile queries.
-void ReadTableRow(const TTableDb& Db, TTileState& Tile, const db::Recordset& rs) {
+// Static data, status of Units, icon number and bill from the room's rows of the tile.
+void ReadTableRow(TTileState& Tile, const TTableRoom& Room, const TRoomRow& unit) {
     StaticInfoRec& info = Tile.TileStaticInfo;
     info.Table_Title_A.clear();
     info.Table_Title_E.clear();
-    info.Unit_id = TableNumberFromText(ColumnText(rs, 0, "Unit_id"));
-    info.Bill_id = ColumnInt(rs, 0, "Bill_id", 0);
-    info.UnitType_Name_A = ColumnText(rs, 0, "UnitType_Name_A");
-    info.UnitType_Name_E = ColumnText(rs, 0, "UnitType_Name_E");
-    info.Seat_Count = ColumnInt(rs, 0, "Seat_Count", 0);
-    Tile.TileStatus.DBStatus_ID = ColumnInt(rs, 0, "Status_ID", -1);
-    Tile.TileBill.GetBillInfo(Db, ColumnValue(rs, 0, "Bill_id").isNull() ? -1 : info.Bill_id);
+    info.Unit_id = TableNumberFromText(unit.Text("Unit_id"));
+    info.Bill_id = unit.Int("Bill_id", 0);
+    info.UnitType_Name_A = unit.Text("UnitType_Name_A");
+    info.UnitType_Name_E = unit.Text("UnitType_Name_E");
+    info.Seat_Count = unit.Int("Seat_Count", 0);
+    Tile.TileStatus.DBStatus_ID = unit.Int("Status_ID", -1);
+    const int billId = unit.Value("Bill_id").isNull() ? -1 : info.Bill_id;
+    static const db::Recordset kNoRow;
+    TRoomRow bill = Room.Bill(billId);
+    Tile.TileBill.ReadBillRow(bill.Found() ? *bill.Rs : kNoRow, bill.Row, billId);
 }
 
-std::string TableSelect(const TTableDb&, int UnitId, const std::string& columns, bool withCache, bool withLocation,
-                        int UserId) {
-    std::string id = Num(UnitId);
-    std::string from = "(Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))";
-    // The cache and position tables key tables by number, Units by text: the number is put
-    // in the join so that both sides compare within their own type and use their keys.
-    if (withCache) from = "(" + from + " Left Outer join CurrentUnitsInfo On (CurrentUnitsInfo.Unit_id = " + id + "))";
-    if (withLocation)
-        from = "(" + from + " Left Outer join UserUnitLocation On ((UserUnitLocation.Unit_id = " + id +
-               ") and (UserUnitLocation.User_id = " + Num(UserId) + ")))";
-    return "Select " + columns +
-           ", UnitTypes.Name_a as UnitType_Name_A, UnitTypes.Name_e as UnitType_Name_E, "
-           "UnitTypes.Seat_Count as Seat_Count, UnitTypes.Image_id as Image_ID From " +
-           from + " Where " + UnitsKeyCondition(UnitId);
+TRoomRow FirstRow(const db::Recordset& rs) { return rs.rows.empty() ? TRoomRow{} : TRoomRow{&rs, 0}; }
+
+// A known position is saved when the user's row holds another one; an unknown one is read
+// from that row, or seeded from Units into a new row.
+void SyncPosition(const TTableDb& Db, TTileState& Tile, const TRoomRow& saved, const TRoomRow& unit) {
+    IconInfoRec& icon = Tile.TileIcon;
+    std::string id = Num(Tile.TileUnitId), user = Num(Db.UserId);
+    if (icon.GX != -1 || icon.GY != -1) {
+        if (saved.Found() && (saved.Int("Gx", 0) != icon.GX || saved.Int("Gy", 0) != icon.GY))
+            Db.Run("Update UserUnitLocation set Gx = " + Num(icon.GX) + ", Gy = " + Num(icon.GY) +
+                   " where Unit_id = " + id + " and User_id = " + user);
+        return;
+    }
+    if (saved.Found()) {
+        icon.GX = saved.Int("Gx", 0);
+        icon.GY = saved.Int("Gy", 0);
+        return;
+    }
+    icon.GX = unit.Int("Gx", 0);
+    icon.GY = unit.Int("Gy", 0);
+    Db.Run("Insert Into UserUnitLocation (User_id, Unit_id, Gx, Gy) Values (" + user + ", " + id + ", " +
+           Num(icon.GX) + ", " + Num(icon.GY) + ")");
+}
+
+void LoadTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
+    TRoomRow unit = Room.Unit(Tile.TileUnitId);
+    SyncPosition(Db, Tile, Room.Location(Tile.TileUnitId), unit);
+    Tile.TilePosition.GX = Tile.TileIcon.GX;
+    Tile.TilePosition.GY = Tile.TileIcon.GY;
+    ReadTableRow(Tile, Room, unit);
+    Tile.TileIcon.ImgID = unit.Int("Image_ID", -1);
+}
+
+// Status 0..2 of Units applied; the bill's figures settled from the room's sums when it read them.
+void ComputeTileStatusFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom* Room) {
+    if (Tile.TileUnitId <= 0) return;
+    const TStatusText* text = StatusText(Tile.TileStatus.DBStatus_ID);
+    if (!text) return;
+    Tile.TileStatus.Status_ID = static_cast<std::uint8_t>(Tile.TileStatus.DBStatus_ID);
+    TBill& bill = Tile.TileBill;
+    if (bill.Bill_id > 0 && Room && Room->HasSums()) {
+        TRoomRow row = Room->Bill(bill.Bill_id);
+        TBillSums sums;
+        sums.BillFound = row.Found();
+        sums.StoredTotal = row.Value("Total_cost");
+        sums.StoredCredits = row.Value("Credits");
+        sums.StoredDues = row.Value("Dues");
+        sums.VoucherCredits = Room->VoucherSum(bill.Bill_id).toMoney();
+        bill.SettleBillCosts(Db, sums);
+    } else {
+        bill.RecalcBillCosts(Db);
+    }
+    Tile.TileIcon.FolderName = text->Folder;
+    ApplyStatusTexts(Tile.TileStatus, text);
+}
+
+constexpr const char* kTextColumns[] = {"Status_Name_a",   "Status_Name_e",   "Status_Hint_1_a", "Status_Hint_1_e",
+                                        "Status_Hint_2_a", "Status_Hint_2_e", "Status_Hint_3_a", "Status_Hint_3_e"};
+
+std::array<const std::string*, 8> StatusTexts(const StatusInfoRec& s) {
+    return {&s.Status_Name_a,   &s.Status_Name_e,   &s.Status_Hint_1_a, &s.Status_Hint_1_e,
+            &s.Status_Hint_2_a, &s.Status_Hint_2_e, &s.Status_Hint_3_a, &s.Status_Hint_3_e};
 }
 
 bool SameMoney(const db::Variant& v, db::Money m) { return v.toMoney() == m; }
+
+// Whether the cache row already holds what the tile would publish, with a stamp.
+bool CacheHolds(const TTileState& Tile, const TRoomRow& cache) {
+    if (!cache.Found() || cache.Int("LastUpdate_Date", 0) == 0 || cache.Value("LastUpdate_Time").isNull() ||
+        cache.Int("ActualStatus_ID", -1) != Tile.TileStatus.Status_ID ||
+        cache.Value("Total_Cost").isNull() || !SameMoney(cache.Value("Total_Cost"), Tile.TileBill.Total_Cost) ||
+        cache.Value("Credits").isNull() || !SameMoney(cache.Value("Credits"), Tile.TileBill.Credits))
+        return false;
+    auto texts = StatusTexts(Tile.TileStatus);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (cache.Text(kTextColumns[i]) != *texts[i]) return false;
+    return true;
+}
+
+// Publishes the tile unless the cache row holds it already (the tile then takes its stamp).
+void PublishOver(const TTableDb& Db, TTileState& Tile, const TRoomRow& cache) {
+    if (CacheHolds(Tile, cache)) {
+        Tile.TileLastUpdate = {cache.Int("LastUpdate_Date", 0), cache.Int("LastUpdate_Time", 0)};
+        return;
+    }
+    Tile.TileLastUpdate = NowAsDateTimeInts();
+    const StatusInfoRec& s = Tile.TileStatus;
+    auto texts = StatusTexts(s);
+    std::string columns = "Unit_ID, ActualStatus_ID", values = Num(Tile.TileUnitId) + ", " + Num(s.Status_ID);
+    std::string updates = "ActualStatus_ID = excluded.ActualStatus_ID";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        columns += std::string(", ") + kTextColumns[i];
+        values += ", " + db::quote(*texts[i]);
+        updates += std::string(", ") + kTextColumns[i] + " = excluded." + kTextColumns[i];
+    }
+    columns += ", Total_Cost, Credits, LastUpdate_Date, LastUpdate_Time";
+    values += ", " + db::moneyLiteral(Tile.TileBill.Total_Cost) + ", " + db::moneyLiteral(Tile.TileBill.Credits) +
+              ", " + Num(Tile.TileLastUpdate.Date) + ", " + Num(Tile.TileLastUpdate.Time);
+    for (const char* c : {"Total_Cost", "Credits", "LastUpdate_Date", "LastUpdate_Time"})
+        updates += std::string(", ") + c + " = excluded." + c;
+    // One statement, so that two sessions publishing a new table at once both succeed.
+    Db.Run("Insert Into CurrentUnitsInfo (" + columns + ") Values (" + values +
+           ") On Conflict (Unit_id) Do Update Set " + updates);
+}
+
+// Whether the cache row carries what the tile last loaded or published: its stamp, status
+// and totals (a change within the same minute carries the same stamp).
+bool TileMatchesCache(const TTileState& Tile, const TRoomRow& cache) {
+    const TDateTimeInts& last = Tile.TileLastUpdate;
+    return last.Date != 0 && last.Time != 0 && cache.Int("LastUpdate_Date", 0) == last.Date &&
+           cache.Int("LastUpdate_Time", 0) == last.Time &&
+           cache.Int("ActualStatus_ID", kStatusNone) == Tile.TileStatus.Status_ID &&
+           SameMoney(cache.Value("Total_Cost"), Tile.TileBill.Total_Cost) &&
+           SameMoney(cache.Value("Credits"), Tile.TileBill.Credits);
+}
+
+// The tile takes the published state of its cache row (and the room's static data).
+void ReloadFromCache(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room, const TRoomRow& cache) {
+    TRoomRow unit = Room.Unit(Tile.TileUnitId), saved = Room.Location(Tile.TileUnitId);
+    if (saved.Found() && !saved.Value("Gx").isNull() && !saved.Value("Gy").isNull()) {
+        Tile.TileIcon.GX = saved.Int("Gx", 0);
+        Tile.TileIcon.GY = saved.Int("Gy", 0);
+    } else {
+        SyncPosition(Db, Tile, saved, unit);
+    }
+    Tile.TilePosition.GX = Tile.TileIcon.GX;
+    Tile.TilePosition.GY = Tile.TileIcon.GY;
+
+    ReadTableRow(Tile, Room, unit);
+    TBill& bill = Tile.TileBill;
+    bill.Total_Cost = cache.Value("Total_Cost").toMoney();
+    bill.Credits = cache.Value("Credits").toMoney();
+    bill.Dues = bill.Total_Cost - bill.Credits;
+
+    StatusInfoRec& s = Tile.TileStatus;
+    int status = cache.Int("ActualStatus_ID", kStatusNone);
+    s.Status_ID = static_cast<std::uint8_t>(status);
+    s.Status_Name_a = cache.Text("Status_Name_a");
+    s.Status_Name_e = cache.Text("Status_Name_e");
+    s.Status_Hint_1_a = cache.Text("Status_Hint_1_a");
+    s.Status_Hint_1_e = cache.Text("Status_Hint_1_e");
+    s.Status_Hint_2_a = cache.Text("Status_Hint_2_a");
+    s.Status_Hint_2_e = cache.Text("Status_Hint_2_e");
+    s.Status_Hint_3_a = cache.Text("Status_Hint_3_a");
+    s.Status_Hint_3_e = cache.Text("Status_Hint_3_e");
+
+    IconInfoRec& icon = Tile.TileIcon;
+    icon.OldFolderName = icon.FolderName;
+    icon.OldImgID = icon.ImgID;
+    if (const TStatusText* text = StatusText(status)) icon.FolderName = text->Folder;
+    else if (status == kStatusNone) icon.FolderName.clear();
+    icon.ImgID = unit.Int("Image_ID", -1);
+
+    Tile.TileLastUpdate = {cache.Int("LastUpdate_Date", 0), cache.Int("LastUpdate_Time", 0)};
+}
 
 }  // namespace
 
@@ -84,141 +226,55 @@ void ResetTile(TTileState& Tile) {
 }
 
 void SyncTilePosition(const TTableDb& Db, TTileState& Tile) {
-    IconInfoRec& icon = Tile.TileIcon;
-    std::string id = Num(Tile.TileUnitId), user = Num(Db.UserId);
-    if (icon.GX != -1 || icon.GY != -1) {
-        Db.Run("Update UserUnitLocation set Gx = " + Num(icon.GX) + ", Gy = " + Num(icon.GY) +
-               " where Unit_id = " + id + " and User_id = " + user);
-        return;
-    }
-    db::Recordset saved =
-        Db.Query("Select Gx, Gy From UserUnitLocation Where User_id = " + user + " and Unit_id = " + id);
-    if (!saved.rows.empty()) {
-        icon.GX = ColumnInt(saved, 0, "Gx", 0);
-        icon.GY = ColumnInt(saved, 0, "Gy", 0);
-        return;
-    }
-    db::Recordset seed = Db.Query("Select Gx, Gy From Units Where " + UnitsKeyCondition(Tile.TileUnitId));
-    icon.GX = ColumnInt(seed, 0, "Gx", 0);
-    icon.GY = ColumnInt(seed, 0, "Gy", 0);
-    Db.Run("Insert Into UserUnitLocation (User_id, Unit_id, Gx, Gy) Values (" + user + ", " + id + ", " +
-           Num(icon.GX) + ", " + Num(icon.GY) + ")");
+    db::Recordset saved = Db.Query("Select Gx, Gy From UserUnitLocation Where User_id = " + Num(Db.UserId) +
+                                   " and Unit_id = " + Num(Tile.TileUnitId));
+    db::Recordset seed;
+    if (Tile.TileIcon.GX == -1 && Tile.TileIcon.GY == -1 && saved.rows.empty())
+        seed = Db.Query("Select Gx, Gy From Units Where " + UnitsKeyCondition(Tile.TileUnitId));
+    SyncPosition(Db, Tile, FirstRow(saved), FirstRow(seed));
 }
 
-void LoadTile(const TTableDb& Db, TTileState& Tile) {
-    db::Recordset rs = Db.Query(TableSelect(Db, Tile.TileUnitId, "Units.*", false, false, Db.UserId));
-    SyncTilePosition(Db, Tile);
-    Tile.TilePosition.GX = Tile.TileIcon.GX;
-    Tile.TilePosition.GY = Tile.TileIcon.GY;
-    ReadTableRow(Db, Tile, rs);
-    Tile.TileIcon.ImgID = ColumnInt(rs, 0, "Image_ID", -1);
-}
+void LoadTile(const TTableDb& Db, TTileState& Tile) { LoadTileFrom(Db, Tile, TTableRoom(Db, Tile.TileUnitId, false)); }
 
-void ComputeTileStatus(const TTableDb& Db, TTileState& Tile) {
-    if (Tile.TileUnitId <= 0) return;
-    const TStatusText* text = StatusText(Tile.TileStatus.DBStatus_ID);
-    if (!text) return;
-    Tile.TileStatus.Status_ID = static_cast<std::uint8_t>(Tile.TileStatus.DBStatus_ID);
-    Tile.TileBill.RecalcBillCosts(Db);
-    Tile.TileIcon.FolderName = text->Folder;
-    ApplyStatusTexts(Tile.TileStatus, text);
-}
+void ComputeTileStatus(const TTableDb& Db, TTileState& Tile) { ComputeTileStatusFrom(Db, Tile, nullptr); }
 
 void PublishTileStatus(const TTableDb& Db, TTileState& Tile) {
-    Tile.TileLastUpdate = NowAsDateTimeInts();
-    const StatusInfoRec& s = Tile.TileStatus;
-    const std::string texts[] = {s.Status_Name_a,   s.Status_Name_e,   s.Status_Hint_1_a, s.Status_Hint_1_e,
-                                 s.Status_Hint_2_a, s.Status_Hint_2_e, s.Status_Hint_3_a, s.Status_Hint_3_e};
-    static const char* const kTextColumns[] = {"Status_Name_a",   "Status_Name_e",   "Status_Hint_1_a",
-                                               "Status_Hint_1_e", "Status_Hint_2_a", "Status_Hint_2_e",
-                                               "Status_Hint_3_a", "Status_Hint_3_e"};
-    std::string columns = "Unit_ID, ActualStatus_ID", values = Num(Tile.TileUnitId) + ", " + Num(s.Status_ID);
-    std::string updates = "ActualStatus_ID = excluded.ActualStatus_ID";
-    for (int i = 0; i < 8; ++i) {
-        columns += std::string(", ") + kTextColumns[i];
-        values += ", " + db::quote(texts[i]);
-        updates += std::string(", ") + kTextColumns[i] + " = excluded." + kTextColumns[i];
-    }
-    columns += ", Total_Cost, Credits, LastUpdate_Date, LastUpdate_Time";
-    values += ", " + db::moneyLiteral(Tile.TileBill.Total_Cost) + ", " + db::moneyLiteral(Tile.TileBill.Credits) +
-              ", " + Num(Tile.TileLastUpdate.Date) + ", " + Num(Tile.TileLastUpdate.Time);
-    for (const char* c : {"Total_Cost", "Credits", "LastUpdate_Date", "LastUpdate_Time"})
-        updates += std::string(", ") + c + " = excluded." + c;
-    // One statement, so that two sessions publishing a new table at once both succeed.
-    Db.Run("Insert Into CurrentUnitsInfo (" + columns + ") Values (" + values +
-           ") On Conflict (Unit_id) Do Update Set " + updates);
+    db::Recordset cache = Db.Query("Select * From CurrentUnitsInfo Where Unit_id = " + Num(Tile.TileUnitId));
+    PublishOver(Db, Tile, FirstRow(cache));
 }
 
 void RecomputeTile(const TTableDb& Db, TTileState& Tile) {
-    LoadTile(Db, Tile);
-    ComputeTileStatus(Db, Tile);
-    PublishTileStatus(Db, Tile);
+    RecomputeTileFrom(Db, Tile, TTableRoom(Db, Tile.TileUnitId, true));
+}
+
+void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
+    LoadTileFrom(Db, Tile, Room);
+    ComputeTileStatusFrom(Db, Tile, &Room);
+    PublishOver(Db, Tile, Room.Cache(Tile.TileUnitId));
 }
 
 bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted) {
     Deleted = false;
-    std::string id = Num(Tile.TileUnitId);
     db::Recordset stamp = Db.Query(
         "Select LastUpdate_Date, LastUpdate_Time, ActualStatus_ID, Total_Cost, Credits From CurrentUnitsInfo "
-        "Where Unit_id = " + id);
-    if (stamp.rows.empty()) {
-        if (Db.Query("Select Unit_id From Units Where " + UnitsKeyCondition(Tile.TileUnitId)).rows.empty()) {
+        "Where Unit_id = " + Num(Tile.TileUnitId));
+    if (!stamp.rows.empty() && TileMatchesCache(Tile, FirstRow(stamp))) return false;
+    return RefreshTileFrom(Db, Tile, TTableRoom(Db, Tile.TileUnitId, stamp.rows.empty()), Deleted);
+}
+
+bool RefreshTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room, bool& Deleted) {
+    Deleted = false;
+    TRoomRow cache = Room.Cache(Tile.TileUnitId);
+    if (!cache.Found()) {
+        if (!Room.Unit(Tile.TileUnitId).Found()) {
             Deleted = true;
             return false;
         }
-        RecomputeTile(Db, Tile);
+        RecomputeTileFrom(Db, Tile, Room);
         return true;
     }
-    const TDateTimeInts& last = Tile.TileLastUpdate;
-    // A change within the same minute carries the same stamp: status and totals tell it.
-    if (last.Date != 0 && last.Time != 0 && ColumnInt(stamp, 0, "LastUpdate_Date", 0) == last.Date &&
-        ColumnInt(stamp, 0, "LastUpdate_Time", 0) == last.Time &&
-        ColumnInt(stamp, 0, "ActualStatus_ID", kStatusNone) == Tile.TileStatus.Status_ID &&
-        SameMoney(ColumnValue(stamp, 0, "Total_Cost"), Tile.TileBill.Total_Cost) &&
-        SameMoney(ColumnValue(stamp, 0, "Credits"), Tile.TileBill.Credits))
-        return false;
-
-    db::Recordset rs = Db.Query(TableSelect(Db, Tile.TileUnitId,
-                                            "Units.Unit_id, Units.Unit_type, Units.Remarks, Units.Status_id, "
-                                            "Units.Bill_id, Units.User_id, CurrentUnitsInfo.*, "
-                                            "UserUnitLocation.Gx as Saved_Gx, UserUnitLocation.Gy as Saved_Gy",
-                                            true, true, Db.UserId));
-    db::Variant savedX = ColumnValue(rs, 0, "Saved_Gx"), savedY = ColumnValue(rs, 0, "Saved_Gy");
-    if (!savedX.isNull() && !savedY.isNull()) {
-        Tile.TileIcon.GX = savedX.toInt();
-        Tile.TileIcon.GY = savedY.toInt();
-    } else {
-        SyncTilePosition(Db, Tile);
-    }
-    Tile.TilePosition.GX = Tile.TileIcon.GX;
-    Tile.TilePosition.GY = Tile.TileIcon.GY;
-
-    ReadTableRow(Db, Tile, rs);
-    TBill& bill = Tile.TileBill;
-    bill.Total_Cost = ColumnValue(rs, 0, "Total_Cost").toMoney();
-    bill.Credits = ColumnValue(rs, 0, "Credits").toMoney();
-    bill.Dues = bill.Total_Cost - bill.Credits;
-
-    StatusInfoRec& s = Tile.TileStatus;
-    int status = ColumnInt(rs, 0, "ActualStatus_ID", kStatusNone);
-    s.Status_ID = static_cast<std::uint8_t>(status);
-    s.Status_Name_a = ColumnText(rs, 0, "Status_Name_a");
-    s.Status_Name_e = ColumnText(rs, 0, "Status_Name_e");
-    s.Status_Hint_1_a = ColumnText(rs, 0, "Status_Hint_1_a");
-    s.Status_Hint_1_e = ColumnText(rs, 0, "Status_Hint_1_e");
-    s.Status_Hint_2_a = ColumnText(rs, 0, "Status_Hint_2_a");
-    s.Status_Hint_2_e = ColumnText(rs, 0, "Status_Hint_2_e");
-    s.Status_Hint_3_a = ColumnText(rs, 0, "Status_Hint_3_a");
-    s.Status_Hint_3_e = ColumnText(rs, 0, "Status_Hint_3_e");
-
-    IconInfoRec& icon = Tile.TileIcon;
-    icon.OldFolderName = icon.FolderName;
-    icon.OldImgID = icon.ImgID;
-    if (const TStatusText* text = StatusText(status)) icon.FolderName = text->Folder;
-    else if (status == kStatusNone) icon.FolderName.clear();
-    icon.ImgID = ColumnInt(rs, 0, "Image_ID", -1);
-
-    Tile.TileLastUpdate = {ColumnInt(rs, 0, "LastUpdate_Date", 0), ColumnInt(rs, 0, "LastUpdate_Time", 0)};
+    if (TileMatchesCache(Tile, cache)) return false;
+    ReloadFromCache(Db, Tile, Room, cache);
     return true;
 }
 

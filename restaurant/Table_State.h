@@ -10,6 +10,7 @@
 
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Table_Db.h"
+#include "restaurant/Table_Room.h"
 
 struct IconInfoRec {
     int GX = -1;
@@ -68,23 +69,30 @@ std::string UnitsKeyCondition(int UnitId);
 
 // Every field back to "nothing known"; TilePosition is kept.
 void ResetTile(TTileState& Tile);
-// Saves the user's known position, or reads it (seeding a new row from Units.Gx/Gy).
+// Saves the user's known position when the stored one differs, or reads it (seeding a new
+// row from Units.Gx/Gy).
 void SyncTilePosition(const TTableDb& Db, TTileState& Tile);
 // Loads static data, the status as Units holds it, the icon number and the open bill.
 void LoadTile(const TTableDb& Db, TTileState& Tile);
 // Status 0..2 of Units is applied (the bill's credits recomputed from its vouchers); any
 // other value leaves the computed status as it was.
 void ComputeTileStatus(const TTableDb& Db, TTileState& Tile);
-// Writes the tile's status and bill figures to CurrentUnitsInfo, stamped now; a row another
-// session inserted meanwhile is updated.
+// Writes the tile's status and bill figures to CurrentUnitsInfo, stamped now, unless the row
+// holds them already (the tile then takes the row's stamp); a row another session inserted
+// meanwhile is updated.
 void PublishTileStatus(const TTableDb& Db, TTileState& Tile);
-// LoadTile, ComputeTileStatus, PublishTileStatus: the full recomputation of one table.
+// LoadTile, ComputeTileStatus, PublishTileStatus: the full recomputation of one table. Only
+// what changed is written (a moved position, other bill figures, another published state).
 void RecomputeTile(const TTableDb& Db, TTileState& Tile);
+// The same from the rows of a room read with its sums (the whole plan at once).
+void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room);
 // Reloads the tile from the cache when the cache row differs from what the tile holds (its
 // stamp, status or totals). A table whose cache row is missing is recomputed and published
 // while its Units row exists; when that is gone too, Deleted is set and nothing changes.
 // Answers whether the tile's state was reloaded (it must then be drawn again).
 bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted);
+// The same from the rows of a room.
+bool RefreshTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room, bool& Deleted);
 // Copies another tile's state except the saved position; with no source, clears it (the
 // bill is then left as it is).
 void CopyTile(TTileState& Tile, const TTileState* Source);

@@ -1,7 +1,8 @@
 // Floor plan load for 50, 200 and 1,000 tables on both engines: the full recalculation and
-// the cached load of every tile, next to the bare statements they send (recorded during the
-// load and replayed on the same connection without any processing), and the whole frame
-// built in a session (tiles, captions, icons and the reply to the page) on the cached path. PostgreSQL runs when
+// the cached load of every tile as the plan does them (the room read set by set), next to the
+// one set-based query that returns the same data (the least work that gives the same
+// answer), and the whole frame built in a session (tiles, captions, icons and the reply to
+// the page) on the cached path. PostgreSQL runs when
 // TORVANE_TEST_PG (a libpq keyword/value string of a superuser) is set; the bench creates
 // and drops a database of its own.
 //
@@ -64,44 +65,47 @@ void Seed(db::Connection& c, int tables) {
     c.commit();
 }
 
-std::vector<int> PlanTables(const TTableDb& Db) {
-    std::vector<int> ids;
-    for (auto& row : Db.Query("select Unit_id from Units Order by Unit_id, Unit_Type").rows)
-        ids.push_back(TableNumberFromText(row[0].toString()));
-    return ids;
-}
-
+// Every tile of the room, as the plan loads them (new tiles, the room read once).
 void FullRecalc(const TTableDb& Db) {
-    for (int id : PlanTables(Db)) {
+    TTableRoom room(Db, std::nullopt, true);
+    for (const std::string& id : room.UnitIds()) {
         TTileState t;
-        t.TileUnitId = id;
-        RecomputeTile(Db, t);
+        t.TileUnitId = TableNumberFromText(id);
+        ResetTile(t);
+        RecomputeTileFrom(Db, t, room);
     }
 }
 
 void CachedLoad(const TTableDb& Db) {
-    for (int id : PlanTables(Db)) {
+    TTableRoom room(Db, std::nullopt, false);
+    for (const std::string& id : room.UnitIds()) {
         TTileState t;
-        t.TileUnitId = id;
+        t.TileUnitId = TableNumberFromText(id);
+        ResetTile(t);
         bool deleted = false;
-        RefreshTileIfChanged(Db, t, deleted);
+        RefreshTileFrom(Db, t, room, deleted);
     }
 }
 
-// The statements one load sends, recorded once.
-std::vector<std::string> Record(Tx11AdoConnection& conn, const std::function<void()>& load) {
-    std::vector<std::string> sent;
-    conn.Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
-    load();
-    conn.Connection()->setStatementRecorder({});
-    return sent;
-}
-
-void Replay(db::Connection& c, const std::vector<std::string>& statements) {
-    for (auto& s : statements) {
-        if (s.compare(0, 6, "Select") == 0 || s.compare(0, 6, "select") == 0) c.query(s);
-        else c.execute(s);
-    }
+// The one query that returns what a load reads: every table with its type, the user's
+// position, the published cache row, the open bill with its customer and (for the full
+// recalculation) the vouchers' sum of that bill.
+std::string SetQuery(db::Engine, bool withSums) {
+    std::string sql =
+        "Select Units.Unit_id, Units.Status_id, Units.Bill_id, Units.Gx, Units.Gy, UnitTypes.Name_a, UnitTypes.Name_e, "
+        "UnitTypes.Seat_Count, UnitTypes.Image_id, L.Gx as Saved_Gx, L.Gy as Saved_Gy, C.*, B.*, "
+        "Customers.Name_a as Customer_Name_A, Customers.Name_e as Customer_Name_E";
+    if (withSums) sql += ", V.TotalBillCredits";
+    sql += " From Units Left Join UnitTypes On (Units.Unit_type = UnitTypes.Unit_type)"
+           " Left Join UserUnitLocation L On (L.User_id = 1 and L.Unit_id = cast(Units.Unit_id as integer))"
+           " Left Join CurrentUnitsInfo C On (C.Unit_id = cast(Units.Unit_id as integer))"
+           " Left Join Bill B On (B.Bill_id = Units.Bill_id)"
+           " Left Join Customers On (B.Cust_id = Customers.Cust_id)";
+    if (withSums)
+        sql += " Left Join (Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where Deleted = 0 "
+               "and Bill_id In (Select Bill_id From Units Where Bill_id > 0) Group By Bill_id) V "
+               "On (V.Bill_id = Units.Bill_id)";
+    return sql + " Order by Units.Unit_id, Units.Unit_type";
 }
 
 class PlanHost : public web::Form {
@@ -133,12 +137,12 @@ void Run(const char* engine, Tx11AdoConnection& conn, const std::vector<int>& si
     for (int n : sizes) {
         Seed(c, n);
         FullRecalc(Db);  // warm up and leave every table published
-        auto fullSent = Record(conn, [&] { FullRecalc(Db); });
-        auto cachedSent = Record(conn, [&] { CachedLoad(Db); });
+        const auto writes = c.writeStatements();
         double full = Best(3, [&] { FullRecalc(Db); });
-        double fullBare = Best(3, [&] { Replay(c, fullSent); });
+        double fullBare = Best(3, [&] { c.query(SetQuery(c.engine(), true)); });
         double cached = Best(3, [&] { CachedLoad(Db); });
-        double cachedBare = Best(3, [&] { Replay(c, cachedSent); });
+        double cachedBare = Best(3, [&] { c.query(SetQuery(c.engine(), false)); });
+        const long long written = c.writeStatements() - writes;
         TAppSetupDataRec settings;
         double lock = Best(3, [&] {
             MarkRecalcStart(Db, settings);
@@ -147,10 +151,10 @@ void Run(const char* engine, Tx11AdoConnection& conn, const std::vector<int>& si
         MarkRecalcStart(Db, sessionSettings);
         MarkRecalcEnd(Db, sessionSettings);  // a finished recalculation: the frame loads from the cache
         double frame = FrameLoad(harness, host);
-        std::printf("%-8s %5d tables  full %7.1f ms (bare %7.1f, x%.2f, %4zu statements)  "
-                    "cached %7.1f ms (bare %7.1f, x%.2f, %4zu statements)  frame %7.1f ms  lock stamps %.1f ms\n",
-                    engine, n, full, fullBare, full / fullBare, fullSent.size(), cached, cachedBare,
-                    cached / cachedBare, cachedSent.size(), frame, lock);
+        std::printf("%-8s %5d tables  full %7.1f ms (set query %7.1f, x%.2f)  "
+                    "cached %7.1f ms (set query %7.1f, x%.2f)  writes %lld  frame %7.1f ms  lock stamps %.1f ms\n",
+                    engine, n, full, fullBare, full / fullBare, cached, cachedBare, cached / cachedBare, written,
+                    frame, lock);
     }
 }
 

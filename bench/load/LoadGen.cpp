@@ -4,6 +4,9 @@
 // Reports throughput, p50/p99 per step, errors and the server's resident memory per session.
 //
 // Usage: bench_load [--waiters N] [--seconds S] [--engine sqlite|postgres] [--app DIR] [--check]
+//                   [--history N] [--tables N]
+//   --history N seeds N paid bills (lines, cash vouchers, cash ledger) before the run; --tables N
+//   lays out N tables (at least one per waiter).
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
 //   it the run is skipped (exit code 77).
 //   --check exits 1 when a step failed or nothing ran (the short run of the test command).
@@ -38,6 +41,7 @@ struct Options {
     std::string engine = "sqlite";
     fs::path app;
     bool check = false;
+    int history = 0, tables = 0;
 };
 
 constexpr int kItems = 10;
@@ -101,6 +105,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--engine") o.engine = next();
         else if (a == "--app") o.app = next();
         else if (a == "--check") o.check = true;
+        else if (a == "--history") o.history = std::max(0, std::atoi(next()));
+        else if (a == "--tables") o.tables = std::max(0, std::atoi(next()));
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return false;
@@ -130,7 +136,8 @@ int main(int argc, char** argv) {
         return r.ok;
     };
     if (!server.Prepare(o.app, o.engine, error) || !server.Launch(error) || !firstSession() ||
-        !server.SeedRoom(o.waiters, kItems, error)) {
+        !server.SeedRoom(std::max(o.tables, o.waiters), kItems, error) ||
+        !server.SeedHistory(o.history, std::max(o.tables, o.waiters), kItems, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return error.find("TORVANE_TEST_PG") != std::string::npos ? 77 : 1;  // 77: skipped
     }
@@ -179,7 +186,8 @@ int main(int argc, char** argv) {
     server.Stop();
 
     long total = 0, errors = 0, loop = 0;
-    std::printf("engine %s, %d waiters, %.1f s measured\n", o.engine.c_str(), o.waiters, took);
+    std::printf("engine %s, %d waiters, %d tables, %d bills of history, %.1f s measured\n", o.engine.c_str(),
+                o.waiters, std::max(o.tables, o.waiters), o.history, took);
     std::printf("%-13s %9s %10s %10s %8s\n", "step", "count", "p50 ms", "p99 ms", "errors");
     for (size_t s = 0; s < tally.names.size(); ++s) {
         auto& v = tally.latency[s];

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +26,8 @@
 #include "core/DBConnectionModule.h"
 #include "core/Embedded_Default.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "restaurant/Bill_Totals.h"
 
 namespace fs = std::filesystem;
 
@@ -212,6 +217,111 @@ bool ServerProcess::SeedRoom(int tables, int items, std::string& error) {
         return true;
     } catch (const std::exception& e) {
         error = std::string("cannot add the tables: ") + e.what();
+        return false;
+    }
+}
+
+namespace {
+
+// Rows sent together in one INSERT while seeding history.
+constexpr int kRowsPerInsert = 400;
+
+// Collects the value lists of one table's rows and sends them in multi-row INSERTs.
+class BulkInsert {
+public:
+    BulkInsert(db::Connection& c, std::string head) : c_(c), head_(std::move(head)) {}
+    ~BulkInsert() { Flush(); }
+    void Add(const std::string& values) {
+        sql_ += (rows_ ? ", (" : head_ + " VALUES (") + values + ")";
+        if (++rows_ == kRowsPerInsert) Flush();
+    }
+    void Flush() {
+        if (rows_) c_.execute(sql_);
+        sql_.clear();
+        rows_ = 0;
+    }
+
+private:
+    db::Connection& c_;
+    std::string head_, sql_;
+    int rows_ = 0;
+};
+
+std::string M(db::Money m) { return db::moneyLiteral(m); }
+
+}  // namespace
+
+bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& error) {
+    if (bills <= 0) return true;
+    using namespace std::chrono;
+    try {
+        auto conn = OpenDatabase();
+        db::Connection& c = *conn;
+        const db::Money vat = db::Money::fromInt(15);
+        constexpr int kBillsPerDay = 300;
+        // The history ends the day before today, kBillsPerDay bills a day.
+        const sys_days today = floor<days>(system_clock::now());
+        const sys_days first = today - days((bills + kBillsPerDay - 1) / kBillsPerDay);
+        std::map<int, db::Money> monthCash;  // yyyymm -> cash collected
+        const std::string user = c.queryValue("SELECT User_id FROM secUsers WHERE User_name = 'admin'").toString();
+        c.begin(true);
+        {
+            BulkInsert bill(c,
+                            "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Ship_addr, Order_Type, Table_id, "
+                            "Rent_id, Total_cost, Disc, Credits, Dues, Voucher_id, Deleted, Paid, IsClosed, Notes_id, "
+                            "User_id, Added_Tax_amount, Added_Tax_Perc)");
+            BulkInsert line(c,
+                            "INSERT INTO Bill_items (Bill_id, Item_id, Notes_id, Rate, Qty, Added_Tax_amount, "
+                            "Added_Tax_Perc)");
+            BulkInsert voucher(c,
+                               "INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, Voucher_time, Cust_id, "
+                               "Bill_id, Order_id, Debits, Credits, Pay_method, User_id, Deleted, Posted, Bank_id, "
+                               "Is_Transfer, Is_insTransfer)");
+            std::mt19937 rnd(17);
+            for (int b = 1; b <= bills; ++b) {
+                const year_month_day ymd{first + days((b - 1) / kBillsPerDay)};
+                const int date = int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
+                const int time = 1100 + ((b - 1) % kBillsPerDay) / 30 * 100 + (b - 1) % 30;
+                const int lines = 1 + int(rnd() % 4);
+                std::vector<TBillLineAmounts> amounts;
+                std::vector<int> used;
+                for (int l = 0; l < lines; ++l) {
+                    int item = 1 + int(rnd() % unsigned(items));
+                    if (std::find(used.begin(), used.end(), item) != used.end()) continue;  // one line per item
+                    used.push_back(item);
+                    const db::Money rate = db::Money::fromText(std::to_string(item) + ".25");
+                    const db::Money qty = db::Money::fromInt(1 + int(rnd() % 3));
+                    const db::Money tax = LineTax(rate, vat);
+                    amounts.push_back({rate, qty, tax});
+                    line.Add(std::to_string(b) + ", " + std::to_string(item) + ", 0, " + M(rate) + ", " + M(qty) +
+                             ", " + M(tax) + ", " + M(vat));
+                }
+                const TBillTotals totals = SumBillLines(amounts);
+                const std::string id = std::to_string(b), d = std::to_string(date), t = std::to_string(time);
+                bill.Add(id + ", " + d + ", " + t + ", 0, '', 0, " + std::to_string(1 + (b - 1) % tables) + ", 0, " +
+                         M(totals.LinesTotal) + ", 0, " + M(totals.LinesTotal) + ", 0, " + id + ", 0, 1, 1, 0, " + user + ", " +
+                         M(totals.TaxTotal) + ", " + M(vat));
+                voucher.Add("0, " + id + ", " + d + ", " + t + ", 0, " + id + ", 0, 0, " + M(totals.LinesTotal) +
+                            ", 0, " + user + ", 0, 0, 0, 0, 0");
+                monthCash[date / 100] = monthCash[date / 100] + totals.LinesTotal;
+            }
+        }
+        // The cash ledger month by month, as the vouchers' postings leave it.
+        db::Money start;
+        for (auto& [month, cash] : monthCash) {
+            const db::Money end = start + cash;
+            c.execute("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+                      "Trans_credits, End_debits, End_credits) VALUES (" +
+                      std::to_string(month / 100) + ", " + std::to_string(month % 100) + ", " + M(start) + ", 0, " +
+                      M(cash) + ", 0, " + M(end) + ", 0)");
+            start = end;
+        }
+        c.commit();
+        // Months of history have been vacuumed and analysed by the server by now.
+        if (c.engine() == db::Engine::Postgres) c.execute("VACUUM ANALYZE");
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("cannot seed the history: ") + e.what();
         return false;
     }
 }

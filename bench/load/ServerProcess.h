@@ -35,6 +35,10 @@ public:
     // Lays out the room: `tables` free tables named "1", "2", ..., `items` items, a 15 % VAT
     // and the receipt printed from the bill.
     bool SeedRoom(int tables, int items, std::string& error);
+    // Paid bills 1..bills over the days before today, each with its lines and its cash
+    // voucher, and the cash ledger's months, stored as the program stores them (in one
+    // transaction, many rows per statement).
+    bool SeedHistory(int bills, int tables, int items, std::string& error);
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_; }
     // Before Prepare: the server engine's database is made by and used with this login instead

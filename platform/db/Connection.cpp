@@ -96,20 +96,38 @@ bool Connection::hasColumn(const std::string& table, const std::string& column) 
 
 void Connection::begin(bool immediate) {
     if (inTransaction_) throw DbError("A transaction is already active");
-    execute(immediate && engine_ == Engine::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    onTransactionStart(immediate);
+    try {
+        execute(immediate && engine_ == Engine::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+        onTransactionEnd();
+        throw;
+    }
     inTransaction_ = true;
 }
 
 void Connection::commit() {
     if (!inTransaction_) throw DbError("No transaction is active");
     inTransaction_ = false;
-    guarded([&] { record("COMMIT"); doCommit(); return 0; });
+    try {
+        guarded([&] { record("COMMIT"); doCommit(); return 0; });
+    } catch (...) {
+        onTransactionEnd();
+        throw;
+    }
+    onTransactionEnd();
 }
 
 void Connection::rollback() {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    execute("ROLLBACK");
+    try {
+        execute("ROLLBACK");
+    } catch (...) {
+        onTransactionEnd();
+        throw;
+    }
+    onTransactionEnd();
 }
 
 void Connection::savepoint(const std::string& name) { execute("SAVEPOINT " + name); }

@@ -104,6 +104,10 @@ public:
     const std::string& lastError() const { return lastError_; }
     const std::string& lastSqlState() const { return lastSqlState_; }
 
+    // Write statements (INSERT, UPDATE, DELETE, DDL) the engine ran on this connection, whether
+    // or not they changed a row: a path that only reads leaves it as it was.
+    std::int64_t writeStatements() const { return writeStatements_; }
+
     // Hook: every statement text sent to the engine, in order (tests, history logs).
     using StatementRecorder = std::function<void(const std::string&)>;
     void setStatementRecorder(StatementRecorder recorder) { recorder_ = std::move(recorder); }
@@ -121,8 +125,12 @@ protected:
     virtual std::vector<ColumnInfo> doDescribe(const std::string& sql) = 0;
     virtual std::vector<ColumnInfo> doEachRow(const std::string& sql, const RowVisitor& onRow) = 0;
     virtual void doCommit() = 0;
+    // Around every transaction: before its BEGIN, and after its COMMIT or ROLLBACK (also a failed one).
+    virtual void onTransactionStart(bool /*immediate*/) {}
+    virtual void onTransactionEnd() {}
 
     void record(const std::string& sql) { if (recorder_) recorder_(sql); }
+    void countWrite() { ++writeStatements_; }
     [[noreturn]] void fail(const std::string& message, const std::string& sqlState);
     void requireOpen() const;
 
@@ -134,6 +142,7 @@ private:
     StatementRecorder recorder_;
     std::vector<DataSet*> dataSets_;
     int savepointSeq_ = 0;
+    std::int64_t writeStatements_ = 0;
 };
 
 }  // namespace db

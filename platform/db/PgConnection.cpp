@@ -2,10 +2,20 @@
 #include "platform/os/Text.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <memory>
 
 namespace db {
 namespace {
+
+// The command tag of a statement that writes ("INSERT 0 1", "UPDATE 0", "CREATE INDEX" ...).
+bool IsWriteTag(const char* tag) {
+    std::string_view t = tag ? tag : "";
+    for (std::string_view w : {"INSERT", "UPDATE", "DELETE", "MERGE", "CREATE", "ALTER", "DROP", "TRUNCATE"})
+        if (t.substr(0, w.size()) == w) return true;
+    return false;
+}
+
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -137,7 +147,10 @@ PGresult* PgConnection::run(const std::string& sql, const std::vector<Variant>* 
                          nullptr, 0);
     }
     auto status = PQresultStatus(r);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return r;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
+        if (IsWriteTag(PQcmdStatus(r))) countWrite();
+        return r;
+    }
     std::string msg = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
                                                                          : PQresultErrorMessage(r)
                         : PQerrorMessage(conn_);

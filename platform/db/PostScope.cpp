@@ -9,18 +9,14 @@ constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(7541203)";
 
 }  // namespace
 
-std::recursive_mutex& PostScope::numberingMutex() {
-    static std::recursive_mutex m;
-    return m;
-}
-
 void PostScope::run(Connection& c, const std::function<void()>& work) {
-    std::lock_guard<std::recursive_mutex> lock(numberingMutex());
     if (c.inTransaction()) {
         static std::atomic<int> seq{0};
         std::string sp = "post_scope_" + std::to_string(++seq);
         c.savepoint(sp);
         try {
+            // A transaction begun elsewhere may not hold the numbering lock yet.
+            if (c.engine() == Engine::Postgres) c.execute(kAdvisoryLock);
             work();
         } catch (...) {
             try {

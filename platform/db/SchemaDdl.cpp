@@ -98,6 +98,30 @@ std::string AddColumnSql(const std::string& table, const CatalogColumn& column, 
     return "ALTER TABLE " + table + " ADD " + ColumnDefinitionSql(column, engine);
 }
 
+std::vector<std::string> IndexNames(Connection& c) {
+    Recordset rs = c.query(c.engine() == Engine::Sqlite
+                               ? "SELECT name FROM sqlite_master WHERE type = 'index'"
+                               : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+    std::vector<std::string> names;
+    for (auto& row : rs.rows) names.push_back(row[0].toString());
+    return names;
+}
+
+std::vector<std::string> MissingIndexesSql(const Catalog& catalog, const std::vector<std::string>& Existing,
+                                           Engine engine) {
+    std::vector<std::string> out;
+    for (auto& t : catalog.tables()) {
+        CatalogTable missing{t.name, {}, {}};
+        for (auto& ix : t.indexes) {
+            bool present = false;
+            for (auto& name : Existing) present = present || SameText(name, ix.name);
+            if (!present) missing.indexes.push_back(ix);
+        }
+        for (auto& sql : CreateIndexesSql(missing, engine)) out.push_back(sql);
+    }
+    return out;
+}
+
 std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed,
                                           Engine engine) {
     std::vector<std::string> out;

@@ -33,6 +33,12 @@ std::string InsertSql(const SeedRow& row);
 // ALTER TABLE statement that adds one catalog column to an existing table.
 std::string AddColumnSql(const std::string& table, const CatalogColumn& column, Engine engine);
 
+// The names of the indexes the connected database holds (PostgreSQL: of the current schema).
+std::vector<std::string> IndexNames(Connection& c);
+// CREATE INDEX statements of the catalog's indexes whose names (ignoring case) are not in Existing.
+std::vector<std::string> MissingIndexesSql(const Catalog& catalog, const std::vector<std::string>& Existing,
+                                           Engine engine);
+
 // Every statement of a fresh database, in order: (on PostgreSQL the citext extension,)
 // each table followed by its indexes, then the seed rows.
 std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed,

@@ -1,11 +1,21 @@
 #include "platform/db/SqliteConnection.h"
 
 #include <memory>
+#include <mutex>
+
+#include "platform/db/WriteQueue.h"
 
 namespace db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr std::size_t kCachedStatements = 16;
+
+bool Blank(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t' && *p != ';') return false;
+    return true;
+}
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -118,6 +128,77 @@ inline void AppendCell(std::vector<Variant>& out, sqlite3_stmt* st, int i, Value
 
 }  // namespace
 
+void InitSqliteLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
+}
+
+// A prepared statement in use: a cached one is reset for its next run (so that it holds no
+// read snapshot), any other finalized. An autocommit write holds the file's writer queue.
+struct SqliteConnection::Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    bool cached = false;
+    WriteQueue* turn = nullptr;
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared(Prepared&& o) noexcept : stmt(o.stmt), tail(o.tail), cached(o.cached), turn(o.turn) {
+        o.stmt = nullptr;
+        o.turn = nullptr;
+    }
+    ~Prepared() {
+        if (stmt && cached) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else if (stmt) {
+            sqlite3_finalize(stmt);
+        }
+        if (turn) turn->unlock();
+    }
+    // Queues for the write lock when the statement writes outside a transaction.
+    void queueIfWriting(sqlite3* db, WriteQueue& queue) {
+        if (turn || !sqlite3_get_autocommit(db) || sqlite3_stmt_readonly(stmt)) return;
+        queue.lock();
+        turn = &queue;
+    }
+};
+
+SqliteConnection::Prepared SqliteConnection::prepare(const char* text, const char* end) {
+    Prepared p;
+    const std::size_t length = static_cast<std::size_t>(end - text);
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->sql.size() != length || it->sql.compare(0, length, text, length) != 0) continue;
+        CachedStatement hit = std::move(*it);
+        cache_.erase(it);
+        cache_.push_back(std::move(hit));
+        p.stmt = cache_.back().stmt;
+        p.tail = end;
+        p.cached = true;
+        return p;
+    }
+    int rc = sqlite3_prepare_v3(db_, text, static_cast<int>(length), SQLITE_PREPARE_PERSISTENT, &p.stmt, &p.tail);
+    if (rc != SQLITE_OK) raise(rc);
+    if (p.stmt && Blank(p.tail, end)) {
+        if (cache_.size() >= kCachedStatements) {
+            sqlite3_finalize(cache_.front().stmt);
+            cache_.erase(cache_.begin());
+        }
+        cache_.push_back({std::string(text, length), p.stmt});
+        p.cached = true;
+        p.tail = end;
+    }
+    return p;
+}
+
+void SqliteConnection::finalizeCache() {
+    for (auto& c : cache_) sqlite3_finalize(c.stmt);
+    cache_.clear();
+}
+
 ValueKind KindOfDeclaredType(std::string_view declType) {
     std::string t = LowerText(declType);
     if (t.empty()) return ValueKind::Unknown;
@@ -150,6 +231,8 @@ std::vector<ColumnInfo> ColumnsOf(sqlite3_stmt* st) {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine::Sqlite) {
+    InitSqliteLibrary();
+    writers_ = WriteQueue::ForFile(path);
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -165,8 +248,22 @@ SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine:
 SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
+    finalizeCache();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    onTransactionEnd();
+}
+
+void SqliteConnection::onTransactionStart(bool) {
+    // Every transaction here is one that writes (reads need none under WAL).
+    writers_->lock();
+    holdingWriters_ = true;
+}
+
+void SqliteConnection::onTransactionEnd() {
+    if (!holdingWriters_) return;
+    holdingWriters_ = false;
+    writers_->unlock();
 }
 
 void SqliteConnection::raise(int rc) {
@@ -179,12 +276,14 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
     const char* end = tail + sql.size();
     std::int64_t changed = 0;
     while (tail < end) {
-        sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &raw, &tail);
-        if (rc != SQLITE_OK) raise(rc);
+        Prepared p = prepare(tail, end);
+        tail = p.tail;
+        sqlite3_stmt* raw = p.stmt;
         if (!raw) continue;  // blanks or a comment only
-        Stmt st(raw);
         if (params) Bind(raw, *params);
+        if (!sqlite3_stmt_readonly(raw)) countWrite();
+        p.queueIfWriting(db_, *writers_);
+        int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) raise(rc);
@@ -195,12 +294,13 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
 }
 
 ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
-    if (rc != SQLITE_OK) raise(rc);
+    Prepared p = prepare(sql.c_str(), sql.c_str() + sql.size());
+    sqlite3_stmt* raw = p.stmt;
     if (!raw) return {};
-    Stmt st(raw);
     if (params) Bind(raw, *params);
+    if (!sqlite3_stmt_readonly(raw)) countWrite();
+    p.queueIfWriting(db_, *writers_);
+    int rc;
     ResultTable rs;
     rs.columns = ColumnsOf(raw);
     int n = static_cast<int>(rs.columns.size());

@@ -1,11 +1,24 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/db/Connection.h"
 
 namespace db {
 
-// The embedded engine: one SQLite file, WAL journal, busy time-out.
+class WriteQueue;
+
+// The library's process-wide settings, made once before any other use: memory statistics
+// off (with them on, every allocation of every connection takes one global mutex). Start-up
+// calls it first; opening a connection makes sure of it too.
+void InitSqliteLibrary();
+
+// The embedded engine: one SQLite file, WAL journal, busy time-out. Writers of the file queue
+// in turn (WriteQueue) before they take the engine's write lock; a statement text that is
+// one statement is kept prepared for its next run (a few per connection, the most recent).
 class SqliteConnection : public Connection {
 public:
     explicit SqliteConnection(const std::string& path);
@@ -24,10 +37,23 @@ protected:
     std::vector<ColumnInfo> doDescribe(const std::string& sql) override;
     std::vector<ColumnInfo> doEachRow(const std::string& sql, const RowVisitor& onRow) override;
     void doCommit() override;
+    void onTransactionStart(bool immediate) override;
+    void onTransactionEnd() override;
 
 private:
+    struct Prepared;
     [[noreturn]] void raise(int rc);
+    // The first statement of [text, end): from the cache when the whole text was run before.
+    Prepared prepare(const char* text, const char* end);
+    void finalizeCache();
     sqlite3* db_ = nullptr;
+    struct CachedStatement {
+        std::string sql;
+        sqlite3_stmt* stmt;
+    };
+    std::vector<CachedStatement> cache_;  // the most recently used last
+    std::shared_ptr<WriteQueue> writers_;
+    bool holdingWriters_ = false;
 };
 
 // How a declared column type maps to a value kind ("Money" -> Currency, "Bit" -> Bool ...).

@@ -129,13 +129,15 @@ TableDesc DescribeTable(RawDb& d, const std::string& table) {
     return out;
 }
 
+// An index by name, marked when it is not unique.
+std::string IndexKey(const std::string& name, bool unique) { return Lower(name) + (unique ? "" : " (not unique)"); }
+
 IndexDesc DescribeIndexes(RawDb& d, const std::string& table) {
     IndexDesc out;
     if (d.engine() == Engine::Sqlite) {
         for (auto& ix : d.query("PRAGMA index_list('" + table + "')").rows) {
             if (Cell0(ix[3]) != "c") continue;  // only indexes made by CREATE INDEX
-            EXPECT_EQ(Cell0(ix[2]), "1") << Cell0(ix[1]) << " must be unique";
-            auto& cols = out[Lower(Cell0(ix[1]))];
+            auto& cols = out[IndexKey(Cell0(ix[1]), Cell0(ix[2]) == "1")];
             for (auto& c : d.query("PRAGMA index_info('" + Cell0(ix[1]) + "')").rows) cols.push_back(Lower(Cell0(c[2])));
         }
         return out;
@@ -146,8 +148,7 @@ IndexDesc DescribeIndexes(RawDb& d, const std::string& table) {
         "WHERE NOT i.indisprimary AND i.indrelid = 'public." + Lower(table) + "'::regclass "
         "ORDER BY c.relname, array_position(i.indkey::int2[], a.attnum)");
     for (auto& r : rows.rows) {
-        EXPECT_TRUE(r[1].toBool()) << Cell0(r[0]) << " must be unique";
-        out[Cell0(r[0])].push_back(Cell0(r[2]));
+        out[IndexKey(Cell0(r[0]), r[1].toBool())].push_back(Cell0(r[2]));
     }
     return out;
 }
@@ -191,9 +192,27 @@ TEST_P(FreshSchema, HoldsExactlyTheCatalogsTablesColumnsKeysAndIndexes) {
 
         IndexDesc expectedIndexes;
         for (auto& ix : t.indexes)
-            for (auto& col : ix.columns) expectedIndexes[Lower(ix.name)].push_back(Lower(col));
+            for (auto& col : ix.columns) expectedIndexes[IndexKey(ix.name, ix.unique)].push_back(Lower(col));
         EXPECT_EQ(DescribeIndexes(*db_, t.name), expectedIndexes);
     }
+}
+
+TEST_P(FreshSchema, AnOlderDatabaseGetsTheMissingIndexesOnceAndIsOnlyReadAfterwards) {
+    int dropped = 0;
+    for (auto& t : SchemaTables())
+        for (auto& ix : t.indexes)
+            if (!ix.unique && ++dropped) db_->execute("DROP INDEX " + ix.name);
+    ASSERT_GT(dropped, 5);
+    EXPECT_TRUE(AddMissingSchemaIndexes(*db_).empty());
+    for (auto& t : SchemaTables()) {
+        IndexDesc expected;
+        for (auto& ix : t.indexes)
+            for (auto& col : ix.columns) expected[IndexKey(ix.name, ix.unique)].push_back(Lower(col));
+        EXPECT_EQ(DescribeIndexes(*db_, t.name), expected) << t.name;
+    }
+    const auto writes = db_->writeStatements();
+    EXPECT_TRUE(AddMissingSchemaIndexes(*db_).empty());
+    EXPECT_EQ(db_->writeStatements(), writes);
 }
 
 TEST_P(FreshSchema, HoldsEverySeedRowWithItsExactTexts) {

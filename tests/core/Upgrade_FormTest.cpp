@@ -47,6 +47,20 @@ TEST_P(SchemaUpgrade, ACurrentDatabaseIsLeftAloneAndAMissingVersionRowCountsAsCu
     EXPECT_EQ(Version(), "4.0.11");
 }
 
+TEST_P(SchemaUpgrade, IndexesAreAddedWhateverTheStoredVersion) {
+    for (const char* version : {"4.0.11", "4.0.3"}) {
+        SCOPED_TRACE(version);
+        StoreVersion(version);
+        conn->execute("DROP INDEX Vouchers_Bill");
+        Run();
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(conn->queryValue(isPg() ? "SELECT count(*) FROM pg_indexes WHERE indexname = 'vouchers_bill'"
+                                          : "SELECT count(*) FROM sqlite_master WHERE name = 'Vouchers_Bill'")
+                      .toInt(),
+                  1);
+    }
+}
+
 TEST_P(SchemaUpgrade, AddsOnlyTheMissingColumnsOfEveryTableAndStoresTheVersion) {
     for (const char* older : {"4.0.3", "4.0.10", "3.0.0"}) {
         SCOPED_TRACE(older);

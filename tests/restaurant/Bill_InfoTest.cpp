@@ -90,10 +90,15 @@ TEST_P(BillInfo, RecalcTurnsVouchersIntoCreditsAndDuesAndStoresThem) {
         EXPECT_EQ(b.Dues, b.Total_Cost - b.Credits);
         EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = " + std::to_string(bill)), M(c.credits));
         EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = " + std::to_string(bill)), M(c.dues));
+        // Stored figures that agree are not written again.
+        const auto writes = Session().Connection()->writeStatements();
+        b.RecalcBillCosts(Db());
+        EXPECT_EQ(Session().Connection()->writeStatements(), writes);
+        EXPECT_EQ(b.Dues, M(c.dues));
     }
 }
 
-TEST_P(BillInfo, RecalcOfClearedSnapshotZeroesAndTouchesNoRow) {
+TEST_P(BillInfo, RecalcOfClearedSnapshotZeroesAndSendsNothing) {
     AddBill(5, 1, "12");
     conn->execute("UPDATE Bill SET Credits = 4, Dues = 8");
     std::vector<std::string> sent;
@@ -103,8 +108,7 @@ TEST_P(BillInfo, RecalcOfClearedSnapshotZeroesAndTouchesNoRow) {
     b.RecalcBillCosts(Db());
     EXPECT_EQ(b.Credits, db::Money());
     EXPECT_EQ(b.Dues, db::Money());
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].find("Bill_ID=-1"), std::string::npos);
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 5"), M("8"));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/web/Harness.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Recalc_Lock.h"
@@ -88,6 +90,61 @@ TEST_P(FloorPlan, FirstLoadRecalculatesThenTheNextIsCached) {
     EXPECT_EQ(TileOf(3).TileIcon.FolderName, "Busy");
     for (auto& s : sent) EXPECT_EQ(s.find("Update Bill"), std::string::npos) << s;
     EXPECT_TRUE(harness.Messages().empty());
+}
+
+// Reading the plan writes nothing once it holds what it shows: a cached load, a refresh of
+// every tile and a menu opening leave the database as it was, and a full recalculation
+// writes only the user's recalculation stamps.
+TEST_P(FloorPlan, ReadingAnUnchangedPlanWritesNothing) {
+    AddVoucher(0, 1, 50, "20", "0");
+    Build();
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 50"), M("20"));  // the first load stores them
+    db::Connection& c = *Session().Connection();
+    const auto before = c.writeStatements();
+    Build();
+    harness.Run([&] {
+        for (int unit : {1, 2, 3}) host->Plan->RefreshTable(unit);
+        host->Plan->SelectTable(&TileOf(3));
+        host->Plan->UpdateMenuState();
+    });
+    EXPECT_EQ(c.writeStatements(), before);
+    EXPECT_EQ(TileOf(3).TileBill.Dues, M("25"));
+
+    TAppSetupDataRec scratch;
+    MarkRecalcStart(Db(), scratch);
+    MarkRecalcEnd(Db(), scratch);
+    const auto stamps = c.writeStatements() - before;
+    harness.Run([&] { host->Plan->RecalcAllTables(); });
+    EXPECT_EQ(c.writeStatements() - before, 2 * stamps);
+}
+
+// The first load of a room writes every table's position and cache row in one commit; a
+// later full recalculation of the published room begins no transaction at all.
+TEST_P(FloorPlan, AFirstLoadCommitsOnceAndALaterRecalculationTakesNoLock) {
+    std::vector<std::string> sent;
+    Session().Connection()->setStatementRecorder([&](const std::string& s) { sent.push_back(s); });
+    Build();
+    auto starts = [](const std::string& s, const char* head) { return s.rfind(head, 0) == 0; };
+    std::size_t first = sent.size(), last = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (starts(sent[i], "Insert Into UserUnitLocation") || starts(sent[i], "Insert Into CurrentUnitsInfo")) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, sent.size());
+    int begun = 0, committed = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (starts(sent[i], "BEGIN") && i < first) ++begun;
+        if (starts(sent[i], "COMMIT") && i > first && i < last) ++committed;
+    }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(committed, 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo"), 3);
+
+    sent.clear();
+    harness.Run([&] { host->Plan->RecalcAllTables(); });
+    for (const std::string& s : sent) EXPECT_FALSE(starts(s, "BEGIN")) << s;
+    Session().Connection()->setStatementRecorder({});
 }
 
 TEST_P(FloorPlan, ClockBehindTheLockIsReportedAndRecalculates) {

@@ -162,11 +162,20 @@ TEST_P(TableStateDb, SecondSessionSeesChangesThroughTheCache) {
     EXPECT_EQ(theirs.TileBill.Bill_id, 8);
     EXPECT_EQ(theirs.TileBill.Dues, M("30"));
 
-    // A later minute with the same figures is reloaded by its stamp.
+    // A later minute with the same figures publishes nothing: the stamp stays, nobody reloads.
     SetClock(20260314, 1001);
+    const auto writes = Session().Connection()->writeStatements();
+    RecomputeTile(Db(), mine);
+    EXPECT_EQ(Session().Connection()->writeStatements(), writes);
+    EXPECT_EQ(mine.TileLastUpdate.Time, 1000);
+    EXPECT_FALSE(RefreshTileIfChanged(OtherDb(), theirs, deleted));
+
+    // Another figure in a later minute is published with the new stamp.
+    conn->execute("UPDATE Bill SET Total_cost = 35 WHERE Bill_id = 8");
     RecomputeTile(Db(), mine);
     EXPECT_TRUE(RefreshTileIfChanged(OtherDb(), theirs, deleted));
     EXPECT_EQ(theirs.TileLastUpdate.Time, 1001);
+    EXPECT_EQ(theirs.TileBill.Dues, M("35"));
 }
 
 TEST_P(TableStateDb, MissingCacheRowIsComputedWhileTheTableExists) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <clocale>
 
+#include "platform/db/SqliteConnection.h"
+
 int main(int argc, char** argv) {
+    db::InitSqliteLibrary();  // before any other use of the library, as at start-up
     // Tests run under a locale whose decimal separator is not "." when the machine has
     // one, so that any locale-dependent number text shows up as a failure.
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");

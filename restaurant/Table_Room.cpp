@@ -1,0 +1,91 @@
+#include "restaurant/Table_Room.h"
+
+#include "platform/db/Dialect.h"
+#include "restaurant/Table_State.h"
+
+db::Variant TRoomRow::Value(std::string_view Column) const {
+    return Rs ? ColumnValue(*Rs, Row, Column) : db::Variant::null();
+}
+
+int TRoomRow::Int(std::string_view Column, int WhenNull) const {
+    db::Variant v = Value(Column);
+    return v.isNull() ? WhenNull : v.toInt();
+}
+
+std::string TRoomRow::Text(std::string_view Column) const { return Value(Column).toString(); }
+
+TTableRoom::TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithSums) : withSums_(WithSums) {
+    const std::string id = UnitId ? std::to_string(*UnitId) : std::string(), user = std::to_string(Db.UserId);
+    // Units keys tables by text, the cache and the positions by number.
+    const std::string units = UnitId ? " Where Units.Unit_id = " + db::quote(id) : std::string();
+    const std::string byNumber = UnitId ? " and Unit_id = " + id : std::string();
+    const std::string openBills = "(Select Units.Bill_id From Units Where Units.Bill_id > 0" +
+                                  (UnitId ? " and Units.Unit_id = " + db::quote(id) : std::string()) + ")";
+    units_ = Db.Query(
+        "Select Units.Unit_id, Units.Unit_type, Units.Status_id, Units.Bill_id, Units.Gx, Units.Gy, "
+        "UnitTypes.Name_a as UnitType_Name_A, UnitTypes.Name_e as UnitType_Name_E, "
+        "UnitTypes.Seat_Count as Seat_Count, UnitTypes.Image_id as Image_ID "
+        "From (Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))" + units +
+        " Order by Units.Unit_id, Units.Unit_Type");
+    for (std::size_t r = 0; r < units_.rows.size(); ++r) unitRows_.emplace(units_.rows[r][0].toString(), r);
+    cache_ = Db.Query("Select * From CurrentUnitsInfo" + (UnitId ? " Where Unit_id = " + id : std::string()));
+    Index(cache_, "Unit_id", cacheRows_);
+    locations_ = Db.Query("Select Unit_id, Gx, Gy From UserUnitLocation Where User_id = " + user + byNumber);
+    Index(locations_, "Unit_id", locationRows_);
+    bills_ = Db.Query(
+        "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
+        "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) Where Bill.Bill_id In " +
+        openBills);
+    Index(bills_, "Bill_id", billRows_);
+    if (!WithSums) return;
+    sums_ = Db.Query(
+        "Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and Bill_id In " +
+        openBills + " Group By Bill_id");
+    Index(sums_, "Bill_id", sumRows_);
+}
+
+void TTableRoom::Index(const db::Recordset& Rs, const char* Column, std::map<int, std::size_t>& Into) {
+    const int c = Rs.columnIndex(Column);
+    if (c < 0) return;
+    for (std::size_t r = 0; r < Rs.rows.size(); ++r) {
+        const db::Variant& v = Rs.rows[r][static_cast<std::size_t>(c)];
+        if (!v.isNull()) Into.emplace(v.toInt(), r);
+    }
+}
+
+std::vector<std::string> TTableRoom::UnitIds() const {
+    std::vector<std::string> ids;
+    ids.reserve(units_.rows.size());
+    for (const db::Row& row : units_.rows) ids.push_back(row[0].toString());
+    return ids;
+}
+
+namespace {
+
+TRoomRow Find(const db::Recordset& Rs, const std::map<int, std::size_t>& Rows, int Key) {
+    auto it = Rows.find(Key);
+    return it == Rows.end() ? TRoomRow{} : TRoomRow{&Rs, it->second};
+}
+
+}  // namespace
+
+TRoomRow TTableRoom::Unit(int UnitId) const {
+    auto it = unitRows_.find(std::to_string(UnitId));
+    return it == unitRows_.end() ? TRoomRow{} : TRoomRow{&units_, it->second};
+}
+
+bool TTableRoom::Published() const {
+    for (const auto& [text, row] : unitRows_) {
+        const int id = TableNumberFromText(text);
+        if (!Cache(id).Found() || !Location(id).Found()) return false;
+    }
+    return true;
+}
+
+TRoomRow TTableRoom::Cache(int UnitId) const { return Find(cache_, cacheRows_, UnitId); }
+TRoomRow TTableRoom::Location(int UnitId) const { return Find(locations_, locationRows_, UnitId); }
+TRoomRow TTableRoom::Bill(int BillId) const { return Find(bills_, billRows_, BillId); }
+
+db::Variant TTableRoom::VoucherSum(int BillId) const {
+    return Find(sums_, sumRows_, BillId).Value("TotalBillCredits");
+}

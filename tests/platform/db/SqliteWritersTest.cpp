@@ -1,0 +1,117 @@
+// The embedded engine under several sessions: writers queue in turn for the one write lock
+// (no writer meets a busy lock, even with the busy handler off), statements are kept
+// prepared without holding a snapshot, and the library keeps no memory statistics.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/db/SqliteConnection.h"
+#include "platform/db/WriteQueue.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class SqliteWriters : public ::testing::Test {
+protected:
+    std::unique_ptr<db::Connection> Open() {
+        auto c = db::Connection::openSqlite((dir_ / "w.db").string());
+        // A writer that found the lock taken would fail at once instead of polling.
+        sqlite3_busy_timeout(static_cast<db::SqliteConnection&>(*c).handle(), 0);
+        return c;
+    }
+    static int PreparedStatements(db::Connection& c) {
+        int n = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(static_cast<db::SqliteConnection&>(c).handle(), nullptr); s;
+             s = sqlite3_next_stmt(static_cast<db::SqliteConnection&>(c).handle(), s)) {
+            EXPECT_EQ(sqlite3_stmt_busy(s), 0) << sqlite3_sql(s);  // no statement keeps a read snapshot open
+            ++n;
+        }
+        return n;
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(SqliteWriters, EveryWriterQueuesInsteadOfMeetingABusyLock) {
+    Open()->execute("CREATE TABLE T (Session Integer, N Integer)");
+    constexpr int kSessions = 8, kRounds = 25;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> sessions;
+    for (int s = 0; s < kSessions; ++s) {
+        sessions.emplace_back([&, s] {
+            auto c = Open();
+            for (int n = 0; n < kRounds; ++n) {
+                try {
+                    if (n % 2) {  // a whole save
+                        c->begin(true);
+                        c->execute("INSERT INTO T VALUES (?, ?)", {s, n});
+                        c->query("SELECT COUNT(*) FROM T");
+                        c->commit();
+                    } else {  // a single statement outside any transaction
+                        c->execute("INSERT INTO T VALUES (?, ?)", {s, n});
+                    }
+                } catch (const db::DbError& e) {
+                    ++failures;
+                    ADD_FAILURE() << e.what();
+                    if (c->inTransaction()) c->rollback();
+                }
+            }
+        });
+    }
+    for (auto& t : sessions) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Open()->queryValue("SELECT COUNT(*) FROM T").toInt(), kSessions * kRounds);
+}
+
+TEST(WriteQueue, ServesWritersInTheOrderTheyCame) {
+    db::WriteQueue queue;
+    std::mutex m;
+    std::vector<int> order;
+    queue.lock();
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 4; ++i) {
+        writers.emplace_back([&, i] {
+            queue.lock();
+            queue.lock();  // the holder may enter again
+            {
+                std::lock_guard<std::mutex> g(m);
+                order.push_back(i);
+            }
+            queue.unlock();
+            queue.unlock();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));  // each one waits before the next comes
+    }
+    queue.unlock();
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(SqliteWriters, StatementsAreReusedWithoutHoldingASnapshotAndTheCacheStaysSmall) {
+    auto c = Open();
+    c->execute("CREATE TABLE T (N Integer)");
+    c->execute("INSERT INTO T VALUES (?)", {1});
+    c->execute("INSERT INTO T VALUES (?)", {2});
+    EXPECT_EQ(c->query("SELECT N FROM T ORDER BY N").rows.size(), 2u);
+    EXPECT_EQ(c->query("SELECT N FROM T ORDER BY N").rows.size(), 2u);
+    const int kept = PreparedStatements(*c);
+    EXPECT_EQ(kept, 3);  // CREATE, INSERT and SELECT, each once
+    for (int i = 0; i < 100; ++i) c->queryValue("SELECT " + std::to_string(i));
+    EXPECT_LE(PreparedStatements(*c), 16);
+    // A second connection writes while the first holds its kept statements.
+    auto other = Open();
+    other->execute("DELETE FROM T");
+    EXPECT_EQ(c->queryValue("SELECT COUNT(*) FROM T").toInt(), 0);
+}
+
+TEST_F(SqliteWriters, TheLibraryKeepsNoMemoryStatistics) {
+    auto c = Open();
+    c->execute("CREATE TABLE T (N Integer)");
+    c->query("SELECT * FROM T");
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
+}  // namespace
