@@ -4,6 +4,10 @@
 // Reports throughput, p50/p99 per step, errors and the server's resident memory per session.
 //
 // Usage: bench_load [--waiters N] [--seconds S] [--engine sqlite|postgres] [--app DIR] [--check]
+//                   [--tables N] [--burst B | --idle N]
+//   --tables N lays out N tables (default: one per waiter).
+//   --burst B: B browsers log in at once while a probe opens a new page session every half
+//   second; --idle N: N logged-in browsers stay open while the probe runs for --seconds.
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
 //   it the run is skipped (exit code 77).
 //   --check exits 1 when a step failed or nothing ran (the short run of the test command).
@@ -23,6 +27,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/load/Crowd.h"
 #include "bench/load/ServerProcess.h"
 #include "bench/load/MainRoad.h"
 #include "bench/load/Waiter.h"
@@ -38,6 +43,8 @@ struct Options {
     std::string engine = "sqlite";
     fs::path app;
     bool check = false;
+    int tables = 0;  // 0: one per waiter
+    int burst = 0, idle = 0;
 };
 
 constexpr int kItems = 10;
@@ -101,6 +108,9 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--engine") o.engine = next();
         else if (a == "--app") o.app = next();
         else if (a == "--check") o.check = true;
+        else if (a == "--tables") o.tables = std::max(1, std::atoi(next()));
+        else if (a == "--burst") o.burst = std::max(1, std::atoi(next()));
+        else if (a == "--idle") o.idle = std::max(1, std::atoi(next()));
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return false;
@@ -130,9 +140,17 @@ int main(int argc, char** argv) {
         return r.ok;
     };
     if (!server.Prepare(o.app, o.engine, error) || !server.Launch(error) || !firstSession() ||
-        !server.SeedRoom(o.waiters, kItems, error)) {
+        !server.SeedRoom(o.tables ? o.tables : o.waiters, kItems, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return error.find("TORVANE_TEST_PG") != std::string::npos ? 77 : 1;  // 77: skipped
+    }
+    if (o.burst || o.idle) {
+        std::printf("engine %s, %d tables\n", o.engine.c_str(), o.tables ? o.tables : o.waiters);
+        bool ok = o.burst ? load::RunBurst(server, o.burst) : load::RunIdle(server, o.idle, o.seconds);
+        bool alive = server.Alive();
+        server.Stop();
+        if (!alive) std::printf("the server died during the run\n");
+        return o.check && (!ok || !alive) ? 1 : 0;
     }
     const long rssIdle = server.ResidentKb();
 
