@@ -103,22 +103,25 @@ std::vector<double> LogIn(std::vector<std::unique_ptr<Waiter>>& out, ServerProce
 
 bool RunBurst(ServerProcess& server, int browsers) {
     const long rssBefore = server.ResidentKb();
-    Probe probe(server);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // one probe before the burst
     std::vector<std::unique_ptr<Waiter>> crowd;
     int failed = 0;
+    // The probe runs exactly while the burst does.
+    Probe probe(server);
     auto t0 = Clock::now();
     std::vector<double> logins = LogIn(crowd, server, browsers, browsers, failed);
     double all = Ms(Clock::now() - t0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // one probe after it
     probe.Stop();
     const long rssAfter = server.ResidentKb();
+    std::this_thread::sleep_for(std::chrono::seconds(6));  // the server's sweep returns freed memory
+    const long rssSettled = server.ResidentKb();
     std::printf("burst        %d browsers logging in at once: all in after %.2f s, %d failed\n", browsers, all / 1000,
                 failed);
     std::printf("login        p50 %.0f ms, p99 %.0f ms\n", Percentile(logins, 0.5), Percentile(logins, 0.99));
     probe.Report();
-    std::printf("server RSS   before %ld KB, peak %ld KB, after %ld KB (%.0f KB per logged-in session)\n", rssBefore,
-                probe.PeakKb(), rssAfter, logins.empty() ? 0.0 : double(rssAfter - rssBefore) / double(logins.size()));
+    std::printf("server RSS   before %ld KB, peak %ld KB, at the end %ld KB, 6 s later %ld KB (%.0f KB per logged-in "
+                "session)\n",
+                rssBefore, std::max(probe.PeakKb(), rssAfter), rssAfter, rssSettled,
+                logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
     return failed == 0 && probe.Failures() == 0;
 }
 
@@ -149,10 +152,13 @@ bool RunIdle(ServerProcess& server, int browsers, double seconds) {
     probe.Stop();
     stop = true;
     for (auto& t : pollers) t.join();
+    const long rssEnd = server.ResidentKb();
     probe.Report();
-    std::printf("server RSS   before %ld KB, %zu sessions %ld KB (%.0f KB per logged-in session), peak %ld KB\n",
-                rssBefore, logins.size(), rssLoaded,
-                logins.empty() ? 0.0 : double(rssLoaded - rssBefore) / double(logins.size()), probe.PeakKb());
+    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, after %.0f s idle %ld KB (%.0f KB per "
+                "logged-in session), peak %ld KB\n",
+                rssBefore, logins.size(), rssLoaded, seconds, rssEnd,
+                logins.empty() ? 0.0 : double(rssEnd - rssBefore) / double(logins.size()),
+                std::max(probe.PeakKb(), rssLoaded));
     return failed == 0 && probe.Failures() == 0;
 }
 
