@@ -52,7 +52,6 @@ struct ReplyTerms {
 struct Route {
     std::regex pattern;
     Handler handler;
-    bool slow = false;
 };
 
 // A finished reply waiting for the reactor to write it.
@@ -156,7 +155,7 @@ struct Server::Impl {
     std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers;
     uint64_t timerSeq = 0;
 
-    std::unique_ptr<WorkerPool> quick, slow;
+    std::unique_ptr<WorkerPool> quick, longWork;
 
     explicit Impl(ServerLimits l) : limits(l) {
         epollFd = ::epoll_create1(EPOLL_CLOEXEC);
@@ -168,7 +167,7 @@ struct Server::Impl {
         ev.data.u64 = 0;  // 0: the wake-up, 1: the listener, else a connection id + 1
         ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
         quick = std::make_unique<WorkerPool>(limits.quickThreads, limits.quickMost);
-        slow = std::make_unique<WorkerPool>(limits.slowThreads, limits.slowMost);
+        longWork = std::make_unique<WorkerPool>(limits.longThreads, limits.longMost, false);
     }
 
     ~Impl() {
@@ -177,7 +176,7 @@ struct Server::Impl {
             outbox->closed = true;
         }
         quick.reset();
-        slow.reset();
+        longWork.reset();
         for (auto& [id, c] : conns) ::close(c->fd);
         if (listenFd >= 0) ::close(listenFd);
         ::close(epollFd);
@@ -350,7 +349,7 @@ struct Server::Impl {
             return Write(c, Finish(res, terms, *outbox), terms.close);
         }
         req.matches.assign(m.begin(), m.end());
-        (route->slow ? slow : quick)->Submit([this, id = c.id, terms, req = std::move(req), route]() {
+        quick->Submit([this, id = c.id, terms, req = std::move(req), route]() {
             // The reply may be delivered after the server is gone (a parked poll answered as
             // the sessions end): the delivery holds only the outbox.
             Response res;
@@ -507,11 +506,11 @@ Server::Server(ServerLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
 
 Server::~Server() = default;
 
-void Server::Get(const std::string& pattern, Handler h) { impl_->gets.push_back({std::regex(pattern), std::move(h), false}); }
+void Server::Get(const std::string& pattern, Handler h) { impl_->gets.push_back({std::regex(pattern), std::move(h)}); }
 
-void Server::Post(const std::string& pattern, Handler h, bool slow) {
-    impl_->posts.push_back({std::regex(pattern), std::move(h), slow});
-}
+void Server::Post(const std::string& pattern, Handler h) { impl_->posts.push_back({std::regex(pattern), std::move(h)}); }
+
+void Server::RunLong(std::function<void()> work) { impl_->longWork->Submit(std::move(work)); }
 
 void Server::SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers) {
     impl_->outbox->defaults = std::move(headers);

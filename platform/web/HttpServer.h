@@ -22,8 +22,10 @@ struct ServerLimits {
     std::chrono::milliseconds keepAliveTimeout{5000};  // an idle connection between requests
     std::chrono::milliseconds writeTimeout{5000};    // a reader that takes nothing
     size_t keepAliveMax = 1000;              // requests per connection
-    size_t quickThreads = 4, quickMost = 64;         // pages, files, polls, answers
-    size_t slowThreads = 8, slowMost = 256;          // routes marked slow (events)
+    size_t quickThreads = 4, quickMost = 64;  // handlers: pages, files, polls, answers
+    // Long work handed over by handlers (events): this many run at once while they keep
+    // finishing; more only while all of them wait (see WorkerPool).
+    size_t longThreads = 16, longMost = 256;
 };
 
 class Server {
@@ -33,10 +35,12 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Routes, tried in order; the pattern must match the whole decoded path. A slow route's
-    // handlers run on their own pool, so that long ones never hold up pages and answers.
+    // Routes, tried in order; the pattern must match the whole decoded path.
     void Get(const std::string& pattern, Handler h);
-    void Post(const std::string& pattern, Handler h, bool slow = false);
+    void Post(const std::string& pattern, Handler h);
+    // Runs long work (an event, which defers its reply) on a pool of its own, so that it
+    // never holds up pages, polls and answers.
+    void RunLong(std::function<void()> work);
     void SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers);
     void SetExceptionHandler(std::function<void(const Request&, Response&, std::exception_ptr)> h);
 

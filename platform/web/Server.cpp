@@ -111,7 +111,7 @@ struct Server::Impl {
 
     static http::ServerLimits Limits(const ServerOptions& o) {
         http::ServerLimits l;
-        l.slowMost = std::max<size_t>(o.threads, 8);
+        l.longMost = std::max<size_t>(o.threads, l.longThreads);
         return l;
     }
 
@@ -170,7 +170,17 @@ struct Server::Impl {
             SendJson(res, {{"error", "bad request"}}, 400);
             return;
         }
-        SendJson(res, s->PostEvent(std::move(event)));
+        // A page's first event runs at once, so that a new browser is served while other
+        // sessions' events wait their turn for the event threads.
+        if (event.type == "start") {
+            SendJson(res, s->PostEvent(event));
+            return;
+        }
+        server.RunLong([s, event = std::move(event), later = res.Defer()]() mutable {
+            http::Response r;
+            SendJson(r, s->PostEvent(event));
+            later.Send(std::move(r));
+        });
     }
 
     void Answer(const http::Request& req, http::Response& res) {
@@ -274,7 +284,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     Impl* d = impl_.get();
     http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
     http.Post("/api/start", [d](const http::Request& q, http::Response& r) { d->Start(q, r); });
-    http.Post("/api/event", [d](const http::Request& q, http::Response& r) { d->Event(q, r); }, true);
+    http.Post("/api/event", [d](const http::Request& q, http::Response& r) { d->Event(q, r); });
     http.Post("/api/pending", [d](const http::Request& q, http::Response& r) { d->Pending(q, r); });
     http.Post("/api/answer", [d](const http::Request& q, http::Response& r) { d->Answer(q, r); });
     http.Post("/api/upload", [d](const http::Request& q, http::Response& r) { d->Upload(q, r); });

@@ -4,10 +4,27 @@
 
 namespace web {
 
-WorkerPool::WorkerPool(size_t least, size_t most, std::chrono::milliseconds linger)
-    : least_(std::max<size_t>(least, 1)), most_(std::max(most, std::max<size_t>(least, 1))), linger_(linger) {
+WorkerPool::WorkerPool(size_t least, size_t most, bool eager, std::chrono::milliseconds linger)
+    : least_(std::max<size_t>(least, 1)),
+      most_(std::max(most, std::max<size_t>(least, 1))),
+      eager_(eager),
+      linger_(linger) {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = 0; i < least_; ++i) StartThread();
+    if (!eager_) watcher_ = std::thread([this] { Watch(); });
+}
+
+void WorkerPool::Watch() {
+    const auto stuck = std::chrono::milliseconds(500);
+    std::unique_lock<std::mutex> lock(mu_);
+    while (!stopping_) {
+        watchCv_.wait_for(lock, std::chrono::milliseconds(100));
+        if (!stopping_ && !queue_.empty() && idle_ == 0 && live_ < most_ &&
+            std::chrono::steady_clock::now() - lastFinish_ > stuck) {
+            StartThread();
+            lastFinish_ = std::chrono::steady_clock::now();  // one more thread per period
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -18,6 +35,8 @@ WorkerPool::~WorkerPool() {
         all.swap(threads_);
     }
     cv_.notify_all();
+    watchCv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
     for (auto& t : all)
         if (t.joinable()) t.join();
 }
@@ -41,7 +60,7 @@ void WorkerPool::Submit(std::function<void()> work) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         queue_.push_back(std::move(work));
-        if (idle_ < queue_.size() && live_ < most_) StartThread();
+        if (eager_ && idle_ < queue_.size() && live_ < most_) StartThread();
     }
     cv_.notify_one();
 }
@@ -65,6 +84,7 @@ void WorkerPool::Loop() {
         work();
         work = nullptr;  // what the work held goes before the thread waits again
         lock.lock();
+        lastFinish_ = std::chrono::steady_clock::now();
     }
     --live_;
     gone_.push_back(std::this_thread::get_id());
