@@ -25,7 +25,7 @@ struct ServerLimits {
     size_t quickThreads = 4, quickMost = 64;  // handlers: pages, files, polls, answers
     // Long work handed over by handlers (events): this many run at once while they keep
     // finishing; more only while all of them wait (see WorkerPool).
-    size_t longThreads = 16, longMost = 256;
+    size_t longThreads = 32, longMost = 256;
 };
 
 class Server {
