@@ -315,6 +315,7 @@ struct Server::Impl {
         if (c.in.size() - c.headEnd < c.bodyLength) return;
         c.req.body = c.in.substr(c.headEnd, c.bodyLength);
         c.in.erase(0, c.headEnd + c.bodyLength);
+        if (c.in.empty() && c.in.capacity() > 65536) c.in = std::string();  // an upload's room goes with it
         c.headEnd = 0;
         Dispatch(c);
     }
