@@ -50,7 +50,11 @@ bool Compress(const std::string& encoding, const std::string& data, std::string&
         if (size == 0) return false;
         out.resize(size);
         // Quality 5: most of the gain at a small fraction of the time of the highest quality.
-        if (!BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, data.size(),
+        // A window no larger than the text: the encoder's tables grow with it, and most
+        // replies are a few hundred bytes.
+        int window = BROTLI_MIN_WINDOW_BITS;
+        while (window < BROTLI_DEFAULT_WINDOW && (size_t(1) << window) < data.size()) ++window;
+        if (!BrotliEncoderCompress(5, window, BROTLI_MODE_TEXT, data.size(),
                                    reinterpret_cast<const uint8_t*>(data.data()), &size,
                                    reinterpret_cast<uint8_t*>(out.data())))
             return false;

@@ -52,6 +52,7 @@ struct ReplyTerms {
 struct Route {
     std::regex pattern;
     Handler handler;
+    std::function<bool(const Request&)> isLong;
 };
 
 // A finished reply waiting for the reactor to write it.
@@ -350,7 +351,7 @@ struct Server::Impl {
             return Write(c, Finish(res, terms, *outbox), terms.close);
         }
         req.matches.assign(m.begin(), m.end());
-        quick->Submit([this, id = c.id, terms, req = std::move(req), route]() {
+        (route->isLong && route->isLong(req) ? longWork : quick)->Submit([this, id = c.id, terms, req = std::move(req), route]() {
             // The reply may be delivered after the server is gone (a parked poll answered as
             // the sessions end): the delivery holds only the outbox.
             Response res;
@@ -507,11 +508,13 @@ Server::Server(ServerLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
 
 Server::~Server() = default;
 
-void Server::Get(const std::string& pattern, Handler h) { impl_->gets.push_back({std::regex(pattern), std::move(h)}); }
+void Server::Get(const std::string& pattern, Handler h) {
+    impl_->gets.push_back({std::regex(pattern), std::move(h), nullptr});
+}
 
-void Server::Post(const std::string& pattern, Handler h) { impl_->posts.push_back({std::regex(pattern), std::move(h)}); }
-
-void Server::RunLong(std::function<void()> work) { impl_->longWork->Submit(std::move(work)); }
+void Server::Post(const std::string& pattern, Handler h, std::function<bool(const Request&)> isLong) {
+    impl_->posts.push_back({std::regex(pattern), std::move(h), std::move(isLong)});
+}
 
 void Server::SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers) {
     impl_->outbox->defaults = std::move(headers);

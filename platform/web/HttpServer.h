@@ -35,12 +35,11 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Routes, tried in order; the pattern must match the whole decoded path.
+    // Routes, tried in order; the pattern must match the whole decoded path. A request for
+    // which `isLong` says so (an event) runs on the pool for long work, so that it never
+    // holds up pages, polls and answers; `isLong` runs on the reactor and must be quick.
     void Get(const std::string& pattern, Handler h);
-    void Post(const std::string& pattern, Handler h);
-    // Runs long work (an event, which defers its reply) on a pool of its own, so that it
-    // never holds up pages, polls and answers.
-    void RunLong(std::function<void()> work);
+    void Post(const std::string& pattern, Handler h, std::function<bool(const Request&)> isLong = nullptr);
     void SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers);
     void SetExceptionHandler(std::function<void(const Request&, Response&, std::exception_ptr)> h);
 

@@ -170,17 +170,15 @@ struct Server::Impl {
             SendJson(res, {{"error", "bad request"}}, 400);
             return;
         }
-        // A page's first event runs at once, so that a new browser is served while other
-        // sessions' events wait their turn for the event threads.
-        if (event.type == "start") {
-            SendJson(res, s->PostEvent(event));
-            return;
-        }
-        server.RunLong([s, event = std::move(event), later = res.Defer()]() mutable {
-            http::Response r;
-            SendJson(r, s->PostEvent(event));
-            later.Send(std::move(r));
-        });
+        SendJson(res, s->PostEvent(std::move(event)));
+    }
+
+    // Events run on the event threads, a few at a time; a page's first event (its session
+    // has not started) runs beside them, so that a new browser is served while other
+    // sessions' events wait their turn.
+    bool RunsLong(const http::Request& req) const {
+        auto s = sessions.Find(req.get_header_value("X-Torvane-Session"));
+        return s && s->Started();
     }
 
     void Answer(const http::Request& req, http::Response& res) {
@@ -284,7 +282,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     Impl* d = impl_.get();
     http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
     http.Post("/api/start", [d](const http::Request& q, http::Response& r) { d->Start(q, r); });
-    http.Post("/api/event", [d](const http::Request& q, http::Response& r) { d->Event(q, r); });
+    http.Post("/api/event", [d](const http::Request& q, http::Response& r) { d->Event(q, r); },
+              [d](const http::Request& q) { return d->RunsLong(q); });
     http.Post("/api/pending", [d](const http::Request& q, http::Response& r) { d->Pending(q, r); });
     http.Post("/api/answer", [d](const http::Request& q, http::Response& r) { d->Answer(q, r); });
     http.Post("/api/upload", [d](const http::Request& q, http::Response& r) { d->Upload(q, r); });
