@@ -4,9 +4,11 @@
 // Reports throughput, p50/p99 per step, errors and the server's resident memory per session.
 //
 // Usage: bench_load [--waiters N] [--seconds S] [--engine sqlite|postgres] [--app DIR] [--check]
-//                   [--history N] [--tables N]
+//                   [--history N] [--tables N] [--burst B | --idle N]
 //   --history N seeds N paid bills (lines, cash vouchers, cash ledger) before the run; --tables N
 //   lays out N tables (at least one per waiter).
+//   --burst B: B browsers log in at once while a probe opens a new page session every half
+//   second; --idle N: N logged-in browsers stay open while the probe runs for --seconds.
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
 //   it the run is skipped (exit code 77).
 //   --check exits 1 when a step failed or nothing ran (the short run of the test command).
@@ -26,9 +28,12 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/load/Crowd.h"
 #include "bench/load/ServerProcess.h"
 #include "bench/load/MainRoad.h"
 #include "bench/load/Waiter.h"
+#include "complib/T11_Globals.h"
+#include "complib/T11_Ini.h"
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -41,7 +46,8 @@ struct Options {
     std::string engine = "sqlite";
     fs::path app;
     bool check = false;
-    int history = 0, tables = 0;
+    int history = 0, tables = 0;  // tables: at least one per waiter
+    int burst = 0, idle = 0;
 };
 
 constexpr int kItems = 10;
@@ -107,6 +113,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--check") o.check = true;
         else if (a == "--history") o.history = std::max(0, std::atoi(next()));
         else if (a == "--tables") o.tables = std::max(0, std::atoi(next()));
+        else if (a == "--burst") o.burst = std::max(1, std::atoi(next()));
+        else if (a == "--idle") o.idle = std::max(1, std::atoi(next()));
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return false;
@@ -135,11 +143,27 @@ int main(int argc, char** argv) {
         if (!r.ok) error = "first session: " + r.failure;
         return r.ok;
     };
-    if (!server.Prepare(o.app, o.engine, error) || !server.Launch(error) || !firstSession() ||
+    const bool prepared = server.Prepare(o.app, o.engine, error);
+    if (prepared) {
+        // Every browser of the run comes from one address: the caps are raised above the run's
+        // crowd, so that what is measured is the server's work and not its refusals.
+        InitLibraryPaths(server.Folder().string() + "/");
+        WriteIniValue("Sessions", "MaxAnonymousPerAddress", 100000);
+        WriteIniValue("Sessions", "MaxSessions", 100000);
+    }
+    if (!prepared || !server.Launch(error) || !firstSession() ||
         !server.SeedRoom(std::max(o.tables, o.waiters), kItems, error) ||
         !server.SeedHistory(o.history, std::max(o.tables, o.waiters), kItems, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return error.find("TORVANE_TEST_PG") != std::string::npos ? 77 : 1;  // 77: skipped
+    }
+    if (o.burst || o.idle) {
+        std::printf("engine %s, %d tables\n", o.engine.c_str(), o.tables ? o.tables : o.waiters);
+        bool ok = o.burst ? load::RunBurst(server, o.burst) : load::RunIdle(server, o.idle, o.seconds);
+        bool alive = server.Alive();
+        server.Stop();
+        if (!alive) std::printf("the server died during the run\n");
+        return o.check && (!ok || !alive) ? 1 : 0;
     }
     const long rssIdle = server.ResidentKb();
 

@@ -126,6 +126,11 @@ StepResult Waiter::CloseWindow(const std::string& window) {
     return Send({{"form", w->id}, {"control", 0}, {"type", "close"}, {"args", json::object()}, {"values", ValuesOf({})}});
 }
 
+bool Waiter::Poll() {
+    auto r = side_.Post("/api/pending", headers_, "{}", "application/json");
+    return r && r->status == 200;
+}
+
 StepResult Waiter::Send(const json& event) {
     StepResult r;
     json e = event;

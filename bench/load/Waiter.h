@@ -47,6 +47,9 @@ public:
     // the browser sends every value changed since its last request.
     void Type(const std::string& name, const json& value) { typed_[name] = value; }
 
+    // Asks for a question of a running event, as the browser does while an event is in flight.
+    bool Poll();
+
     bool Has(const std::string& name) const;
     bool HasWindow(const std::string& window) const;
     // The name of a control that starts with `prefix` and does not end with `notSuffix`.

@@ -1,6 +1,6 @@
 // Drives N concurrent browser sessions, each sending no-op click events over loopback
-// keep-alive connections, and compares them with a bare HTTP handler of the same server
-// library under the same load in the same run.
+// keep-alive connections, and compares them with a bare handler of cpp-httplib (the server
+// library the web layer used before its own HTTP layer) under the same load in the same run.
 // Usage: bench_web [--sessions N] [--seconds S]
 #include <httplib.h>
 

@@ -89,7 +89,12 @@ void Control::SetBounds(int left, int top, int width, int height) {
     SetHeight(height);
 }
 
-void Control::SetFont(Font f) { Set(font_, std::move(f)); }
+void Control::SetFont(Font f) { SetLook(&Looks::font, std::move(f)); }
+
+const Control::Looks& Control::LooksOrNone() const {
+    static const Looks none;
+    return looks_ ? *looks_ : none;
+}
 
 bool Control::EffectivelyEnabled() const {
     for (const Control* c = this; c; c = c->parent_)
@@ -123,15 +128,17 @@ json Control::Props() const {
     p["align"] = AlignName(align_);
     p["visible"] = visible_;
     p["enabled"] = enabled_;
-    p["hint"] = hint_.Pick(RightToLeft());
-    if (!color_.empty()) p["color"] = color_;
-    if (!(font_ == Font{})) {
+    const Looks& looks = LooksOrNone();
+    const Font& font = looks.font;
+    p["hint"] = looks.hint.Pick(RightToLeft());
+    if (!looks.color.empty()) p["color"] = looks.color;
+    if (!(font == Font{})) {
         json f = json::object();
-        if (!font_.name.empty()) f["name"] = font_.name;
-        if (font_.size) f["size"] = font_.size;
-        if (font_.bold) f["bold"] = true;
-        if (font_.italic) f["italic"] = true;
-        if (!font_.color.empty()) f["color"] = font_.color;
+        if (!font.name.empty()) f["name"] = font.name;
+        if (font.size) f["size"] = font.size;
+        if (font.bold) f["bold"] = true;
+        if (font.italic) f["italic"] = true;
+        if (!font.color.empty()) f["color"] = font.color;
         p["font"] = f;
     }
     if (tabOrder_ >= 0) p["tabIndex"] = tabOrder_;

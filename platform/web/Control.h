@@ -4,7 +4,9 @@
 // tracked so that each reply carries only what changed since the browser last saw it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +62,40 @@ using MouseEventHandler = std::function<void(Control& sender, const MouseEvent& 
 using DragEndHandler = std::function<void(Control& sender, int left, int top)>;
 using KeyHandler = std::function<void(Control& sender, KeyEvent& key)>;
 using MouseHandler = std::function<void(Control& sender, int x, int y)>;
+
+// An event handler of a control: one pointer until a handler is set, as most controls
+// (the hundreds of tiles of a floor plan) have none of most events. Set, test and call it
+// as the std::function it holds.
+template <class F>
+class HandlerSlot {
+public:
+    HandlerSlot() = default;
+    HandlerSlot(const HandlerSlot& o) : fn_(o.fn_ ? std::make_unique<F>(*o.fn_) : nullptr) {}
+    HandlerSlot& operator=(const HandlerSlot& o) {
+        if (this != &o) fn_ = o.fn_ ? std::make_unique<F>(*o.fn_) : nullptr;
+        return *this;
+    }
+    template <class G>
+        requires(!std::is_same_v<std::decay_t<G>, HandlerSlot> && std::is_constructible_v<F, G>)
+    HandlerSlot& operator=(G&& g) {
+        F f(std::forward<G>(g));
+        fn_ = f ? std::make_unique<F>(std::move(f)) : nullptr;
+        return *this;
+    }
+    explicit operator bool() const { return fn_ != nullptr; }
+    operator const F&() const { return fn_ ? *fn_ : Empty(); }
+    template <class... A>
+    auto operator()(A&&... a) const {
+        return static_cast<const F&>(*this)(std::forward<A>(a)...);
+    }
+
+private:
+    static const F& Empty() {
+        static const F none;
+        return none;
+    }
+    std::unique_ptr<F> fn_;
+};
 
 // Holds and frees components (Form, Frame). Components are freed newest first.
 class ComponentOwner {
@@ -127,12 +163,12 @@ public:
     // Shown here and in every container above, a hidden tab's sheet counting as hidden.
     bool EffectivelyVisible() const;
 
-    const BiText& Hint() const { return hint_; }
-    void SetHint(BiText t) { Set(hint_, std::move(t)); }
-    const Font& GetFont() const { return font_; }
+    const BiText& Hint() const { return LooksOrNone().hint; }
+    void SetHint(BiText t) { SetLook(&Looks::hint, std::move(t)); }
+    const Font& GetFont() const { return LooksOrNone().font; }
     void SetFont(Font f);
-    const std::string& Color() const { return color_; }
-    void SetColor(std::string css) { Set(color_, std::move(css)); }
+    const std::string& Color() const { return LooksOrNone().color; }
+    void SetColor(std::string css) { SetLook(&Looks::color, std::move(css)); }
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int v) { Set(tabOrder_, v); }
     void SetFocus();
@@ -140,17 +176,17 @@ public:
     int Tag = 0;  // free for the form's own use
 
     // Events every control may have.
-    NotifyEvent OnClick;
-    NotifyEvent OnDblClick;
-    KeyHandler OnKeyDown;
+    HandlerSlot<NotifyEvent> OnClick;
+    HandlerSlot<NotifyEvent> OnDblClick;
+    HandlerSlot<KeyHandler> OnKeyDown;
     // Pointer events (Pointer.cpp): moves are sent while no other event is in flight.
-    MouseEventHandler OnMouseDown, OnMouseMove, OnMouseUp;
-    NotifyEvent OnMouseEnter, OnMouseLeave;
+    HandlerSlot<MouseEventHandler> OnMouseDown, OnMouseMove, OnMouseUp;
+    HandlerSlot<NotifyEvent> OnMouseEnter, OnMouseLeave;
     // Dragging with the left button moves the control in the browser on a grid of this many
     // pixels (1 = free); the new position comes with the release. 0 = not draggable.
     int DragGrid() const { return dragGrid_; }
     void SetDragGrid(int px) { Set(dragGrid_, px < 0 ? 0 : px); }
-    DragEndHandler OnEndDrag;
+    HandlerSlot<DragEndHandler> OnEndDrag;
 
     // Protocol side.
     json Node() const;                          // this control with its whole subtree
@@ -216,9 +252,22 @@ private:
     Align align_ = Align::None;
     bool visible_ = true;
     bool enabled_ = true;
-    BiText hint_;
-    Font font_;
-    std::string color_;
+    // Hint, font and colour, which most controls leave as they are: kept apart, made when
+    // one is first set.
+    struct Looks {
+        BiText hint;
+        Font font;
+        std::string color;
+    };
+    std::unique_ptr<Looks> looks_;
+    const Looks& LooksOrNone() const;
+    template <class T>
+    void SetLook(T Looks::*field, T value) {
+        if (LooksOrNone().*field == value) return;
+        if (!looks_) looks_ = std::make_unique<Looks>();
+        looks_.get()->*field = std::move(value);
+        Changed();
+    }
     int tabOrder_ = -1;
     int dragGrid_ = 0;
 

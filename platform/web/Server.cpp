@@ -1,9 +1,5 @@
 #include "platform/web/Server.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +11,7 @@
 
 #include "platform/web/ErrorLog.h"
 #include "platform/web/FileUpload.h"
+#include "platform/web/HttpServer.h"
 
 namespace web {
 namespace {
@@ -28,7 +25,7 @@ bool SameSecret(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
-std::string CookieValue(const httplib::Request& req, const std::string& name) {
+std::string CookieValue(const http::Request& req, const std::string& name) {
     const std::string all = req.get_header_value("Cookie");
     size_t pos = 0;
     while (pos < all.size()) {
@@ -53,7 +50,7 @@ bool ReadFile(const std::filesystem::path& p, std::string& out) {
     return true;
 }
 
-void SendJson(httplib::Response& res, const json& body, int status = 200) {
+void SendJson(http::Response& res, const json& body, int status = 200) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
@@ -95,46 +92,30 @@ std::string EncodeFileName(const std::string& name) {
     return out;
 }
 
-// The HTTP library listens with a backlog of 5 connections: a burst of browsers connecting at
-// once (the start of a shift) overflows it, and the kernel drops connections the clients
-// already count as open. A second listen() on the bound socket raises the backlog; the socket
-// is found among the process's descriptors by its listening state and port.
-void RaiseListenBacklog(int port) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = std::atoi(entry.path().filename().c_str());
-        int listening = 0;
-        socklen_t len = sizeof(listening);
-        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
-        sockaddr_storage addr{};
-        socklen_t addrLen = sizeof(addr);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &addrLen) != 0) continue;
-        int boundPort = addr.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port)
-                        : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port)
-                                                     : -1;
-        if (boundPort == port) ::listen(fd, SOMAXCONN);
-    }
-}
-
 }  // namespace
 
 struct Server::Impl {
     ServerOptions options;
     SessionManager sessions;
     StaticFiles statics;
-    httplib::Server http;
+    http::Server server;
     int port = -1;
     std::mutex stopMu;
     std::thread stopper;
-    // Run and Stop may race: a Stop that comes before the listener runs must still end it.
-    std::atomic<bool> runEntered{false}, runDone{false}, stopRequested{false};
 
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
           sessions(options.sessions),
-          statics(options.statics.empty() ? StaticFiles::Defaults(options.appDir) : options.statics) {}
+          statics(options.statics.empty() ? StaticFiles::Defaults(options.appDir) : options.statics),
+          server(Limits(options)) {}
 
-    std::shared_ptr<Session> Authorize(const httplib::Request& req, httplib::Response& res) {
+    static http::ServerLimits Limits(const ServerOptions& o) {
+        http::ServerLimits l;
+        l.longMost = std::max<size_t>(o.threads, l.longThreads);
+        return l;
+    }
+
+    std::shared_ptr<Session> Authorize(const http::Request& req, http::Response& res) {
         std::string handle = req.get_header_value("X-Torvane-Session");
         auto s = handle.empty() ? nullptr : sessions.Find(handle);
         if (!s || s->Ended()) {
@@ -149,7 +130,7 @@ struct Server::Impl {
         return s;
     }
 
-    static bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
+    static bool ParseBody(const http::Request& req, http::Response& res, json& out) {
         if (!ShallowJson(req.body)) {
             SendJson(res, {{"error", "bad request"}}, 400);
             return false;
@@ -162,7 +143,7 @@ struct Server::Impl {
         return true;
     }
 
-    void Start(const httplib::Request& req, httplib::Response& res) {
+    void Start(const http::Request& req, http::Response& res) {
         json body;
         if (!ParseBody(req, res, body)) return;
         std::string previous = body.value("previous", std::string());
@@ -179,7 +160,7 @@ struct Server::Impl {
         SendJson(res, reply);
     }
 
-    void Event(const httplib::Request& req, httplib::Response& res) {
+    void Event(const http::Request& req, http::Response& res) {
         auto s = Authorize(req, res);
         if (!s) return;
         json body;
@@ -197,7 +178,7 @@ struct Server::Impl {
     // The page was closed for good (the browser's beacon): the session ends, but only for a
     // request with the session's own cookie and token (both in the body: a beacon sends no
     // headers of its own).
-    void EndPage(const httplib::Request& req, httplib::Response& res) {
+    void EndPage(const http::Request& req, http::Response& res) {
         json body;
         if (!ParseBody(req, res, body)) return;
         auto text = [&](const char* key) { return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : ""; };
@@ -207,7 +188,15 @@ struct Server::Impl {
         SendJson(res, {{"ended", true}});
     }
 
-    void Answer(const httplib::Request& req, httplib::Response& res) {
+    // Events run on the event threads, a few at a time; a page's first event (its session
+    // has not started) runs beside them, so that a new browser is served while other
+    // sessions' events wait their turn.
+    bool RunsLong(const http::Request& req) const {
+        auto s = sessions.Find(req.get_header_value("X-Torvane-Session"));
+        return s && s->Started();
+    }
+
+    void Answer(const http::Request& req, http::Response& res) {
         auto s = Authorize(req, res);
         if (!s) return;
         json body;
@@ -224,7 +213,7 @@ struct Server::Impl {
 
     // A file for an upload control: the raw body, the rest in the query. It is held until
     // the control's upload event takes it.
-    void Upload(const httplib::Request& req, httplib::Response& res) {
+    void Upload(const http::Request& req, http::Response& res) {
         auto s = Authorize(req, res);
         if (!s) return;
         auto num = [&](const char* k) { return std::strtoull(req.get_param_value(k).c_str(), nullptr, 10); };
@@ -233,12 +222,24 @@ struct Server::Impl {
         else SendJson(res, {{"upload", key}});
     }
 
-    void Pending(const httplib::Request& req, httplib::Response& res) {
+    // The poll waits without a thread: the session answers it when a question comes, the
+    // event ends or the session ends, and the server's timer after 20 s.
+    void Pending(const http::Request& req, http::Response& res) {
         auto s = Authorize(req, res);
-        if (s) SendJson(res, s->WaitPending(std::chrono::seconds(20)));
+        if (!s) return;
+        http::Deferred later = res.Defer();
+        uint64_t ticket = s->ParkPending([later](json reply) mutable {
+            http::Response r;
+            SendJson(r, reply);
+            later.Send(std::move(r));
+        });
+        if (ticket)
+            server.After(std::chrono::seconds(20), [weak = std::weak_ptr<Session>(s), ticket] {
+                if (auto live = weak.lock()) live->ExpirePending(ticket);
+            });
     }
 
-    void Cache(const httplib::Request& req, httplib::Response& res) {
+    void Cache(const http::Request& req, http::Response& res) {
         std::string handle = req.matches[1];
         std::string file = req.matches[2];
         auto s = sessions.Find(handle);
@@ -257,7 +258,7 @@ struct Server::Impl {
         res.set_content(data, StaticFiles::ContentType(*p).c_str());
     }
 
-    void File(const httplib::Request& req, httplib::Response& res) {
+    void File(const http::Request& req, http::Response& res) {
         std::optional<std::filesystem::path> p;
         if (req.path == "/" || req.path == "/index.html")
             p = StaticFiles::FindFile(options.appDir / "client", "index.html");
@@ -286,30 +287,25 @@ struct Server::Impl {
         // Lets the reply of the event that asked for it go out first.
         stopper = std::thread([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            http.stop();
+            server.Stop();
         });
     }
 };
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
-    auto& http = impl_->http;
+    auto& http = impl_->server;
     Impl* d = impl_.get();
-    size_t threads = std::max<size_t>(impl_->options.threads, 64);
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http.set_tcp_nodelay(true);
-    http.set_keep_alive_max_count(1000);
-    http.set_keep_alive_timeout(5);
-    http.set_payload_max_length(32 * 1024 * 1024);
-    http.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
-    http.Post("/api/start", [d](const httplib::Request& q, httplib::Response& r) { d->Start(q, r); });
-    http.Post("/api/event", [d](const httplib::Request& q, httplib::Response& r) { d->Event(q, r); });
-    http.Post("/api/pending", [d](const httplib::Request& q, httplib::Response& r) { d->Pending(q, r); });
-    http.Post("/api/answer", [d](const httplib::Request& q, httplib::Response& r) { d->Answer(q, r); });
-    http.Post("/api/end", [d](const httplib::Request& q, httplib::Response& r) { d->EndPage(q, r); });
-    http.Post("/api/upload", [d](const httplib::Request& q, httplib::Response& r) { d->Upload(q, r); });
-    http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const httplib::Request& q, httplib::Response& r) { d->Cache(q, r); });
-    http.Get(".*", [d](const httplib::Request& q, httplib::Response& r) { d->File(q, r); });
-    http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
+    http.Post("/api/start", [d](const http::Request& q, http::Response& r) { d->Start(q, r); });
+    http.Post("/api/event", [d](const http::Request& q, http::Response& r) { d->Event(q, r); },
+              [d](const http::Request& q) { return d->RunsLong(q); });
+    http.Post("/api/pending", [d](const http::Request& q, http::Response& r) { d->Pending(q, r); });
+    http.Post("/api/answer", [d](const http::Request& q, http::Response& r) { d->Answer(q, r); });
+    http.Post("/api/end", [d](const http::Request& q, http::Response& r) { d->EndPage(q, r); });
+    http.Post("/api/upload", [d](const http::Request& q, http::Response& r) { d->Upload(q, r); });
+    http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const http::Request& q, http::Response& r) { d->Cache(q, r); });
+    http.Get(".*", [d](const http::Request& q, http::Response& r) { d->File(q, r); });
+    http.SetExceptionHandler([](const http::Request& req, http::Response& res, std::exception_ptr ep) {
         try {
             if (ep) std::rethrow_exception(ep);
         } catch (const std::exception& e) {
@@ -330,11 +326,7 @@ Server::~Server() {
 SessionManager& Server::Sessions() { return impl_->sessions; }
 
 int Server::Bind() {
-    if (impl_->port > 0) return impl_->port;
-    auto& o = impl_->options;
-    if (o.port == 0) impl_->port = impl_->http.bind_to_any_port(o.host);
-    else impl_->port = impl_->http.bind_to_port(o.host.c_str(), o.port) ? o.port : -1;
-    if (impl_->port > 0) RaiseListenBacklog(impl_->port);
+    if (impl_->port <= 0) impl_->port = impl_->server.Bind(impl_->options.host, impl_->options.port);
     return impl_->port;
 }
 
@@ -342,25 +334,12 @@ int Server::Port() const { return impl_->port; }
 
 bool Server::Run() {
     if (Bind() < 0) return false;
-    impl_->runEntered = true;
-    bool ok = true;
-    if (!impl_->stopRequested) ok = impl_->http.listen_after_bind();
-    impl_->runDone = true;
+    bool ok = impl_->server.Run();
     impl_->sessions.EndAll();
     return ok;
 }
 
-void Server::Stop() {
-    impl_->stopRequested = true;
-    // The listener ignores a stop until it runs, so wait for it to start (or for Run to give up).
-    for (int i = 0; i < 10000; ++i) {
-        if (impl_->http.is_running()) {
-            impl_->http.stop();
-            return;
-        }
-        if (!impl_->runEntered || impl_->runDone) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
+// A Stop before Run makes Run return at once.
+void Server::Stop() { impl_->server.Stop(); }
 
 }  // namespace web

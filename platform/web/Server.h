@@ -16,8 +16,8 @@ struct ServerOptions {
     int port = 8095;                      // 0: any free port (tests)
     std::filesystem::path appDir;         // the program folder (client/, imgs/, files/)
     SessionOptions sessions;
-    size_t threads = 256;                 // HTTP workers: each open keep-alive connection, running
-                                          // event and waiting question holds one
+    size_t threads = 256;                 // most threads running events at once (a waiting question
+                                          // holds one); open connections and polls hold none
     std::vector<StaticRoute> statics;     // empty: StaticFiles::Defaults(appDir)
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <strings.h>
 
@@ -344,7 +345,8 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     if (ended_) return Reload();
     // A request sent again after a lost connection must not run its event twice: the same
     // number gets the reply already made, an older one nothing.
-    if (seq > 0 && seq <= lastSeq_) return seq == lastSeq_ ? lastReply_ : json{{"commands", json::array()}};
+    if (seq > 0 && seq <= lastSeq_)
+        return seq == lastSeq_ ? json::from_msgpack(lastReply_) : json{{"commands", json::array()}};
     busy_ = true;
     phase_ = Phase::Running;
     lock.unlock();
@@ -363,11 +365,12 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     }
     if (seq > 0) {
         lastSeq_ = seq;
-        lastReply_ = reply;
+        lastReply_ = json::to_msgpack(reply);
     }
     phase_ = Phase::Idle;
     busy_ = false;
     Touch();
+    ResolveParked();
     lock.unlock();
     cv_.notify_all();
     if (stopServer_) manager_.RequestStop();
@@ -375,12 +378,48 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
 }
 
 json Session::WaitPending(std::chrono::milliseconds wait) {
-    std::unique_lock<std::mutex> lock(mu_);
-    Touch();
-    cv_.wait_for(lock, wait, [this] { return phase_ == Phase::Prompt || !busy_ || ended_; });
+    auto reply = std::make_shared<std::promise<json>>();
+    auto got = reply->get_future();
+    uint64_t ticket = ParkPending([reply](json j) { reply->set_value(std::move(j)); });
+    if (ticket && got.wait_for(wait) != std::future_status::ready) ExpirePending(ticket);
+    return got.get();
+}
+
+std::optional<json> Session::PendingOutcome() {
     if (ended_) return Reload();
     if (phase_ == Phase::Prompt && prompt_) return TakePrompt();
-    return {{"running", busy_}};
+    if (!busy_) return json{{"running", false}};
+    return std::nullopt;
+}
+
+void Session::ResolveParked() {
+    while (!parked_.empty()) {
+        auto outcome = PendingOutcome();
+        if (!outcome) return;
+        auto done = std::move(parked_.begin()->second);
+        parked_.erase(parked_.begin());
+        done(std::move(*outcome));
+    }
+}
+
+uint64_t Session::ParkPending(PendingDone done) {
+    std::lock_guard<std::mutex> lock(mu_);
+    Touch();
+    if (auto outcome = PendingOutcome()) {
+        done(std::move(*outcome));
+        return 0;
+    }
+    parked_.emplace(++parkSeq_, std::move(done));
+    return parkSeq_;
+}
+
+void Session::ExpirePending(uint64_t ticket) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = parked_.find(ticket);
+    if (it == parked_.end()) return;
+    auto done = std::move(it->second);
+    parked_.erase(it);
+    done(PendingOutcome().value_or(json{{"running", true}}));
 }
 
 json Session::TakePrompt() {
@@ -440,6 +479,7 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     answered_ = false;
     phase_ = Phase::Prompt;
     Touch();
+    ResolveParked();
     cv_.notify_all();
     cv_.wait(lock, [this] { return answered_ || ended_; });
     int result = answered_ ? answer_ : int(os::kAnswerNo);
@@ -564,6 +604,7 @@ void Session::End() {
     std::unique_lock<std::mutex> lock(mu_);
     if (ended_ && (busy_ || cleaning_)) return;
     ended_ = true;
+    ResolveParked();
     cv_.notify_all();
     if (busy_ || cleaning_) return;  // the running event cleans up when it finishes
     busy_ = true;

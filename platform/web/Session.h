@@ -128,6 +128,14 @@ public:
     // commands before it; {"running": true} when the event goes on without one; {"running":
     // false} when no event runs; {"reload": true} when the session ended.
     json WaitPending(std::chrono::milliseconds wait);
+    // WaitPending without a waiting thread: `done` gets the same reply, at once when it is
+    // known, otherwise when a question comes, the event ends or the session ends. Returns 0
+    // when it was answered at once, else a ticket: ExpirePending answers a poll still waiting
+    // as the end of the wait would. `done` runs under the session's lock and must only hand
+    // the reply on.
+    using PendingDone = std::function<void(json)>;
+    uint64_t ParkPending(PendingDone done);
+    void ExpirePending(uint64_t ticket);
     // Applies values the browser reports ({"id": value}) to the open windows' controls. A
     // value for a control the user cannot reach (see AcceptsInput) is dropped and the control
     // keeps its value. Runs on the event's thread.
@@ -170,6 +178,8 @@ private:
     void FreeDoomed();
     json Execute(std::function<void()> work);
     json TakePrompt();
+    std::optional<json> PendingOutcome();  // under mu_: the reply a poll gets now, if any
+    void ResolveParked();                  // under mu_: answers the polls whose reply is known
     void StartNow(int viewportWidth, int viewportHeight);  // under mu_: the question and the commands before it
     void Cleanup();
     void Touch();
@@ -218,11 +228,15 @@ private:
     std::optional<json> prompt_;
     int64_t promptSeq_ = 0;
     int64_t lastSeq_ = 0;
-    json lastReply_;
+    // Packed: the reply that showed a whole floor plan is large as a tree of JSON values, and
+    // it is kept until the next event, which for an idle browser may be hours away.
+    std::vector<std::uint8_t> lastReply_;
     bool answered_ = false;
     int answer_ = 0;
     json answerValues_;
     std::chrono::steady_clock::time_point lastActive_;
+    std::map<uint64_t, PendingDone> parked_;  // polls waiting, oldest first
+    uint64_t parkSeq_ = 0;
 };
 
 // The session whose event runs on this thread (nullptr elsewhere).

@@ -1,8 +1,10 @@
 #include "platform/web/SessionManager.h"
 
+#include <malloc.h>
+#include <sys/random.h>
+
 #include <regex>
 #include <stdexcept>
-#include <sys/random.h>
 
 #include "platform/web/ErrorLog.h"
 
@@ -164,6 +166,10 @@ void SessionManager::SweeperLoop() {
         if (stopping_) break;
         lock.unlock();
         SweepIdle();
+        // Each event's reply and its working data are freed on the many worker threads' own
+        // heaps, where the pages stay with the process: give them back, so that what a server
+        // holds is what its sessions hold.
+        malloc_trim(0);
         lock.lock();
     }
 }

@@ -1,0 +1,165 @@
+#include "bench/load/Crowd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bench/load/Waiter.h"
+
+namespace load {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(v.size() * p))];
+}
+
+// Opens a new page session every half second until stopped: GET /, then the session and its
+// start event. Also samples the server's memory, for the peak.
+class Probe {
+public:
+    explicit Probe(ServerProcess& server) : server_(server) {
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~Probe() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void Report() const {
+        std::printf("probe        %zu new page sessions: p50 %.1f ms, p99 %.1f ms, max %.1f ms, %d failed\n",
+                    times_.size(), Percentile(times_, 0.5), Percentile(times_, 0.99), Percentile(times_, 1.0),
+                    failures_);
+    }
+    int Failures() const { return failures_; }
+    long PeakKb() const { return peakKb_; }
+
+private:
+    void Loop() {
+        while (!stop_) {
+            auto next = Clock::now() + std::chrono::milliseconds(500);
+            auto t0 = Clock::now();
+            httplib::Client page("127.0.0.1", server_.Port());
+            page.set_read_timeout(120, 0);
+            auto r = page.Get("/");
+            bool ok = r && r->status == 200;
+            if (ok) {
+                Waiter w(server_.Port());
+                ok = w.Start().ok;
+            }
+            if (ok) times_.push_back(Ms(Clock::now() - t0));
+            else ++failures_;
+            peakKb_ = std::max(peakKb_, server_.ResidentKb());
+            while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    ServerProcess& server_;
+    std::atomic<bool> stop_{false};
+    std::vector<double> times_;
+    int failures_ = 0;
+    long peakKb_ = 0;
+    std::thread thread_;
+};
+
+// Logs `count` browsers in, `atOnce` at a time (all of them for a burst). Returns the login
+// times (session start and login together) of those that got in.
+std::vector<double> LogIn(std::vector<std::unique_ptr<Waiter>>& out, ServerProcess& server, int count, int atOnce,
+                          int& failed) {
+    std::mutex mu;
+    std::vector<double> times;
+    std::atomic<int> ready{0}, nextIndex{0};
+    out.resize(size_t(count));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < atOnce; ++t)
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready < atOnce) std::this_thread::yield();
+            for (int i; (i = nextIndex++) < count;) {
+                auto w = std::make_unique<Waiter>(server.Port());
+                auto t0 = Clock::now();
+                bool ok = w->Start().ok && w->Login("admin", "admin").ok;
+                double ms = Ms(Clock::now() - t0);
+                std::lock_guard<std::mutex> lock(mu);
+                if (ok) times.push_back(ms);
+                else ++failed;
+                out[size_t(i)] = std::move(w);
+            }
+        });
+    for (auto& t : threads) t.join();
+    return times;
+}
+
+}  // namespace
+
+bool RunBurst(ServerProcess& server, int browsers) {
+    const long rssBefore = server.ResidentKb();
+    std::vector<std::unique_ptr<Waiter>> crowd;
+    int failed = 0;
+    // The probe runs exactly while the burst does.
+    Probe probe(server);
+    auto t0 = Clock::now();
+    std::vector<double> logins = LogIn(crowd, server, browsers, browsers, failed);
+    double all = Ms(Clock::now() - t0);
+    probe.Stop();
+    const long rssAfter = server.ResidentKb();
+    std::this_thread::sleep_for(std::chrono::seconds(6));  // the server's sweep returns freed memory
+    const long rssSettled = server.ResidentKb();
+    std::printf("burst        %d browsers logging in at once: all in after %.2f s, %d failed\n", browsers, all / 1000,
+                failed);
+    std::printf("login        p50 %.0f ms, p99 %.0f ms\n", Percentile(logins, 0.5), Percentile(logins, 0.99));
+    probe.Report();
+    std::printf("server RSS   before %ld KB, peak %ld KB, at the end %ld KB, 6 s later %ld KB (%.0f KB per logged-in "
+                "session)\n",
+                rssBefore, std::max(probe.PeakKb(), rssAfter), rssAfter, rssSettled,
+                logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
+    return failed == 0 && probe.Failures() == 0;
+}
+
+bool RunIdle(ServerProcess& server, int browsers, double seconds) {
+    const long rssBefore = server.ResidentKb();
+    std::vector<std::unique_ptr<Waiter>> crowd;
+    int failed = 0;
+    auto t0 = Clock::now();
+    std::vector<double> logins = LogIn(crowd, server, browsers, 25, failed);
+    std::printf("idle         %d browsers logged in (25 at a time) in %.1f s, %d failed\n", browsers,
+                Ms(Clock::now() - t0) / 1000, failed);
+    const long rssLoaded = server.ResidentKb();
+    // Each browser keeps its connections open: a poll every 4 s, inside the server's
+    // keep-alive time, as a browser with an event in flight asks for a question.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> pollers;
+    const size_t kPollers = 16;
+    for (size_t p = 0; p < kPollers; ++p)
+        pollers.emplace_back([&, p] {
+            while (!stop) {
+                for (size_t i = p; i < crowd.size() && !stop; i += kPollers)
+                    if (crowd[i]) crowd[i]->Poll();
+                for (int k = 0; k < 40 && !stop; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    Probe probe(server);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    probe.Stop();
+    stop = true;
+    for (auto& t : pollers) t.join();
+    const long rssEnd = server.ResidentKb();
+    probe.Report();
+    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, after %.0f s idle %ld KB (%.0f KB per "
+                "logged-in session), peak %ld KB\n",
+                rssBefore, logins.size(), rssLoaded, seconds, rssEnd,
+                logins.empty() ? 0.0 : double(rssEnd - rssBefore) / double(logins.size()),
+                std::max(probe.PeakKb(), rssLoaded));
+    return failed == 0 && probe.Failures() == 0;
+}
+
+}  // namespace load

@@ -1,0 +1,92 @@
+#pragma once
+// One HTTP/1.1 request and its reply as the server's handlers see them, and the parsing of
+// a request's head. Member names follow the usual C++ HTTP library shape (get_header_value,
+// set_content ...) so that a handler reads the same whatever serves it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace web::http {
+
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using Headers = std::multimap<std::string, std::string, CaseLess>;
+
+struct Request {
+    std::string method, target, version;
+    std::string path;  // decoded, without the query
+    Headers headers;
+    std::multimap<std::string, std::string> params;  // decoded query parameters
+    std::string body;
+    std::string remote_addr;
+    std::vector<std::string> matches;  // the route's groups, [0] the whole path
+
+    bool has_header(const std::string& key) const { return headers.count(key) > 0; }
+    std::string get_header_value(const std::string& key) const;
+    bool has_param(const std::string& key) const { return params.count(key) > 0; }
+    std::string get_param_value(const std::string& key) const;
+};
+
+class Deferred;
+struct DeferredState;
+
+struct Response {
+    int status = -1;  // -1: 200 when there is content, 404 otherwise
+    std::vector<std::pair<std::string, std::string>> headers;  // in order; a name may repeat
+    std::string body;
+
+    void set_header(const std::string& key, const std::string& value) { headers.emplace_back(key, value); }
+    std::string get_header_value(const std::string& key) const;
+    void set_content(std::string content, const std::string& contentType);
+    // The reply comes later, from another thread (a parked long poll); the handler returns
+    // at once and this request's connection waits without a thread.
+    Deferred Defer();
+
+    std::shared_ptr<DeferredState> deferred;  // set by Defer
+};
+
+// What a deferred reply goes through: the server attaches its delivery after the handler
+// returned; a reply sent before that waits here.
+struct DeferredState {
+    void Send(Response reply);
+    void Attach(std::function<void(Response&&)> deliver);
+    ~DeferredState();  // never sent: 500
+
+private:
+    std::mutex mu_;
+    std::function<void(Response&&)> deliver_;
+    std::optional<Response> early_;
+    bool sent_ = false;
+};
+
+// A reply promised by Defer. Send it once, from any thread; one never sent is answered 500
+// when its last copy goes.
+class Deferred {
+public:
+    explicit Deferred(std::shared_ptr<DeferredState> state) : state_(std::move(state)) {}
+    void Send(Response reply) { state_->Send(std::move(reply)); }
+
+private:
+    std::shared_ptr<DeferredState> state_;
+};
+
+// Limits of a request head, as the server enforces them.
+constexpr size_t kMaxRequestLine = 8192;
+constexpr size_t kMaxHeaderBytes = 64 * 1024;
+constexpr size_t kMaxHeaders = 100;
+
+// Parses "METHOD target HTTP/1.x\r\n" + header lines (without the blank line). Returns 0 on
+// success or the status to refuse it with (400, 414, 431).
+int ParseHead(std::string_view head, Request& out);
+// %xx decoding; `plusIsSpace` for query parameters.
+std::string DecodeUrl(std::string_view text, bool plusIsSpace);
+
+}  // namespace web::http

@@ -1,0 +1,93 @@
+#include "platform/web/WorkerPool.h"
+
+#include <algorithm>
+
+namespace web {
+
+WorkerPool::WorkerPool(size_t least, size_t most, bool eager, std::chrono::milliseconds linger)
+    : least_(std::max<size_t>(least, 1)),
+      most_(std::max(most, std::max<size_t>(least, 1))),
+      eager_(eager),
+      linger_(linger) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t i = 0; i < least_; ++i) StartThread();
+    if (!eager_) watcher_ = std::thread([this] { Watch(); });
+}
+
+void WorkerPool::Watch() {
+    const auto stuck = std::chrono::milliseconds(500);
+    std::unique_lock<std::mutex> lock(mu_);
+    while (!stopping_) {
+        watchCv_.wait_for(lock, std::chrono::milliseconds(100));
+        if (!stopping_ && !queue_.empty() && idle_ == 0 && live_ < most_ &&
+            std::chrono::steady_clock::now() - lastFinish_ > stuck) {
+            StartThread();
+            lastFinish_ = std::chrono::steady_clock::now();  // one more thread per period
+        }
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    std::vector<std::thread> all;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stopping_ = true;
+        all.swap(threads_);
+    }
+    cv_.notify_all();
+    watchCv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+    for (auto& t : all)
+        if (t.joinable()) t.join();
+}
+
+void WorkerPool::StartThread() {
+    // Join the threads that left before making a new one, so their handles do not pile up.
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if (std::find(gone_.begin(), gone_.end(), it->get_id()) != gone_.end()) {
+            it->join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    gone_.clear();
+    ++live_;
+    threads_.emplace_back([this] { Loop(); });
+}
+
+void WorkerPool::Submit(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        queue_.push_back(std::move(work));
+        if (eager_ && idle_ < queue_.size() && live_ < most_) StartThread();
+    }
+    cv_.notify_one();
+}
+
+size_t WorkerPool::Threads() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return live_;
+}
+
+void WorkerPool::Loop() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+        ++idle_;
+        bool woke = cv_.wait_for(lock, linger_, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
+        if (queue_.empty() && (stopping_ || (!woke && live_ > least_))) break;
+        if (queue_.empty()) continue;
+        auto work = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        work();
+        work = nullptr;  // what the work held goes before the thread waits again
+        lock.lock();
+        lastFinish_ = std::chrono::steady_clock::now();
+    }
+    --live_;
+    gone_.push_back(std::this_thread::get_id());
+}
+
+}  // namespace web

@@ -1,0 +1,48 @@
+#pragma once
+// Threads that run request handlers. The pool keeps `least` threads and grows, up to `most`,
+// when work waits and no thread is free; a thread above `least` that found nothing to do for
+// a while goes. With `eager` off, work waits for a busy thread as long as the busy ones keep
+// finishing work (a burst of heavy work runs a few at a time instead of all at once and
+// all slowly), and the pool grows only when nothing finished for a while (every thread waits
+// on something else: a question to its user, a lock).
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace web {
+
+class WorkerPool {
+public:
+    WorkerPool(size_t least, size_t most, bool eager = true,
+               std::chrono::milliseconds linger = std::chrono::seconds(30));
+    ~WorkerPool();  // runs what was queued, then joins every thread
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void Submit(std::function<void()> work);
+    size_t Threads() const;
+
+private:
+    void Loop();
+    void Watch();        // grows a pool whose threads all wait
+    void StartThread();  // under mu_
+
+    const size_t least_, most_;
+    const bool eager_;
+    const std::chrono::milliseconds linger_;
+    std::chrono::steady_clock::time_point lastFinish_ = std::chrono::steady_clock::now();
+    std::thread watcher_;
+    mutable std::mutex mu_;
+    std::condition_variable cv_, watchCv_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    std::vector<std::thread::id> gone_;  // threads that left, to be joined
+    size_t live_ = 0, idle_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace web
