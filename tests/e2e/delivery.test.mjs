@@ -20,18 +20,23 @@ async function choose(page, form, text) {
   await picker.waitFor({ state: 'hidden' });
 }
 
+// Logs in and opens a new delivery order from the orders list.
+async function openNewOrder(page, url) {
+  await login(page, url);
+  await named(page, 'btnc_Transactions').click();
+  await menuItem(page, 'mOrdersList').click();
+  await named(page, 'OrdersList').waitFor({ state: 'visible' });
+  await inForm(page, 'OrdersList', 'btnAddNewOrder').click();
+  await named(page, 'OrderInvoice').waitFor({ state: 'visible' });
+}
+
 for (const arabic of [false, true]) {
   const lang = arabic ? 'arabic' : 'english';
   test(`take a delivery order, print it and mark it delivered (${lang})`, async () => {
     await withRoom(arabic, async ({ folder, server, page }) => {
       sql(folder, `INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone, Ship_addr)
                    VALUES (1, 'علي', 'Ali', '0501234567', '12 Palm Street');`);
-      await login(page, server.url);
-      await named(page, 'btnc_Transactions').click();
-      await menuItem(page, 'mOrdersList').click();
-      await named(page, 'OrdersList').waitFor({ state: 'visible' });
-      await inForm(page, 'OrdersList', 'btnAddNewOrder').click();
-      await named(page, 'OrderInvoice').waitFor({ state: 'visible' });
+      await openNewOrder(page, server.url);
 
       await inForm(page, 'OrderInvoice', 'xCust_id_').click();
       await choose(page, 'GeneralSearch', arabic ? 'علي' : 'Ali');
@@ -75,12 +80,7 @@ for (const arabic of [false, true]) {
 
   test(`a delivery order takes a customer made with New (${lang})`, async () => {
     await withRoom(arabic, async ({ folder, server, page }) => {
-      await login(page, server.url);
-      await named(page, 'btnc_Transactions').click();
-      await menuItem(page, 'mOrdersList').click();
-      await named(page, 'OrdersList').waitFor({ state: 'visible' });
-      await inForm(page, 'OrdersList', 'btnAddNewOrder').click();
-      await named(page, 'OrderInvoice').waitFor({ state: 'visible' });
+      await openNewOrder(page, server.url);
 
       await inForm(page, 'OrderInvoice', 'btnNewCust').click();
       const details = named(page, 'CusTuniEdit');
