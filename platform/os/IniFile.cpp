@@ -143,6 +143,8 @@ void IniWriteString(const std::string& file, const std::string& section, const s
         if (auto at = t.FindKey(begin, end, key, nullptr)) {
             std::string existing, old;
             IniText::KeyValue(t.lines[*at], existing, old);
+            // The same value again (every connection states its data source) rewrites nothing.
+            if (old == value) return;
             t.lines[*at] = existing + "=" + value;  // keeps the key as the file spells it
         } else {
             size_t insertAt = end;  // after the last non-blank line of the section

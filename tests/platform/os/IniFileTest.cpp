@@ -59,6 +59,22 @@ TEST(IniFile, WriteKeepsEverythingElse) {
     EXPECT_EQ(os::IniReadString(file, "Other", "A", ""), "1");
 }
 
+TEST(IniFile, WritingTheStoredValueAgainLeavesTheFileAlone) {
+    TempDir dir;
+    auto file = (dir / "a.ini").string();
+    Spit(file, "[Port]\nHTTP=8095\n");
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    os::IniWriteString(file, "Port", "HTTP", "8095");
+    os::IniWriteInteger(file, "port", "http", 8095);
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a write replaces the file by a new one
+    os::IniWriteString(file, "Port", "HTTP", "8096");
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(Slurp(file), "[Port]\nHTTP=8096\n");
+}
+
 TEST(IniFile, CreatesFileAndKeepsLineEndsAndBom) {
     TempDir dir;
     auto file = (dir / "new.ini").string();
