@@ -201,8 +201,7 @@ void TMasterLayout::RecalcAllTables() {
     TAppSetupDataRec scratch;
     TAppSetupDataRec& settings = services.Settings ? services.Settings() : scratch;
     MarkRecalcStart(db, settings);
-    const TTableRoom room(db, std::nullopt, true);
-    auto build = [&] {
+    auto build = [&](const TTableRoom& room) {
         BuildTiles(room, [&](TVelaTable& tile) {
             RecomputeTileFrom(db, tile, room);
             RedrawTile(tile);
@@ -211,9 +210,18 @@ void TMasterLayout::RecalcAllTables() {
     // A room loaded for the first time writes a position and a cache row per table: one
     // commit for all of them rather than one each. A room loaded before writes only what
     // changed, each write on its own, and takes no lock for its reads.
+    const TTableRoom room(db, std::nullopt, true);
     db::Connection* c = db.Conn ? db.Conn->Connection() : nullptr;
-    if (c && !c->inTransaction() && !room.Published()) db::PostScope::run(*c, build);
-    else build();
+    if (c && !c->inTransaction() && !room.Published()) {
+        db::PostScope::run(*c, [&] {
+            // Sessions logging in together all find the room new: each reads it again under
+            // the lock, so that only the first writes the rows and the others find them.
+            const TTableRoom locked(db, std::nullopt, true);
+            build(locked);
+        });
+    } else {
+        build(room);
+    }
     MarkRecalcEnd(db, settings);
 }
 
