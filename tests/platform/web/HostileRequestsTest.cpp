@@ -13,6 +13,7 @@
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
 #include "tests/support/HostileTexts.h"
+#include "tests/platform/web/RunningServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace web;
@@ -88,23 +89,14 @@ protected:
         std::ofstream(app / "client" / "index.html") << "<!doctype html>";
         std::ofstream(app / "TorvaneWeb.ini") << "[Port]";
         ServerOptions o;
-        o.host = "127.0.0.1";
-        o.port = 0;
         o.appDir = app;
         o.sessions.cacheRoot = dir.path() / "cache";
         o.sessions.sweepInterval = std::chrono::milliseconds(0);
         o.sessions.maxAnonymousPerAddress = 1000;  // the burst's browsers all come from the loopback address
-        server = std::make_unique<Server>(o);
-        server->Sessions().SetStartHook([](Session& s) { s.GetForm<EchoPage>().Show(); });
-        port = server->Bind();
+        port = running.Start(o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<EchoPage>().Show(); }); });
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server->Run(); });
         browser = std::make_unique<Client>(port);
         browser->Start();
-    }
-    void TearDown() override {
-        server->Stop();
-        thread.join();
     }
     // The session still answers events after whatever was sent before.
     void ExpectSessionGoesOn() {
@@ -113,8 +105,7 @@ protected:
 
     testsupport::TempDir dir;
     fs::path app;
-    std::unique_ptr<Server> server;
-    std::thread thread;
+    webtest::RunningServer running;
     int port = 0;
     std::unique_ptr<Client> browser;
 };
@@ -167,7 +158,7 @@ TEST_F(HostileRequests, OversizedBodiesAreRefusedAndLargeOnesStillWork) {
 }
 
 TEST_F(HostileRequests, UnknownTargetsAndEventKindsRunNothing) {
-    auto& page = server->Sessions().Find(browser->handle)->GetForm<EchoPage>();
+    auto& page = running.server->Sessions().Find(browser->handle)->GetForm<EchoPage>();
     const json formId = browser->form["id"], echoId = browser->Id("echo");
     const json events[] = {
         {{"form", 999999}, {"control", echoId}, {"type", "click"}},
@@ -235,7 +226,7 @@ TEST_F(HostileRequests, ForeignOrForgedIdentitiesAreRefused) {
     }
     // A page load naming another browser's session does not end it without that browser's cookie.
     raw.Post("/api/start", json{{"previous", browser->handle}}.dump(), "application/json");
-    EXPECT_EQ(server->Sessions().Count(), 3u);
+    EXPECT_EQ(running.server->Sessions().Count(), 3u);
     ExpectSessionGoesOn();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Server.h"
+#include "tests/platform/web/RunningServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace web;
@@ -89,20 +90,11 @@ protected:
         Write(app / "files" / "Torvane.LOG", "log");
         Write(app / "TorvaneWeb.ini", "[Port]");
         ServerOptions o;
-        o.host = "127.0.0.1";
-        o.port = 0;
         o.appDir = app;
         o.sessions.cacheRoot = dir.path() / "cache";
         o.sessions.sweepInterval = std::chrono::milliseconds(0);
-        server = std::make_unique<Server>(o);
-        server->Sessions().SetStartHook([](Session& s) { s.GetForm<Page>().Show(); });
-        port = server->Bind();
+        port = running.Start(o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<Page>().Show(); }); });
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server->Run(); });
-    }
-    void TearDown() override {
-        server->Stop();
-        thread.join();
     }
     int Status(const std::string& path) {
         httplib::Client c("127.0.0.1", port);
@@ -112,8 +104,7 @@ protected:
 
     testsupport::TempDir dir;
     fs::path app;
-    std::unique_ptr<Server> server;
-    std::thread thread;
+    webtest::RunningServer running;
     int port = 0;
 };
 
@@ -129,7 +120,7 @@ TEST_F(WebServer, StartSetsAnHttpOnlyStrictCookieAndShowsTheMainForm) {
     bool shown = false;
     for (auto& c : b.start["commands"]) shown |= c["cmd"] == "form";
     EXPECT_TRUE(shown);
-    EXPECT_EQ(server->Sessions().Find(b.handle)->ClientAddress(), "127.0.0.1");  // the socket's peer
+    EXPECT_EQ(running.server->Sessions().Find(b.handle)->ClientAddress(), "127.0.0.1");  // the socket's peer
 }
 
 TEST_F(WebServer, ThePageAllowsOnlyItsOwnScriptsAndFraming) {
@@ -184,7 +175,7 @@ TEST_F(WebServer, CacheFilesAreServedOnlyToTheirSession) {
 
     fs::path folder = dir.path() / "cache" / a.handle;
     EXPECT_TRUE(fs::exists(folder));
-    server->Sessions().End(a.handle);
+    running.server->Sessions().End(a.handle);
     EXPECT_FALSE(fs::exists(folder));  // removed with its session
     EXPECT_EQ(a.Event({{"type", "click"}})->body, R"({"reload":true})");
 }
@@ -218,9 +209,8 @@ TEST_F(WebServer, AHandlerCanStopTheServerAfterItsReply) {
     auto r = b.Event(Click(b.start, 2));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
-    thread.join();  // Run returned
-    thread = std::thread([] {});
-    EXPECT_EQ(server->Sessions().Count(), 0u);
+    running.thread.join();  // Run returned
+    EXPECT_EQ(running.server->Sessions().Count(), 0u);
 }
 
 TEST_F(WebServer, StaticFilesOnlyFromTheAllowList) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/web/Server.h"
+#include "tests/platform/web/RunningServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace web;
@@ -60,19 +61,11 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "client");
         ServerOptions o;
-        o.host = "127.0.0.1";
-        o.port = 0;
         o.appDir = dir.path();
         o.sessions.sweepInterval = 0ms;
         o.sessions.maxAnonymousPerAddress = 2;
-        server = std::make_unique<Server>(o);
-        port = server->Bind();
+        port = running.Start(o);
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server->Run(); });
-    }
-    void TearDown() override {
-        server->Stop();
-        thread.join();
     }
     struct Page {
         std::string handle, token, cookie;
@@ -95,8 +88,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    std::unique_ptr<Server> server;
-    std::thread thread;
+    webtest::RunningServer running;
     int port = 0;
 };
 
@@ -109,10 +101,10 @@ TEST_F(PageServer, TheBeaconEndsOnlyItsOwnSession) {
     EXPECT_EQ(Beacon(a.handle, a.token, ""), 403);                     // no cookie
     EXPECT_EQ(Beacon(a.handle, a.token, b.cookie), 403);               // another page's cookie
     EXPECT_EQ(Beacon("", "", ""), 403);
-    EXPECT_NE(server->Sessions().Find(a.handle), nullptr);
+    EXPECT_NE(running.server->Sessions().Find(a.handle), nullptr);
     EXPECT_EQ(Beacon(a.handle, a.token, a.cookie), 200);
-    EXPECT_EQ(server->Sessions().Find(a.handle), nullptr);
-    EXPECT_NE(server->Sessions().Find(b.handle), nullptr);
+    EXPECT_EQ(running.server->Sessions().Find(a.handle), nullptr);
+    EXPECT_NE(running.server->Sessions().Find(b.handle), nullptr);
 }
 
 TEST_F(PageServer, ARefusedPageIsToldWhyInBothLanguages) {
@@ -124,7 +116,7 @@ TEST_F(PageServer, ARefusedPageIsToldWhyInBothLanguages) {
     json j = json::parse(r->body);
     EXPECT_EQ(j["refused"], SessionManager::RefusalText(SessionManager::Refusal::AddressFull));
     EXPECT_TRUE(r->get_header_value("Set-Cookie").empty());
-    EXPECT_EQ(server->Sessions().Count(), 2u);
+    EXPECT_EQ(running.server->Sessions().Count(), 2u);
 }
 
 }  // namespace
