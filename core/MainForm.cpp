@@ -179,14 +179,17 @@ void TMainForm::UniFormShow() {
 void TMainForm::LoadGlobalSettings() {
     TUniMainModule* m = GetMainModule();
     if (!m || m->UserInfo.User_id != 0) return;
-    if (ConnectSessionDatabase(*m, IsRightToLeft()) == TSessionDatabase::Busy) {
-        if (!DatabaseRetry->Enabled()) ShowMsg(DataSourceBusyText(IsRightToLeft(), true), this);
-        DatabaseRetry->SetEnabled(true);
-        return;
+    if (m->Conn.Connected() || !SharedPageSettings(m->DataFolder, m->SetupData)) {
+        if (ConnectSessionDatabase(*m, IsRightToLeft()) == TSessionDatabase::Busy) {
+            if (!DatabaseRetry->Enabled()) ShowMsg(DataSourceBusyText(IsRightToLeft(), true), this);
+            DatabaseRetry->SetEnabled(true);
+            return;
+        }
+        LoadSettingsFrom(&m->Conn, m->SetupData, 0, m->UserInfo.User_id, WriteLog);  // the global settings
+        if (m->Conn.Connected()) KeepPageSettings(m->DataFolder, m->SetupData);
+        ReleaseAnonymousConnection(*m);
     }
     DatabaseRetry->SetEnabled(false);
-    LoadSettingsFrom(&m->Conn, m->SetupData, 0, m->UserInfo.User_id, WriteLog);  // the global settings
-    ReleaseAnonymousConnection(*m);
     ShowFirmLabels();
     ShowLockButtons();
 }

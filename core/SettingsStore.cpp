@@ -8,11 +8,27 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <strings.h>
 
 namespace {
 
 using K = TSettingKey;
+
+struct TPageSettings {
+    TAppSetupDataRec Rec;
+    std::chrono::steady_clock::time_point ReadAt;
+};
+constexpr std::chrono::seconds kPageSettingsLife{10};
+std::mutex g_pageSettingsMutex;
+std::map<std::string, TPageSettings> g_pageSettings;  // by program folder
+
+void ForgetPageSettings() {
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
+    g_pageSettings.clear();
+}
 using D = TSettingDefault;
 
 TSettingRow Fixed(int id, std::string name, std::string def, K read, K write,
@@ -255,6 +271,7 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
 
 void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
                     const std::function<bool(const TSettingRef&)>& Only) {
+    ForgetPageSettings();
     TSettingsTable table(Conn, Log);
     if (!table.IsOpen()) return;
     TAppSetupDataRec values = Rec;
@@ -277,4 +294,18 @@ void LoadSettings(int User_id, int) {
 void SaveSettings(int User_id, int) {
     if (TUniMainModule* m = GetMainModule())
         SaveSettingsTo(&m->Conn, m->SetupData, User_id, m->UserInfo.User_id, WriteLog);
+}
+
+bool SharedPageSettings(const std::string& Folder, TAppSetupDataRec& Rec) {
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
+    auto it = g_pageSettings.find(Folder);
+    if (it == g_pageSettings.end() || std::chrono::steady_clock::now() - it->second.ReadAt > kPageSettingsLife)
+        return false;
+    Rec = it->second.Rec;
+    return true;
+}
+
+void KeepPageSettings(const std::string& Folder, const TAppSetupDataRec& Rec) {
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
+    g_pageSettings[Folder] = {Rec, std::chrono::steady_clock::now()};
 }

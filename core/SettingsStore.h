@@ -79,6 +79,12 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
 void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
                     const std::function<bool(const TSettingRef&)>& Only = {});
 
+// The global settings a page nobody logged into shows (the firm, the lock buttons), shared by
+// the pages of one program folder for a few seconds, so that a crowd of new pages costs one
+// database connection and not one each. Any save of settings in this process forgets them.
+bool SharedPageSettings(const std::string& Folder, TAppSetupDataRec& Rec);
+void KeepPageSettings(const std::string& Folder, const TAppSetupDataRec& Rec);
+
 // The session operations: the running session's connection and SetupData; rows keyed to the
 // logged-in user use the session's UserInfo.User_id. Dept is not used (Dept_ID is always 0).
 // Outside a session they do nothing.

@@ -77,9 +77,10 @@ TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
         if (!HasFatalFailure()) OpenPages(server, 20);
         if (!HasFatalFailure()) WaiterBillsAndPrints(server);
 
-        // The login's slots all taken (the waiter's session keeps one): a new page is told the
-        // database is busy, is not offered the connection wizard, and reads its firm once a slot
-        // is free again.
+        // The login's slots all taken (the waiter's session keeps one): a new page still shows
+        // (it shares the firm the pages before it read, for a few seconds); its login is told
+        // the database is busy, is not offered the connection wizard, and goes through once a
+        // slot is free again.
         std::vector<std::unique_ptr<db::Connection>> held;
         try {
             while (held.size() < 4) held.push_back(server.OpenDatabase());
@@ -90,13 +91,16 @@ TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
         load::Waiter late(server.Port());
         load::StepResult r = late.Start();
         EXPECT_TRUE(r.ok) << r.failure;
+        EXPECT_TRUE(r.questions.empty());
+        // Only when the shared reading has expired (a slow run) does the page itself wait.
+        for (const std::string& m : r.messages)
+            EXPECT_EQ(m, "The database is busy at the moment. The page tries again in a few seconds.");
+        r = late.Login("admin", "admin");
+        EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.messages, std::vector<std::string>{
-                                  "The database is busy at the moment. The page tries again in a few seconds."});
+                                  "The database is busy at the moment. Please try again in a few seconds."});
         EXPECT_TRUE(r.questions.empty());
         held.clear();
-        r = late.Fire("DatabaseRetry", "timer");
-        EXPECT_TRUE(r.ok) << r.failure;
-        EXPECT_TRUE(r.messages.empty());
         r = late.Login("admin", "admin");
         EXPECT_TRUE(r.ok) << r.failure;
     }

@@ -79,6 +79,18 @@ TEST_F(MainFormTest, FirstShowReadsTheFirmAndHoldsNoConnection) {
     EXPECT_TRUE(h->GetSession().SignedIn());
 }
 
+// Pages opened one after another share the first one's reading of the global settings: the
+// second page touches no database (here the database has gone, and is not made again).
+TEST_F(MainFormTest, PagesOpenedTogetherShareOneReadingOfTheFirm) {
+    auto first = Start();
+    EXPECT_EQ(Main(*first).xFirmName->Caption().en, "إسم المنشأة");
+    std::filesystem::rename(dir / "files" / "Torvane.db", dir / "files" / "Moved.db");
+    auto second = Start();
+    EXPECT_EQ(Main(*second).xFirmName->Caption().en, "إسم المنشأة");
+    EXPECT_FALSE(Module(*second).Conn.Connected());
+    EXPECT_FALSE(std::filesystem::exists(dir / "files" / "Torvane.db"));
+}
+
 TEST_F(MainFormTest, LoginDialogRefusesCountsAndLogsIn) {
     auto h = Start();
     TMainForm& main = Main(*h);
