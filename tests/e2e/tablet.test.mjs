@@ -13,7 +13,7 @@ const inForm = (page, form, name) => page.locator(`[data-name="${form}"] [data-n
 
 // The centre of an element, in page coordinates.
 async function centre(locator) {
-  const b = await locator.boundingBox();
+  const b = await box(locator);
   return { x: Math.round(b.x + b.width / 2), y: Math.round(b.y + b.height / 2) };
 }
 
@@ -41,7 +41,19 @@ async function facesOf(cdp, locator) {
   return fonts.map((f) => f.familyName);
 }
 
-const height = async (locator) => (await locator.boundingBox()).height;
+// Grids and the plan redraw their rows and tiles wholesale, so an element found a moment ago may
+// be gone when it is measured; measure again until the element stays long enough.
+async function box(locator) {
+  for (let i = 0; i < 50; i++) {
+    await locator.waitFor({ state: 'visible' });
+    const b = await locator.boundingBox();
+    if (b) return b;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error('the element never stayed on the page long enough to be measured');
+}
+
+const height = async (locator) => (await box(locator)).height;
 
 for (const arabic of [false, true]) {
   const lang = arabic ? 'arabic' : 'english';
