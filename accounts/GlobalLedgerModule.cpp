@@ -28,6 +28,8 @@ db::Connection& SessionConnection() {
 
 std::string Num(long long n) { return std::to_string(n); }
 
+Money MoneyOf(const db::Variant& v) { return v.isNull() ? Money() : v.toMoney().rounded(4); }
+
 // ---- box balances --------------------------------------------------------------------
 
 struct Box {
@@ -38,16 +40,20 @@ constexpr Box kCash{0, "0,1,3,4"};
 constexpr Box kCheques{1, "0,1,3,4,9"};
 constexpr Box kCards{2, "0,1,3,4,10"};
 
+// The boxes' sums read Box_days (the vouchers that are not deleted, summed per user, pay
+// method, day and voucher type), so that a balance up to a day costs a few rows per day.
 std::string BoxCriteria(const Box& box, const char* comparison, int Date, std::optional<int> User) {
     std::string c = "(Voucher_date " + std::string(comparison) + " " + Num(Date) + ") And (Pay_method=" +
-                    Num(box.payMethod) + ") And (Deleted=0) and (Voucher_type in (" + box.types + "))";
+                    Num(box.payMethod) + ") and (Voucher_type in (" + box.types + "))";
     if (User) c += " And (user_id = " + Num(*User) + ") ";
     return c;
 }
 
 void BoxTotals(const std::string& criteria, Money& Credits, Money& Debits) {
-    Credits = DbSum("Vouchers", "Credits", criteria).rounded(4);
-    Debits = DbSum("Vouchers", "Debits", criteria).rounded(4);
+    const db::Recordset r =
+        SessionConnection().query("Select Sum(Credits), Sum(Debits) From Box_days Where " + criteria);
+    Credits = r.rows.empty() ? Money() : MoneyOf(r.rows[0][0]);
+    Debits = r.rows.empty() ? Money() : MoneyOf(r.rows[0][1]);
 }
 
 Money BoxBalance(const std::string& criteria) {
@@ -66,8 +72,6 @@ struct Ledger {
 
     std::string Owner() const { return custId ? "(Cust_id = " + Num(*custId) + ") And " : std::string(); }
 };
-
-Money MoneyOf(const db::Variant& v) { return v.isNull() ? Money() : v.toMoney().rounded(4); }
 
 void PostToLedger(db::Connection& c, const Ledger& L, int Date, Money Debit, Money Credit) {
     const int y = Date / 10000, m = (Date % 10000) / 100, p = y * 100 + m;
@@ -189,16 +193,10 @@ Money CustBalance(int CustId) {
 
 void CustBalanceText(int CustId, std::string& Text) { BalanceText(Text, CustBalance(CustId)); }
 
-Money CashBalanceAt(int User, int Date) {
-    std::string c = "(Voucher_date <= " + Num(Date) + ") And (Pay_method=0) And (Deleted=0) ";
-    if (User > 0) c += "And (user_id=" + Num(User) + ") ";
-    return BoxBalance(c + "and (Voucher_type in (0,1,3,4)) ");
-}
-Money CashBalanceBefore(int Date, int User) {
-    std::string c = "(Voucher_date < " + Num(Date) + ") And (Pay_method=0) and (Deleted=0) ";
-    if (User > 0) c += "And (user_id=" + Num(User) + ") ";
-    return BoxBalance(c + "and (Voucher_type in (0,1,3,4)) ");
-}
+std::optional<int> OneUser(int User) { return User > 0 ? std::optional<int>(User) : std::nullopt; }
+
+Money CashBalanceAt(int User, int Date) { return BoxBalance(BoxCriteria(kCash, "<=", Date, OneUser(User))); }
+Money CashBalanceBefore(int Date, int User) { return BoxBalance(BoxCriteria(kCash, "<", Date, OneUser(User))); }
 Money CashBalanceBeforeAll(int Date) { return BoxBalance(BoxCriteria(kCash, "<", Date, {})); }
 void CashDayTotals(int Date, Money& Credits, Money& Debits) { BoxTotals(BoxCriteria(kCash, "=", Date, {}), Credits, Debits); }
 void CashDayTotalsForUser(int Date, int User, Money& Credits, Money& Debits) {
@@ -268,12 +266,9 @@ bool ValidateCashLedger(int User, int NewDate, int OldDate, Money NewAmount, Mon
     if (m < Money()) return Refuse(Refusal::AtDate, ShowAndAbort);
     if (!lookAhead) return true;
 
-    std::string sql =
-        "Select Voucher_date, Sum(Credits) as SumCredits, Sum(Debits) as SumDebits from Vouchers where (Pay_method=0) "
-        "and (Deleted=0) ";
-    if (User > 0) sql += "and (user_id = " + Num(User) + ") ";
-    sql += "and (Voucher_type in (0,1,3,4)) and (Voucher_date > " + Num(F) + ") Group By Voucher_date Order by Voucher_date";
-    const db::Recordset days = SessionConnection().query(sql);
+    const db::Recordset days = SessionConnection().query(
+        "Select Voucher_date, Sum(Credits) as SumCredits, Sum(Debits) as SumDebits from Box_days where " +
+        BoxCriteria(kCash, ">", F, OneUser(User)) + " Group By Voucher_date Order by Voucher_date");
     for (const db::Row& day : days.rows) {
         if (secondPending && day[0].toInt() >= S) {
             m = m + c2;

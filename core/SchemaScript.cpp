@@ -1,5 +1,7 @@
 #include "core/SchemaScript.h"
 
+#include "core/Box_Days.h"
+
 #include <stdexcept>
 #include <strings.h>
 
@@ -141,16 +143,17 @@ std::vector<CatalogTable> BuildTables() {
                        Small("Card_type"), Var("Remarks", 100), IntDef0("User_id"), Bit("Deleted", "0"),
                        Bit("Posted", "0"), SmallDef0("Bank_id"), Bit("Is_Transfer", "0"), Bit("Is_insTransfer", "0")},
                       {"Voucher_type", "Voucher_id"},
-                      // A bill's and an order's payments, a customer's, the cash drawers by day
-                      // (all users, one user) and the lists by day. The drawers' balances sum
-                      // every voucher up to a day: their indexes carry the summed columns too,
-                      // so that the sums read the index alone.
+                      // A bill's and an order's payments, a customer's and the lists by day (the
+                      // boxes' balances read Box_days).
                       {Index("Vouchers_Bill", {"Bill_id"}), Index("Vouchers_Order", {"Order_id"}),
-                       Index("Vouchers_Cust", {"Cust_id"}),
-                       Index("Vouchers_Box", {"Pay_method", "Voucher_date", "Deleted", "Voucher_type", "Credits", "Debits"}),
-                       Index("Vouchers_UserBox",
-                             {"User_id", "Pay_method", "Voucher_date", "Deleted", "Voucher_type", "Credits", "Debits"}),
-                       Index("Vouchers_Date", {"Voucher_date"})}));
+                       Index("Vouchers_Cust", {"Cust_id"}), Index("Vouchers_Date", {"Voucher_date"})}));
+    // What the boxes' balances sum, per user, pay method, day and voucher type (kept by a
+    // trigger on Vouchers, see core/Box_Days.h); the key serves one user's box up to a day.
+    t.push_back(Table("Box_days",
+                      {Int("User_id", NN), Small("Pay_method", NN), Int("Voucher_date", NN), Small("Voucher_type", NN),
+                       Money("Credits"), Money("Debits")},
+                      {"User_id", "Pay_method", "Voucher_date", "Voucher_type"},
+                      {Index("Box_days_All", {"Pay_method", "Voucher_date", "Voucher_type", "Credits", "Debits"})}));
     t.push_back(Table("CashTransfer",
                       {Int("Transfer_id", NN), Int("Transfer_date"), Small("Transfer_time"), IntDef0("User_id"),
                        IntDef0("User_ID_From"), IntDef0("User_ID_To"), Money("Amount"), Int("Voucher_ID_From", NN),
@@ -271,7 +274,9 @@ void RegisterSchemaCatalog(db::Catalog& catalog) {
 std::vector<std::string> SchemaScriptStatements(db::Engine engine) {
     db::Catalog catalog;
     RegisterSchemaCatalog(catalog);
-    return db::SchemaStatements(catalog, SchemaSeedRows(), engine);
+    std::vector<std::string> out = db::SchemaStatements(catalog, SchemaSeedRows(), engine);
+    for (std::string& sql : BoxDaysTriggerStatements(engine)) out.push_back(std::move(sql));
+    return out;
 }
 
 std::vector<std::string> AddMissingSchemaIndexes(db::Connection& c) {

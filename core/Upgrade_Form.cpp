@@ -1,5 +1,7 @@
 #include "core/Upgrade_Form.h"
 
+#include "core/Box_Days.h"
+
 #include "complib/T11_AdoDB.h"
 #include "core/SchemaScript.h"
 #include "platform/db/Connection.h"
@@ -75,8 +77,10 @@ std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::
 void TDBUpgrade::UpgradeSchema() {
     // Indexes are checked whatever the stored version: a database without the version row
     // counts as current, yet may come from before the indexes.
-    if (db::Connection* c = Connection->Connection())
+    if (db::Connection* c = Connection->Connection()) {
+        if (const std::string failure = AddMissingBoxDays(*c); !failure.empty()) Problem(failure, "Box_days");
         for (const std::string& failure : AddMissingSchemaIndexes(*c)) Problem(failure, "Indexes");
+    }
     std::string stored;
     try {
         // A database without the row gets it with the current version and counts as current.

@@ -14,7 +14,7 @@ namespace {
 using floortest::FloorDbTest;
 
 const char* const kGrowing[] = {"bill",     "bill_items",  "orders",       "orders_items",
-                                "vouchers", "cashtransfer", "cashtransferbetweenbooks", "seclog"};
+                                "vouchers", "box_days", "cashtransfer", "cashtransferbetweenbooks", "seclog"};
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -108,17 +108,18 @@ TEST_P(IndexPlans, TheCashDrawersAndListsUseTheirIndexes) {
         "Pay_method, User_id, Deleted) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
         "SELECT 1, i, 20260101 + (i % 12) * 100 + i % 28, i % 50, i, i, 10, 0, i % 3, i % 7, 0 FROM n");
     if (isPg()) conn->execute("ANALYZE");
-    const std::string drawer = " From Vouchers Where (Voucher_date <= 20260314) And (Pay_method=0) And (Deleted=0) "
+    const std::string drawer = " From Box_days Where (Voucher_date <= 20260314) And (Pay_method=0) "
                                "and (Voucher_type in (0,1,3,4))";
+    const char* userBox = isPg() ? "box_days_pkey" : "sqlite_autoindex_Box_days";
     struct Case {
         std::string sql;
         const char* index;
     } cases[] = {
-        {"Select Sum(Credits)" + drawer + " And (user_id = 3) ", "Vouchers_UserBox"},
-        {"Select Sum(Debits)" + drawer, "Vouchers_Box"},
-        {"Select Voucher_date, Sum(Credits) as SumCredits From Vouchers where (Pay_method=0) and (Deleted=0) "
+        {"Select Sum(Credits), Sum(Debits)" + drawer + " And (user_id = 3) ", userBox},
+        {"Select Sum(Credits), Sum(Debits)" + drawer, "Box_days_All"},
+        {"Select Voucher_date, Sum(Credits) as SumCredits From Box_days where (Pay_method=0) "
          "and (user_id = 3) and (Voucher_type in (0,1,3,4)) and (Voucher_date > 20260301) Group By Voucher_date",
-         "Vouchers_UserBox"},
+         userBox},
         {"Select Sum(Credits-Debits) From Vouchers Where (Deleted = 0) and (Order_id=5)", "Vouchers_Order"},
         {"Select Count(*) From Vouchers Where Cust_id = 4", "Vouchers_Cust"},
         {"Select * From Vouchers Where (Vouchers.Voucher_date >= 20260301) and (Vouchers.Deleted=0)", "Vouchers_Date"},

@@ -1,0 +1,112 @@
+#include "core/Box_Days.h"
+
+#include <exception>
+
+#include "core/SchemaScript.h"
+#include "platform/db/SchemaDdl.h"
+
+namespace {
+
+// A voucher counts when it is not deleted and has a day and a pay method, as the balances'
+// conditions (Deleted=0, Voucher_date <= .., Pay_method=..) count it. A voucher without a
+// user is kept under -1, which no user id matches.
+constexpr const char* kKey = "User_id, Pay_method, Voucher_date, Voucher_type";
+
+std::string Counts(const char* row) {
+    const std::string r = row;
+    return r + ".Deleted = 0 AND " + r + ".Voucher_date IS NOT NULL AND " + r + ".Pay_method IS NOT NULL";
+}
+
+std::string KeyValues(const char* row) {
+    const std::string r = row;
+    return "COALESCE(" + r + ".User_id, -1), " + r + ".Pay_method, " + r + ".Voucher_date, " + r + ".Voucher_type";
+}
+
+std::string KeyMatches(const char* row) {
+    const std::string r = row;
+    return "User_id = COALESCE(" + r + ".User_id, -1) AND Pay_method = " + r + ".Pay_method AND Voucher_date = " + r +
+           ".Voucher_date AND Voucher_type = " + r + ".Voucher_type";
+}
+
+std::string AddNew(const char* where) {
+    return std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits) SELECT " + KeyValues("NEW") +
+           ", COALESCE(NEW.Credits, 0), COALESCE(NEW.Debits, 0) WHERE " + where + " ON CONFLICT (" + kKey +
+           ") DO UPDATE SET Credits = Box_days.Credits + excluded.Credits, Debits = Box_days.Debits + excluded.Debits";
+}
+
+std::string TakeOld() {
+    return "UPDATE Box_days SET Credits = Credits - COALESCE(OLD.Credits, 0), Debits = Debits - COALESCE(OLD.Debits, 0) "
+           "WHERE " + KeyMatches("OLD");
+}
+
+bool Exists(db::Connection& c) {
+    const std::string sql =
+        c.engine() == db::Engine::Sqlite
+            ? "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'Box_days_Delete'"
+            : "SELECT count(*) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
+              "r.relnamespace WHERE t.tgname = 'box_days_keep' AND n.nspname = current_schema()";
+    return c.queryValue(sql).toInt() > 0;
+}
+
+}  // namespace
+
+std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine) {
+    if (engine == db::Engine::Sqlite)
+        return {
+            "CREATE TRIGGER Box_days_Insert AFTER INSERT ON Vouchers WHEN " + Counts("NEW") + " BEGIN " +
+                AddNew("1") + "; END",
+            "CREATE TRIGGER Box_days_Update AFTER UPDATE ON Vouchers BEGIN " + TakeOld() + " AND " + Counts("OLD") +
+                "; " + AddNew(Counts("NEW").c_str()) + "; END",
+            "CREATE TRIGGER Box_days_Delete AFTER DELETE ON Vouchers WHEN " + Counts("OLD") + " BEGIN " + TakeOld() +
+                "; END",
+        };
+    return {
+        "CREATE OR REPLACE FUNCTION box_days_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF TG_OP <> 'INSERT' THEN IF " + Counts("OLD") + " THEN " + TakeOld() + "; END IF; END IF; "
+        "IF TG_OP <> 'DELETE' THEN IF " + Counts("NEW") + " THEN " + AddNew("true") + "; END IF; END IF; "
+        "RETURN NULL; END $$",
+        "CREATE TRIGGER Box_days_Keep AFTER INSERT OR UPDATE OR DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
+        "box_days_keep()",
+    };
+}
+
+void RebuildBoxDays(db::Connection& c) {
+    c.execute("DELETE FROM Box_days");
+    c.execute(std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits) SELECT COALESCE(User_id, -1), " +
+              "Pay_method, Voucher_date, Voucher_type, COALESCE(Sum(Credits), 0), COALESCE(Sum(Debits), 0) FROM " +
+              "Vouchers WHERE Deleted = 0 AND Voucher_date IS NOT NULL AND Pay_method IS NOT NULL GROUP BY " +
+              "COALESCE(User_id, -1), Pay_method, Voucher_date, Voucher_type");
+}
+
+std::string AddMissingBoxDays(db::Connection& c) {
+    try {
+        if (Exists(c)) return {};
+        c.begin(true);
+        try {
+            // Voucher writers wait until the rows are summed; a second session doing the same
+            // finds the work done.
+            if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE Vouchers IN SHARE ROW EXCLUSIVE MODE");
+            if (!Exists(c)) {
+                for (const db::CatalogTable& t : SchemaTables())
+                    if (db::SameText(t.name, "Box_days")) {
+                        const auto tables = c.tables();
+                        bool present = false;
+                        for (const std::string& name : tables) present = present || db::SameText(name, t.name);
+                        if (!present) {
+                            c.execute(db::CreateTableSql(t, c.engine()));
+                            for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
+                        }
+                    }
+                for (const std::string& sql : BoxDaysTriggerStatements(c.engine())) c.execute(sql);
+                RebuildBoxDays(c);
+            }
+            c.commit();
+        } catch (...) {
+            if (c.inTransaction()) c.rollback();
+            throw;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        return std::string("Box_days: ") + e.what();
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The cash, cheque and card boxes' totals per user, pay method, voucher type and day
+// (table Box_days), kept by the database itself: a trigger on Vouchers adds every voucher
+// that is not deleted and takes back what an update or a delete removes. A box's balance up
+// to a day then sums a few rows per day instead of every voucher of the history.
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+// The statements that make the database keep Box_days (after the tables exist).
+std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine);
+
+// Box_days summed again from Vouchers (a migration copies vouchers and box rows apart).
+void RebuildBoxDays(db::Connection& c);
+
+// A database from before Box_days gets the table, its index, the trigger and its rows,
+// in one transaction that holds the voucher writers back; an up-to-date one is only read.
+// Returns what failed, empty when all is well.
+std::string AddMissingBoxDays(db::Connection& c);
