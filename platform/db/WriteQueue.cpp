@@ -22,22 +22,34 @@ std::shared_ptr<WriteQueue> WriteQueue::ForFile(const std::string& Path) {
 
 void WriteQueue::lock() {
     std::unique_lock<std::mutex> lock(m_);
-    if (depth_ > 0 && owner_ == std::this_thread::get_id()) {
+    const std::thread::id me = std::this_thread::get_id();
+    if (depth_ > 0 && owner_ == me) {
         ++depth_;
         return;
     }
-    const std::uint64_t ticket = next_++;
-    turn_.wait(lock, [&] { return serving_ == ticket; });
-    owner_ = std::this_thread::get_id();
-    depth_ = 1;
+    if (depth_ == 0 && line_.empty()) {
+        owner_ = me;
+        depth_ = 1;
+        return;
+    }
+    Waiter waiter;
+    waiter.who = me;
+    line_.push_back(&waiter);
+    waiter.wake.wait(lock, [&] { return waiter.granted; });  // unlock() made this thread the owner
 }
 
 void WriteQueue::unlock() {
     std::lock_guard<std::mutex> lock(m_);
     if (--depth_ > 0) return;
     owner_ = std::thread::id();
-    ++serving_;
-    turn_.notify_all();
+    if (line_.empty()) return;
+    Waiter* next = line_.front();
+    line_.pop_front();
+    // The owner is set here, before the next writer runs, so that no newcomer slips in between.
+    owner_ = next->who;
+    depth_ = 1;
+    next->granted = true;
+    next->wake.notify_one();
 }
 
 }  // namespace db

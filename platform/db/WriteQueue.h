@@ -5,7 +5,7 @@
 // handler's growing sleeps and may starve while others take turns. The thread holding the
 // queue may enter it again (a statement on a second connection of the same session).
 #include <condition_variable>
-#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,9 +22,17 @@ public:
     void unlock();
 
 private:
+    // A writer waiting for its turn. The one leaving hands the turn to the first in line and
+    // wakes that writer alone: with many writers queued, waking them all for one to go on
+    // made every handover slower than most of the writes themselves.
+    struct Waiter {
+        std::thread::id who;
+        std::condition_variable wake;
+        bool granted = false;
+    };
+
     std::mutex m_;
-    std::condition_variable turn_;
-    std::uint64_t next_ = 0, serving_ = 0;
+    std::deque<Waiter*> line_;
     std::thread::id owner_;
     int depth_ = 0;
 };

@@ -168,7 +168,8 @@ struct Server::Impl {
         ev.data.u64 = 0;  // 0: the wake-up, 1: the listener, else a connection id + 1
         ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
         quick = std::make_unique<WorkerPool>(limits.quickThreads, limits.quickMost);
-        longWork = std::make_unique<WorkerPool>(limits.longThreads, limits.longMost, false);
+        longWork = std::make_unique<WorkerPool>(limits.longThreads, limits.longMost, false, std::chrono::seconds(30),
+                                                limits.longNiceness);
     }
 
     ~Impl() {

@@ -25,7 +25,10 @@ struct ServerLimits {
     size_t quickThreads = 4, quickMost = 64;  // handlers: pages, files, polls, answers
     // Long work handed over by handlers (events): this many run at once while they keep
     // finishing; more only while all of them wait (see WorkerPool).
-    size_t longThreads = 32, longMost = 256;
+    size_t longThreads = 64, longMost = 256;
+    // Long work yields the processor to the quick handlers: while every core runs events (a
+    // crowd logging in), a new page, a poll or an answer is still served at once.
+    int longNiceness = 10;
 };
 
 class Server {

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace web {
 
-WorkerPool::WorkerPool(size_t least, size_t most, bool eager, std::chrono::milliseconds linger)
+WorkerPool::WorkerPool(size_t least, size_t most, bool eager, std::chrono::milliseconds linger, int niceness)
     : least_(std::max<size_t>(least, 1)),
       most_(std::max(most, std::max<size_t>(least, 1))),
       eager_(eager),
-      linger_(linger) {
+      linger_(linger),
+      niceness_(niceness) {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = 0; i < least_; ++i) StartThread();
     if (!eager_) watcher_ = std::thread([this] { Watch(); });
@@ -71,6 +76,10 @@ size_t WorkerPool::Threads() const {
 }
 
 void WorkerPool::Loop() {
+    if (niceness_ > 0) {
+        const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+        ::setpriority(PRIO_PROCESS, self, std::min(19, ::getpriority(PRIO_PROCESS, self) + niceness_));
+    }
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
         ++idle_;

@@ -17,8 +17,10 @@ namespace web {
 
 class WorkerPool {
 public:
+    // `niceness` above 0 lowers the threads' share of the processor against the process's
+    // other threads (the kernel's nice value, per thread).
     WorkerPool(size_t least, size_t most, bool eager = true,
-               std::chrono::milliseconds linger = std::chrono::seconds(30));
+               std::chrono::milliseconds linger = std::chrono::seconds(30), int niceness = 0);
     ~WorkerPool();  // runs what was queued, then joins every thread
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -34,6 +36,7 @@ private:
     const size_t least_, most_;
     const bool eager_;
     const std::chrono::milliseconds linger_;
+    const int niceness_;
     std::chrono::steady_clock::time_point lastFinish_ = std::chrono::steady_clock::now();
     std::thread watcher_;
     mutable std::mutex mu_;

@@ -1,0 +1,11 @@
+// The server's memory allocator. The server runs on jemalloc instead of the C library's
+// allocator: with dozens of event threads building and freeing large replies, the C library's
+// arenas were shared and locked, and the thread that answers every connection waited up to a
+// tenth of a second on an arena lock held by an event thread (a new page was slow to open
+// while a crowd logged in). jemalloc keeps a cache per thread.
+//
+// Freed pages go back to the system within about a second (a background thread does it), so
+// that what the server holds follows what its sessions hold.
+extern "C" {
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0";
+}
