@@ -159,28 +159,32 @@ TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMe
     if (!TableMenuItemEnabled(Tile, Item)) return TTableAction::Nothing;
     const std::string bill = std::to_string(Tile.TileBill.Bill_id);
     const std::string unit = UnitsKeyCondition(Tile.TileUnitId);
+    // An action's writes and the table's new state are stored together (one commit, one turn
+    // at the write lock); when one of them fails, none is kept and the tile is read again.
+    auto whole = [&](std::vector<std::string> statements) {
+        const bool done = Db.Whole([&] {
+            for (const std::string& sql : statements)
+                if (!Db.Run(sql)) return false;
+            RecomputeTile(Db, Tile);
+            return true;
+        });
+        if (!done) RecomputeTile(Db, Tile);
+        return TTableAction::Refreshed;
+    };
     switch (Item) {
         case TTableMenuItem::RestBill:
         case TTableMenuItem::OpenBill: return TTableAction::OpenBill;
-        case TTableMenuItem::CloseBill:
-            Db.Run("Update Bill Set IsClosed = 1 Where Bill_ID = " + bill);
-            RecomputeTile(Db, Tile);
-            return TTableAction::Refreshed;
+        case TTableMenuItem::CloseBill: return whole({"Update Bill Set IsClosed = 1 Where Bill_ID = " + bill});
         case TTableMenuItem::Payments:
             return Tile.TileBill.Dues > db::Money() ? TTableAction::CollectVoucher : TTableAction::OutlayVoucher;
         case TTableMenuItem::Paid:
             if (!Tile.TileBill.IsClosed || Tile.TileBill.Dues != db::Money()) return TTableAction::Nothing;
-            Db.Run("Update Bill Set Paid = 1 Where Bill_ID = " + bill);
-            RecomputeTile(Db, Tile);
-            Db.Run("Update Units Set Status_id = 1, Bill_id = 0 Where " + unit);
-            RecomputeTile(Db, Tile);
-            return TTableAction::Refreshed;
+            return whole({"Update Bill Set Paid = 1 Where Bill_ID = " + bill,
+                          "Update Units Set Status_id = 1, Bill_id = 0 Where " + unit});
         case TTableMenuItem::ChangeToFree:
         case TTableMenuItem::ChangeToPreparing:
-            Db.Run(std::string("Update Units Set Status_id = ") + (Item == TTableMenuItem::ChangeToFree ? "0" : "1") +
-                   " Where " + unit);
-            RecomputeTile(Db, Tile);
-            return TTableAction::Refreshed;
+            return whole({std::string("Update Units Set Status_id = ") +
+                          (Item == TTableMenuItem::ChangeToFree ? "0" : "1") + " Where " + unit});
         case TTableMenuItem::Edit: return TTableAction::EditTable;
         case TTableMenuItem::Delete: return TTableAction::ConfirmDelete;
     }

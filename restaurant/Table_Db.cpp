@@ -13,6 +13,25 @@ bool TTableDb::Run(const std::string& sql) const {
     return Conn && Conn->Exec(sql);
 }
 
+bool TTableDb::Whole(const std::function<bool()>& Work) const {
+    db::Connection* c = Conn ? Conn->Connection() : nullptr;
+    if (!c || c->inTransaction()) return Work();
+    c->begin(true);
+    bool done = false;
+    try {
+        done = Work();
+    } catch (...) {
+        c->rollback();
+        throw;
+    }
+    if (!done) {
+        c->rollback();
+        return false;
+    }
+    c->commit();
+    return true;
+}
+
 db::Variant ColumnValue(const db::Recordset& rs, std::size_t row, std::string_view column) {
     int index = rs.columnIndex(column);
     if (index < 0 || row >= rs.rows.size()) return db::Variant::null();

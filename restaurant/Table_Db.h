@@ -21,6 +21,9 @@ struct TTableDb {
     // Raises db::DbError when the statement fails or the connection is closed.
     db::Recordset Query(const std::string& sql) const;
     bool Run(const std::string& sql) const;
+    // Runs the statements of Work as one transaction: all of them, or none when Work answers
+    // false or raises. Inside a transaction that is open already, Work is part of it.
+    bool Whole(const std::function<bool()>& Work) const;
 };
 
 // A column of a result row by name (ignoring case): its value, or Null when the row or the

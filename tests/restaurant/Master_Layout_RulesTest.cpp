@@ -148,6 +148,35 @@ TEST_P(FloorMenuDb, CloseThenPaidThenFree) {
     EXPECT_EQ(Int("SELECT Status_id FROM Units"), 1);
 }
 
+// "Paid" stores the paid bill, the freed table and its published state in one commit; when
+// one write fails, none of them is kept and the tile shows what the database holds.
+TEST_P(FloorMenuDb, PaidIsStoredWholeOrNotAtAll) {
+    AddUnit("7", 1, 2, 30);
+    AddBill(30, 7, "40");
+    AddVoucher(0, 1, 30, "40", "0");
+    TTileState t = Tile(7);
+    ASSERT_EQ(PerformTableMenuItem(Db(), t, TTableMenuItem::CloseBill), TTableAction::Refreshed);
+
+    TTableDb failing = Db();
+    failing.Exec = [&](const std::string& sql) {
+        return sql.rfind("Update Units", 0) != 0 && Session().Exec(sql);
+    };
+    EXPECT_EQ(PerformTableMenuItem(failing, t, TTableMenuItem::Paid), TTableAction::Refreshed);
+    EXPECT_EQ(Int("SELECT Paid FROM Bill WHERE Bill_id = 30"), 0);
+    EXPECT_EQ(Int("SELECT Status_id FROM Units"), 2);
+    EXPECT_EQ(t.TileStatus.Status_ID, 2);
+    EXPECT_EQ(t.TileBill.Bill_id, 30);
+
+    int commits = 0;
+    Session().Connection()->setStatementRecorder([&](const std::string& sql) { commits += sql == "COMMIT"; });
+    EXPECT_EQ(PerformTableMenuItem(Db(), t, TTableMenuItem::Paid), TTableAction::Refreshed);
+    Session().Connection()->setStatementRecorder({});
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Int("SELECT Paid FROM Bill WHERE Bill_id = 30"), 1);
+    EXPECT_EQ(Int("SELECT Status_id FROM Units"), 1);
+    EXPECT_EQ(Int("SELECT ActualStatus_ID FROM CurrentUnitsInfo WHERE Unit_id = 7"), 1);
+}
+
 TEST_P(FloorMenuDb, ActionsThatOpenFormsFollowTheRefreshedState) {
     AddUnit("1", 1, 0);
     AddUnit("2", 1, 2, 31);
