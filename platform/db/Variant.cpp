@@ -70,7 +70,7 @@ bool Variant::isNumeric() const {
     return t == VariantType::Int || t == VariantType::Double || t == VariantType::Currency || t == VariantType::Bool;
 }
 
-bool Variant::toBool() const {
+bool Variant::convertToBool() const {
     switch (type()) {
         case VariantType::Empty:
         case VariantType::Null: return false;
@@ -91,7 +91,7 @@ bool Variant::toBool() const {
     return false;
 }
 
-std::int64_t Variant::toInt64() const {
+std::int64_t Variant::convertToInt64() const {
     switch (type()) {
         case VariantType::Empty:
         case VariantType::Null: return 0;
@@ -142,7 +142,7 @@ double Variant::toDouble() const {
     return 0;
 }
 
-Money Variant::toMoney() const {
+Money Variant::convertToMoney() const {
     switch (type()) {
         case VariantType::Empty:
         case VariantType::Null: return Money();

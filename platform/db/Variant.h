@@ -42,8 +42,8 @@ public:
     Variant(double d) : v_(d) {}
     Variant(Money m) : v_(m) {}
     Variant(std::string s) : v_(std::move(s)) {}
-    Variant(const char* s) : v_(std::string(s)) {}
-    Variant(std::string_view s) : v_(std::string(s)) {}
+    Variant(const char* s) : v_(std::in_place_type<std::string>, s) {}
+    Variant(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
     Variant(DateTime d) : v_(d) {}
 
     static Variant null() { return Variant(NullTag{}); }
@@ -53,11 +53,22 @@ public:
     bool isNull() const { return type() == VariantType::Empty || type() == VariantType::Null; }  // Empty counts as Null
     bool isNumeric() const;
 
-    bool toBool() const;                // numbers: non-zero; "True"/"False"/"1"/"0"; Null false
-    std::int64_t toInt64() const;       // Double and Money round half away from zero; Null 0
+    // The kind a cell usually holds is read inline (a walk over many rows reads cells this
+    // way); the others convert out of line.
+    bool toBool() const {  // numbers: non-zero; "True"/"False"/"1"/"0"; Null false
+        if (const bool* b = std::get_if<bool>(&v_)) return *b;
+        return convertToBool();
+    }
+    std::int64_t toInt64() const {  // Double and Money round half away from zero; Null 0
+        if (const std::int64_t* i = std::get_if<std::int64_t>(&v_)) return *i;
+        return convertToInt64();
+    }
     int toInt() const;                  // as toInt64, range-checked
     double toDouble() const;            // Null 0
-    Money toMoney() const;              // Double rounded to 4 decimals; Null 0
+    Money toMoney() const {  // Double rounded to 4 decimals; Null 0
+        if (const Money* m = std::get_if<Money>(&v_)) return *m;
+        return convertToMoney();
+    }
     std::string toString() const;       // Null ""; Bool "True"/"False"; Money "12.5"; DateTime ISO
     DateTime toDateTime() const;        // numbers are day counts; text in ISO form
 
@@ -71,6 +82,10 @@ public:
     static int compare(const Variant& a, const Variant& b, bool ignoreCase = false);
 
 private:
+    bool convertToBool() const;
+    std::int64_t convertToInt64() const;
+    Money convertToMoney() const;
+
     std::variant<EmptyTag, NullTag, bool, std::int64_t, double, Money, std::string, DateTime> v_;
 };
 
