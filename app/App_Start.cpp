@@ -16,6 +16,7 @@
 #include "core/Session_Log.h"
 #include "core/Session_Paths.h"
 #include "core/MainModule.h"
+#include "core/SchemaScript.h"
 #include "core/Screen_Registry.h"
 #include "core/ServerModule.h"
 #include "restaurant/frxQRcode.h"
@@ -26,6 +27,7 @@
 void RegisterApplication() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RegisterSchemaCatalog();  // datasets take keys and column kinds from it, not from the engine's catalog
         RegisterSystemScreens();
         RegisterQRcodeObject();
         RegisterDateTimeCellText();

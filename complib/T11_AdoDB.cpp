@@ -192,14 +192,34 @@ std::string Tx11AdoConnection::NameLookup(const std::string& TableName, const st
     return name == "0" ? std::string() : name;
 }
 
-Variant Tx11AdoConnection::GetNextID(const std::string& TableName, const std::string& FieldName,
-                                     const std::string& Criteria) {
-    if (!Connected()) return Variant();
-    // The column's type from a probe that reads no row; a failure here reaches the caller.
+// The kind of a numbered column. The program's own tables say it in the catalog (none of
+// their columns numbers itself); any other table is asked of the engine: a probe that reads no
+// row (its failure reaches the caller), and whether the column numbers itself.
+db::ValueKind Tx11AdoConnection::NumberingKind(const std::string& TableName, const std::string& FieldName) {
+    if (const db::CatalogTable* t = db::GlobalCatalog().table(TableName))
+        if (const db::CatalogColumn* c = t->column(FieldName)) {
+            switch (c->type) {
+                case db::ColumnType::Integer:
+                case db::ColumnType::Smallint:
+                case db::ColumnType::Tinyint: return db::ValueKind::Int;
+                case db::ColumnType::Varchar:
+                case db::ColumnType::Text: return db::ValueKind::String;
+                case db::ColumnType::Money: return db::ValueKind::Currency;
+                case db::ColumnType::Float: return db::ValueKind::Double;
+                default: return db::ValueKind::Unknown;
+            }
+        }
     db::Recordset probe = conn_->query("SELECT * FROM " + TableName + " WHERE 1 = 0");
     int index = probe.columnIndex(FieldName);
     db::ValueKind kind = index < 0 ? db::ValueKind::Unknown : probe.columns[static_cast<std::size_t>(index)].kind;
     if (kind == db::ValueKind::Int && IsAutoIncrementColumn(*conn_, TableName, FieldName)) kind = db::ValueKind::Unknown;
+    return kind;
+}
+
+Variant Tx11AdoConnection::GetNextID(const std::string& TableName, const std::string& FieldName,
+                                     const std::string& Criteria) {
+    if (!Connected()) return Variant();
+    db::ValueKind kind = NumberingKind(TableName, FieldName);
     std::string M = DMax(TableName, FieldName, Criteria).toString();
     if (M.empty()) M = "0";
     switch (kind) {

@@ -82,6 +82,7 @@ protected:
     virtual void DoDisconnect();
 
 private:
+    db::ValueKind NumberingKind(const std::string& TableName, const std::string& FieldName);
     void Connect();
     db::Variant Aggregate(const std::string& TableName, const std::string& expression, const std::string& Criteria);
 
