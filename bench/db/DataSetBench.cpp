@@ -112,13 +112,17 @@ void Run(const char* engine, db::Connection& c, int rows, const std::function<To
          const std::function<void(int id, const std::string& name)>& bareUpdate) {
     const int runs = 15, posts = 1000;
     Totals a, b;
-    double ours = Best(runs, [&] {
-        db::DataSet ds(&c);
-        ds.setCommandText("SELECT Id, Name, Price, Qty, Active FROM BenchRows");
-        ds.open();
-        a = WalkDataSet(ds);
-    });
-    double bare = Best(runs, [&] { b = bareWalk(); });
+    // The two sides take turns, so that a moment of load on the machine falls on both alike.
+    double ours = 1e9, bare = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        ours = std::min(ours, Best(1, [&] {
+            db::DataSet ds(&c);
+            ds.setCommandText("SELECT Id, Name, Price, Qty, Active FROM BenchRows");
+            ds.open();
+            a = WalkDataSet(ds);
+        }));
+        bare = std::min(bare, Best(1, [&] { b = bareWalk(); }));
+    }
     if (a.ids != b.ids || a.text != b.text || a.qty != b.qty) std::printf("  (totals differ!)\n");
     Report(engine, (std::to_string(rows) + "-row open+walk").c_str(), ours, bare);
 
