@@ -4,8 +4,9 @@
 // tenth of a second on an arena lock held by an event thread (a new page was slow to open
 // while a crowd logged in). jemalloc keeps a cache per thread.
 //
-// Freed pages go back to the system within about a second (a background thread does it), so
-// that what the server holds follows what its sessions hold.
+// Freed pages go back to the system within about a second (a background thread does it), and
+// the per-thread caches keep only small blocks (the many event threads would each keep large
+// ones), so that what the server holds follows what its sessions hold.
 extern "C" {
-const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0";
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0,tcache_max:1024";
 }
