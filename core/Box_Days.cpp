@@ -87,16 +87,13 @@ std::string AddMissingBoxDays(db::Connection& c) {
             // finds the work done.
             if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE Vouchers IN SHARE ROW EXCLUSIVE MODE");
             if (!Exists(c)) {
-                for (const db::CatalogTable& t : SchemaTables())
-                    if (db::SameText(t.name, "Box_days")) {
-                        const auto tables = c.tables();
-                        bool present = false;
-                        for (const std::string& name : tables) present = present || db::SameText(name, t.name);
-                        if (!present) {
-                            c.execute(db::CreateTableSql(t, c.engine()));
-                            for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
-                        }
-                    }
+                if (!c.hasTable("Box_days")) {
+                    db::Catalog catalog;
+                    RegisterSchemaCatalog(catalog);
+                    const db::CatalogTable& t = *catalog.table("Box_days");
+                    c.execute(db::CreateTableSql(t, c.engine()));
+                    for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
+                }
                 for (const std::string& sql : BoxDaysTriggerStatements(c.engine())) c.execute(sql);
                 RebuildBoxDays(c);
             }
