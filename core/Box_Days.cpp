@@ -71,11 +71,11 @@ std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine) {
 }
 
 void RebuildBoxDays(db::Connection& c) {
+    // The same rows and the same key as the trigger counts, summed at once.
     c.execute("DELETE FROM Box_days");
-    c.execute(std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits) SELECT COALESCE(User_id, -1), " +
-              "Pay_method, Voucher_date, Voucher_type, COALESCE(Sum(Credits), 0), COALESCE(Sum(Debits), 0) FROM " +
-              "Vouchers WHERE Deleted = 0 AND Voucher_date IS NOT NULL AND Pay_method IS NOT NULL GROUP BY " +
-              "COALESCE(User_id, -1), Pay_method, Voucher_date, Voucher_type");
+    c.execute(std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits) SELECT " + KeyValues("Vouchers") +
+              ", COALESCE(Sum(Vouchers.Credits), 0), COALESCE(Sum(Vouchers.Debits), 0) FROM Vouchers WHERE " +
+              Counts("Vouchers") + " GROUP BY " + KeyValues("Vouchers"));
 }
 
 std::string AddMissingBoxDays(db::Connection& c) {
