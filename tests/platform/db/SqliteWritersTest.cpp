@@ -36,7 +36,11 @@ protected:
 };
 
 TEST_F(SqliteWriters, EveryWriterQueuesInsteadOfMeetingABusyLock) {
-    Open()->execute("CREATE TABLE T (Session Integer, N Integer)");
+    // This connection stays open: when the last connection to a file closes, it checkpoints and
+    // removes the log under an exclusive lock, which a connection opening at that instant would
+    // meet (with the busy handler off, as a failure). That is not a writer meeting a writer.
+    auto first = Open();
+    first->execute("CREATE TABLE T (Session Integer, N Integer)");
     constexpr int kSessions = 8, kRounds = 25;
     std::atomic<int> failures{0};
     std::vector<std::thread> sessions;

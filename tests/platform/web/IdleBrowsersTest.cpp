@@ -163,13 +163,18 @@ TEST(IdleBrowsers, WaitingPollsAndIdleConnectionsHoldNoThreadAndANewPageIsServed
         ASSERT_EQ(idle.back()->Receive(), "<!doctype html>");
     }
     const int threadsBefore = ThreadsOfProcess();
-    // Many more polls than any pool has threads, all waiting on the running events.
+    // Many more polls than any pool has threads, all waiting on the running events. They come
+    // a browser's worth at a time, as browsers' polls do: 200 in the same instant on a loaded
+    // machine could grow the request pool to its cap while it parks them, which says nothing
+    // about whether a waiting poll holds a thread.
     std::vector<std::unique_ptr<RawConnection>> polls;
-    for (auto& b : busy)
+    for (auto& b : busy) {
         for (int i = 0; i < kPollsEach; ++i) {
             polls.push_back(std::make_unique<RawConnection>(port));
             polls.back()->Send("POST", "/api/pending", b->headers, "{}");
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     // A new browser gets its page and its session while all of them wait.
     httplib::Client fresh("127.0.0.1", port);
     fresh.set_read_timeout(10, 0);
