@@ -4,9 +4,13 @@
 // Reports throughput, p50/p99 per step, errors and the server's resident memory per session.
 //
 // Usage: bench_load [--waiters N] [--seconds S] [--engine sqlite|postgres] [--app DIR] [--check]
-//                   [--history N] [--tables N] [--burst B | --idle N]
+//                   [--history N] [--tables N] [--solo S] [--pause MS] [--burst B | --idle N]
 //   --history N seeds N paid bills (lines, cash vouchers, cash ledger) before the run; --tables N
 //   lays out N tables (at least one per waiter).
+//   --solo S: once every waiter is in, the first walks alone for S seconds before all of them
+//   walk; each step's p50 alone and its ratio are printed beside the crowd's, from the one run.
+//   --pause MS: each waiter pauses between steps, a random 0.5 to 1.5 times MS, as people do;
+//   without it the waiters walk without a pause and keep the server saturated.
 //   --burst B: B browsers log in at once while a probe opens a new page session every half
 //   second; --idle N: N logged-in browsers stay open while the probe runs for --seconds.
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
@@ -47,6 +51,7 @@ struct Options {
     fs::path app;
     bool check = false;
     int history = 0, tables = 0;  // tables: at least one per waiter
+    double solo = 0, pauseMs = 0;
     int burst = 0, idle = 0;
 };
 
@@ -60,19 +65,25 @@ std::vector<std::string> StepNames() {
 }
 constexpr int kStart = 0, kLogin = 1, kFirstRoadStep = 2;
 
+// Which figures a step's time goes to: none (before the measured time), the first waiter
+// walking alone, or the crowd.
+enum class Phase { Warmup, Solo, Crowd };
+
 // A step fails when its request or window check fails or it shows any box: a healthy run
 // shows none.
 struct Tally {
     explicit Tally(std::vector<std::string> names)
-        : names(std::move(names)), latency(this->names.size()), errors(this->names.size()) {}
+        : names(std::move(names)), latency(this->names.size()), solo(this->names.size()),
+          errors(this->names.size()) {}
 
     std::mutex mu;
     const std::vector<std::string> names;
-    std::vector<std::vector<double>> latency;  // milliseconds
+    std::vector<std::vector<double>> latency;  // milliseconds, the crowd
+    std::vector<std::vector<double>> solo;     // milliseconds, the first waiter alone
     std::vector<long> errors;
     std::vector<std::string> samples;          // the first few failures, for the report
 
-    void Add(int step, double ms, const load::StepResult& r, bool measuring) {
+    void Add(int step, double ms, const load::StepResult& r, Phase phase) {
         bool bad = !r.ok;
         std::string why = r.failure;
         if (!r.messages.empty()) {
@@ -84,7 +95,8 @@ struct Tally {
             ++errors[step];
             if (samples.size() < 5) samples.push_back(names[step] + ": " + why);
         }
-        if (measuring) latency[step].push_back(ms);
+        if (phase == Phase::Crowd) latency[step].push_back(ms);
+        if (phase == Phase::Solo) solo[step].push_back(ms);
     }
 };
 
@@ -95,10 +107,10 @@ double Percentile(std::vector<double>& v, double p) {
 }
 
 template <class F>
-load::StepResult Timed(Tally& tally, int step, bool measuring, F f) {
+load::StepResult Timed(Tally& tally, int step, Phase phase, F f) {
     auto t0 = Clock::now();
     load::StepResult r = f();
-    tally.Add(step, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), r, measuring);
+    tally.Add(step, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), r, phase);
     return r;
 }
 
@@ -113,6 +125,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--check") o.check = true;
         else if (a == "--history") o.history = std::max(0, std::atoi(next()));
         else if (a == "--tables") o.tables = std::max(0, std::atoi(next()));
+        else if (a == "--solo") o.solo = std::max(0.0, std::atof(next()));
+        else if (a == "--pause") o.pauseMs = std::max(0.0, std::atof(next()));
         else if (a == "--burst") o.burst = std::max(1, std::atoi(next()));
         else if (a == "--idle") o.idle = std::max(1, std::atoi(next()));
         else {
@@ -168,15 +182,16 @@ int main(int argc, char** argv) {
     const long rssIdle = server.ResidentKb();
 
     Tally tally(StepNames());
-    std::atomic<bool> measuring{false}, stop{false};
+    std::atomic<Phase> phase{Phase::Warmup};
+    std::atomic<bool> stop{false};
     std::atomic<int> loggedIn{0}, finished{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < o.waiters; ++i) {
         threads.emplace_back([&, i] {
             load::Waiter w(server.Port());
             std::mt19937 rnd(i);
-            if (!Timed(tally, kStart, true, [&] { return w.Start(); }).ok ||
-                !Timed(tally, kLogin, true, [&] { return w.Login("admin", "admin"); }).ok) {
+            if (!Timed(tally, kStart, Phase::Crowd, [&] { return w.Start(); }).ok ||
+                !Timed(tally, kLogin, Phase::Crowd, [&] { return w.Login("admin", "admin"); }).ok) {
                 ++finished;
                 return;
             }
@@ -184,12 +199,20 @@ int main(int argc, char** argv) {
             // Each waiter serves a table of its own, so that every round finds it free.
             const int table = i + 1;
             const auto& road = load::RoadSteps();
+            // With --solo the others wait until the first has walked alone.
+            if (i > 0 && o.solo > 0) {
+                while (phase != Phase::Crowd && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                w.Rest();
+            }
+            std::uniform_real_distribution<double> pause(0.5 * o.pauseMs, 1.5 * o.pauseMs);
             bool ok = true;
             while (ok && !stop) {
                 const std::vector<load::BillLine> lines = load::RandomLines(rnd, kItems, 3);
-                for (size_t s = 0; ok && s < road.size(); ++s)
-                    ok = Timed(tally, kFirstRoadStep + int(s), measuring,
+                for (size_t s = 0; ok && s < road.size(); ++s) {
+                    if (o.pauseMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
+                    ok = Timed(tally, kFirstRoadStep + int(s), phase,
                                [&] { return road[s].run(w, table, lines); }).ok;
+                }
                 // After a failure the session's windows are no longer where the road expects them.
             }
             ++finished;
@@ -198,10 +221,14 @@ int main(int argc, char** argv) {
     // Every waiter is in (or gave up) before the measured time starts.
     while (loggedIn + finished < o.waiters) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const long rssLoaded = server.ResidentKb();
-    measuring = true;
+    if (o.solo > 0) {
+        phase = Phase::Solo;
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.solo));
+    }
+    phase = Phase::Crowd;
     auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
-    measuring = false;
+    phase = Phase::Warmup;
     double took = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
     for (auto& t : threads) t.join();
@@ -210,13 +237,23 @@ int main(int argc, char** argv) {
     server.Stop();
 
     long total = 0, errors = 0, loop = 0;
-    std::printf("engine %s, %d waiters, %d tables, %d bills of history, %.1f s measured\n", o.engine.c_str(),
+    std::printf("engine %s, %d waiters, %d tables, %d bills of history, %.1f s measured", o.engine.c_str(),
                 o.waiters, std::max(o.tables, o.waiters), o.history, took);
-    std::printf("%-13s %9s %10s %10s %8s\n", "step", "count", "p50 ms", "p99 ms", "errors");
+    if (o.pauseMs > 0) std::printf(", pauses of %.0f ms between steps", o.pauseMs);
+    if (o.solo > 0) std::printf(", one waiter alone for %.1f s before", o.solo);
+    std::printf("\n%-13s %9s %10s %10s %8s", "step", "count", "p50 ms", "p99 ms", "errors");
+    if (o.solo > 0) std::printf(" %10s %10s", "alone p50", "ratio");
+    std::printf("\n");
     for (size_t s = 0; s < tally.names.size(); ++s) {
         auto& v = tally.latency[s];
-        std::printf("%-13s %9zu %10.2f %10.2f %8ld\n", tally.names[s].c_str(), v.size(), Percentile(v, 0.5),
-                    Percentile(v, 0.99), tally.errors[s]);
+        const double p50 = Percentile(v, 0.5);
+        std::printf("%-13s %9zu %10.2f %10.2f %8ld", tally.names[s].c_str(), v.size(), p50, Percentile(v, 0.99),
+                    tally.errors[s]);
+        if (o.solo > 0 && int(s) >= kFirstRoadStep) {
+            const double alone = Percentile(tally.solo[s], 0.5);
+            std::printf(" %10.2f %10.1f", alone, alone > 0 ? p50 / alone : 0.0);
+        }
+        std::printf("\n");
         total += v.size();
         errors += tally.errors[s];
         if (int(s) >= kFirstRoadStep) loop += v.size();

@@ -49,6 +49,12 @@ public:
 
     // Asks for a question of a running event, as the browser does while an event is in flight.
     bool Poll();
+    // After standing idle longer than the server keeps a connection open: the next request
+    // goes on a new connection, as a browser's does.
+    void Rest() {
+        http_.stop();
+        side_.stop();
+    }
 
     bool Has(const std::string& name) const;
     bool HasWindow(const std::string& window) const;

@@ -157,7 +157,11 @@ struct SqliteConnection::Prepared {
         } else if (stmt) {
             sqlite3_finalize(stmt);
         }
+        leaveQueue();
+    }
+    void leaveQueue() {
         if (turn) turn->unlock();
+        turn = nullptr;
     }
     // Queues for the write lock when the statement writes outside a transaction.
     void queueIfWriting(sqlite3* db, WriteQueue& queue) {
@@ -242,12 +246,45 @@ SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine:
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    char** mode = nullptr;
+    int rows = 0, cols = 0;
+    if (sqlite3_get_table(db_, "PRAGMA journal_mode=WAL", &mode, &rows, &cols, nullptr) == SQLITE_OK && rows == 1 &&
+        cols == 1 && mode[1] && std::string_view(mode[1]) == "wal") {
+        // Commits are flushed by flushCommitted() instead, after the writer has left the queue.
+        groupCommit_ = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (groupCommit_) sqlite3_commit_hook(db_, &SqliteConnection::OnCommit, this);
+    }
+    sqlite3_free_table(mode);
+}
+
+int SqliteConnection::OnCommit(void* self) {
+    static_cast<SqliteConnection*>(self)->committing_ = true;
+    return 0;
+}
+
+void SqliteConnection::noteCommit(bool written) {
+    if (committing_ && written) unflushedCommit_ = writers_->committed();
+    committing_ = false;
+}
+
+void SqliteConnection::flushCommitted() {
+    if (!unflushedCommit_ || holdingWriters_) return;
+    const std::uint64_t commit = unflushedCommit_;
+    unflushedCommit_ = 0;
+    writers_->makeDurable(commit, [this] { flushLog(); });
+}
+
+void SqliteConnection::flushLog() {
+    sqlite3_file* log = nullptr;
+    int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
+    if (rc != SQLITE_OK) fail("The transaction was committed but could not be written to disk", SqlStateOf(rc, ""));
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
+    unflushedCommit_ = 0;
     finalizeCache();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -264,6 +301,7 @@ void SqliteConnection::onTransactionEnd() {
     if (!holdingWriters_) return;
     holdingWriters_ = false;
     writers_->unlock();
+    flushCommitted();
 }
 
 void SqliteConnection::raise(int rc) {
@@ -286,8 +324,11 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
+        noteCommit(rc == SQLITE_DONE);
         if (rc != SQLITE_DONE) raise(rc);
         changed = sqlite3_changes64(db_);
+        p.leaveQueue();
+        flushCommitted();
         if (params) break;  // a bound statement is one statement
     }
     return changed;
@@ -316,7 +357,10 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
     } catch (const std::invalid_argument& e) {
         fail(e.what(), "22018");
     }
+    noteCommit(rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) raise(rc);
+    p.leaveQueue();
+    flushCommitted();
     return rs;
 }
 
@@ -355,6 +399,7 @@ std::vector<ColumnInfo> SqliteConnection::doEachRow(const std::string& sql, cons
 
 void SqliteConnection::doCommit() {
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    noteCommit(rc == SQLITE_OK);
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

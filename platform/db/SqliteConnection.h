@@ -1,6 +1,7 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ void InitSqliteLibrary();
 // The embedded engine: one SQLite file, WAL journal, busy time-out. Writers of the file queue
 // in turn (WriteQueue) before they take the engine's write lock; a statement text that is
 // one statement is kept prepared for its next run (a few per connection, the most recent).
+// A commit is durable when the call that made it returns, as with the engine's full sync, but
+// the log is flushed after the writer has left the queue, one flush for the commits made
+// meanwhile (WriteQueue::makeDurable), so that the next writer does not wait for the disk.
 class SqliteConnection : public Connection {
 public:
     explicit SqliteConnection(const std::string& path);
@@ -43,6 +47,12 @@ protected:
 private:
     struct Prepared;
     [[noreturn]] void raise(int rc);
+    // Group commit: the engine's commit hook marks a commit, which is numbered once written
+    // (still holding the queue) and flushed once the queue is left.
+    static int OnCommit(void* self);
+    void noteCommit(bool written);
+    void flushCommitted();
+    void flushLog();
     // The first statement of [text, end): from the cache when the whole text was run before.
     Prepared prepare(const char* text, const char* end);
     void finalizeCache();
@@ -54,6 +64,9 @@ private:
     std::vector<CachedStatement> cache_;  // the most recently used last
     std::shared_ptr<WriteQueue> writers_;
     bool holdingWriters_ = false;
+    bool groupCommit_ = false;  // WAL with the engine's own commit flush off
+    bool committing_ = false;   // the commit hook ran in the current statement
+    std::uint64_t unflushedCommit_ = 0;
 };
 
 // How a declared column type maps to a value kind ("Money" -> Currency, "Bit" -> Bool ...).

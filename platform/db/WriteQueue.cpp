@@ -1,5 +1,6 @@
 #include "platform/db/WriteQueue.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -50,6 +51,40 @@ void WriteQueue::unlock() {
     depth_ = 1;
     next->granted = true;
     next->wake.notify_one();
+}
+
+std::uint64_t WriteQueue::committed() {
+    std::lock_guard<std::mutex> lock(m_);
+    return ++lastCommit_;
+}
+
+void WriteQueue::makeDurable(std::uint64_t commit, const std::function<void()>& flush) {
+    std::unique_lock<std::mutex> lock(flushMutex_);
+    while (durable_ < commit) {
+        if (flushing_) {
+            flushed_.wait(lock);
+            continue;
+        }
+        flushing_ = true;
+        std::uint64_t upTo;
+        {
+            std::lock_guard<std::mutex> queue(m_);
+            upTo = lastCommit_;  // each of these finished writing its commit before it was numbered
+        }
+        lock.unlock();
+        try {
+            flush();
+        } catch (...) {
+            lock.lock();
+            flushing_ = false;
+            flushed_.notify_all();
+            throw;
+        }
+        lock.lock();
+        flushing_ = false;
+        durable_ = std::max(durable_, upTo);
+        flushed_.notify_all();
+    }
 }
 
 }  // namespace db

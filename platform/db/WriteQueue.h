@@ -5,7 +5,9 @@
 // handler's growing sleeps and may starve while others take turns. The thread holding the
 // queue may enter it again (a statement on a second connection of the same session).
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,16 @@ public:
     void lock();
     void unlock();
 
+    // Group commit. A writer's commit is written to the log under its turn but flushed to disk
+    // after it: committed() (called while holding the queue, right after the commit) numbers
+    // it; makeDurable() (after leaving the queue) returns once a flush that began after that
+    // commit has ended. One writer at a time flushes, with its own handle of the log (a flush
+    // covers every write made to the file before it began); the ones that committed meanwhile
+    // wait for it and the next flush, instead of each holding the lock through one of its own.
+    // A flush that fails throws from the writer that ran it; the others try their own.
+    std::uint64_t committed();
+    void makeDurable(std::uint64_t commit, const std::function<void()>& flush);
+
 private:
     // A writer waiting for its turn. The one leaving hands the turn to the first in line and
     // wakes that writer alone: with many writers queued, waking them all for one to go on
@@ -35,6 +47,13 @@ private:
     std::deque<Waiter*> line_;
     std::thread::id owner_;
     int depth_ = 0;
+
+    std::uint64_t lastCommit_ = 0;  // under m_
+
+    std::mutex flushMutex_;
+    std::condition_variable flushed_;
+    bool flushing_ = false;
+    std::uint64_t durable_ = 0;  // every commit up to this one is on disk
 };
 
 }  // namespace db

@@ -32,7 +32,7 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly) {
+void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly, FileFlush flush) {
     static std::atomic<unsigned> counter{0};
     mode_t mode = ownerOnly ? 0600 : 0644;
     struct stat st {};
@@ -44,7 +44,7 @@ void WriteFileAtomically(const std::string& path, const std::string& content, bo
     int err = 0;
     if (!WriteAllBytes(fd, content.data(), content.size())) err = errno;
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && flush == FileFlush::ToDisk && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) {

@@ -4,12 +4,18 @@
 
 namespace os {
 
+// Whether a file written whole must reach the disk before the call returns: settings and
+// pictures must; a file made for one look (an exported report in a session's cache) need
+// not, and flushing it only holds up the database's own flushes on the same disk.
+enum class FileFlush { ToDisk, Skip };
+
 // Replaces the file's content as one step: the text goes into a temporary file beside it,
-// is flushed to disk and renamed over the old file, so readers see the old or the new
-// content, never a mixture. A new file gets mode 0644 (0600 with ownerOnly); an existing
-// file keeps its mode (tightened to 0600 with ownerOnly). Throws std::system_error naming
-// the file when it cannot be written; the old file is then unchanged.
-void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly = false);
+// is flushed to disk (unless Skip) and renamed over the old file, so readers see the old or
+// the new content, never a mixture. A new file gets mode 0644 (0600 with ownerOnly); an
+// existing file keeps its mode (tightened to 0600 with ownerOnly). Throws std::system_error
+// naming the file when it cannot be written; the old file is then unchanged.
+void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly = false,
+                         FileFlush flush = FileFlush::ToDisk);
 
 // Writes every byte to the descriptor, retrying short writes and interrupted calls;
 // false (errno set) on failure.

@@ -160,7 +160,9 @@ std::string IsoDate(const Timestamp& t) {
 
 void WriteAtomically(const std::filesystem::path& file, const void* data, std::size_t size) {
     try {
-        os::WriteFileAtomically(file.string(), std::string(static_cast<const char*>(data), size));
+        // An export is made to be looked at once; it is not flushed to disk.
+        os::WriteFileAtomically(file.string(), std::string(static_cast<const char*>(data), size), false,
+                                os::FileFlush::Skip);
     } catch (const std::exception& e) {
         throw Error(std::string("cannot write report file: ") + e.what());
     }

@@ -1,0 +1,179 @@
+// A commit on the embedded engine is on disk when the call that made it returns, although the
+// log is flushed after the writer has left the queue (one flush for the commits made
+// meanwhile). A file layer between the engine and the disk notes every write to the log and
+// every flush of it; after each commit the writes made by that commit must be flushed.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db/SqliteConnection.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// What the file layer saw: each write to a log file gets a number; a flush covers the writes
+// numbered before it began, once it has ended.
+struct LogJournal {
+    std::mutex m;
+    std::uint64_t writes = 0;
+    std::uint64_t flushedUpTo = 0;
+    int flushes = 0;
+};
+LogJournal journal;
+thread_local std::uint64_t lastWriteOfThisThread = 0;
+
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool isLog;
+};
+sqlite3_vfs* realVfs = nullptr;
+sqlite3_io_methods shimMethods;
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
+
+int ShimWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 offset) {
+    int rc = Real(f)->pMethods->xWrite(Real(f), data, n, offset);
+    if (reinterpret_cast<ShimFile*>(f)->isLog) {
+        std::lock_guard<std::mutex> lock(journal.m);
+        lastWriteOfThisThread = ++journal.writes;
+    }
+    return rc;
+}
+
+int ShimSync(sqlite3_file* f, int flags) {
+    std::uint64_t before = 0;
+    const bool isLog = reinterpret_cast<ShimFile*>(f)->isLog;
+    if (isLog) {
+        std::lock_guard<std::mutex> lock(journal.m);
+        before = journal.writes;
+    }
+    int rc = Real(f)->pMethods->xSync(Real(f), flags);
+    if (isLog && rc == SQLITE_OK) {
+        std::lock_guard<std::mutex> lock(journal.m);
+        journal.flushedUpTo = std::max(journal.flushedUpTo, before);
+        ++journal.flushes;
+    }
+    return rc;
+}
+
+int ShimClose(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+
+int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* shim = reinterpret_cast<ShimFile*>(f);
+    shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+    shim->isLog = (flags & SQLITE_OPEN_WAL) != 0;
+    int rc = realVfs->xOpen(realVfs, name, shim->real, flags, outFlags);
+    shim->base.pMethods = shim->real->pMethods ? &shimMethods : nullptr;
+    return rc;
+}
+
+void MakeShimMethods(const sqlite3_io_methods& r) {
+    shimMethods = r;  // everything else goes straight to the real file through Real()
+    shimMethods.xClose = ShimClose;
+    shimMethods.xWrite = ShimWrite;
+    shimMethods.xSync = ShimSync;
+#define FORWARD(member, ...) \
+    shimMethods.member = [](sqlite3_file* f, auto... a) { return Real(f)->pMethods->member(Real(f), a...); }
+    FORWARD(xRead);
+    FORWARD(xTruncate);
+    FORWARD(xFileSize);
+    FORWARD(xLock);
+    FORWARD(xUnlock);
+    FORWARD(xCheckReservedLock);
+    FORWARD(xFileControl);
+    FORWARD(xSectorSize);
+    FORWARD(xDeviceCharacteristics);
+    FORWARD(xShmMap);
+    FORWARD(xShmLock);
+    FORWARD(xShmUnmap);
+    FORWARD(xFetch);
+    FORWARD(xUnfetch);
+#undef FORWARD
+    shimMethods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+}
+
+class SqliteGroupCommit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db::InitSqliteLibrary();
+        realVfs = sqlite3_vfs_find(nullptr);
+        // The real file's methods, taken from a file the real layer opens.
+        testsupport::TempDir probeDir;
+        std::string probe = (probeDir / "probe").string();
+        std::vector<char> space(static_cast<std::size_t>(realVfs->szOsFile));
+        auto* file = reinterpret_cast<sqlite3_file*>(space.data());
+        ASSERT_EQ(realVfs->xOpen(realVfs, probe.c_str(), file,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MAIN_DB, nullptr),
+                  SQLITE_OK);
+        MakeShimMethods(*file->pMethods);
+        file->pMethods->xClose(file);
+        static sqlite3_vfs shim;
+        shim = *realVfs;
+        shim.zName = "torvane-test-log-journal";
+        shim.szOsFile = static_cast<int>(sizeof(ShimFile)) + realVfs->szOsFile;
+        shim.xOpen = ShimOpen;
+        ASSERT_EQ(sqlite3_vfs_register(&shim, 1), SQLITE_OK);  // the default while the tests run
+    }
+    static void TearDownTestSuite() {
+        sqlite3_vfs_unregister(sqlite3_vfs_find("torvane-test-log-journal"));
+        sqlite3_vfs_register(realVfs, 1);
+    }
+    static bool MyWritesAreFlushed() {
+        std::lock_guard<std::mutex> lock(journal.m);
+        return lastWriteOfThisThread > 0 && lastWriteOfThisThread <= journal.flushedUpTo;
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(SqliteGroupCommit, EveryCommitIsFlushedBeforeItsCallReturns) {
+    auto first = db::Connection::openSqlite((dir_ / "g.db").string());
+    first->execute("CREATE TABLE T (Session Integer, N Integer)");
+    EXPECT_TRUE(MyWritesAreFlushed());
+    constexpr int kSessions = 8, kRounds = 40;
+    std::atomic<int> unflushed{0};
+    std::vector<std::thread> sessions;
+    for (int s = 0; s < kSessions; ++s) {
+        sessions.emplace_back([&, s] {
+            auto c = db::Connection::openSqlite((dir_ / "g.db").string());
+            for (int n = 0; n < kRounds; ++n) {
+                if (n % 2) {  // a whole save
+                    c->begin(true);
+                    c->execute("INSERT INTO T VALUES (?, ?)", {s, n});
+                    c->commit();
+                } else {  // a single statement outside any transaction
+                    c->execute("INSERT INTO T VALUES (?, ?)", {s, n});
+                }
+                if (!MyWritesAreFlushed()) ++unflushed;
+            }
+        });
+    }
+    for (auto& t : sessions) t.join();
+    EXPECT_EQ(unflushed, 0);
+    EXPECT_EQ(first->queryValue("SELECT COUNT(*) FROM T").toInt(), kSessions * kRounds);
+    // The engine itself no longer flushes the log at every commit; that is done once per group.
+    EXPECT_EQ(first->queryValue("PRAGMA synchronous").toInt(), 1);
+}
+
+TEST_F(SqliteGroupCommit, ReadingAndRollingBackFlushNothing) {
+    auto c = db::Connection::openSqlite((dir_ / "r.db").string());
+    c->execute("CREATE TABLE T (N Integer)");
+    c->execute("INSERT INTO T VALUES (1)");
+    const int flushes = journal.flushes;
+    c->query("SELECT * FROM T");
+    c->begin(true);
+    c->execute("INSERT INTO T VALUES (2)");
+    c->rollback();
+    EXPECT_EQ(journal.flushes, flushes);
+    EXPECT_EQ(c->queryValue("SELECT COUNT(*) FROM T").toInt(), 1);
+}
+
+}  // namespace
