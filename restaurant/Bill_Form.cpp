@@ -230,8 +230,7 @@ void TBillForm::RecalcTotals() {
 
 void TBillForm::WriteTotals() {
     db.edit();
-    RecalcTotals();
-    db.post();
+    db.post();  // the header's save sums the stored lines again (BeforeHeaderPost)
 }
 
 // ------------------------------------------------------------------ lines

@@ -104,6 +104,7 @@ void Connection::begin(bool immediate) {
         throw;
     }
     inTransaction_ = true;
+    numberingLock_ = false;
 }
 
 void Connection::commit() {

@@ -93,6 +93,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // Whether the open transaction holds the numbering lock (PostScope takes it once per
+    // transaction on PostgreSQL); false again when the transaction ends.
+    bool holdsNumberingLock() const { return inTransaction_ && numberingLock_; }
+    void setHoldsNumberingLock(bool held) { numberingLock_ = held; }
     void savepoint(const std::string& name);
     void releaseSavepoint(const std::string& name);
     void rollbackToSavepoint(const std::string& name);
@@ -138,6 +142,7 @@ private:
     template <class F> auto guarded(F&& f) -> decltype(f());
     Engine engine_;
     bool inTransaction_ = false;
+    bool numberingLock_ = false;
     std::string lastError_, lastSqlState_;
     StatementRecorder recorder_;
     std::vector<DataSet*> dataSets_;

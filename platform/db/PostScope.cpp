@@ -7,6 +7,12 @@ namespace {
 
 constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(7541203)";
 
+// On SQLite the write lock BEGIN IMMEDIATE took is the numbering lock.
+void takeNumberingLock(Connection& c) {
+    if (c.engine() == Engine::Postgres) c.execute(kAdvisoryLock);
+    c.setHoldsNumberingLock(true);
+}
+
 }  // namespace
 
 void PostScope::run(Connection& c, const std::function<void()>& work) {
@@ -14,9 +20,10 @@ void PostScope::run(Connection& c, const std::function<void()>& work) {
         static std::atomic<int> seq{0};
         std::string sp = "post_scope_" + std::to_string(++seq);
         c.savepoint(sp);
+        const bool held = c.holdsNumberingLock();
         try {
             // A transaction begun elsewhere may not hold the numbering lock yet.
-            if (c.engine() == Engine::Postgres) c.execute(kAdvisoryLock);
+            if (!held) takeNumberingLock(c);
             work();
         } catch (...) {
             try {
@@ -24,6 +31,8 @@ void PostScope::run(Connection& c, const std::function<void()>& work) {
                 c.releaseSavepoint(sp);
             } catch (const DbError&) {
             }
+            // A lock taken inside the savepoint went with it.
+            if (!held) c.setHoldsNumberingLock(false);
             throw;
         }
         c.releaseSavepoint(sp);
@@ -31,7 +40,7 @@ void PostScope::run(Connection& c, const std::function<void()>& work) {
     }
     c.begin(true);
     try {
-        if (c.engine() == Engine::Postgres) c.execute(kAdvisoryLock);
+        takeNumberingLock(c);
         work();
     } catch (...) {
         try {

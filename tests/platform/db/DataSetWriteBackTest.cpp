@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/os/Abort.h"
@@ -275,6 +276,37 @@ TEST_P(WriteBack, NumbersDrawnInsideScopesAreDistinct) {
     for (int i = 0; i < 10; ++i) got.push_back(draw(*conn));
     t.join();
     EXPECT_EQ(conn->queryValue("SELECT Count(DISTINCT Cust_id) FROM Customers").toInt(), 22);
+}
+
+TEST_P(WriteBack, TheNumberingLockIsTakenOncePerTransactionAndAgainAfterARolledBackSavepoint) {
+    if (!isPg()) GTEST_SKIP() << "on SQLite the write lock is the numbering lock";
+    auto locksTaken = [this] {
+        return std::count_if(statements.begin(), statements.end(),
+                             [](const std::string& s) { return s.find("pg_advisory_xact_lock") != std::string::npos; });
+    };
+    auto locksHeld = [this] {
+        return conn->queryValue("SELECT Count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()")
+            .toInt();
+    };
+    statements.clear();
+    db::PostScope::run(*conn, [&] {
+        db::PostScope::run(*conn, [] {});
+        EXPECT_THROW(db::PostScope::run(*conn, [] { throw os::EAbort(); }), os::EAbort);
+        db::PostScope::run(*conn, [&] { EXPECT_EQ(locksHeld(), 1); });
+    });
+    EXPECT_EQ(locksTaken(), 1);
+
+    // In a transaction begun elsewhere the first scope takes the lock under its savepoint; rolled
+    // back, the savepoint gives the lock up, and the next scope takes it again.
+    statements.clear();
+    conn->begin();
+    EXPECT_THROW(db::PostScope::run(*conn, [] { throw os::EAbort(); }), os::EAbort);
+    EXPECT_EQ(locksHeld(), 0);
+    db::PostScope::run(*conn, [] {});
+    db::PostScope::run(*conn, [&] { EXPECT_EQ(locksHeld(), 1); });
+    conn->commit();
+    EXPECT_EQ(locksTaken(), 2);
+    EXPECT_EQ(locksHeld(), 0);
 }
 
 TEST_P(WriteBack, RefreshKeepsTheRecordAndBoundDatasetsAreListed) {
