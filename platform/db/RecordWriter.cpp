@@ -105,13 +105,18 @@ void RecordWriter::insert(Row& buffer, const std::vector<bool>& assigned) {
         marks += marks.empty() ? "?" : ", ?";
         params.push_back(buffer[i]);
     }
-    if (cols.empty()) conn_.execute("INSERT INTO " + table_ + " DEFAULT VALUES");
-    else conn_.execute("INSERT INTO " + table_ + " (" + cols + ") VALUES (" + marks + ")", params);
+    const std::string insert = cols.empty() ? "INSERT INTO " + table_ + " DEFAULT VALUES"
+                                            : "INSERT INTO " + table_ + " (" + cols + ") VALUES (" + marks + ")";
 
-    // Read back what the database filled in (defaults), when the new row can be found.
-    if (!unassigned || keySlots_.empty()) return;
+    // What the database filled in (defaults) comes back with the insert, when the new row is
+    // one the dataset can find again by its key.
+    bool readBack = unassigned && !keySlots_.empty();
     for (int slot : keySlots_)
-        if (!assigned[slot] || buffer[slot].isNull()) return;
+        if (!assigned[slot] || buffer[slot].isNull()) readBack = false;
+    if (!readBack) {
+        conn_.execute(insert, params);
+        return;
+    }
     std::string list;
     std::vector<int> slots;
     for (std::size_t i = 0; i < baseColumn_.size(); ++i)
@@ -119,9 +124,7 @@ void RecordWriter::insert(Row& buffer, const std::vector<bool>& assigned) {
             list += (list.empty() ? "" : ", ") + baseColumn_[i];
             slots.push_back(static_cast<int>(i));
         }
-    std::vector<Variant> keyParams;
-    std::string w = where(buffer.data(), keyParams);
-    Recordset rs = conn_.query("SELECT " + list + " FROM " + table_ + w, keyParams);
+    Recordset rs = conn_.query(insert + " RETURNING " + list, params);
     if (rs.rows.size() != 1) return;
     for (std::size_t k = 0; k < slots.size(); ++k) buffer[slots[k]] = std::move(rs.rows[0][k]);
 }

@@ -52,7 +52,9 @@ TEST_P(WriteBack, InsertSendsAssignedColumnsAndReadsDefaultsBack) {
     ds->fieldByName("Cust_id").setAsInteger(3);
     ds->fieldByName("Name_e").setAsString("Omar");
     ds->post();
-    EXPECT_EQ(db::LowerText(lastStatement("INSERT")), "insert into customers (cust_id, name_e) values (?, ?)");
+    // Sent: the assigned columns; read back with the insert itself: the others.
+    EXPECT_EQ(db::LowerText(lastStatement("INSERT")),
+              "insert into customers (cust_id, name_e) values (?, ?) returning phone, debits, active");
     EXPECT_TRUE(ds->fieldByName("Active").asBoolean());  // the column default, read back
     EXPECT_EQ(ds->fieldByName("Debits").asCurrency(), Money());
     EXPECT_EQ(conn->queryValue("SELECT Name_e FROM Customers WHERE Cust_id = 3").toString(), "Omar");
