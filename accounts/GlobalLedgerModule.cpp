@@ -286,6 +286,9 @@ bool ValidateCashLedger(int User, int NewDate, int OldDate, Money NewAmount, Mon
 void RecalcOrderCosts(int OrderId) {
     if (OrderId <= 0) return;
     db::Connection& c = SessionConnection();
+    // The order's row first: a line saved meanwhile changes its total under the same lock.
+    if (c.engine() == db::Engine::Postgres)
+        c.query("Select Order_id From Orders Where Order_ID = " + Num(OrderId) + " For Update");
     const Money total = MoneyOf(c.queryValue("Select Total_Cost From Orders Where Order_ID = " + Num(OrderId)));
     const Money credits = MoneyOf(c.queryValue(
         "Select Sum(Credits-Debits) As TotalOrderCredits From Vouchers Where (Deleted = 0) and (Order_id=" +

@@ -322,15 +322,19 @@ void TBillForm::SaveAll() {
     if (db.active() && db.inEditMode()) SaveHeader();
 }
 
-void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore) {
+void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock) {
     auto header = db.saveState();
     auto lines = restore ? restore->saveState() : nullptr;
+    // A header still to be inserted draws its number, whatever saves it.
+    if (db.active() && db.state() == db::DataSetState::Insert) lock = TSaveLock::Numbering;
+    auto save = [&] {
+        work();
+        // The table's published state changes in the same transaction as the bill.
+        PublishTable();
+    };
     try {
-        db::PostScope::run(Conn(), [&] {
-            work();
-            // The table's published state changes in the same transaction as the bill.
-            PublishTable();
-        });
+        if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), save);
+        else db::PostScope::whole(Conn(), save);
     } catch (...) {
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
@@ -343,7 +347,7 @@ void TBillForm::SaveHeader() {
     bool wasNew = IsNewBill || db.state() == db::DataSetState::Insert;
     JoinedBill = 0;
     try {
-        InCommit([&] { db.post(); }, nullptr);
+        InCommit([&] { db.post(); }, nullptr, TSaveLock::BillRow);
     } catch (const os::EAbort&) {
         if (JoinedBill <= 0) throw;
         // Another session made this table's bill meanwhile: show that bill instead.
@@ -374,7 +378,7 @@ void TBillForm::ChooseItem(int ItemId, db::Money Price) {
 
 void TBillForm::SaveLine() {
     if (!db2.active() || !db2.inEditMode()) return;
-    InCommit([&] { db2.post(); }, &db2);
+    InCommit([&] { db2.post(); }, &db2, TSaveLock::BillRow);
     if (AfterCommit) AfterCommit();
 }
 
@@ -390,7 +394,7 @@ void TBillForm::DeleteLine() {
             LockHeaderRow(CurrentId());
             db2.deleteRecord();
         },
-        &db2);
+        &db2, TSaveLock::BillRow);
     if (AfterCommit) AfterCommit();
 }
 
@@ -417,7 +421,7 @@ void TBillForm::DeleteBill() {
                 Conn().execute("Update Units Set Status_id = 0, Bill_id = 0 Where " + UnitsKeyCondition(TableId) +
                                " And Bill_id = " + std::to_string(id));
         },
-        nullptr);
+        nullptr, TSaveLock::Numbering);
     db2.close();
     IsNewBill = false;
     if (AfterCommit) AfterCommit();

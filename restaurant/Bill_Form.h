@@ -166,7 +166,12 @@ private:
     int TableBillNow();
     void LockHeaderRow(int Id);
     void WriteTotals();
-    void InCommit(const std::function<void()>& work, db::DataSet* restore);
+    // What a save holds besides its transaction: the numbering lock for a new bill (its number)
+    // and for a deletion (which must not cross a payment's save); the bill's own row for a
+    // change of its lines and totals, which is locked first (LockHeaderRow), so that saves on
+    // other bills go on meanwhile.
+    enum class TSaveLock { Numbering, BillRow };
+    void InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock);
 
     const TBillFormKind& kind_;
     TBillFormEnv env_;

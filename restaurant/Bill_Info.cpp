@@ -78,10 +78,13 @@ void TBill::SettleBillCosts(const TTableDb& Db, const TBillSums& Read) {
     Dues = Total_Cost - Credits;
     // A bill without a row has nothing to write; one whose stored figures agree neither.
     if (!Read.BillFound || (!Differs(Read.StoredCredits, Credits) && !Differs(Read.StoredDues, Dues))) return;
-    // Read again and written back under the numbering lock, which every voucher and line
-    // save holds: written from the sums read outside it, a save another session committed
-    // meanwhile would be overwritten with the older sums.
+    // Read again and written back with the bill's row locked, as every save that changes the
+    // bill's lines, totals or payments locks it (or writes it) before it reads what it writes
+    // back: written from the sums read outside it, a save another session committed meanwhile
+    // would be overwritten with the older sums.
     auto recalc = [&] {
+        if (Db.Engine() == db::Engine::Postgres)
+            Db.Query("Select Bill_id From Bill Where Bill_id = " + std::to_string(Bill_id) + " For Update");
         TBillSums now = ReadBillSums(Db, Bill_id);
         if (now.BillFound) Total_Cost = now.StoredTotal.toMoney();
         Credits = now.VoucherCredits;
@@ -90,7 +93,7 @@ void TBill::SettleBillCosts(const TTableDb& Db, const TBillSums& Read) {
             MirrorCashToDB(Db);
     };
     if (db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr)
-        db::PostScope::run(*c, recalc);
+        db::PostScope::whole(*c, recalc);
     else
         recalc();
 }

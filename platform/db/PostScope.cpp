@@ -15,7 +15,11 @@ void takeNumberingLock(Connection& c) {
 
 }  // namespace
 
-void PostScope::run(Connection& c, const std::function<void()>& work) {
+void PostScope::run(Connection& c, const std::function<void()>& work) { scope(c, work, true); }
+
+void PostScope::whole(Connection& c, const std::function<void()>& work) { scope(c, work, false); }
+
+void PostScope::scope(Connection& c, const std::function<void()>& work, bool numbering) {
     if (c.inTransaction()) {
         static std::atomic<int> seq{0};
         std::string sp = "post_scope_" + std::to_string(++seq);
@@ -23,7 +27,7 @@ void PostScope::run(Connection& c, const std::function<void()>& work) {
         const bool held = c.holdsNumberingLock();
         try {
             // A transaction begun elsewhere may not hold the numbering lock yet.
-            if (!held) takeNumberingLock(c);
+            if (numbering && !held) takeNumberingLock(c);
             work();
         } catch (...) {
             try {
@@ -32,7 +36,7 @@ void PostScope::run(Connection& c, const std::function<void()>& work) {
             } catch (const DbError&) {
             }
             // A lock taken inside the savepoint went with it.
-            if (!held) c.setHoldsNumberingLock(false);
+            if (numbering && !held) c.setHoldsNumberingLock(false);
             throw;
         }
         c.releaseSavepoint(sp);
@@ -40,7 +44,7 @@ void PostScope::run(Connection& c, const std::function<void()>& work) {
     }
     c.begin(true);
     try {
-        takeNumberingLock(c);
+        if (numbering) takeNumberingLock(c);
         work();
     } catch (...) {
         try {

@@ -6,6 +6,9 @@
 // lock from the start; on PostgreSQL a transaction-level advisory lock, so that several
 // server processes on one database draw distinct numbers too. Nothing that only reads
 // waits for it.
+// whole() is the same without the numbering lock, for work that draws no number and locks
+// the rows it reads before it writes them back (SELECT ... FOR UPDATE on PostgreSQL; on
+// SQLite the write lock covers every row): saves of other records go on meanwhile.
 // post() runs a dataset's Post (its Before and After events and every statement they run)
 // that way, and on failure puts the dataset back in its state and buffer before the Post.
 // Inside an enclosing scope on the same connection a savepoint stands in for the transaction.
@@ -19,7 +22,11 @@ namespace db {
 class PostScope {
 public:
     static void run(Connection& c, const std::function<void()>& work);
+    static void whole(Connection& c, const std::function<void()>& work);
     static void post(DataSet& ds);
+
+private:
+    static void scope(Connection& c, const std::function<void()>& work, bool numbering);
 };
 
 }  // namespace db
