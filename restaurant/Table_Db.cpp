@@ -13,6 +13,18 @@ bool TTableDb::Run(const std::string& sql) const {
     return Conn && Conn->Exec(sql);
 }
 
+bool TTableDb::Run(const std::string& sql, const std::vector<db::Variant>& params) const {
+    db::Connection* c = Conn ? Conn->Connection() : nullptr;
+    if (!c) return false;
+    try {
+        c->execute(sql, params);
+        return true;
+    } catch (const db::DbError& e) {
+        if (Log) Log("Exec:" + std::string(e.what()) + sql);
+        return false;
+    }
+}
+
 bool TTableDb::Whole(const std::function<bool()>& Work) const {
     db::Connection* c = Conn ? Conn->Connection() : nullptr;
     if (!c || c->inTransaction()) return Work();

@@ -4,6 +4,7 @@
 // caller's action ends there); statements go through Exec, whose failure is only logged.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "complib/T11_AdoDB.h"
 #include "platform/db/Connection.h"
@@ -21,6 +22,10 @@ struct TTableDb {
     // Raises db::DbError when the statement fails or the connection is closed.
     db::Recordset Query(const std::string& sql) const;
     bool Run(const std::string& sql) const;
+    // A statement with bound values (the floor plan's own state rows, which the history log
+    // leaves out): kept prepared by the engine for the next tile. A failure goes to Log and
+    // answers false.
+    bool Run(const std::string& sql, const std::vector<db::Variant>& params) const;
     // Runs the statements of Work as one transaction: all of them, or none when Work answers
     // false or raises. Inside a transaction that is open already, Work is part of it.
     bool Whole(const std::function<bool()>& Work) const;

@@ -131,22 +131,29 @@ void PublishOver(const TTableDb& Db, TTileState& Tile, const TRoomRow& cache) {
     }
     Tile.TileLastUpdate = NowAsDateTimeInts();
     const StatusInfoRec& s = Tile.TileStatus;
-    auto texts = StatusTexts(s);
-    std::string columns = "Unit_ID, ActualStatus_ID", values = Num(Tile.TileUnitId) + ", " + Num(s.Status_ID);
-    std::string updates = "ActualStatus_ID = excluded.ActualStatus_ID";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        columns += std::string(", ") + kTextColumns[i];
-        values += ", " + db::quote(*texts[i]);
-        updates += std::string(", ") + kTextColumns[i] + " = excluded." + kTextColumns[i];
-    }
-    columns += ", Total_Cost, Credits, LastUpdate_Date, LastUpdate_Time";
-    values += ", " + db::moneyLiteral(Tile.TileBill.Total_Cost) + ", " + db::moneyLiteral(Tile.TileBill.Credits) +
-              ", " + Num(Tile.TileLastUpdate.Date) + ", " + Num(Tile.TileLastUpdate.Time);
-    for (const char* c : {"Total_Cost", "Credits", "LastUpdate_Date", "LastUpdate_Time"})
-        updates += std::string(", ") + c + " = excluded." + c;
-    // One statement, so that two sessions publishing a new table at once both succeed.
-    Db.Run("Insert Into CurrentUnitsInfo (" + columns + ") Values (" + values +
-           ") On Conflict (Unit_id) Do Update Set " + updates);
+    std::vector<db::Variant> values = {Tile.TileUnitId, s.Status_ID};
+    for (const std::string* text : StatusTexts(s)) values.emplace_back(*text);
+    values.insert(values.end(), {Tile.TileBill.Total_Cost, Tile.TileBill.Credits, Tile.TileLastUpdate.Date,
+                                 Tile.TileLastUpdate.Time});
+    // One statement, so that two sessions publishing a new table at once both succeed; the same
+    // text for every tile.
+    static const std::string statement = [] {
+        std::string columns = "Unit_ID, ActualStatus_ID", marks = "?, ?",
+                    updates = "ActualStatus_ID = excluded.ActualStatus_ID";
+        for (const char* c : kTextColumns) {
+            columns += std::string(", ") + c;
+            marks += ", ?";
+            updates += std::string(", ") + c + " = excluded." + c;
+        }
+        for (const char* c : {"Total_Cost", "Credits", "LastUpdate_Date", "LastUpdate_Time"}) {
+            columns += std::string(", ") + c;
+            marks += ", ?";
+            updates += std::string(", ") + c + " = excluded." + c;
+        }
+        return "Insert Into CurrentUnitsInfo (" + columns + ") Values (" + marks + ") On Conflict (Unit_id) Do Update Set " +
+               updates;
+    }();
+    Db.Run(statement, values);
 }
 
 // Whether the cache row carries what the tile last loaded or published: its stamp, status
