@@ -317,8 +317,13 @@ bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& e
             start = end;
         }
         c.commit();
-        // Months of history have been vacuumed and analysed by the server by now.
-        if (c.engine() == db::Engine::Postgres) c.execute("VACUUM ANALYZE");
+        // Months of history have been vacuumed and analysed by the server by now. The cash boxes'
+        // day totals were updated once per voucher in the one transaction above: months of
+        // autovacuum, a few hundred updates a day, would have kept that table as small as its rows.
+        if (c.engine() == db::Engine::Postgres) {
+            c.execute("VACUUM FULL Box_days");
+            c.execute("VACUUM ANALYZE");
+        }
         return true;
     } catch (const std::exception& e) {
         error = std::string("cannot seed the history: ") + e.what();
