@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/db/PostScope.h"
+
 #include "tests/restaurant/FloorFixture.h"
 
 namespace {
@@ -175,6 +180,49 @@ TEST_P(FloorMenuDb, PaidIsStoredWholeOrNotAtAll) {
     EXPECT_EQ(Int("SELECT Paid FROM Bill WHERE Bill_id = 30"), 1);
     EXPECT_EQ(Int("SELECT Status_id FROM Units"), 1);
     EXPECT_EQ(Int("SELECT ActualStatus_ID FROM CurrentUnitsInfo WHERE Unit_id = 7"), 1);
+}
+
+// A table action finds the bill's credits changed (a third session's voucher) once it holds the
+// bill's row, and settles them; a payment in another session holds the numbering lock and then
+// writes the bill. Settling takes the bill's row, not the numbering lock, so neither waits for
+// the other in a circle, which PostgreSQL breaks by failing one of the two saves.
+TEST_P(FloorMenuDb, ATableActionAndAPaymentOfTheSameBillAtOnceBothSave) {
+    if (!isPg()) GTEST_SKIP() << "SQLite has one write lock for every save";
+    AddUnit("7", 1, 2, 30);
+    AddBill(30, 7, "40");
+    conn->execute("UPDATE Bill SET Credits = 0, Dues = 40 WHERE Bill_id = 30");  // settled until the voucher
+    TTileState t = Tile(7);
+    auto payment = open(), third = open();
+    Session().Connection()->setStatementRecorder([&](const std::string& sql) {
+        if (sql.rfind("Update Bill Set IsClosed", 0) == 0)
+            third->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
+                           "VALUES (0, 1, 30, 40, 0, 0)");
+    });
+    std::thread action;
+    TTableAction done = TTableAction::Nothing;
+    std::string failed;
+    try {
+        db::PostScope::run(*payment, [&] {
+            action = std::thread([&] {
+                try {
+                    done = PerformTableMenuItem(Db(), t, TTableMenuItem::CloseBill);
+                } catch (const std::exception& e) {
+                    failed = e.what();
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the action settles meanwhile
+            payment->execute("Update Bill set Voucher_id = 1 Where Bill_ID = 30");
+        });
+    } catch (const std::exception& e) {
+        failed += e.what();
+    }
+    action.join();
+    Session().Connection()->setStatementRecorder({});
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(done, TTableAction::Refreshed);
+    EXPECT_EQ(Int("SELECT IsClosed FROM Bill WHERE Bill_id = 30"), 1);
+    EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 30"), 1);
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 30"), M("40"));
 }
 
 TEST_P(FloorMenuDb, ActionsThatOpenFormsFollowTheRefreshedState) {
