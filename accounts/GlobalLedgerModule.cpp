@@ -287,8 +287,7 @@ void RecalcOrderCosts(int OrderId) {
     if (OrderId <= 0) return;
     db::Connection& c = SessionConnection();
     // The order's row first: a line saved meanwhile changes its total under the same lock.
-    if (c.engine() == db::Engine::Postgres)
-        c.query("Select Order_id From Orders Where Order_ID = " + Num(OrderId) + " For Update");
+    db::PostScope::lockRow(c, "Orders", "Order_id", OrderId);
     const Money total = MoneyOf(c.queryValue("Select Total_Cost From Orders Where Order_ID = " + Num(OrderId)));
     const Money credits = MoneyOf(c.queryValue(
         "Select Sum(Credits-Debits) As TotalOrderCredits From Vouchers Where (Deleted = 0) and (Order_id=" +

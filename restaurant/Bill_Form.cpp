@@ -198,9 +198,7 @@ void TBillForm::AfterHeaderPost() {
 }
 
 void TBillForm::LockHeaderRow(int Id) {
-    if (Conn().engine() != db::Engine::Postgres || Id <= 0) return;
-    Conn().query(std::string("Select ") + kind_.KeyField + " From " + kind_.HeaderTable + " Where " + kind_.KeyField +
-                 " = " + std::to_string(Id) + " For Update");
+    if (Id > 0) db::PostScope::lockRow(Conn(), kind_.HeaderTable, kind_.KeyField, Id);
 }
 
 TBillTotals TBillForm::StoredTotals() const {

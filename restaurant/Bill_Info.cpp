@@ -82,9 +82,9 @@ void TBill::SettleBillCosts(const TTableDb& Db, const TBillSums& Read) {
     // bill's lines, totals or payments locks it (or writes it) before it reads what it writes
     // back: written from the sums read outside it, a save another session committed meanwhile
     // would be overwritten with the older sums.
+    db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr;
     auto recalc = [&] {
-        if (Db.Engine() == db::Engine::Postgres)
-            Db.Query("Select Bill_id From Bill Where Bill_id = " + std::to_string(Bill_id) + " For Update");
+        if (c) db::PostScope::lockRow(*c, "Bill", "Bill_id", Bill_id);
         TBillSums now = ReadBillSums(Db, Bill_id);
         if (now.BillFound) Total_Cost = now.StoredTotal.toMoney();
         Credits = now.VoucherCredits;
@@ -92,7 +92,7 @@ void TBill::SettleBillCosts(const TTableDb& Db, const TBillSums& Read) {
         if (now.BillFound && (Differs(now.StoredCredits, Credits) || Differs(now.StoredDues, Dues)))
             MirrorCashToDB(Db);
     };
-    if (db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr)
+    if (c)
         db::PostScope::whole(*c, recalc);
     else
         recalc();

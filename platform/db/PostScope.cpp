@@ -19,6 +19,11 @@ void PostScope::run(Connection& c, const std::function<void()>& work) { scope(c,
 
 void PostScope::whole(Connection& c, const std::function<void()>& work) { scope(c, work, false); }
 
+void PostScope::lockRow(Connection& c, const std::string& table, const std::string& key, int id) {
+    if (c.engine() != Engine::Postgres) return;
+    c.query("SELECT " + key + " FROM " + table + " WHERE " + key + " = " + std::to_string(id) + " FOR UPDATE");
+}
+
 void PostScope::scope(Connection& c, const std::function<void()>& work, bool numbering) {
     if (c.inTransaction()) {
         static std::atomic<int> seq{0};

@@ -23,6 +23,9 @@ class PostScope {
 public:
     static void run(Connection& c, const std::function<void()>& work);
     static void whole(Connection& c, const std::function<void()>& work);
+    // Inside whole(): locks the row of Table whose integer Key is Id until the transaction
+    // ends (PostgreSQL); on SQLite the write lock already covers it.
+    static void lockRow(Connection& c, const std::string& table, const std::string& key, int id);
     static void post(DataSet& ds);
 
 private:

@@ -65,8 +65,6 @@ int ShimSync(sqlite3_file* f, int flags) {
     return rc;
 }
 
-int ShimClose(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-
 int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* shim = reinterpret_cast<ShimFile*>(f);
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
@@ -78,11 +76,11 @@ int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ou
 
 void MakeShimMethods(const sqlite3_io_methods& r) {
     shimMethods = r;  // everything else goes straight to the real file through Real()
-    shimMethods.xClose = ShimClose;
     shimMethods.xWrite = ShimWrite;
     shimMethods.xSync = ShimSync;
 #define FORWARD(member, ...) \
     shimMethods.member = [](sqlite3_file* f, auto... a) { return Real(f)->pMethods->member(Real(f), a...); }
+    FORWARD(xClose);
     FORWARD(xRead);
     FORWARD(xTruncate);
     FORWARD(xFileSize);
