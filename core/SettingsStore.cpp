@@ -200,6 +200,12 @@ int KeyUser(TSettingKey key, int given, int loggedIn) {
     return user == 0 ? -1 : user;
 }
 
+// The text a save writes for a field: the currency words are always the fixed Arabic forms.
+std::string SavedText(const TSettingRow& row, TAppSetupDataRec& Rec) {
+    return row.Setting_id >= 115 && row.Setting_id <= 118 ? DefaultCurrencyNames[row.Setting_id - 115]
+                                                          : SettingValueText(row.Field(Rec));
+}
+
 }  // namespace
 
 TSettingsTable::TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log)
@@ -238,10 +244,10 @@ void TSettingsTable::ReadSettingRow(int Setting_id, const std::string& Setting_n
     }
 }
 
-void TSettingsTable::WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User,
+bool TSettingsTable::WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User,
                                   int Dept) {
     if (User == 0) User = -1;
-    if (!open_) return;
+    if (!open_) return false;
     try {
         conn_->execute(
             "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, ?, ?) "
@@ -249,40 +255,55 @@ void TSettingsTable::WriteSetting(int Setting_id, const std::string& Setting_nam
             "Setting_name = COALESCE(NULLIF(Settings.Setting_name, ''), excluded.Setting_name)",
             {Setting_id, Setting_name, Value, Dept, User});
         values_[{Setting_id, User, Dept}] = Value;
+        return true;
     } catch (const std::exception& e) {
         if (log_) log_("CopyStreamToFile1:" + std::string(e.what()));
+        return false;
     }
+}
+
+bool TSettingsTable::HasRow(int Setting_id, int User, int Dept) const {
+    return values_.count({Setting_id, User == 0 ? -1 : User, Dept}) > 0;
 }
 
 void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log) {
     TSettingsTable table(Conn, Log);
     for (auto& row : SettingRows()) {
-        if (row.ReadKey == TSettingKey::None) continue;
         auto field = row.Field(Rec);
-        std::string def = SettingDefaultText(row), value;
-        table.ReadSettingRow(row.Setting_id, row.Setting_name, def, value, KeyUser(row.ReadKey, Given, LoggedIn), 0);
-        if (SetSettingValueFromText(field, value)) continue;
-        SetSettingValueFromText(field, def);
-        if (Log)
-            Log("Settings: row " + std::to_string(row.Setting_id) + " (" + row.Setting_name + ") holds \"" + value +
-                "\", which is not a valid value; the default \"" + def + "\" is used");
+        if (row.ReadKey != TSettingKey::None) {
+            std::string def = SettingDefaultText(row), value;
+            table.ReadSettingRow(row.Setting_id, row.Setting_name, def, value, KeyUser(row.ReadKey, Given, LoggedIn), 0);
+            if (!SetSettingValueFromText(field, value)) {
+                SetSettingValueFromText(field, def);
+                if (Log)
+                    Log("Settings: row " + std::to_string(row.Setting_id) + " (" + row.Setting_name + ") holds \"" +
+                        value + "\", which is not a valid value; the default \"" + def + "\" is used");
+            }
+        }
+        // Defaults that stand in for an unread table are not what the table holds.
+        if (table.IsOpen() && row.WriteKey != TSettingKey::None)
+            Rec.SettingsSeen[row.Setting_id] = {KeyUser(row.WriteKey, Given, LoggedIn), SettingValueText(field)};
+        else
+            Rec.SettingsSeen.erase(row.Setting_id);
     }
 }
 
-void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
+void SaveSettingsTo(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
                     const std::function<bool(const TSettingRef&)>& Only) {
     ForgetPageSettings();
     TSettingsTable table(Conn, Log);
     if (!table.IsOpen()) return;
-    TAppSetupDataRec values = Rec;
     for (auto& row : SettingRows()) {
         if (row.WriteKey == TSettingKey::None) continue;
-        if (Only && !Only(row.Field(const_cast<TAppSetupDataRec&>(Rec)))) continue;
-        // The currency words are always written as the fixed Arabic forms.
-        std::string text = row.Setting_id >= 115 && row.Setting_id <= 118
-                               ? DefaultCurrencyNames[row.Setting_id - 115]
-                               : SettingValueText(row.Field(values));
-        table.WriteSetting(row.Setting_id, row.Setting_name, text, KeyUser(row.WriteKey, Given, LoggedIn), 0);
+        if (Only && !Only(row.Field(Rec))) continue;
+        const std::string text = SavedText(row, Rec);
+        const int user = KeyUser(row.WriteKey, Given, LoggedIn);
+        auto seen = Rec.SettingsSeen.find(row.Setting_id);
+        if (seen != Rec.SettingsSeen.end() && seen->second.User == user && seen->second.Text == text &&
+            table.HasRow(row.Setting_id, user, 0))
+            continue;
+        if (table.WriteSetting(row.Setting_id, row.Setting_name, text, user, 0))
+            Rec.SettingsSeen[row.Setting_id] = {user, text};
     }
 }
 

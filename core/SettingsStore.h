@@ -60,8 +60,10 @@ public:
     void ReadSettingRow(int Setting_id, const std::string& Setting_name, const std::string& Default,
                         std::string& Value, int User, int Dept);
     // Writes the value into the row, inserting it when missing; an existing row keeps a
-    // non-empty name. A failure is written to the trace log only.
-    void WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User, int Dept);
+    // non-empty name. A failure is written to the trace log only (and gives false).
+    bool WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User, int Dept);
+    // The row was in the table when it was read (or has been written since).
+    bool HasRow(int Setting_id, int User, int Dept) const;
 
 private:
     db::Connection* conn_;
@@ -72,11 +74,13 @@ private:
 
 // Loads every read row into Rec. Given is the user of the operation and LoggedIn the
 // session's logged-in user (0: nobody). A value that does not convert keeps the default and
-// leaves a trace-log line.
+// leaves a trace-log line. Rec remembers what it read (SettingsSeen).
 void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log);
-// Writes every field that has a written row (with Only: the rows whose field it accepts; the
-// field is given as it lies in Rec).
-void SaveSettingsTo(Tx11AdoConnection* Conn, const TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
+// Writes the fields that have a written row and that this record changed since it read or
+// wrote them (a row missing from the table is written too); a row another session changed
+// meanwhile keeps its value unless this record changed the field as well. With Only: the rows
+// whose field it accepts (the field is given as it lies in Rec).
+void SaveSettingsTo(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
                     const std::function<bool(const TSettingRef&)>& Only = {});
 
 // The global settings a page nobody logged into shows (the firm, the lock buttons), shared by

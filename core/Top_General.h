@@ -1,9 +1,10 @@
 #pragma once
 // The settings record of a session and its sub-records. The settings store loads the record
-// from table Settings and writes it back whole; every reader uses the fields of the session's
-// copy. Members start at the values the store uses when a row is missing, so a session that
+// from table Settings and writes back the fields the session changed; every reader uses the
+// fields of the session's copy. Members start at the values the store uses when a row is missing, so a session that
 // has not loaded its settings (or has no database) behaves as a fresh installation.
 #include <array>
+#include <map>
 #include <string>
 
 #include "platform/db/Money.h"
@@ -58,6 +59,12 @@ struct TBarCodeInfo {
 
 // The four Arabic forms of the currency word; also what the store writes to their rows.
 inline const std::array<std::string, 4> DefaultCurrencyNames = {"ريال", "ريالان", "ريالات", "ريالاً"};
+
+// A settings row as this session last read or wrote it: the row's user and the value's text.
+struct TSettingSeen {
+    int User = 0;
+    std::string Text;
+};
 
 // Index of the report layer's one virtual printer ("PDF"), the current printer of the server.
 inline constexpr int kDefaultPrinterIndex = 0;
@@ -124,4 +131,8 @@ struct TAppSetupDataRec {
     std::string LogoPath;
     bool ShowHijriInReport = false;
     db::Money Taxpercentage;
+    // By setting id: what the store last read from or wrote to the row. A save writes only
+    // the fields whose text differs, so that a row another session changed meanwhile keeps
+    // its newer value.
+    std::map<int, TSettingSeen> SettingsSeen;
 };

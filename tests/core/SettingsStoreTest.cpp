@@ -119,10 +119,54 @@ TEST_P(SettingsStore, EverySavedFieldComesBackFromItsOwnRow) {
     EXPECT_NE(loaded.Taxpercentage.scaled() % 10000, 0);  // money keeps its decimals
 }
 
+// Two sessions loaded the settings; B saves a change, then A saves one of its own: A writes
+// only what A changed, so B's row keeps B's value (a row both changed: the last save wins).
+TEST_P(SettingsStore, ASaveWritesOnlyTheRowsThisSessionChanged) {
+    using Edit = std::function<void(TAppSetupDataRec&)>;
+    struct Case {
+        const char* name;
+        Edit byB, byA;
+        int row;  // as A reads it again
+        const char* stored;
+    } cases[] = {
+        {"A's lock keeps B's VAT", [](auto& s) { s.Taxpercentage = db::Money::fromInt(20); },
+         [](auto& s) { s.LockDesktop = true; }, 286, "20"},
+        {"A's lock is written", [](auto& s) { s.Taxpercentage = db::Money::fromInt(20); },
+         [](auto& s) { s.LockDesktop = true; }, 108, "True"},
+        {"A's receipt keeps B's firm", [](auto& s) { s.FirmInfo.FirmName = "Blue Fish"; },
+         [](auto& s) { s.RecieptInfoinv.Header1 = "Welcome"; }, 100, "Blue Fish"},
+        {"A's firm keeps B's receipt", [](auto& s) { s.RecieptInfoOrd.Footer2 = "Bye"; },
+         [](auto& s) { s.FirmInfo.Phone = "555"; }, 280, "Bye"},
+        {"both changed the VAT: the last save wins", [](auto& s) { s.Taxpercentage = db::Money::fromInt(20); },
+         [](auto& s) { s.Taxpercentage = db::Money::fromInt(5); }, 286, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->execute("DELETE FROM Settings");
+        TAppSetupDataRec a, b;
+        LoadSettingsFrom(&Session(), a, 7, 7, Log());
+        LoadSettingsFrom(&Session(), b, 8, 8, Log());
+        c.byB(b);
+        SaveSettingsTo(&Session(), b, 8, 8, Log());
+        const auto writes = Session().Connection()->writeStatements();
+        c.byA(a);
+        SaveSettingsTo(&Session(), a, 7, 7, Log());
+        EXPECT_EQ(Session().Connection()->writeStatements() - writes, 1);
+        TAppSetupDataRec reread;
+        LoadSettingsFrom(&Session(), reread, 7, 7, Log());
+        const TSettingRow& row = *FindSettingRow(c.row);
+        TAppSetupDataRec want;
+        ASSERT_TRUE(SetSettingValueFromText(row.Field(want), c.stored));
+        EXPECT_EQ(SettingValueText(row.Field(reread)), SettingValueText(row.Field(want)));
+    }
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_P(SettingsStore, SaveFillsAnEmptyNameAndKeepsAnExistingOne) {
     conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
                   "(100, '', 'a', 0, -1), (101, 'Old name', 'b', 0, -1)");
-    SaveSettingsTo(&Session(), TAppSetupDataRec{}, 7, 7, Log());
+    TAppSetupDataRec fresh;
+    SaveSettingsTo(&Session(), fresh, 7, 7, Log());
     auto name = [&](int id) {
         return conn->queryValue("SELECT Setting_name FROM Settings WHERE User_ID = -1 AND Setting_id = " +
                                 std::to_string(id)).toString();

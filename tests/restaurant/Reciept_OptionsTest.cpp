@@ -92,6 +92,28 @@ TEST_P(RecieptOptionsForm, PreviewFitsBothTemplatesSavesTheLinesAndShowsTheSampl
     EXPECT_EQ(harness.Window<TRecieptOptions>(), nullptr);
 }
 
+// Another session stores the VAT and the firm while the dialog is open: saving the receipt
+// writes the receipt's rows only, and theirs stay.
+TEST_P(RecieptOptionsForm, SavingKeepsWhatAnotherSessionStoredMeanwhile) {
+    TRecieptOptions* f = Open<TRecieptOptions>(ShowRecieptOptions);
+    ASSERT_NE(f, nullptr);
+    TAppSetupDataRec other;
+    LoadSettingsFrom(&Session(), other, 8, 8, {});
+    other.Taxpercentage = db::Money::fromInt(20);
+    other.FirmInfo.FirmName = "Blue Fish";
+    SaveSettingsTo(&Session(), other, 8, 8, {});
+
+    harness.Type(*f->txtRecieptWidth, "80");
+    harness.Type(*f->txtHeader2, "Open late");
+    harness.Click(*f->BtnOk);
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+    TAppSetupDataRec stored;
+    LoadSettingsFrom(&Session(), stored, 8, 8, {});
+    EXPECT_EQ(stored.RecieptInfoinv.Header2, "Open late");
+    EXPECT_EQ(stored.Taxpercentage, db::Money::fromInt(20));
+    EXPECT_EQ(stored.FirmInfo.FirmName, "Blue Fish");
+}
+
 TEST_P(RecieptOptionsForm, AWidthThatIsNoWholeNumberChangesNothing) {
     TRecieptOptions* f = Open<TRecieptOptions>(ShowRecieptOptions);
     ASSERT_NE(f, nullptr);
