@@ -7,8 +7,8 @@ import path from 'node:path';
 import { withRoom, screenshot, named, login, startServer } from './support.mjs';
 
 const TEXTS = {
-  english: ['Connection Error', 'Retrying...', 'The session has ended; please log in again'],
-  arabic: ['خطأ في الاتصال', 'جارٍ إعادة المحاولة...', 'انتهت الجلسة؛ يرجى تسجيل الدخول مرة أخرى'],
+  english: ['Connection Error', 'Retrying...', 'The session has ended; what was typed and not saved is lost. Please log in again.'],
+  arabic: ['خطأ في الاتصال', 'جارٍ إعادة المحاولة...', 'انتهت الجلسة؛ ما كتب ولم يحفظ قد ضاع. يرجى تسجيل الدخول مرة أخرى.'],
 };
 
 for (const arabic of [false, true]) {

@@ -24,7 +24,7 @@ const connBox = () => document.getElementById('connection');
 const TEXTS = {
   error: ['Connection Error', 'خطأ في الاتصال'],
   retry: ['Retrying...', 'جارٍ إعادة المحاولة...'],
-  ended: ['The session has ended; please log in again', 'انتهت الجلسة؛ يرجى تسجيل الدخول مرة أخرى'],
+  ended: ['The session has ended; what was typed and not saved is lost. Please log in again.', 'انتهت الجلسة؛ ما كتب ولم يحفظ قد ضاع. يرجى تسجيل الدخول مرة أخرى.'],
 };
 const text = (key) => TEXTS[key][app.rtl ? 1 : 0];
 
