@@ -50,6 +50,27 @@ export function markChanged(ctl) {
   app.changed.add(ctl.id);
 }
 
+// Whether a reply's value for this control is shown. A value the user changed after the
+// request went out is kept instead (it goes with the next request): a reply that comes late
+// must not wipe what was typed meanwhile. A control the reply makes read-only or disabled
+// takes the server's value.
+export function takesServerValue(ctl) {
+  if (app.changed.has(ctl.id) && effectivelyEnabled(ctl) && !ctl.props.readOnly) return false;
+  app.changed.delete(ctl.id);
+  return true;
+}
+
+// Runs fn once no request is in flight or waiting (at once when none is).
+const idleWaiters = [];
+export function whenIdle(fn) {
+  if (!app.busy && !app.queue.length) fn();
+  else idleWaiters.push(fn);
+}
+
+function runIdleWaiters() {
+  for (const fn of idleWaiters.splice(0)) fn();
+}
+
 function collectValues() {
   const values = {};
   for (const id of app.changed) {
@@ -194,7 +215,9 @@ export async function request(path, body, first) {
   } finally {
     setBusy(false);
   }
-  if (app.queue.length && !app.stopped) dispatch(app.queue.shift());
+  if (app.stopped) return;
+  if (app.queue.length) dispatch(app.queue.shift());
+  else runIdleWaiters();
 }
 
 // The server no longer knows this page's session (it restarted, or the session timed out):

@@ -1,7 +1,7 @@
 // Data-aware edit (shows the field's display text, and its edit text while focused), date
 // and time pickers, and the non-visual data links.
 import { registerKind, rendererOf } from '../registry.js';
-import { app, markChanged, sendEvent, wants } from '../runtime.js';
+import { app, markChanged, sendEvent, wants, takesServerValue } from '../runtime.js';
 import './inputs.js';
 
 const edit = rendererOf('edit');
@@ -38,10 +38,7 @@ registerKind('datetimepicker', {
     const el = ctl.el;
     const type = ctl.props.pickerKind === 'time' ? 'time' : 'date';
     if (el.type !== type) el.type = type;
-    if ('value' in p) {
-      el.value = p.value || '';
-      app.changed.delete(ctl.id);
-    }
+    if ('value' in p && takesServerValue(ctl)) el.value = p.value || '';
     el.readOnly = !!ctl.props.readOnly;
     el.disabled = ctl.props.enabled === false;
   },

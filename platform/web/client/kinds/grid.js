@@ -5,7 +5,7 @@
 // the record), Tab or leaving the cell; Escape closes the editor, a second one cancels the
 // record's changes.
 import { registerKind } from '../registry.js';
-import { app, sendEvent, wants, postRetrying, sessionEnded } from '../runtime.js';
+import { app, sendEvent, wants, postRetrying, sessionEnded, whenIdle } from '../runtime.js';
 import { formOf } from '../controls.js';
 import { FINGER, coarsePointer } from '../layout.js';
 
@@ -197,6 +197,22 @@ function openEditor(ctl, initial) {
   return true;
 }
 
+// Typing on a cell opens its editor with what was typed. While a request is on its way the
+// keys are held and the editor opens once the replies are in, on the cell the grid then
+// stands on: a reply that adds or moves to a row must not take typing meant for it elsewhere.
+function typeIntoCell(ctl, key) {
+  if (!app.busy && !app.queue.length && !ctl.held) return openEditor(ctl, key);
+  if (!ctl.held) {
+    whenIdle(() => {
+      const typed = ctl.held;
+      ctl.held = '';
+      if (app.controls.get(ctl.id) === ctl && !ctl.editing && ctl.el.contains(document.activeElement)) openEditor(ctl, typed);
+    });
+  }
+  ctl.held = (ctl.held || '') + key;
+  return true;
+}
+
 // Closes the editor; its text goes to the server when it changed (or when posting).
 function closeEditor(ctl, commit, post) {
   if (!ctl.editing) return;
@@ -247,7 +263,7 @@ function onKey(ctl, e) {
       else handled = false;
       break;
     default:
-      handled = plain && e.key.length === 1 && openEditor(ctl, e.key);
+      handled = plain && e.key.length === 1 && typeIntoCell(ctl, e.key);
   }
   if (handled) {
     e.preventDefault();

@@ -2,7 +2,7 @@
 // next request; a control with a change handler sends a change event (typing is gathered
 // for a moment first).
 import { registerKind } from '../registry.js';
-import { app, markChanged, sendEvent, wants, typing } from '../runtime.js';
+import { app, markChanged, sendEvent, wants, typing, takesServerValue } from '../runtime.js';
 import { textAlign, formOf } from '../controls.js';
 
 const rtlOf = (ctl) => !!(formOf(ctl) && formOf(ctl).props.rtl);
@@ -61,10 +61,7 @@ function textInput(tag) {
     },
     update(ctl, p) {
       const el = ctl.el;
-      if ('text' in p) {
-        el.value = p.text;
-        app.changed.delete(ctl.id);
-      }
+      if ('text' in p && takesServerValue(ctl)) el.value = p.text;
       if (tag === 'input') el.type = ctl.props.password ? 'password' : 'text';
       if ('maxLength' in p) el.maxLength = p.maxLength;
       el.readOnly = !!ctl.props.readOnly;
@@ -99,10 +96,7 @@ registerKind('checkbox', {
   },
   update(ctl, p) {
     if ('caption' in p) ctl.captionEl.textContent = p.caption;
-    if ('checked' in p) {
-      ctl.box.checked = !!p.checked;
-      app.changed.delete(ctl.id);
-    }
+    if ('checked' in p && takesServerValue(ctl)) ctl.box.checked = !!p.checked;
     ctl.box.disabled = ctl.props.enabled === false;
   },
   value: (ctl) => ctl.box.checked,
@@ -138,12 +132,13 @@ registerKind('radiogroup', {
       });
     }
     ctl.grid.style.gridTemplateColumns = `repeat(${Math.max(1, ctl.props.columns || 1)}, 1fr)`;
-    const radios = ctl.grid.querySelectorAll('input');
-    radios.forEach((r, i) => {
-      r.checked = i === ctl.props.itemIndex;
+    // New items: the user's pick among the old ones means nothing any more.
+    if ('items' in p) app.changed.delete(ctl.id);
+    const chosen = ('itemIndex' in p || 'items' in p) && takesServerValue(ctl);
+    ctl.grid.querySelectorAll('input').forEach((r, i) => {
+      if (chosen) r.checked = i === ctl.props.itemIndex;
       r.disabled = ctl.props.enabled === false;
     });
-    if ('itemIndex' in p) app.changed.delete(ctl.id);
   },
   value(ctl) {
     const r = ctl.grid.querySelector('input:checked');
@@ -180,10 +175,12 @@ registerKind('combobox', {
     }
     ctl.select.hidden = !!q.editable;
     ctl.input.hidden = !q.editable;
-    ctl.select.selectedIndex = q.itemIndex ?? -1;
-    if ('text' in p) ctl.input.value = q.text || '';
+    if ('items' in p) app.changed.delete(ctl.id);
+    if (('itemIndex' in p || 'text' in p || 'items' in p) && takesServerValue(ctl)) {
+      ctl.select.selectedIndex = q.itemIndex ?? -1;
+      if ('text' in p) ctl.input.value = q.text || '';
+    }
     ctl.select.disabled = ctl.input.disabled = q.enabled === false;
-    if ('itemIndex' in p || 'text' in p) app.changed.delete(ctl.id);
   },
   value(ctl) {
     const items = ctl.props.items || [];
