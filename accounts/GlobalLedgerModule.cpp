@@ -266,9 +266,10 @@ bool ValidateCashLedger(int User, int NewDate, int OldDate, Money NewAmount, Mon
     if (m < Money()) return Refuse(Refusal::AtDate, ShowAndAbort);
     if (!lookAhead) return true;
 
+    // The days that have cash vouchers: a day whose vouchers all went away keeps a row of zeros.
     const db::Recordset days = SessionConnection().query(
         "Select Voucher_date, Sum(Credits) as SumCredits, Sum(Debits) as SumDebits from Box_days where " +
-        BoxCriteria(kCash, ">", F, OneUser(User)) + " Group By Voucher_date Order by Voucher_date");
+        BoxCriteria(kCash, ">", F, OneUser(User)) + " And (Vouchers > 0) Group By Voucher_date Order by Voucher_date");
     for (const db::Row& day : days.rows) {
         if (secondPending && day[0].toInt() >= S) {
             m = m + c2;

@@ -4,6 +4,7 @@
 
 #include "core/SchemaScript.h"
 #include "platform/db/SchemaDdl.h"
+#include "platform/db/Variant.h"
 
 namespace {
 
@@ -29,23 +30,39 @@ std::string KeyMatches(const char* row) {
 }
 
 std::string AddNew(const char* where) {
-    return std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits) SELECT " + KeyValues("NEW") +
-           ", COALESCE(NEW.Credits, 0), COALESCE(NEW.Debits, 0) WHERE " + where + " ON CONFLICT (" + kKey +
-           ") DO UPDATE SET Credits = Box_days.Credits + excluded.Credits, Debits = Box_days.Debits + excluded.Debits";
+    return std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits, Vouchers) SELECT " + KeyValues("NEW") +
+           ", COALESCE(NEW.Credits, 0), COALESCE(NEW.Debits, 0), 1 WHERE " + where + " ON CONFLICT (" + kKey +
+           ") DO UPDATE SET Credits = Box_days.Credits + excluded.Credits, Debits = Box_days.Debits + excluded.Debits, "
+           "Vouchers = Box_days.Vouchers + 1";
 }
 
 std::string TakeOld() {
-    return "UPDATE Box_days SET Credits = Credits - COALESCE(OLD.Credits, 0), Debits = Debits - COALESCE(OLD.Debits, 0) "
-           "WHERE " + KeyMatches("OLD");
+    return "UPDATE Box_days SET Credits = Credits - COALESCE(OLD.Credits, 0), Debits = Debits - COALESCE(OLD.Debits, 0), "
+           "Vouchers = Vouchers - 1 WHERE " + KeyMatches("OLD");
 }
 
-bool Exists(db::Connection& c) {
+bool CountsVouchers(db::Connection& c) {
+    for (const std::string& column : c.columns("Box_days"))
+        if (db::SameText(column, "Vouchers")) return true;
+    return false;
+}
+
+// The trigger is there and keeps the count of vouchers (older ones summed amounts only).
+bool UpToDate(db::Connection& c) {
     const std::string sql =
         c.engine() == db::Engine::Sqlite
             ? "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'Box_days_Delete'"
             : "SELECT count(*) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
               "r.relnamespace WHERE t.tgname = 'box_days_keep' AND n.nspname = current_schema()";
-    return c.queryValue(sql).toInt() > 0;
+    return c.queryValue(sql).toInt() > 0 && CountsVouchers(c);
+}
+
+void DropTriggers(db::Connection& c) {
+    if (c.engine() == db::Engine::Sqlite)
+        for (const char* t : {"Box_days_Insert", "Box_days_Update", "Box_days_Delete"})
+            c.execute(std::string("DROP TRIGGER IF EXISTS ") + t);
+    else
+        c.execute("DROP TRIGGER IF EXISTS Box_days_Keep ON Vouchers");
 }
 
 }  // namespace
@@ -73,27 +90,31 @@ std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine) {
 void RebuildBoxDays(db::Connection& c) {
     // The same rows and the same key as the trigger counts, summed at once.
     c.execute("DELETE FROM Box_days");
-    c.execute(std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits) SELECT " + KeyValues("Vouchers") +
-              ", COALESCE(Sum(Vouchers.Credits), 0), COALESCE(Sum(Vouchers.Debits), 0) FROM Vouchers WHERE " +
+    c.execute(std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits, Vouchers) SELECT " +
+              KeyValues("Vouchers") + ", COALESCE(Sum(Vouchers.Credits), 0), COALESCE(Sum(Vouchers.Debits), 0), " +
+              "Count(*) FROM Vouchers WHERE " +
               Counts("Vouchers") + " GROUP BY " + KeyValues("Vouchers"));
 }
 
 std::string AddMissingBoxDays(db::Connection& c) {
     try {
-        if (Exists(c)) return {};
+        if (UpToDate(c)) return {};
         c.begin(true);
         try {
             // Voucher writers wait until the rows are summed; a second session doing the same
             // finds the work done.
             if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE Vouchers IN SHARE ROW EXCLUSIVE MODE");
-            if (!Exists(c)) {
+            if (!UpToDate(c)) {
+                db::Catalog catalog;
+                RegisterSchemaCatalog(catalog);
+                const db::CatalogTable& t = *catalog.table("Box_days");
                 if (!c.hasTable("Box_days")) {
-                    db::Catalog catalog;
-                    RegisterSchemaCatalog(catalog);
-                    const db::CatalogTable& t = *catalog.table("Box_days");
                     c.execute(db::CreateTableSql(t, c.engine()));
                     for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
+                } else if (!CountsVouchers(c)) {
+                    c.execute(db::AddColumnSql(t.name, *t.column("Vouchers"), c.engine()));
                 }
+                DropTriggers(c);
                 for (const std::string& sql : BoxDaysTriggerStatements(c.engine())) c.execute(sql);
                 RebuildBoxDays(c);
             }

@@ -246,6 +246,31 @@ TEST_P(CashBoxTest, ValidationKeepsTheCashBoxAtOrAboveZero) {
     EXPECT_TRUE(h->Messages().empty());
 }
 
+// A day whose cash vouchers were all cancelled keeps a row of zeros in the boxes' day totals;
+// the walk of later days passes it by, as it passes by any day without vouchers. User 9's box
+// is below zero on the 12th; moving the draw of the 11th to the 13th is judged with the deposit
+// of the 15th, not on the emptied 13th.
+TEST_P(CashBoxTest, TheWalkOfLaterDaysSkipsDaysWhoseVouchersWentAway) {
+    AddVoucher({3, 20, 20260310, 9, 0, "100", "0"});
+    AddVoucher({4, 20, 20260311, 9, 0, "0", "60"});
+    AddVoucher({4, 21, 20260312, 9, 0, "0", "50"});
+    AddVoucher({3, 21, 20260313, 9, 0, "5", "0"});
+    AddVoucher({3, 22, 20260315, 9, 0, "100", "0"});
+    conn->execute("UPDATE Vouchers SET Deleted = 1 WHERE Voucher_type = 3 AND Voucher_id = 21");
+    const ValidationCase cases[] = {
+        {"draw moved onto the emptied day", 9, 20260313, 20260311, "60", "60", 4, 0},
+        {"draw moved onto the emptied day, larger than the later deposit", 9, 20260313, 20260311, "200", "60", 4, 2},
+    };
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ok = false;
+        h->Run([&] {
+            ok = ValidateCashLedger(c.user, c.newDate, c.oldDate, Mo(c.newAmount), Mo(c.oldAmount), c.type, false);
+        });
+        EXPECT_EQ(ok, c.message == 0);
+    }
+}
+
 // ---- orders, cancelling vouchers ------------------------------------------------------
 
 class VoucherCancelTest : public LedgerDbTest {

@@ -9,20 +9,24 @@ namespace {
 class BoxDays : public schematest::SchemaDbTest {
 protected:
     std::string Expected() {
-        return Rows("SELECT COALESCE(User_id, -1) AS u, Pay_method, Voucher_date, Voucher_type, Sum(Credits), "
-                    "Sum(Debits) FROM Vouchers WHERE Deleted = 0 AND Voucher_date IS NOT NULL AND Pay_method IS NOT "
+        return Rows("SELECT COALESCE(User_id, -1) AS u, Pay_method, Voucher_date, Voucher_type, Count(*), "
+                    "Sum(Credits), Sum(Debits) FROM Vouchers WHERE Deleted = 0 AND Voucher_date IS NOT NULL AND Pay_method IS NOT "
                     "NULL GROUP BY COALESCE(User_id, -1), Pay_method, Voucher_date, Voucher_type ORDER BY 1, 2, 3, 4");
     }
-    // Days whose vouchers all went away keep a row of zeros.
+    // Days whose vouchers all went away keep a row of zeros with no vouchers.
     std::string Kept() {
-        return Rows("SELECT User_id, Pay_method, Voucher_date, Voucher_type, Credits, Debits FROM Box_days WHERE "
-                    "Credits <> 0 OR Debits <> 0 ORDER BY 1, 2, 3, 4");
+        return Rows("SELECT User_id, Pay_method, Voucher_date, Voucher_type, Vouchers, Credits, Debits FROM Box_days "
+                    "WHERE Vouchers <> 0 ORDER BY 1, 2, 3, 4");
+    }
+    std::string Emptied() {
+        return Rows("SELECT User_id, Pay_method, Voucher_date, Voucher_type, Vouchers, Credits, Debits FROM Box_days "
+                    "WHERE Vouchers = 0 AND (Credits <> 0 OR Debits <> 0)");
     }
     std::string Rows(const std::string& sql) {
         std::string out;
         for (const auto& row : conn->query(sql).rows) {
             for (std::size_t i = 0; i < row.size(); ++i)
-                out += (i < 4 ? row[i].toString() : row[i].toMoney().rounded(4).toString()) + "|";
+                out += (i < 5 ? row[i].toString() : row[i].toMoney().rounded(4).toString()) + "|";
             out += "\n";
         }
         return out;
@@ -38,6 +42,7 @@ protected:
         Voucher(0, 1, "20260310", "7", 0, "100.25", "0");
         Voucher(0, 2, "20260310", "7", 0, "0.1", "0");
         Voucher(1, 1, "20260310", "7", 0, "0", "30.5");
+        Voucher(1, 2, "20260311", "7", 0, "0", "0");           // no amount: still a voucher of its day
         Voucher(0, 3, "20260311", "8", 1, "40", "0");
         Voucher(0, 4, "20260311", "NULL", 0, "5", "0");        // no user: counted for all users only
         Voucher(0, 5, "NULL", "7", 0, "9", "0");               // no day: never counted
@@ -63,6 +68,7 @@ TEST_P(BoxDays, EveryWriteToTheVouchersKeepsTheDaysTotals) {
     for (const char* sql : writes) {
         conn->execute(sql);
         EXPECT_EQ(Kept(), Expected()) << sql;
+        EXPECT_EQ(Emptied(), "") << sql;
     }
 }
 
@@ -89,6 +95,31 @@ TEST_P(BoxDays, AnOlderDatabaseGetsTheTotalsOnceAndIsOnlyReadAfterwards) {
     conn->execute("UPDATE Box_days SET Credits = 0");  // rows copied over a migration's trigger sums
     RebuildBoxDays(*conn);
     EXPECT_EQ(Kept(), Expected());
+}
+
+// A database whose day totals come from before the count of vouchers: the column is added,
+// the trigger replaced and the rows summed again, once.
+TEST_P(BoxDays, TotalsWithoutACountAreCountedOnce) {
+    Seed();
+    if (GetParam() == db::Engine::Sqlite) {
+        for (const char* t : {"Box_days_Insert", "Box_days_Update", "Box_days_Delete"})
+            conn->execute(std::string("DROP TRIGGER ") + t);
+        conn->execute("ALTER TABLE Box_days DROP COLUMN Vouchers");
+        conn->execute("CREATE TRIGGER Box_days_Delete AFTER DELETE ON Vouchers BEGIN SELECT 1; END");
+    } else {
+        conn->execute("DROP TRIGGER Box_days_Keep ON Vouchers");
+        conn->execute("ALTER TABLE Box_days DROP COLUMN Vouchers");
+        conn->execute("CREATE TRIGGER Box_days_Keep AFTER DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
+                      "box_days_keep()");
+    }
+    EXPECT_EQ(AddMissingBoxDays(*conn), "");
+    EXPECT_EQ(Kept(), Expected());
+    conn->execute("DELETE FROM Vouchers WHERE Voucher_type = 0 AND Voucher_id = 4");
+    Voucher(0, 9, "20260315", "7", 0, "1", "0");
+    EXPECT_EQ(Kept(), Expected());
+    const auto writes = conn->writeStatements();
+    EXPECT_EQ(AddMissingBoxDays(*conn), "");
+    EXPECT_EQ(conn->writeStatements(), writes);
 }
 
 TORVANE_BOTH_ENGINES(BoxDays);
