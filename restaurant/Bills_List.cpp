@@ -136,11 +136,11 @@ std::string TBillsList::BillsListSql() const {
     std::string where;
     if (chCashCustomer->Checked()) AddCondition("B.Table_id = 0", where);
     std::string bill = Trim(BillID->Text());
-    if (!bill.empty()) AddCondition(db::likeCondition(engine, db::castText(engine, "B.Bill_id", 15), bill + "%"), where);
+    if (!bill.empty()) AddCondition(db::likeCondition(engine, db::castText(engine, "B.Bill_id", 15), bill + "*"), where);
     if (PickedDate > 0) AddCondition("B.Bill_date = " + std::to_string(PickedDate), where);
     std::string name = CustomerName->Text();
     if (!Trim(name).empty())
-        AddCondition(db::likeCondition(engine, ArabicSession() ? "C.Name_a" : "C.Name_e", "%" + name + "%"), where);
+        AddCondition(db::likeCondition(engine, ArabicSession() ? "C.Name_a" : "C.Name_e", "*" + name + "*"), where);
     std::string table = Trim(TableID->Text());
     if (!table.empty()) AddCondition("U.Unit_id = " + db::quote(table), where);
     sql += "Where (B.Deleted = 0)";
@@ -159,7 +159,7 @@ void TBillsList::LoadBillsList() {
     try {
         OpenClientQuery(db, BillsListSql(), true);
         db::Money sum = db.active() ? db.sum("Total_Cost") : db::Money();
-        SumTotalCost->SetCaption(sum == db::Money() ? std::string() : db::FormatNumber(db::Variant(sum), "#,#"));
+        ShowTotal(sum);
         if (db.active() && !db.isEmpty() && !(current > 0 && db.locate("Bill_id", db::Variant(current)))) db.first();
     } catch (const os::EAbort&) {
         throw;

@@ -9,6 +9,7 @@
 #include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
+#include "platform/db/Field.h"
 #include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
@@ -87,6 +88,13 @@ void TDocListForm::AddFooter() {
     footer->SetHeight(32);
     NewBillLabel(footer, "lTotals", web::BiText("Totals :  ", "الإجمــالي :  "), 4, 4, 120);
     SumTotalCost = NewBillLabel(footer, "SumTotalCost", "", 128, 4, 200);
+}
+
+void TDocListForm::ShowTotal(const db::Money& Sum) {
+    const std::int64_t v = Sum.scaled();
+    const std::int64_t whole = v < 0 ? -((-v + 5000) / 10000) : (v + 5000) / 10000;
+    SumTotalCost->SetCaption(whole == 0 ? std::string()
+                                        : db::FormatNumber(db::Variant(db::Money::fromInt(whole)), "#,#"));
 }
 
 void TDocListForm::BindListEvents(web::SpeedButton* PrintButton, web::SpeedButton* CloseButton) {

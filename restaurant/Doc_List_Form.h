@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/db/Money.h"
 #include "platform/web/Form.h"
 
 namespace db {
@@ -59,6 +60,9 @@ protected:
     void AddFindButtons(int Left);
     // The footer with the total.
     void AddFooter();
+    // Shows the total of the listed documents in the footer: whole amounts with thousands
+    // separators, a half rounded away from zero (22.50 shows 23), nothing for a total of 0.
+    void ShowTotal(const db::Money& Sum);
     // Binds the shared filters and Print and Close (PrintButton, CloseButton) to their actions.
     void BindListEvents(web::SpeedButton* PrintButton, web::SpeedButton* CloseButton);
 

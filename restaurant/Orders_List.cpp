@@ -150,10 +150,7 @@ void TOrdersList::LoadOrdersList() {
             G->Invalidate();
             return;
         }
-        std::vector<db::Variant> total(1);
-        TUniMainModule* m = GetMainModule();
-        bool summed = m && m->Conn.DLookup(OrdersTotalSql(engine, f), total) && !total.empty() && !total[0].isNull();
-        SumTotalCost->SetCaption(summed ? db::FormatNumber(total[0], "#,#") : "");
+        ShowTotal(db.sum("Total_Cost"));
         if (noted <= 0 || !db.locate("Order_id", noted)) db.first();
         AfterScroll();
         G->Invalidate();

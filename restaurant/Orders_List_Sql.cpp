@@ -31,7 +31,3 @@ std::string OrdersListSql(db::Engine Engine, const TOrdersFilter& Filter) {
                        "C.Ship_addr, SecUsers.User_Name") +
            kFrom + OrdersListWhere(Engine, Filter) + " ORDER BY O.Order_id";
 }
-
-std::string OrdersTotalSql(db::Engine Engine, const TOrdersFilter& Filter) {
-    return std::string("SELECT Sum(O.Total_Cost)") + kFrom + OrdersListWhere(Engine, Filter);
-}

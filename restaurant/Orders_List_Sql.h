@@ -19,5 +19,3 @@ struct TOrdersFilter {
 std::string OrdersListWhere(db::Engine Engine, const TOrdersFilter& Filter);
 // The list's statement, in order number order.
 std::string OrdersListSql(db::Engine Engine, const TOrdersFilter& Filter);
-// The sum of Total_Cost over the same orders.
-std::string OrdersTotalSql(db::Engine Engine, const TOrdersFilter& Filter);

@@ -54,7 +54,7 @@ protected:
 TEST_P(OrdersListForm, FiltersNarrowTheListAndItsTotal) {
     TOrdersList& f = Open();
     EXPECT_EQ(Listed(f), "1,2,3,12");
-    EXPECT_EQ(f.SumTotalCost->Caption().en, "1,036");  // 1035.5, halves to even
+    EXPECT_EQ(f.SumTotalCost->Caption().en, "1,036");  // 1035.5
     EXPECT_EQ(f.cbPaid->Items().size(), 3u);
 
     struct Case {
@@ -62,20 +62,22 @@ TEST_P(OrdersListForm, FiltersNarrowTheListAndItsTotal) {
         int paid;
         const char* typed;
         const char* listed;
+        const char* total;  // whole amounts, a half away from zero
     } cases[] = {
-        {nullptr, 1, "", "1,3,12"},  // with dues, negative dues too
-        {nullptr, 2, "", "2"},
-        {&TOrdersList::CustPhone, 0, "050", "1,3,12"},
-        {&TOrdersList::CustomerName, 0, "*Baba", "12"},
-        {&TOrdersList::CustomerName, 0, "ali", "1,3,12"},
-        {&TOrdersList::OrderID, 0, "1", "1,12"},  // a prefix of the number
-        {&TOrdersList::CustomerName, 0, "O'Brien'); Delete From Orders; --", ""},
+        {nullptr, 1, "", "1,3,12", "1,016"},  // with dues, negative dues too
+        {nullptr, 2, "", "2", "20"},
+        {&TOrdersList::CustPhone, 0, "050", "1,3,12", "1,016"},
+        {&TOrdersList::CustomerName, 0, "*Baba", "12", "1,001"},
+        {&TOrdersList::CustomerName, 0, "ali", "1,3,12", "1,016"},
+        {&TOrdersList::OrderID, 0, "1", "1,12", "1,011"},  // a prefix of the number
+        {&TOrdersList::CustomerName, 0, "O'Brien'); Delete From Orders; --", "", ""},
     };
     for (const Case& c : cases) {
         harness.Click(*f.btnClearAll);
         if (c.edit) harness.Type(*(f.*c.edit), c.typed);
         harness.Choose(*f.cbPaid, c.paid);
         EXPECT_EQ(Listed(f), c.listed) << c.typed << " / " << c.paid;
+        EXPECT_EQ(f.SumTotalCost->Caption().en, c.total) << c.typed << " / " << c.paid;
     }
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders"), 4);
     EXPECT_EQ(f.SumTotalCost->Caption().en, "");
