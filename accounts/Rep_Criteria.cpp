@@ -164,7 +164,7 @@ void TRepCriteria::PickCustomer() {
 
 std::string TRepCriteria::CustomerCondition() const {
     if (!CustomerName || os::Trim(CustomerName->Text()).empty()) return {};
-    return db::likeCondition(Engine(), Arabic() ? "C.Name_a" : "C.Name_e", "%" + CustomerName->Text() + "%");
+    return db::likeCondition(Engine(), Arabic() ? "C.Name_a" : "C.Name_e", "*" + CustomerName->Text() + "*");
 }
 
 void TRepCriteria::ClearReportCriteria() {

@@ -36,7 +36,7 @@ std::string OrdersSql(bool Tax) {
 // "Column Like 'typed%'" on the text of a number column; "" for blank text.
 std::string NumberPrefix(db::Engine Engine, const char* Column, const web::Edit* Edit) {
     const std::string typed = Edit ? os::Trim(Edit->Text()) : std::string();
-    return typed.empty() ? std::string() : db::likeCondition(Engine, db::castText(Engine, Column, 15), typed + "%");
+    return typed.empty() ? std::string() : db::likeCondition(Engine, db::castText(Engine, Column, 15), typed + "*");
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::string TRepList::ReportSql() const {
         AddCondition(RepDateCondition("O.Order_date", FromDateInt, ToDateInt), where);
         AddCondition(CustomerCondition(), where);
         if (CustPhone && !os::Trim(CustPhone->Text()).empty())
-            AddCondition(db::likeCondition(engine, "C.Phone", os::Trim(CustPhone->Text()) + "%"), where);
+            AddCondition(db::likeCondition(engine, "C.Phone", os::Trim(CustPhone->Text()) + "*"), where);
         return OrdersSql(Kind.Tax) + "Where (1=1)" + (where.empty() ? "" : " And " + where) + " ORDER BY O.Order_id";
     }
     if (chCashCustomer && chCashCustomer->Checked()) AddCondition("B.Table_id = 0", where);

@@ -155,7 +155,7 @@ std::string TVouchersPreview::VouchersSql() const {
     }
     // A prefix of the bill number's text: 1 finds bills 1, 10-19, 100-199 ...
     if (!Trimmed(BillID->Text()).empty())
-        AddCondition(db::castText(engine, "Vouchers.Bill_id", 20) + " Like " + db::quote(Trimmed(BillID->Text()) + "%"),
+        AddCondition(db::castText(engine, "Vouchers.Bill_id", 20) + " Like " + db::likeText(Trimmed(BillID->Text()) + "*"),
                      where);
     // Type 0 is a real type (collecting), so the choice is told by the selected item.
     if (VoucherTypesList->ItemIndex() >= 0) {

@@ -158,7 +158,7 @@ void TCustList::EditCurrent() {
 
 void TCustList::FindByName(const std::string& Text) {
     const std::string field = ArabicSession() ? "Name_A" : "Name_e";
-    const db::Variant id = DbLookup("Customers", "Cust_id", field + " Like " + db::likeText("%" + Text + "%"));
+    const db::Variant id = DbLookup("Customers", "Cust_id", field + " Like " + db::likeText("*" + Text + "*"));
     if (id.isNull() || id.toInt() == 0 || !db1.active() || !db1.locate("Cust_id", id)) ShowMsg(Fx.GetItem(6), this);
 }
 

@@ -42,8 +42,8 @@ std::string GeneralSearchSql(const std::string& BaseSQL, const std::vector<std::
     bool where = HasWhere(base);
     if (Trimmed(Typed).empty() && NothingUntilTyped) return base + (where ? " and (1=2)" : " where (1=2)");
     std::string filter;
-    // The typed text goes into the pattern as a quoted literal: a quote cannot end it.
-    for (const auto& f : SearchFields) AddCondition(f + " like " + db::quote("%" + Typed + "%") + " ", filter, true);
+    // The typed text matches itself inside the pattern ("*" is the wildcard); a quote cannot end it.
+    for (const auto& f : SearchFields) AddCondition(f + " like " + db::likeText("*" + Typed + "*") + " ", filter, true);
     if (filter.empty()) return base;
     return base + (where ? " and " : " where ") + filter;
 }

@@ -12,7 +12,7 @@ std::string ItemCategoryCondition(int CategoryId) {
 std::string ItemNameCondition(int CategoryId, const std::string& Typed, bool Arabic) {
     std::string where = ItemCategoryCondition(CategoryId);
     if (Typed.find_first_not_of(" \t") == std::string::npos) return where;
-    AddCondition(std::string(Arabic ? "Name_a" : "Name_e") + " Like " + db::quote(Typed + "%"), where, true);
+    AddCondition(std::string(Arabic ? "Name_a" : "Name_e") + " Like " + db::likeText(Typed + "*"), where, true);
     return where;
 }
 

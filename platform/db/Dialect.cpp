@@ -15,10 +15,17 @@ std::string quote(std::string_view text) {
 }
 
 std::string likeText(std::string_view typed) {
-    std::string pattern(typed);
-    for (auto& c : pattern)
-        if (c == '*') c = '%';
-    return quote(pattern);
+    std::string pattern;
+    pattern.reserve(typed.size() + 2);
+    for (char c : typed) {
+        if (c == '*') {
+            pattern += '%';
+            continue;
+        }
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return quote(pattern) + " ESCAPE '\\'";
 }
 
 std::string likeOperator(Engine engine) { return engine == Engine::Postgres ? "ILIKE" : "LIKE"; }

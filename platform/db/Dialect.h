@@ -11,11 +11,13 @@ namespace db {
 
 // 'text' with every apostrophe doubled.
 std::string quote(std::string_view text);
-// A Like pattern as typed by a user: "*" becomes "%", then quoted.
+// A Like pattern of text a user typed: "*" is the wildcard (any text, "%"); every other
+// character, "%", "_" and "\" included, matches itself. Quoted, with the ESCAPE clause that
+// makes both engines read the escapes alike. Code that wants a wildcard writes "*" too.
 std::string likeText(std::string_view typed);
 // The case-insensitive Like operator: LIKE on SQLite (NOCASE text), ILIKE on PostgreSQL.
 std::string likeOperator(Engine engine);
-// expr LIKE/ILIKE 'pattern' with the typed pattern converted by likeText.
+// expr LIKE/ILIKE 'pattern' ESCAPE .. with the typed pattern converted by likeText.
 std::string likeCondition(Engine engine, std::string_view expr, std::string_view typed);
 // A number expression as text of at most n characters (for Like on numbers, and for
 // comparing text keys with numbers).

@@ -11,19 +11,19 @@ TEST(GeneralSearchSql, StatementShapes) {
     ASSERT_EQ(both, (std::vector<std::string>{"Name_a", "Name_e"}));
     const std::string base = "Select Cust_id, Name_a, Name_e From Customers";
     EXPECT_EQ(GeneralSearchSql(base, both, "ali", false),
-              base + " where (Name_a like '%ali%' ) And (Name_e like '%ali%' )");
+              base + " where (Name_a like '%ali%' ESCAPE '\\' ) And (Name_e like '%ali%' ESCAPE '\\' )");
     EXPECT_EQ(GeneralSearchSql("Select * From secUsers WHERE Parent_id>0", {"User_name"}, "a", false),
-              "Select * From secUsers WHERE Parent_id>0 and (User_name like '%a%' )");
+              "Select * From secUsers WHERE Parent_id>0 and (User_name like '%a%' ESCAPE '\\' )");
     EXPECT_EQ(GeneralSearchSql(base, both, "  ", true), base + " where (1=2)");
     EXPECT_EQ(GeneralSearchSql(base + " where Active=1", both, "", true), base + " where Active=1 and (1=2)");
-    EXPECT_EQ(GeneralSearchSql(base, {"Name_e"}, "O'Neil", false), base + " where (Name_e like '%O''Neil%' )");
+    EXPECT_EQ(GeneralSearchSql(base, {"Name_e"}, "O'Neil", false), base + " where (Name_e like '%O''Neil%' ESCAPE '\\' )");
 }
 
 TEST(SelectItemSql, CategoryNameAndOrder) {
     EXPECT_EQ(ItemsSql("", 0, ""), "Select * From Items");
     EXPECT_EQ(ItemsSql("", 4, "Name_e"), "Select * From Items Where (Cat_id=4) Order by Name_e");
-    EXPECT_EQ(ItemNameCondition(4, "Ch", false), "(Cat_id=4) And (Name_e Like 'Ch%')");
-    EXPECT_EQ(ItemNameCondition(0, "ش", true), "(Name_a Like 'ش%')");
+    EXPECT_EQ(ItemNameCondition(4, "Ch", false), "(Cat_id=4) And (Name_e Like 'Ch%' ESCAPE '\\')");
+    EXPECT_EQ(ItemNameCondition(0, "ش", true), "(Name_a Like 'ش%' ESCAPE '\\')");
     EXPECT_EQ(ItemNameCondition(4, "  ", true), "(Cat_id=4)");
 }
 
@@ -43,10 +43,18 @@ TEST_P(PickerSql, TypedTextOnlyFilters) {
     EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "شو", true), 0, "")), 1);
     EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "Water's", false), 0, "")), 1);
     EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "x' Or '1'='1", false), 0, "")), 0);
+    // Like's own characters typed are matched as themselves (a trailing backslash included).
+    EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "_hai", false), 0, "")), 0);
+    EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "%", false), 0, "")), 0);
+    EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "Ch*te", false), 0, "")), 1);
+    EXPECT_EQ(count(ItemsSql(ItemNameCondition(0, "Chai\\", false), 0, "")), 0);
 
     const std::string base = "Select Cust_id , Name_e From Customers";
     EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "o'neil", false)), 1);
     EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "' Or 1=1 --", false)), 0);
+    EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "li\\", false)), 0);
+    EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "_", false)), 0);
+    EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "%", false)), 0);
     EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "", false)), 2);
     EXPECT_EQ(count(GeneralSearchSql(base, {"Name_e"}, "", true)), 0);
     EXPECT_EQ(count(GeneralSearchSql(base, {"Name_a", "Name_e"}, "ali", false)), 0);  // must match both columns

@@ -131,7 +131,7 @@ TEST_P(ConnectionTest, QuotedAndLikeTextRoundTrips) {
     auto like = [&](const std::string& typed) {
         return conn->queryValue("SELECT Count(*) FROM Items WHERE " + db::likeCondition(conn->engine(), "Name_e", typed)).toInt();
     };
-    EXPECT_EQ(like("%o'brien%"), 1);
+    EXPECT_EQ(like("*o'brien*"), 1);
     EXPECT_EQ(like("*A;B*"), 1);
     EXPECT_EQ(like("TEA*"), 1);
     conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (1234, 'x')");
@@ -139,6 +139,29 @@ TEST_P(ConnectionTest, QuotedAndLikeTextRoundTrips) {
                                " " + db::likeOperator(conn->engine()) + " '12%'").toInt(), 1);
     EXPECT_EQ(conn->queryValue("SELECT Count(*) FROM Items WHERE Name_e = 'TEA \"HOUSE\"'").toInt(), 1);
     EXPECT_EQ(conn->query("SELECT * FROM Items ORDER BY Item_id" + db::limit(2)).rows.size(), 2u);
+}
+
+// Typed text matches itself: "%", "_" and "\" are no wildcards or escapes on either engine,
+// and a trailing backslash is no broken pattern; "*" stays the wildcard.
+TEST_P(ConnectionTest, LikeTextMatchesWhatWasTyped) {
+    const char* names[] = {"50% off", "5000 off", "a_b", "axb", "a\\b", "back\\", "ab"};
+    int id = 0;
+    for (auto* n : names) conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (" + std::to_string(++id) + ", " + db::quote(n) + ")");
+    struct Case {
+        const char* typed;
+        const char* found;  // names by insertion number
+    } cases[] = {
+        {"*50%*", "1"},    {"50%*", "1"},     {"*a_b*", "3"},   {"a_b", "3"}, {"*a\\b*", "5"},
+        {"*\\", "6"},    {"back\\", "6"}, {"\\", ""},     {"50*off", "1,2"},
+        {"*", "1,2,3,4,5,6,7"}, {"A*B", "3,4,5,7"}, {"%", ""},  {"_", ""},
+    };
+    for (const Case& c : cases) {
+        std::string found;
+        for (auto& row : conn->query("SELECT Item_id FROM Items WHERE " + db::likeCondition(conn->engine(), "Name_e", c.typed) +
+                                     " ORDER BY Item_id").rows)
+            found += (found.empty() ? "" : ",") + row[0].toString();
+        EXPECT_EQ(found, c.found) << c.typed;
+    }
 }
 
 TEST_P(ConnectionTest, ClosedConnectionRefusesWork) {
@@ -164,7 +187,8 @@ TEST(ScriptSplit, SplitsOnlyOutsideQuotesAndComments) {
 
 TEST(Dialect, Helpers) {
     EXPECT_EQ(db::quote("O'Brien"), "'O''Brien'");
-    EXPECT_EQ(db::likeText("*a'b*"), "'%a''b%'");
+    EXPECT_EQ(db::likeText("*a'b*"), "'%a''b%' ESCAPE '\\'");
+    EXPECT_EQ(db::likeText("5%_\\*"), "'5\\%\\_\\\\%' ESCAPE '\\'");
     EXPECT_EQ(db::moneyLiteral(Money::fromText("-12.50")), "-12.5");
     EXPECT_EQ(db::limit(5), " LIMIT 5");
 }
