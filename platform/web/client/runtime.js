@@ -48,6 +48,7 @@ export function effectivelyEnabled(ctl) {
 
 export function markChanged(ctl) {
   app.changed.add(ctl.id);
+  ctl.typed = true;
 }
 
 // Whether a reply's value for this control is shown. A value the user changed after the
@@ -55,8 +56,9 @@ export function markChanged(ctl) {
 // must not wipe what was typed meanwhile. A control the reply makes read-only or disabled
 // takes the server's value.
 export function takesServerValue(ctl) {
-  if (app.changed.has(ctl.id) && effectivelyEnabled(ctl) && !ctl.props.readOnly) return false;
+  if (ctl.typed && app.changed.has(ctl.id) && effectivelyEnabled(ctl) && !ctl.props.readOnly) return false;
   app.changed.delete(ctl.id);
+  ctl.typed = false;
   return true;
 }
 
@@ -75,6 +77,7 @@ function collectValues() {
   const values = {};
   for (const id of app.changed) {
     const ctl = app.controls.get(id);
+    if (ctl) ctl.typed = false;
     if (ctl && ctl.renderer.value) values[id] = ctl.renderer.value(ctl);
   }
   app.changed.clear();
