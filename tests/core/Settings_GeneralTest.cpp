@@ -111,6 +111,24 @@ TEST_P(GeneralSettingsTest, TheTaxPercentageIsExactOrRefused) {
     EXPECT_EQ(Stored().Taxpercentage, *db::Money::parse("7.5"));
 }
 
+// Another session stores a VAT percentage and a firm name while the dialog is open on tabs
+// this user sees: OK writes what this user changed, and the other values stay.
+TEST_P(GeneralSettingsTest, OkKeepsWhatAnotherSessionStoredInFieldsLeftAlone) {
+    auto& f = Open();
+    ASSERT_TRUE(f.Pg__General->TabVisible());
+    TAppSetupDataRec other = Stored();
+    other.Taxpercentage = db::Money::fromInt(20);
+    other.FirmInfo.FirmName = "Blue Fish";
+    SaveSettingsTo(&Session(), other, 2, 2, {});
+
+    harness.Type(*f.Phone, "555 0101");
+    harness.Click(*f.btnOk);
+    const TAppSetupDataRec s = Stored();
+    EXPECT_EQ(s.FirmInfo.Phone, "555 0101");
+    EXPECT_EQ(s.Taxpercentage, db::Money::fromInt(20));
+    EXPECT_EQ(s.FirmInfo.FirmName, "Blue Fish");
+}
+
 TEST_P(GeneralSettingsTest, SerialStartsLockOnceTheirVouchersExistAndTabsFollowTheRights) {
     conn->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date) VALUES (0, 1, 20260101)");
     module->UserRightsArray = {{"Settings_Vouchers", "", "", false, true, true, true},
