@@ -4,7 +4,6 @@
 
 #include "core/SchemaScript.h"
 #include "platform/db/SchemaDdl.h"
-#include "platform/db/Variant.h"
 
 namespace {
 
@@ -41,11 +40,7 @@ std::string TakeOld() {
            "Vouchers = Vouchers - 1 WHERE " + KeyMatches("OLD");
 }
 
-bool CountsVouchers(db::Connection& c) {
-    for (const std::string& column : c.columns("Box_days"))
-        if (db::SameText(column, "Vouchers")) return true;
-    return false;
-}
+bool CountsVouchers(db::Connection& c) { return c.hasColumn("Box_days", "Vouchers"); }
 
 // The trigger is there and keeps the count of vouchers (older ones summed amounts only).
 bool UpToDate(db::Connection& c) {
