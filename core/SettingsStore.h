@@ -1,7 +1,7 @@
 #pragma once
 // The settings store: every row of table Settings that holds a field of the session's
 // settings record (ids 100 to 286), and the operations that load the whole record from the
-// table and save it back. Rows 1 to 6 (version and backup) belong to the connection's own
+// table and save back the fields the session changed. Rows 1 to 6 (version and backup) belong to the connection's own
 // ReadSetting/SaveSetting and are not handled here.
 #include "core/Top_General.h"
 #include "platform/db/Money.h"
