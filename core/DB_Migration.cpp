@@ -7,6 +7,7 @@
 #include "complib/T11_Text.h"
 #include "core/Embedded_Default.h"
 #include "platform/db/Connection.h"
+#include "platform/os/PasswordHash.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ constexpr const char* kAdminName = "admin";
 // The administrator password of a migrated database whose old file has no older user table.
 constexpr const char* kFallbackPassword = kFirstAdministrator.Password;
 
-void InsertUser(db::Connection& c, int id, int parent, const std::string& name, const std::string& codedPass) {
+void InsertUser(db::Connection& c, int id, int parent, const std::string& name, const std::string& password) {
     c.execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Features) Values (?, ?, ?, ?, ?)",
-              {id, parent, name, codedPass, kAllFeatures});
+              {id, parent, name, os::HashPassword(password), kAllFeatures});
 }
 
 void InsertGroup(db::Connection& c, int id) {
@@ -64,7 +65,9 @@ std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const 
         } else {
             auto rs = conn->query("Select User_pass from secUsers where User_name = ?", {AdminUserName});
             Found = !rs.rows.empty();
-            if (Found) out = DecodeLetterText(rs.rows[0][0].toString());
+            // A hashed password cannot be read back: the file then answers none.
+            const std::string stored = Found ? rs.rows[0][0].toString() : std::string();
+            if (Found && !os::IsPasswordHash(stored)) out = DecodeLetterText(stored);
         }
     } catch (const std::exception&) {
         Found = false;
@@ -80,14 +83,14 @@ void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
         // are. Only a file without any users gets the fallback administrator.
         if (SQLConn.queryValue("select count(*) from secUsers").toInt() > 0) return;
         InsertGroup(SQLConn, 1);
-        InsertUser(SQLConn, 2, 1, kAdminName, EncodeLetterText(kFallbackPassword));
+        InsertUser(SQLConn, 2, 1, kAdminName, kFallbackPassword);
         return;
     }
     SQLConn.execute("Delete from secUsers");
     auto old = AccessConn.query("select * from  sec_Users ");
     const int n = static_cast<int>(old.rows.size());
     InsertGroup(SQLConn, n);
-    InsertUser(SQLConn, n + 1, n, kAdminName, EncodeLetterText(kFirstAdministrator.Password));
+    InsertUser(SQLConn, n + 1, n, kAdminName, kFirstAdministrator.Password);
     const int id = old.columnIndex("User_id"), name = old.columnIndex("User_name"), pass = old.columnIndex("User_pass");
     if (id < 0 || name < 0) return;
     for (const db::Row& row : old.rows) {
@@ -95,7 +98,7 @@ void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
         if (userId == n || userId == n + 1) continue;  // the new group and administrator keep their ids
         try {
             SQLConn.savepoint("fix_user");
-            InsertUser(SQLConn, userId, n, row[name].toString(), EncodeLetterText(pass >= 0 ? row[pass].toString() : ""));
+            InsertUser(SQLConn, userId, n, row[name].toString(), pass >= 0 ? row[pass].toString() : "");
             SQLConn.releaseSavepoint("fix_user");
         } catch (const std::exception&) {
             SQLConn.rollbackToSavepoint("fix_user");  // a row that does not fit is left out

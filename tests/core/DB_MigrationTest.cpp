@@ -1,6 +1,7 @@
 #include "core/DB_Migration.h"
 
 #include "complib/T11_LetterCode.h"
+#include "platform/os/PasswordHash.h"
 #include "tests/core/SchemaFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,16 @@ protected:
     std::string Users() {
         std::string out;
         for (auto& r : conn->query("SELECT User_id, Parent_id, User_name, User_pass FROM secUsers ORDER BY User_id").rows)
-            out += r[0].toString() + "," + r[1].toString() + "," + r[2].toString() + "," +
-                   DecodeLetterText(r[3].toString()) + ";";
+            out += r[0].toString() + "," + r[1].toString() + "," + r[2].toString() + "," + Password(r[3].toString()) + ";";
         return out;
+    }
+    // A hashed password as "#" and the password it was made from (among those these tests
+    // use); an older letter-coded one decoded.
+    static std::string Password(const std::string& stored) {
+        if (!os::IsPasswordHash(stored)) return DecodeLetterText(stored);
+        for (const char* p : {"admin", "123", "x", "pw"})
+            if (os::VerifyPassword(stored, p)) return std::string("#") + p;
+        return "#?";
     }
     void Fix() {
         conn->begin(true);
@@ -33,11 +41,11 @@ protected:
 };
 
 TEST_P(MigratedUsers, AnOlderUserTableIsRebuiltUnderANewAdministratorGroup) {
-    // Plain passwords; user 3 has the id the new administrator takes and is left out.
+    // Plain passwords, stored hashed; user 3 has the id the new administrator takes and is left out.
     old->execute("CREATE TABLE sec_Users (User_id integer, User_name text, User_pass text)");
     old->execute("INSERT INTO sec_Users VALUES (-1, 'boss', '123'), (3, 'clash', 'x'), (7, 'sara', 'pw')");
     Fix();
-    EXPECT_EQ(Users(), "-1,3,boss,123;3,0,Administrator,;4,3,admin,admin;7,3,sara,pw;");
+    EXPECT_EQ(Users(), "-1,3,boss,#123;3,0,Administrator,;4,3,admin,#admin;7,3,sara,#pw;");
 }
 
 TEST_P(MigratedUsers, UsersOfTheProgramsOwnTableStayAndAnEmptyOneGetsTheFallbackAdministrator) {
@@ -45,7 +53,7 @@ TEST_P(MigratedUsers, UsersOfTheProgramsOwnTableStayAndAnEmptyOneGetsTheFallback
     EXPECT_EQ(Users(), "1,0,Copied,;");
     conn->execute("DELETE FROM secUsers");
     Fix();
-    EXPECT_EQ(Users(), "1,0,Administrator,;2,1,admin,admin;");
+    EXPECT_EQ(Users(), "1,0,Administrator,;2,1,admin,#admin;");
 }
 
 TORVANE_BOTH_ENGINES(MigratedUsers);
