@@ -8,6 +8,7 @@
 #include "core/Embedded_Default.h"
 #include "platform/db/Connection.h"
 #include "platform/os/PasswordHash.h"
+#include "platform/os/Text.h"
 
 namespace {
 
@@ -51,30 +52,53 @@ void CopyTable(db::Connection& to, const std::string& table, const db::Recordset
 
 }  // namespace
 
-std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const std::string& DBFile,
-                                           const std::string& AdminUserName, bool& Found) {
-    Found = false;
+namespace {
+
+// The administrator's stored password of an old file as it stands there: plain in sec_Users
+// (user -1), letter-coded or hashed in secUsers.
+struct TStoredAdmin {
+    bool found = false;
+    bool plain = false;
+    std::string stored;
+};
+
+TStoredAdmin ReadStoredAdmin(TKRZAdoConnection& Controller, const std::string& DBFile, const std::string& AdminUserName) {
+    TStoredAdmin out;
     auto conn = Controller.GetAccessADOConnection(DBFile);
-    if (!conn) return "";
-    std::string out;
+    if (!conn) return out;
     try {
-        if (conn->hasTable("sec_Users")) {
-            auto rs = conn->query("Select User_pass from sec_Users where User_id=-1");
-            Found = !rs.rows.empty();
-            if (Found) out = rs.rows[0][0].toString();
-        } else {
-            auto rs = conn->query("Select User_pass from secUsers where User_name = ?", {AdminUserName});
-            Found = !rs.rows.empty();
-            // A hashed password cannot be read back: the file then answers none.
-            const std::string stored = Found ? rs.rows[0][0].toString() : std::string();
-            if (Found && !os::IsPasswordHash(stored)) out = DecodeLetterText(stored);
-        }
+        out.plain = conn->hasTable("sec_Users");
+        auto rs = out.plain ? conn->query("Select User_pass from sec_Users where User_id=-1")
+                            : conn->query("Select User_pass from secUsers where User_name = ?", {AdminUserName});
+        out.found = !rs.rows.empty();
+        if (out.found) out.stored = rs.rows[0][0].toString();
     } catch (const std::exception&) {
-        Found = false;
-        out.clear();
+        out = {};
     }
     conn->close();
     return out;
+}
+
+}  // namespace
+
+std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const std::string& DBFile,
+                                           const std::string& AdminUserName, bool& Found) {
+    const TStoredAdmin admin = ReadStoredAdmin(Controller, DBFile, AdminUserName);
+    Found = admin.found;
+    if (admin.plain) return admin.stored;
+    // A hashed password cannot be read back.
+    return os::IsPasswordHash(admin.stored) ? std::string() : DecodeLetterText(admin.stored);
+}
+
+bool AppAdminPasswordMatches(TKRZAdoConnection& Controller, const std::string& DBFile, const std::string& AdminUserName,
+                             const std::string& Password, bool& Found) {
+    const TStoredAdmin admin = ReadStoredAdmin(Controller, DBFile, AdminUserName);
+    Found = admin.found;
+    if (!Found) return false;
+    const std::string typed = os::Trim(Password);
+    if (!admin.plain && os::IsPasswordHash(admin.stored))
+        return os::VerifyPassword(admin.stored, Password) || os::VerifyPassword(admin.stored, typed);
+    return typed == os::Trim(admin.plain ? admin.stored : DecodeLetterText(admin.stored));
 }
 
 void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {

@@ -2,7 +2,9 @@
 
 #include "complib/T11_LetterCode.h"
 #include "platform/os/PasswordHash.h"
+#include "tests/core/FakeConnectionHost.h"
 #include "tests/core/SchemaFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,5 +59,38 @@ TEST_P(MigratedUsers, UsersOfTheProgramsOwnTableStayAndAnEmptyOneGetsTheFallback
 }
 
 TORVANE_BOTH_ENGINES(MigratedUsers);
+
+// The wizard asks for the old file's administrator password, however the file keeps it: plain
+// in an older user table, letter-coded by an older version, hashed by this one.
+TEST(OldFileAdministrator, ThePasswordIsCheckedWhateverTheStoredForm) {
+    testsupport::TempDir dir;
+    schematest::FakeHost host(dir.str() + "/");
+    TKRZAdoConnection controller(host);
+    struct Case {
+        const char* form;
+        std::string table, stored, typed;
+        bool found, ok;
+    } cases[] = {
+        {"plain", "sec_Users", "s3cret", " s3cret ", true, true},
+        {"plain, wrong", "sec_Users", "s3cret", "S3cret", true, false},
+        {"letter-coded", "secUsers", EncodeLetterText("s3cret"), "s3cret", true, true},
+        {"letter-coded, wrong", "secUsers", EncodeLetterText("s3cret"), "other", true, false},
+        {"hashed", "secUsers", os::HashPassword("s3cret"), "s3cret ", true, true},
+        {"hashed, wrong", "secUsers", os::HashPassword("s3cret"), "s3cre", true, false},
+        {"no administrator", "secUsers", "", "", false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = dir.str() + "/old" + std::to_string(++n) + ".db";
+        {
+            auto old = db::Connection::openSqlite(file);
+            old->execute("CREATE TABLE " + c.table + " (User_id integer, User_name text, User_pass text)");
+            if (c.found) old->execute("INSERT INTO " + c.table + " VALUES (-1, 'Admin', ?)", {c.stored});
+        }
+        bool found = false;
+        EXPECT_EQ(AppAdminPasswordMatches(controller, file, "Admin", c.typed, found), c.ok) << c.form;
+        EXPECT_EQ(found, c.found) << c.form;
+    }
+}
 
 }  // namespace
