@@ -6,6 +6,7 @@
 #include "core/SQLComments.h"
 #include "core/SchemaScript.h"
 #include "core/Upgrade_Form.h"
+#include "platform/os/PasswordHash.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -299,7 +300,7 @@ bool TKRZAdoConnection::InitAppData(db::Connection& Connection, const std::strin
                        {AdminGroupName});
     Connection.execute(
         "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (2, 1, ?, ?, 4095)",
-        {AdminUserName, EncodeLetterText(AdminUserPass)});
+        {AdminUserName, os::HashPassword(AdminUserPass)});
     // Rows 1 to 6 are keyed by Setting_id alone (department and user stay 0).
     const std::pair<int, std::pair<const char*, std::string>> rows[] = {
         {1, {"Version", kSchemaVersion}},

@@ -7,6 +7,8 @@
 #include "complib/T11_Text.h"
 #include "core/Embedded_Default.h"
 #include "platform/db/Connection.h"
+#include "platform/os/PasswordHash.h"
+#include "platform/os/Text.h"
 
 namespace {
 
@@ -17,9 +19,9 @@ constexpr const char* kAdminName = "admin";
 // The administrator password of a migrated database whose old file has no older user table.
 constexpr const char* kFallbackPassword = kFirstAdministrator.Password;
 
-void InsertUser(db::Connection& c, int id, int parent, const std::string& name, const std::string& codedPass) {
+void InsertUser(db::Connection& c, int id, int parent, const std::string& name, const std::string& password) {
     c.execute("Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Features) Values (?, ?, ?, ?, ?)",
-              {id, parent, name, codedPass, kAllFeatures});
+              {id, parent, name, os::HashPassword(password), kAllFeatures});
 }
 
 void InsertGroup(db::Connection& c, int id) {
@@ -50,28 +52,53 @@ void CopyTable(db::Connection& to, const std::string& table, const db::Recordset
 
 }  // namespace
 
-std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const std::string& DBFile,
-                                           const std::string& AdminUserName, bool& Found) {
-    Found = false;
+namespace {
+
+// The administrator's stored password of an old file as it stands there: plain in sec_Users
+// (user -1), letter-coded or hashed in secUsers.
+struct TStoredAdmin {
+    bool found = false;
+    bool plain = false;
+    std::string stored;
+};
+
+TStoredAdmin ReadStoredAdmin(TKRZAdoConnection& Controller, const std::string& DBFile, const std::string& AdminUserName) {
+    TStoredAdmin out;
     auto conn = Controller.GetAccessADOConnection(DBFile);
-    if (!conn) return "";
-    std::string out;
+    if (!conn) return out;
     try {
-        if (conn->hasTable("sec_Users")) {
-            auto rs = conn->query("Select User_pass from sec_Users where User_id=-1");
-            Found = !rs.rows.empty();
-            if (Found) out = rs.rows[0][0].toString();
-        } else {
-            auto rs = conn->query("Select User_pass from secUsers where User_name = ?", {AdminUserName});
-            Found = !rs.rows.empty();
-            if (Found) out = DecodeLetterText(rs.rows[0][0].toString());
-        }
+        out.plain = conn->hasTable("sec_Users");
+        auto rs = out.plain ? conn->query("Select User_pass from sec_Users where User_id=-1")
+                            : conn->query("Select User_pass from secUsers where User_name = ?", {AdminUserName});
+        out.found = !rs.rows.empty();
+        if (out.found) out.stored = rs.rows[0][0].toString();
     } catch (const std::exception&) {
-        Found = false;
-        out.clear();
+        out = {};
     }
     conn->close();
     return out;
+}
+
+}  // namespace
+
+std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const std::string& DBFile,
+                                           const std::string& AdminUserName, bool& Found) {
+    const TStoredAdmin admin = ReadStoredAdmin(Controller, DBFile, AdminUserName);
+    Found = admin.found;
+    if (admin.plain) return admin.stored;
+    // A hashed password cannot be read back.
+    return os::IsPasswordHash(admin.stored) ? std::string() : DecodeLetterText(admin.stored);
+}
+
+bool AppAdminPasswordMatches(TKRZAdoConnection& Controller, const std::string& DBFile, const std::string& AdminUserName,
+                             const std::string& Password, bool& Found) {
+    const TStoredAdmin admin = ReadStoredAdmin(Controller, DBFile, AdminUserName);
+    Found = admin.found;
+    if (!Found) return false;
+    const std::string typed = os::Trim(Password);
+    if (!admin.plain && os::IsPasswordHash(admin.stored))
+        return os::VerifyPassword(admin.stored, Password) || os::VerifyPassword(admin.stored, typed);
+    return typed == os::Trim(admin.plain ? admin.stored : DecodeLetterText(admin.stored));
 }
 
 void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
@@ -80,14 +107,14 @@ void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
         // are. Only a file without any users gets the fallback administrator.
         if (SQLConn.queryValue("select count(*) from secUsers").toInt() > 0) return;
         InsertGroup(SQLConn, 1);
-        InsertUser(SQLConn, 2, 1, kAdminName, EncodeLetterText(kFallbackPassword));
+        InsertUser(SQLConn, 2, 1, kAdminName, kFallbackPassword);
         return;
     }
     SQLConn.execute("Delete from secUsers");
     auto old = AccessConn.query("select * from  sec_Users ");
     const int n = static_cast<int>(old.rows.size());
     InsertGroup(SQLConn, n);
-    InsertUser(SQLConn, n + 1, n, kAdminName, EncodeLetterText(kFirstAdministrator.Password));
+    InsertUser(SQLConn, n + 1, n, kAdminName, kFirstAdministrator.Password);
     const int id = old.columnIndex("User_id"), name = old.columnIndex("User_name"), pass = old.columnIndex("User_pass");
     if (id < 0 || name < 0) return;
     for (const db::Row& row : old.rows) {
@@ -95,7 +122,7 @@ void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
         if (userId == n || userId == n + 1) continue;  // the new group and administrator keep their ids
         try {
             SQLConn.savepoint("fix_user");
-            InsertUser(SQLConn, userId, n, row[name].toString(), EncodeLetterText(pass >= 0 ? row[pass].toString() : ""));
+            InsertUser(SQLConn, userId, n, row[name].toString(), pass >= 0 ? row[pass].toString() : "");
             SQLConn.releaseSavepoint("fix_user");
         } catch (const std::exception&) {
             SQLConn.rollbackToSavepoint("fix_user");  // a row that does not fit is left out

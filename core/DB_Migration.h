@@ -17,8 +17,13 @@ struct TMigrationSink {
 // The administrator password kept in an old database file, as typed at login ("" when the
 // file cannot be read). Found tells whether the administrator was there at all: older files
 // keep it in sec_Users (user -1, plain), newer ones in secUsers under AdminUserName (coded).
+// A file that stores the password hashed answers "": it cannot be read back.
 std::string GetAppAdminPasswordForAccessDB(TKRZAdoConnection& Controller, const std::string& DBFile,
                                            const std::string& AdminUserName, bool& Found);
+// Whether Password (blanks around it aside) is the administrator password of the old file,
+// however the file stores it.
+bool AppAdminPasswordMatches(TKRZAdoConnection& Controller, const std::string& DBFile, const std::string& AdminUserName,
+                             const std::string& Password, bool& Found);
 
 // Creates DatabaseName on the server (vConnSet gives no administrator rows) and copies the
 // old file Filename into it. TempFolder holds the temporary copy of the old file.

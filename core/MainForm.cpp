@@ -150,6 +150,7 @@ void TMainForm::BuildMenus() {
         auto* menu = new web::PopupMenu(this, b.Menu);
         Menus[b.Menu] = menu;
         web::Button* button = MenuButtons[b.Name];
+        menu->SetPopupControl(*button);  // hidden until a login: so are the menu's items
         button->OnClick = [menu](web::Control& sender) { menu->PopupAt(sender); };
     }
     for (const TMainMenuEntry& e : MainMenuEntries()) {
@@ -248,6 +249,8 @@ void TMainForm::OnLoginClosed(int ModalResult) {
 }
 
 void TMainForm::MenueClick(web::Control& Sender) {
+    const TUniMainModule* m = GetMainModule();
+    if (!m || m->UserInfo.User_id == 0) return;  // nothing of the toolbar acts before a login
     if (&Sender == btnFind) return FindTable();
     if (&Sender == btnLock) return SetLock(true);
     if (&Sender == btnUnlock) return SetLock(false);
@@ -290,8 +293,13 @@ void TMainForm::SetLock(bool Locked) {
     if (TFloorPlan* plan = FloorPlan()) plan->SyncDragGrid();
 }
 
+// Ending the program ends the server for every session: only an administrator (the right to
+// edit users' rights) may do it.
 void TMainForm::EndProgram() {
-    if (TUniMainModule* m = GetMainModule()) m->RestartSession();
+    TUniMainModule* m = GetMainModule();
+    if (!m || m->UserInfo.User_id == 0) return;
+    if (!m->UserInfo.secUser.CanEditPerm) TranslatedMsgAndAbort("You do not have permission to do this task", this);
+    m->RestartSession();
     if (GetSession()) GetSession()->StopServer();
 }
 

@@ -63,7 +63,7 @@ std::vector<CatalogTable> BuildTables() {
     std::vector<CatalogTable> t;
     // Security tables.
     t.push_back(Table("secUsers",
-                      {Int("User_id", NN), Int("Parent_id", false, "0"), Var("User_name", 50, NN), Var("User_pass", 30),
+                      {Int("User_id", NN), Int("Parent_id", false, "0"), Var("User_name", 50, NN), Var("User_pass", 128),
                        Int("Features", false, "4095"), Tiny("Expires", "0"), Int("Expire_date", false, "0"),
                        Tiny("Expired", "0"), Var("Phone", 15), Var("Email", 128)},
                       {"User_id"},
@@ -285,6 +285,36 @@ std::vector<std::string> AddMissingSchemaIndexes(db::Connection& c) {
     RegisterSchemaCatalog(catalog);
     std::vector<std::string> failed;
     for (const std::string& sql : db::MissingIndexesSql(catalog, db::IndexNames(c), c.engine())) {
+        try {
+            c.execute(sql);
+        } catch (const db::DbError& e) {
+            failed.push_back(sql + ": " + e.what());
+        }
+    }
+    return failed;
+}
+
+std::vector<std::string> WidenNarrowTextColumns(db::Connection& c) {
+    std::vector<std::string> failed;
+    // SQLite never holds a text to its declared width: only the catalog's width counts there.
+    if (c.engine() != db::Engine::Postgres) return failed;
+    db::Catalog catalog;
+    RegisterSchemaCatalog(catalog);
+    db::Recordset narrow;
+    try {
+        narrow = c.query(
+            "SELECT table_name, column_name, character_maximum_length FROM information_schema.columns "
+            "WHERE table_schema = current_schema() AND character_maximum_length IS NOT NULL");
+    } catch (const db::DbError& e) {
+        failed.push_back(std::string("columns: ") + e.what());
+        return failed;
+    }
+    for (const db::Row& row : narrow.rows) {
+        const db::CatalogTable* t = catalog.table(row[0].toString());
+        const db::CatalogColumn* col = t ? t->column(row[1].toString()) : nullptr;
+        if (!col || col->type != db::ColumnType::Varchar || row[2].toInt() >= col->size) continue;
+        const std::string sql = "ALTER TABLE " + t->name + " ALTER COLUMN " + col->name + " TYPE " +
+                                db::ColumnTypeSql(*col, c.engine());
         try {
             c.execute(sql);
         } catch (const db::DbError& e) {

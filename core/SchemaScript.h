@@ -20,3 +20,7 @@ std::vector<std::string> SchemaScriptStatements(db::Engine engine);
 // Creates the schema's indexes an older database lacks. The index names are read first, so a
 // database that has them all is only read. Answers each statement that failed, with its error.
 std::vector<std::string> AddMissingSchemaIndexes(db::Connection& c);
+// Gives a text column that an older database holds narrower than the catalog the type a new
+// database has (PostgreSQL; SQLite does not hold texts to their declared width). Answers
+// each statement that failed, with its error.
+std::vector<std::string> WidenNarrowTextColumns(db::Connection& c);

@@ -1,9 +1,10 @@
 #pragma once
-// Failed logins slow down the next ones, per client address and per user name: after a few
-// failures in a row each further check must wait a growing delay (doubling, with a ceiling),
-// and a check asked for while the delay runs is refused without reaching the account store.
-// The ceiling of a user name's delay is short, so someone guessing at a name slows its owner
-// down by seconds at most and never locks the owner out; a success clears both.
+// Failed logins slow down the next ones. An address that keeps failing waits a growing delay
+// (doubling, with a ceiling) before its next check, whatever name it tries. A name that is
+// guessed at gets a delay too, but only the addresses that failed on that name wait for it:
+// the owner, typing the right password somewhere else, logs in at once. A check asked for
+// while its delay runs is refused without reaching the account store. A success clears the
+// failures of that address on that name, and only those.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -25,6 +26,8 @@ public:
     std::chrono::milliseconds WaitFor(const std::string& Address, const std::string& UserName);
     void Failed(const std::string& Address, const std::string& UserName);
     void Succeeded(const std::string& Address, const std::string& UserName);
+    // Forgets every failure.
+    void Clear();
     // The delay after Failures failures in a row, up to Ceiling.
     static std::chrono::milliseconds DelayAfter(int Failures, std::chrono::milliseconds Ceiling);
 
@@ -33,14 +36,18 @@ private:
         int failures = 0;
         Clock::time_point last, until;
     };
-    std::chrono::milliseconds Left(std::map<std::string, TEntry>& Keys, const std::string& Key, Clock::time_point Now);
-    void Count(std::map<std::string, TEntry>& Keys, const std::string& Key, std::chrono::milliseconds Ceiling,
-               Clock::time_point Now);
-    void Forget(std::map<std::string, TEntry>& Keys, Clock::time_point Now);
+    using TKeys = std::map<std::string, TEntry>;
+    static std::chrono::milliseconds Left(const TKeys& Keys, const std::string& Key, Clock::time_point Now);
+    static void Count(TKeys& Keys, const std::string& Key, std::chrono::milliseconds Ceiling, Clock::time_point Now);
+    static void Uncount(TKeys& Keys, const std::string& Key, int Failures, std::chrono::milliseconds Ceiling);
+    static void Forget(TKeys& Keys, Clock::time_point Now);
+    bool FailedOn(const std::string& PairKey, Clock::time_point Now) const;
 
     std::function<Clock::time_point()> now_;
     std::mutex mu_;
-    std::map<std::string, TEntry> byAddress_, byName_;
+    // Failures from an address (any name), on a name (any address), and of one address on one
+    // name: the last marks who waits for a name's delay and what a success takes back.
+    TKeys byAddress_, byName_, byPair_;
 };
 
 // The server's one throttle, shared by every session.

@@ -375,9 +375,9 @@ bool TSelectNewConnectionForm::FinishMigration() {
     const std::string adminName =
         cbAdimUsername->Checked() ? os::Trim(MAccessAdminUserName->Text()) : std::string(kFirstAdministrator.UserName);
     bool found = false;
-    const std::string stored = GetAppAdminPasswordForAccessDB(Controller(), path, adminName, found);
+    const bool matches = AppAdminPasswordMatches(Controller(), path, adminName, MigrationAccessAdminPassword->Text(), found);
     if (!found) return Fail(22);
-    if (os::Trim(MigrationAccessAdminPassword->Text()) != os::Trim(stored)) return Fail(21);
+    if (!matches) return Fail(21);
     const std::string name = os::Trim(MigrationSQLDBName->Text());
     if (name.empty()) return Fail(9);
     Settings.Description = XDBDesc->Text();

@@ -80,6 +80,7 @@ void TDBUpgrade::UpgradeSchema() {
     if (db::Connection* c = Connection->Connection()) {
         if (const std::string failure = AddMissingBoxDays(*c); !failure.empty()) Problem(failure, "Box_days");
         for (const std::string& failure : AddMissingSchemaIndexes(*c)) Problem(failure, "Indexes");
+        for (const std::string& failure : WidenNarrowTextColumns(*c)) Problem(failure, "Columns");
     }
     std::string stored;
     try {

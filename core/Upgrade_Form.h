@@ -26,7 +26,8 @@ public:
     TraceLog Log;
 
     // Examines the four tables whenever the stored version is not current and adds what is
-    // missing; stores the current version only when all eight tax columns then exist.
+    // missing; stores the current version only when all eight tax columns then exist. Missing
+    // indexes and text columns narrower than the catalog's are mended whatever the version.
     void UpgradeSchema();
     // Whether the table has the column, names compared without regard to case. A table whose
     // columns cannot be listed is reported in the trace log and answers false.

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "complib/T11_Dates.h"
-#include "complib/T11_LetterCode.h"
 #include "core/Common_Query.h"
 #include "core/Common_Sql.h"
 #include "core/Common_Types.h"
@@ -12,6 +11,7 @@
 #include "core/Screen_Registry.h"
 #include "core/UniFormCalendar.h"
 #include "core/User_Security.h"
+#include "platform/os/PasswordHash.h"
 #include "platform/os/Text.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
@@ -29,7 +29,7 @@ constexpr MsgDef kFxItems[] = {
 const bool kFxRegistered = RegisterMsgTable("TUserDetails.Fx", kFxItems);
 
 constexpr const char* kRightColumns[] = {"CanOperate", "CanAdd", "CanEdit", "CanDelete"};
-constexpr int kPasswordColumnSize = 30;  // secUsers.User_pass holds the letter-coded text
+constexpr int kPasswordMaxLength = 64;  // characters; the edits hold no more (the stored hash has a fixed size)
 
 web::Label* FieldCaption(web::Control* parent, const char* name, web::BiText text, int left, int top) {
     auto* l = new web::Label(parent, name);
@@ -89,10 +89,10 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
     FieldCaption(top, "lbUser_name", web::BiText("User name:", "اسم المستخدم:"), 12, 40);
     xUser_name = TextEdit(top, "xUser_name", 125, 40, 230, 50);
     FieldCaption(top, "lbUser_pass", web::BiText("Password :", "كلمة السر :"), 12, 72);
-    xUser_pass = TextEdit(top, "xUser_pass", 125, 72, 230, kPasswordColumnSize / 2);
+    xUser_pass = TextEdit(top, "xUser_pass", 125, 72, 230, kPasswordMaxLength);
     xUser_pass->SetPasswordChar('*');
     FieldCaption(top, "lbpass", web::BiText("Confirm :", "تأكيد :"), 12, 104);
-    xpass = TextEdit(top, "xpass", 125, 104, 230, kPasswordColumnSize / 2);
+    xpass = TextEdit(top, "xpass", 125, 104, 230, kPasswordMaxLength);
     xpass->SetPasswordChar('*');
     FieldCaption(top, "lbPhone", web::BiText("Phone :", "الهاتف :"), 12, 136);
     xPhone = TextEdit(top, "xPhone", 125, 136, 230, 15);
@@ -180,11 +180,14 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
     };
 
     dbUser.setName("dbUser");
+    // The password edits never show the stored password: left empty they keep it, and a
+    // password typed into them replaces it.
     dbUser.beforePost = [this](db::DataSet& ds) {
         const std::string name = ds["User_name"].asString();
-        const std::string pass = ds["User_pass"].isNull() ? std::string() : ds["User_pass"].asString();
+        const std::string pass = xUser_pass->Text();
+        const bool stored = !ds["User_pass"].isNull() && !ds["User_pass"].asString().empty();
         if (os::Trim(name).empty()) MsgAndAbort(Fx.GetItem(3), this);
-        if (pass.empty()) MsgAndAbort(Fx.GetItem(2), this);
+        if (pass.empty() && !stored) MsgAndAbort(Fx.GetItem(2), this);
         if (pass != xpass->Text()) MsgAndAbort(Fx.GetItem(1), this);
         TUserSecurity* sec = SessionUserSecurity();
         if (!sec || !sec->IsUserNameValid(ds["User_id"].asInteger(), name)) MsgAndAbort(Fx.GetItem(4), this);
@@ -194,10 +197,7 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
                                  "The user name or password holds a word that cannot be used to log in"),
                         this);
         DrawAccountNumber(ds);
-        const std::string coded = EncodeLetterText(pass);
-        if (coded.size() > kPasswordColumnSize)
-            MsgAndAbort(LangText("كلمة السر طويلة جدا", "The password is too long"), this);
-        ds["User_pass"].setAsString(coded);
+        if (!pass.empty()) ds["User_pass"].setAsString(os::HashPassword(pass));
     };
 
     xUserExpires->OnClick = [this](web::Control&) { ShowExpiry(); };
@@ -255,10 +255,9 @@ void TUserDetails::Load(int UserId, int GroupId, int DefaultFeatures) {
     auto text = [&](const char* field) {
         return has && !dbUser[field].isNull() ? dbUser[field].asString() : std::string();
     };
-    const std::string pass = DecodeLetterText(text("User_pass"));
     xUser_name->SetText(text("User_name"));
-    xUser_pass->SetText(pass);
-    xpass->SetText(pass);
+    xUser_pass->SetText("");
+    xpass->SetText("");
     xPhone->SetText(text("Phone"));
     xEmail->SetText(text("Email"));
     xUserExpires->SetChecked(has && dbUser["Expires"].asInteger() == 1);
@@ -338,7 +337,6 @@ void TUserDetails::btnSaveClick() {
         MsgAndAbort(LangText("تاريخ انتهاء الحساب غير صحيح", "Invalid expire date"), this);
     if (!dbUser.inEditMode()) dbUser.edit();
     dbUser["User_name"].setAsString(os::Trim(xUser_name->Text()));
-    dbUser["User_pass"].setAsString(xUser_pass->Text());
     for (auto [field, edit] : {std::pair{"Phone", xPhone}, std::pair{"Email", xEmail}})
         if (dbUser[field].asString() != edit->Text()) dbUser[field].setAsString(edit->Text());  // an untouched Null stays
     dbUser["Expires"].setAsInteger(expires ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "core/Sec_Types.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/PostScope.h"
+#include "platform/os/PasswordHash.h"
 
 namespace {
 
@@ -84,8 +85,27 @@ bool TUserSecurity::IsAccountValid(const std::string& pUserName, const std::stri
     db::Field& parent = ds->fieldByName("Parent_id");
     if (parent.isNull() || parent.asInteger() == 0) return false;
     db::Field& pass = ds->fieldByName("User_pass");
-    std::string stored = pass.isNull() ? std::string() : DecodeLetterText(pass.asString());
-    return stored == pPassword;
+    const std::string stored = pass.isNull() ? std::string() : pass.asString();
+    if (os::IsPasswordHash(stored)) return os::VerifyPassword(stored, pPassword);
+    if (DecodeLetterText(stored) != pPassword) return false;
+    ReplaceLetterCodedPassword(ds->fieldByName("User_id").asInteger(), stored, pPassword);
+    return true;
+}
+
+// A password still stored letter-coded (readable by anyone with the file) is taken once and
+// replaced by its hash. The login stands even when the replacement cannot be written; it is
+// tried again at the next one.
+void TUserSecurity::ReplaceLetterCodedPassword(int UserId, const std::string& Stored, const std::string& Password) {
+    db::Connection* c = Conn->Connection();
+    if (!c) return;
+    try {
+        const std::string hash = os::HashPassword(Password);
+        db::PostScope::whole(*c, [&] {
+            c->execute("Update secUsers Set User_pass = ? Where (User_id = ?) And (Coalesce(User_pass, '') = ?)",
+                       {hash, UserId, Stored});
+        });
+    } catch (const std::exception&) {
+    }
 }
 
 void TUserSecurity::ReadAccount(const std::string& Where, bool WithParent, std::string& UserGrPerm,

@@ -2,7 +2,9 @@
 // The account store of a session: checks a user name and password against secUsers, reads
 // and writes a user's administrative flags and per-screen rights as packed texts (see
 // Sec_Types.h), tests names and deletions, copies a group's flags to its users and clears
-// the user log. Passwords are stored letter-coded and only compared after decoding.
+// the user log. Passwords are stored as salted slow hashes (platform/os/PasswordHash.h); a
+// password still stored letter-coded by an older version is accepted once and replaced by
+// its hash at that user's next successful login.
 //
 // Some operations take or give their texts in transport form: URL-encoded, then
 // letter-coded (ToTransportText); the receiving side reverses both (FromTransportText).
@@ -29,7 +31,7 @@ public:
     // Name and password in transport form. Nothing is written to the user log.
     bool Login_User(const std::string& pUserName, const std::string& pPassword);
     // Clear texts. True only for a user row (a group, Parent_id 0, never logs in) whose
-    // decoded password equals pPassword exactly. Names compare without regard to case.
+    // stored password is pPassword exactly. Names compare without regard to case.
     bool IsAccountValid(const std::string& pUserName, const std::string& pPassword);
     // Clear name in; clear packed user and rights texts out (both empty without a row).
     void GetAccountInfo(const std::string& pUserName, std::string& UserGrPerm, std::string& UserScrPerm);
@@ -55,5 +57,6 @@ public:
     Tx11AdoConnection* Conn;  // the session connection, not owned
 
 private:
+    void ReplaceLetterCodedPassword(int UserId, const std::string& Stored, const std::string& Password);
     void ReadAccount(const std::string& Where, bool WithParent, std::string& UserGrPerm, std::string& UserScrPerm);
 };

@@ -431,6 +431,8 @@ bool TBillForm::HandleKey(TBillKey Key) {
     };
     switch (Key) {
         case TBillKey::F7:
+            // Without the right to add, a new bill was never started and has no lines to add to.
+            RequireRight("Add");
             InsertLine();
             run(OpenItemPicker);
             return true;

@@ -44,6 +44,21 @@ std::string PlainDigit(const std::string& ch) {
 
 std::string TypedText(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    // U+202A-U+202E (embeddings, overrides, their end) and U+2066-U+2069 (isolates): E2 80 AA-AE, E2 81 A6-A9.
+    auto directionControl = [&](size_t i) {
+        if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) return false;
+        const auto b = static_cast<unsigned char>(text[i + 1]), c = static_cast<unsigned char>(text[i + 2]);
+        return (b == 0x80 && c >= 0xAA && c <= 0xAE) || (b == 0x81 && c >= 0xA6 && c <= 0xA9);
+    };
+    size_t out = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (directionControl(i)) {
+            i += 3;
+            continue;
+        }
+        text[out++] = text[i++];
+    }
+    text.resize(out);
     return text;
 }
 

@@ -7,7 +7,11 @@
 namespace web {
 
 // Text as the browser reports it typed. A NUL character cannot come from typing; it is
-// dropped, as it would cut an SQL statement short and no text column can hold it.
+// dropped, as it would cut an SQL statement short and no text column can hold it. The
+// direction embeddings, overrides and isolates are dropped too: kept in a stored name they
+// would reorder the text around it on every screen and printout that shows the name
+// ("ph\u202Eenohp" reads "phphone"). The marks LRM and RLM, which order nothing but
+// themselves, stay.
 std::string TypedText(std::string text);
 
 class Edit : public Control {

@@ -38,14 +38,30 @@ public:
     const char* Kind() const override { return "mainmenu"; }
 };
 
+// A popup menu's items are reachable only while the menu can be on screen: while the control
+// that pops it up is reachable (visible, enabled, not covered), or, for a menu shown at a
+// point, from then until one of its items is chosen. The control is the one named by
+// SetPopupControl, else the one it was last popped up beside. A menu with neither, never
+// popped up at a point, is reachable with its form.
 class PopupMenu : public Control {
 public:
     using Control::Control;
     const char* Kind() const override { return "popupmenu"; }
     // At a point of the page (pixels from its top-left corner).
     void Popup(int x, int y);
-    // Beside a control (below it, on the reading side).
+    // Beside a control (below it, on the reading side); that control pops the menu up from now on.
     void PopupAt(const Control& beside);
+    // The control that pops the menu up (a menu button), known before it ever does.
+    void SetPopupControl(const Control& control) { popper_ = control.Id(); }
+    // An item was chosen: a menu shown at a point has closed.
+    void Closed() { openAtPoint_ = false; }
+
+protected:
+    bool ShownItself() const override;
+
+private:
+    uint64_t popper_ = 0;
+    bool openAtPoint_ = false;
 };
 
 }  // namespace web

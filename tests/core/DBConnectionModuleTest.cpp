@@ -4,6 +4,7 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
+#include "platform/os/PasswordHash.h"
 #include "platform/os/IniFile.h"
 #include "tests/support/PgDatabase.h"
 #include "tests/support/TempDir.h"
@@ -82,7 +83,7 @@ TEST_F(ConnectionModule, CreatesAnOwnerOnlyEmbeddedDatabaseWithItsAdministratorA
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0][2].toString(), "Admins");
     EXPECT_EQ(users[1][1].toInt(), 1);
-    EXPECT_EQ(users[1][3].toString(), EncodeLetterText("s3cret"));
+    EXPECT_TRUE(os::VerifyPassword(users[1][3].toString(), "s3cret")) << users[1][3].toString();  // stored hashed
     EXPECT_EQ(users[1][4].toInt(), 4095);
     auto settings = db->query("SELECT Setting_id, Setting_value FROM Settings ORDER BY Setting_id").rows;
     ASSERT_EQ(settings.size(), 5u);

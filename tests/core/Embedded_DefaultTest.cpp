@@ -5,6 +5,7 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
+#include "platform/os/PasswordHash.h"
 #include "complib/T11_AdoDB.h"
 #include "core/DBConnectionModule.h"
 #include "core/SchemaScript.h"
@@ -90,7 +91,7 @@ TEST_P(FirstRun, ASessionConnectsUpgradesAndLoadsItsSettings) {
     auto admin = Conn.Connection()->query("SELECT User_name, User_pass FROM secUsers WHERE User_id = 2").rows;
     ASSERT_EQ(admin.size(), 1u);
     EXPECT_EQ(admin[0][0].toString(), kFirstAdministrator.UserName);
-    EXPECT_EQ(DecodeLetterText(admin[0][1].toString()), kFirstAdministrator.Password);
+    EXPECT_TRUE(os::VerifyPassword(admin[0][1].toString(), kFirstAdministrator.Password));  // stored hashed
 }
 
 TEST(EmbeddedDefault, AnExistingFileIsAdoptedNeverOverwritten) {

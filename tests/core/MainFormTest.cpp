@@ -10,7 +10,10 @@
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
 #include "core/Sec_Login_Throttle.h"
+#include "complib/T11_LetterCode.h"
+#include "platform/db/Connection.h"
 #include "platform/os/IniFile.h"
+#include "platform/os/PasswordHash.h"
 #include "tests/core/Core_TestSession.h"
 
 namespace {
@@ -23,7 +26,7 @@ protected:
         ProgramFolderTest::SetUp();
         std::filesystem::create_directories(dir / "files");
         RegisterSystemScreens();
-        LoginThrottle().Succeeded("127.0.0.1", "admin");  // failures of an earlier test do not count here
+        LoginThrottle().Clear();  // failures of an earlier test do not count here
         web::RegisterFrameClass(kFloorPlanFrameClass,
                                 [](web::Control* p) -> web::Frame* { return new LockRecordingPlan(p); });
     }
@@ -136,9 +139,10 @@ TEST_F(MainFormTest, RepeatedFailuresMakeTheNextCheckWait) {
     EXPECT_EQ(login.Attempts.Remaining, 2);
     EXPECT_EQ(Module(*h).UserInfo.User_id, 0);
     EXPECT_FALSE(Module(*h).Conn.Connected());
-    // At another machine the name still waits a little; another name does not.
-    EXPECT_GT(LoginThrottle().WaitFor("10.0.0.78", "admin"), std::chrono::milliseconds(0));  // the name waits
-    EXPECT_EQ(LoginThrottle().WaitFor("10.0.0.78", "sara"), std::chrono::milliseconds(0));
+    // Another machine, where nobody failed, is not held up by this one's failures.
+    auto other = Start("10.0.0.78");
+    TryLogin(*other, Login(*other), "admin", "admin");
+    EXPECT_EQ(Module(*other).UserInfo.User_id, 2);
 }
 
 TEST_F(MainFormTest, CancelledLoginLeavesTheToolbarHidden) {
@@ -232,6 +236,77 @@ TEST_F(MainFormTest, ChangeUserRestartsAndEndProgramStopsTheServer) {
     TryLogin(*other, Login(*other), "admin", "admin");
     other->Menu(*Main(*other).MenuItems["mChangeUser"]);
     EXPECT_TRUE(other->GetSession().RestartRequested());
+}
+
+// A page nobody logged into reaches no menu item: the toolbar that drops the menus down is
+// hidden, and so are their items. After a login, ending the program is an administrator's
+// act (the right to edit users' rights); anyone else is told so and the session stays.
+TEST_F(MainFormTest, OnlyAnAdministratorEndsTheProgram) {
+    Start();  // makes the database
+    {
+        auto c = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
+        c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'sara', ?, 47)",
+                   {os::HashPassword("pw")});  // every flag but editing rights
+    }
+    os::IniWriteString(AppIniFile, "Lang", "RTL_10.0.0.9_0_0_0", "1");
+    struct Case {
+        const char* who;
+        const char* user;
+        std::string address;
+        std::string message;  // empty: nothing shown
+        bool ends;
+    } cases[] = {
+        {"a stranger", nullptr, "127.0.0.1", "", false},
+        {"a user without the flag", "sara", "127.0.0.1", "You do not have permission to do this task", false},
+        {"the same in Arabic", "sara", "10.0.0.9", "ليس لديك الصلاحية لعمل هذه الوظيفة", false},
+        {"the administrator", "admin", "127.0.0.1", "", true},
+    };
+    for (const auto& c : cases) {
+        for (bool byImage : {false, true}) {
+            auto h = Start(c.address);
+            TMainForm& f = Main(*h);
+            if (c.user) TryLogin(*h, Login(*h), c.user, c.user == std::string("admin") ? "admin" : "pw");
+            bool stopped = false;
+            h->Manager().SetStopHandler([&] { stopped = true; });
+            int opened = 0;
+            RegisterScreenOpener("Cash_Book", [&] { ++opened; });
+            h->Menu(*f.MenuItems["mCashBook"]);
+            RegisterScreenOpener("Cash_Book", nullptr);
+            if (byImage)
+                h->Click(*f.UniImage1);
+            else
+                h->Menu(*f.MenuItems["mEndProgram"]);
+            const auto messages = h->Messages();
+            EXPECT_EQ(opened, c.user ? 1 : 0) << c.who;
+            EXPECT_EQ(stopped, c.ends) << c.who << byImage;
+            EXPECT_EQ(h->GetSession().RestartRequested(), c.ends) << c.who << byImage;
+            EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+                << c.who << byImage;
+        }
+    }
+}
+
+// The first administrator is stored hashed; a password stored letter-coded by an older
+// version logs in once more and is then stored hashed too.
+TEST_F(MainFormTest, PasswordsAreStoredHashed) {
+    Start();
+    auto stored = [&](int id) {
+        auto c = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
+        return c->queryValue("SELECT User_pass FROM secUsers WHERE User_id = " + std::to_string(id)).toString();
+    };
+    EXPECT_TRUE(os::VerifyPassword(stored(2), "admin")) << stored(2);
+    {
+        auto c = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
+        c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass) VALUES (3, 1, 'sara', ?)",
+                   {EncodeLetterText("old-pw")});
+    }
+    auto h = Start();
+    TryLogin(*h, Login(*h), "sara", "old-pw");
+    EXPECT_EQ(Module(*h).UserInfo.User_id, 3);
+    EXPECT_TRUE(os::VerifyPassword(stored(3), "old-pw")) << stored(3);
+    auto again = Start();
+    TryLogin(*again, Login(*again), "sara", "old-pw");
+    EXPECT_EQ(Module(*again).UserInfo.User_id, 3);
 }
 
 TEST_F(MainFormTest, FloorPlanHostWithoutATableAndAfterLoading) {

@@ -26,15 +26,19 @@ TEST(LoginThrottleDelay, GrowsAfterTheFreeAttemptsUpToItsCeiling) {
 }
 
 // The check is refused while the delay runs and allowed once it has run out; the delay of an
-// address and that of a name are separate, and a name's stays short.
+// address and that of a name are separate, a name's stays short and holds only the addresses
+// that failed on it.
 TEST_F(LoginThrottleTest, ChecksWaitWhileTheDelayRuns) {
     for (int i = 0; i < 3; ++i) throttle.Failed("10.0.0.9", "admin");
     EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 0ms);
     throttle.Failed("10.0.0.9", "admin");
     EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 1000ms);
-    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "sara"), 1000ms);   // the address waits
-    EXPECT_EQ(throttle.WaitFor("10.0.0.7", " ADMIN"), 1000ms);  // the name waits, whatever its case
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "sara"), 1000ms);  // the address waits
+    EXPECT_EQ(throttle.WaitFor("10.0.0.7", " ADMIN"), 0ms);   // an address that never failed does not
+    throttle.Failed("10.0.0.7", " ADMIN");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.7", "admin"), 2000ms);  // the name waits, whatever its case
     EXPECT_EQ(throttle.WaitFor("10.0.0.7", "sara"), 0ms);
+    throttle.Succeeded("10.0.0.7", "admin");
     now += 400ms;
     EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 600ms);
     now += 600ms;
@@ -45,9 +49,41 @@ TEST_F(LoginThrottleTest, ChecksWaitWhileTheDelayRuns) {
     for (int i = 0; i < 20; ++i) throttle.Failed("10.0.0.9", "guess" + std::to_string(i));
     EXPECT_EQ(throttle.WaitFor("10.0.0.9", "x"), 60000ms);
     for (int i = 0; i < 20; ++i) throttle.Failed("10.1.0." + std::to_string(i), "admin");
-    EXPECT_EQ(throttle.WaitFor("10.0.0.5", "admin"), 10000ms);
+    EXPECT_EQ(throttle.WaitFor("10.1.0.5", "admin"), 10000ms);
     now += 10s;
-    EXPECT_EQ(throttle.WaitFor("10.0.0.5", "admin"), 0ms);
+    EXPECT_EQ(throttle.WaitFor("10.1.0.5", "admin"), 0ms);
+}
+
+// Guessers slow themselves, never the owner: the owner's address logs in at once while they
+// guess on, and a guesser's own account does not wipe out his failures on another name.
+TEST_F(LoginThrottleTest, TheDelaySlowsTheGuesserNeverTheOwner) {
+    const std::string owner = "10.0.0.1", guesser = "10.0.0.66";
+    for (int round = 0; round < 12; ++round)
+        for (int a = 0; a < 8; ++a) throttle.Failed("10.2.0." + std::to_string(a), "admin");
+    for (int i = 0; i < 6; ++i) throttle.Failed(guesser, "admin");
+    throttle.Succeeded(guesser, "bob");  // his own valid account
+    now += 100ms;
+    struct Case {
+        const char* who;
+        std::string address, name;
+        bool waits;
+    } cases[] = {
+        {"owner, right away", owner, "admin", false},
+        {"a guessing address", "10.2.0.3", "admin", true},
+        {"a guessing address on another name", "10.2.0.3", "sara", true},
+        {"the guesser after his own login", guesser, "admin", true},
+        {"the guesser's own name", guesser, "bob", true},
+        {"anyone else on another name", "10.0.0.2", "sara", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(throttle.WaitFor(c.address, c.name) > 0ms, c.waits) << c.who;
+
+    // The owner's success takes back only the owner's own slips.
+    throttle.Failed(owner, "admin");
+    EXPECT_GT(throttle.WaitFor(owner, "admin"), 0ms);  // having failed, the owner shares the name's delay
+    throttle.Succeeded(owner, "admin");
+    EXPECT_EQ(throttle.WaitFor(owner, "admin"), 0ms);
+    EXPECT_GT(throttle.WaitFor("10.2.0.3", "admin"), 0ms);
+    EXPECT_GT(throttle.WaitFor(guesser, "admin"), 0ms);
 }
 
 TEST_F(LoginThrottleTest, ASuccessOrAQuietQuarterOfAnHourStartsAfresh) {

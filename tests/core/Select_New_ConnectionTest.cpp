@@ -5,6 +5,7 @@
 #include "core/Session_Log.h"
 #include "complib/T11_LetterCode.h"
 #include "core/Session_Connect.h"
+#include "platform/os/PasswordHash.h"
 #include "platform/os/IniFile.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Inputs.h"
@@ -293,8 +294,8 @@ TEST_F(ConnectionWizardMigration, RefusesAWrongFileOrPasswordThenCopiesTheOldDat
     EXPECT_EQ(cust.rows[0][0].toString(), "Kareem");
     EXPECT_EQ(cust.rows[0][1].toMoney(), db::Money::fromText("12.5"));
     // The old users stay as they were, passwords included.
-    EXPECT_EQ(DecodeLetterText(conn->queryValue("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").toString()),
-              "s3cret");
+    EXPECT_TRUE(os::VerifyPassword(conn->queryValue("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").toString(),
+                                   "s3cret"));
     EXPECT_EQ(conn->queryValue("SELECT count(*) FROM secUsers").toInt(), 2);
     EXPECT_FALSE(std::filesystem::exists(dataFolder + "$$KRZ$$Temp$$KRZ$$.db"));
 }

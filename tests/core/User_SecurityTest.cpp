@@ -6,6 +6,7 @@
 #include "complib/T11_LetterCode.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Types.h"
+#include "platform/os/PasswordHash.h"
 #include "tests/core/UserSecurityFixture.h"
 
 namespace {
@@ -29,6 +30,33 @@ TEST_P(UserSecurityTest, LoginTable) {
         EXPECT_EQ(sec->IsAccountValid(c.name, c.password), c.ok) << c.name << " / " << c.password;
         EXPECT_EQ(sec->Login_User(ToTransportText(c.name), ToTransportText(c.password)), c.ok) << c.name;
     }
+}
+
+// A database of an older version keeps its passwords letter-coded, in a column that may be
+// as narrow as the letter code needed. The upgrade widens the column; each password is
+// accepted once more and stored hashed at its user's next successful login.
+TEST_P(UserSecurityTest, ALetterCodedPasswordIsReplacedByItsHashAtTheNextLogin) {
+    db::Connection& c = *ado.Connection();
+    if (isPg()) c.execute("ALTER TABLE secUsers ALTER COLUMN User_pass TYPE varchar(30)");
+    EXPECT_EQ(WidenNarrowTextColumns(c), std::vector<std::string>{});
+    if (isPg())
+        EXPECT_TRUE(c.queryValue("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                                 "table_schema = current_schema() AND table_name = 'secusers' AND column_name = 'user_pass'")
+                        .isNull());
+    auto stored = [&] { return c.queryValue("SELECT User_pass FROM secUsers WHERE User_id = 3").toString(); };
+    const std::string coded = EncodeLetterText("Pa55");
+    ASSERT_EQ(stored(), coded);
+    EXPECT_FALSE(sec->IsAccountValid("Sara", "pa55"));
+    EXPECT_FALSE(sec->IsAccountValid("Sara", coded));
+    EXPECT_EQ(stored(), coded);  // a refused login writes nothing
+
+    EXPECT_TRUE(sec->IsAccountValid("Sara", "Pa55"));
+    const std::string hash = stored();
+    EXPECT_TRUE(os::IsPasswordHash(hash)) << hash;
+    EXPECT_TRUE(os::VerifyPassword(hash, "Pa55"));
+    EXPECT_TRUE(sec->IsAccountValid("Sara", "Pa55"));
+    EXPECT_FALSE(sec->IsAccountValid("Sara", "pa55"));
+    EXPECT_EQ(stored(), hash);  // hashed once, not at every login
 }
 
 TEST_P(UserSecurityTest, AccountInfoGivesStoredFlagsAndRights) {

@@ -8,6 +8,7 @@
 #include "core/MainModule.h"
 #include "core/Screen_Registry.h"
 #include "core/User_Details.h"
+#include "platform/os/PasswordHash.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Harness.h"
@@ -257,7 +258,12 @@ TEST_P(UsersAdminTest, AnExistingUserShowsItsStoredRightsAndKeepsItsPassword) {
     EXPECT_EQ(u.dbScrPerm.valueAt(1, "FormNameE").toString(), "Bills List");
     EXPECT_TRUE(u.dbScrPerm.valueAt(1, "CanOperate").toBool());
     EXPECT_FALSE(u.dbScrPerm.valueAt(1, "CanAdd").toBool());
-    EXPECT_EQ(u.xpass->Text(), "Pa55");
+    // The stored password never reaches the browser: both password edits come empty.
+    EXPECT_EQ(u.xUser_pass->Text(), "");
+    EXPECT_EQ(u.xpass->Text(), "");
+    const std::string shown = harness.LastReply().dump();
+    EXPECT_EQ(shown.find("Pa55"), std::string::npos);
+    EXPECT_EQ(shown.find(EncodeLetterText("Pa55")), std::string::npos);
 
     // "Add All" on every screen, then a save without touching the password.
     harness.Check(*u.xAddAll, true);
@@ -267,6 +273,18 @@ TEST_P(UsersAdminTest, AnExistingUserShowsItsStoredRightsAndKeepsItsPassword) {
     EXPECT_EQ(Count("SELECT Features FROM secUsersList WHERE User_id = 3 AND Sec_name = 'Cash_Book'"), 3);
     EXPECT_EQ(Count("SELECT Features FROM secUsersList WHERE User_id = 3 AND Sec_name = 'Bills_List'"), 15);
     EXPECT_TRUE(sec->IsAccountValid("Sara", "Pa55"));
+
+    // A password typed into both edits replaces the stored one, hashed; in one only, it is refused.
+    auto& again = OpenUser(3, 1, 0);
+    harness.Type(*again.xpass, "N3w-pass");
+    harness.Click(*again.btnSave);
+    EXPECT_EQ(Last(), "Password not the same");
+    harness.Type(*again.xUser_pass, "N3w-pass");
+    harness.Click(*again.btnSave);
+    EXPECT_FALSE(again.Showing());
+    const std::string stored = conn->queryValue("SELECT User_pass FROM secUsers WHERE User_id = 3").toString();
+    EXPECT_TRUE(os::VerifyPassword(stored, "N3w-pass")) << stored;
+    EXPECT_FALSE(sec->IsAccountValid("Sara", "Pa55"));
 
     // The administrator's own session keeps the rights it logged in with.
     OpenUser(2, 1, 0);

@@ -15,6 +15,10 @@ test('login as the administrator, menus in English, then Arabic right to left, t
     await page.goto(server.url);
     await named(page, 'btnLogin').waitFor();
     assert.equal(await named(page, 'PF1').isVisible(), false, 'no toolbar before the login');
+    // Nor its menus: the End Program shortcut of a page nobody logged into ends nothing.
+    await page.keyboard.press('Alt+X');
+    const early = await Promise.race([server.exited, new Promise((r) => setTimeout(() => r('running'), 1500))]);
+    assert.equal(early, 'running', 'the server goes on');
     await named(page, 'btnLogin').click();
     await named(page, 'XUserName').waitFor();
     await screenshot(page, 'mainform-login.png');

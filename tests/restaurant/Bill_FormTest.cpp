@@ -255,6 +255,24 @@ TEST_P(BillForm, ConcurrentNewBillsGetDistinctNumbers) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Status_id = 2"), 3);
 }
 
+// A user who may only open bills gets the permission message from the keys that change one,
+// whether the bill is new (never started) or stored.
+TEST_P(BillForm, KeysOfAUserWhoMayOnlyOpenBills) {
+    AddBill(7, 5, "0");
+    refused = {"Add", "Edit", "Delete"};
+    for (int bill : {0, 7}) {
+        auto f = Form(5);
+        f->OpenItemPicker = [] { FAIL() << "no picker without the right to add"; };
+        errors.clear();
+        try {
+            f->Load(bill);
+        } catch (const os::EAbort&) {
+        }
+        ExpectRefused([&] { f->HandleKey(TBillKey::F7); }, "You do not have permission to do this task");
+    }
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items"), 0);
+}
+
 TEST_P(BillForm, KeyboardScheme) {
     auto f = Form(5);
     std::vector<std::string> hooks;

@@ -31,11 +31,9 @@ inline const std::vector<std::string>& Texts() {
     return texts;
 }
 
-// The text as a field holds it after typing: a NUL cannot be typed and never arrives.
-inline std::string AsTyped(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-    return text;
-}
+// The text as a field holds it after typing: a NUL cannot be typed and never arrives, and
+// direction overrides are dropped (see web::TypedText).
+inline std::string AsTyped(std::string text) { return web::TypedText(std::move(text)); }
 
 // What an edit with this character filter and length limit holds once the text is typed
 // into it, as the browser shows it.

@@ -63,6 +63,27 @@ TEST(WebControls, BrowserValuesOfChoiceControls) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"vip", "city:Jeddah", "city:Mecca", "tab:1", "tab:1"}));
 }
 
+// Typed text loses what typing cannot give and what would reorder a name's neighbours on
+// screens and printouts; Arabic, marks and everything else stay as typed.
+TEST(WebControls, TypedTextDropsNulAndDirectionControls) {
+    struct Case {
+        std::string typed, kept;
+    } cases[] = {
+        {"ph\u202Eenohp\u202C", "phenohp"},
+        {"\u202A\u202B\u202D\u2066\u2067\u2068\u2069x", "x"},
+        {std::string("ad\0min", 6), "admin"},
+        {"مطعم \u200Fالريّان\u200E", "مطعم \u200Fالريّان\u200E"},  // RLM and LRM order nothing but themselves
+        {"\u2029\u2065\u206A\u2029", "\u2029\u2065\u206A\u2029"},  // neighbours of the dropped ranges
+        {"\xE2\x80", "\xE2\x80"},                                    // a cut sequence is not one of them
+    };
+    for (const auto& c : cases) EXPECT_EQ(TypedText(c.typed), c.kept) << c.typed;
+    Harness h;
+    auto& f = h.Open<Inputs>();
+    h.SetValue(*f.city, json{{"index", -1}, {"text", "Je\u202Eddah"}});
+    h.Fire(*f.city, "change");
+    EXPECT_EQ(f.log.back(), "city:Jeddah");  // what is typed into a control goes by the same rule
+}
+
 TEST(WebControls, MenuItemsRunUnlessDisabledOrHidden) {
     Harness h;
     auto& f = h.Open<Inputs>();

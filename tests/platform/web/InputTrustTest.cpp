@@ -4,10 +4,13 @@
 // what it had.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "platform/web/Buttons.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Harness.h"
+#include "platform/web/Menus.h"
 #include "platform/web/PageControl.h"
 #include "platform/web/StdControls.h"
 
@@ -101,6 +104,60 @@ TEST(InputTrust, OnlyReachableControlsTakeValuesAndEvents) {
         Try(h, f, *c.edit);
         EXPECT_EQ(log.Mentioning("Reachable." + c.edit->Name()), c.reachable ? 0 : 1) << c.edit->Name();
     }
+}
+
+// A popup menu's items are reachable only while what pops the menu up is: a menu button on a
+// hidden toolbar leaves its menu unreachable, shortcuts and forged events included. A menu
+// shown at a point is reachable until an item is chosen.
+class MenuForm : public Form {
+public:
+    MenuForm() : Form("MenuForm") {
+        toolbar->Hide();
+        menu->SetPopupControl(*button);
+        for (MenuItem* i : {item, subItem, looseItem}) i->OnClick = [this](Control& c) { chosen.push_back(c.Name()); };
+    }
+    Panel* toolbar = new Panel(this, "toolbar");
+    Button* button = new Button(toolbar, "button");
+    Edit* beside = new Edit(this, "beside");
+    PopupMenu* menu = new PopupMenu(this, "menu");
+    MenuItem* item = new MenuItem(menu, "item", {"Item"});
+    MenuItem* sub = new MenuItem(menu, "sub", {"More"});
+    MenuItem* subItem = new MenuItem(sub, "subItem", {"Inner"});
+    PopupMenu* loose = new PopupMenu(this, "loose");  // nothing pops it up yet
+    MenuItem* looseItem = new MenuItem(loose, "looseItem", {"Loose"});
+    std::vector<std::string> chosen;
+};
+
+TEST(InputTrust, APopupMenuIsReachableOnlyWithWhatPopsItUp) {
+    Harness h;
+    auto& f = h.Open<MenuForm>();
+    using Names = std::vector<std::string>;
+    const Names both{"item", "subItem"}, none;
+    struct Step {
+        const char* state;
+        std::function<void()> change;
+        Names chosen;
+    } steps[] = {
+        {"button on a hidden toolbar", [] {}, none},
+        {"toolbar shown", [&] { f.toolbar->Show(); }, both},
+        {"button disabled", [&] { f.button->SetEnabled(false); }, none},
+        {"shown at a point", [&] { f.menu->Popup(5, 5); }, {"item"}},  // the first choice closes it
+        {"popped up beside an edit", [&] { f.menu->PopupAt(*f.beside); }, both},
+        {"that edit hidden", [&] { f.beside->Hide(); }, none},
+    };
+    for (auto& s : steps) {
+        h.Run(s.change);
+        f.chosen.clear();
+        h.Menu(*f.item);
+        h.Menu(*f.subItem);
+        EXPECT_EQ(f.chosen, s.chosen) << s.state;
+    }
+    f.chosen.clear();
+    h.Menu(*f.looseItem);
+    h.Run([&] { f.loose->PopupAt(*f.toolbar); });  // from now on it goes with the toolbar
+    h.Run([&] { f.toolbar->Hide(); });
+    h.Menu(*f.looseItem);
+    EXPECT_EQ(f.chosen, std::vector<std::string>{"looseItem"});
 }
 
 // A modal window covers every window beneath it; a modeless one covers nothing.
