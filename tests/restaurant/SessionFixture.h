@@ -8,21 +8,19 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "restaurant/Rest_Invoice.h"
-#include "tests/core/SessionHarness.h"
+#include "tests/support/SessionHarness.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace floortest {
 
-class SessionFormTest : public FloorDbTest, protected coretest::SessionHarness {
+class SessionFormTest : public FloorDbTest, protected testsupport::SessionHarness {
 protected:
     void SetUp() override {
         FloorDbTest::SetUp();
         if (IsSkipped()) return;
         InstallModule([&](TUniMainModule& m) {
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = 7;
-            m.UserInfo.User_name = "waiter";
+            testsupport::LogIn(m, open(), {.Id = 7, .Name = "waiter"});
             m.SetupData.Taxpercentage = M("15");
         });
     }
