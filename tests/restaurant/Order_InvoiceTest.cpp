@@ -8,7 +8,6 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
-#include "restaurant/Select_Item.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
 
@@ -29,12 +28,6 @@ protected:
         auto* f = harness.Window<TOrderInvoice>();
         EXPECT_NE(f, nullptr);
         return *f;
-    }
-    void Pick(int row) {
-        auto* picker = harness.Window<TUniFormSelectItem>();
-        ASSERT_NE(picker, nullptr);
-        harness.Choose(*picker->G, row);
-        harness.Click(*picker->btnOk);
     }
     // Chooses the customer of the search's row (rows in Cust_id order).
     void ChooseCustomer(TOrderInvoice& f, int row) {

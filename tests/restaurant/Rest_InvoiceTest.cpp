@@ -35,13 +35,6 @@ protected:
                       "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
         conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (3, 'علا', 'Alba')");
     }
-    // Answers the open picker with the item whose row is Row.
-    void Pick(int row) {
-        auto* picker = harness.Window<TUniFormSelectItem>();
-        ASSERT_NE(picker, nullptr);
-        harness.Choose(*picker->G, row);
-        harness.Click(*picker->btnOk);
-    }
     // The window of a kind on a new document, as its opener shows it (the table bill on table 5).
     TBillWindow* OpenNew(const TBillWindowKind& kind) {
         if (&kind == &kTableBillWindow) return &OpenBill();

@@ -8,6 +8,7 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "restaurant/Rest_Invoice.h"
+#include "restaurant/Select_Item.h"
 #include "tests/support/SessionHarness.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/TempDir.h"
@@ -30,6 +31,13 @@ protected:
         auto* f = harness.Window<TRestInvoice>();
         EXPECT_NE(f, nullptr);
         return *f;
+    }
+    // Answers the open item picker with the item of the row.
+    void Pick(int row) {
+        auto* picker = harness.Window<TUniFormSelectItem>();
+        ASSERT_NE(picker, nullptr);
+        harness.Choose(*picker->G, row);
+        harness.Click(*picker->btnOk);
     }
 };
 
