@@ -98,7 +98,8 @@ const TCashBoxKind kCreditCardDrawVoucher{
     .BalanceField = "CurCreditcardAmount",
     .WholeBalanceRule = false};
 
-TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K) : TVoucherWindow(K.Window, 560, 300, 210), Kind(K) {
+TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
+    : TVoucherWindow(K.Window, {.Width = 560, .Height = 300, .PanelHeight = 210}), Kind(K) {
     (void)kRegistered;
     db->addCalculatedField(Kind.BalanceField, db::FieldType::Currency).setDisplayFormat("#,#");
     BuildControls();

@@ -88,7 +88,8 @@ const TVoucherKind kOutlayVoucher{
     .HasCards = false,
     .LinksVoucher = false};
 
-TVoucherForm::TVoucherForm(const TVoucherKind& K) : TVoucherWindow(K.Window, 620, 380, 300), Kind(K) {
+TVoucherForm::TVoucherForm(const TVoucherKind& K)
+    : TVoucherWindow(K.Window, {.Width = 620, .Height = 380, .PanelHeight = 300}), Kind(K) {
     (void)kRegistered;
     db->addCalculatedField("CustomerNameA", db::FieldType::String, 100);
     db->addCalculatedField("CustomerNameE", db::FieldType::String, 100);

@@ -188,10 +188,10 @@ void PrintVoucher(db::DataSet& DataSet, const std::string& Report) {
 
 // ------------------------------------------------------------------ the window
 
-TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Height, int PanelHeight)
+TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, TLayout Layout)
     : web::Form(K.FormName), WindowKind(K), Fx(K.FormName, "Fx", K.Messages) {
     SetCaption(K.Caption);
-    SetBounds(0, 0, Width, Height);
+    SetBounds(0, 0, Layout.Width, Layout.Height);
     SetKeyPreview(true);
 
     db = std::make_unique<Tx60ADODataSet>();
@@ -220,14 +220,17 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Heigh
     AddMsgHolder(Fx);
 
     // The edits are bound to the dataset's fields, so they come after it.
-    const TVoucherToolBar tools = NewVoucherToolBar(this, Width,
-        {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { CloseWindow(); }});
+    const TVoucherToolBar tools = NewVoucherToolBar(this, Layout.Width,
+                                                    {.Save = [this] { Save(); },
+                                                     .Cancel = [this] { CancelEdit(); },
+                                                     .Print = [this] { Print(); },
+                                                     .Close = [this] { CloseWindow(); }});
     btnSave_db = tools.Save;
     btnCancel_db = tools.Cancel;
     btnPrint_db = tools.Print;
     btnClose = tools.Close;
     DataPanel = new web::Panel(this, "DataPanel");
-    DataPanel->SetBounds(0, 40, Width, PanelHeight);
+    DataPanel->SetBounds(0, 40, Layout.Width, Layout.PanelHeight);
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
@@ -235,8 +238,11 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Heigh
     };
     // A cheque or card voucher closes once saved (and printed): nothing more to print then.
     OnKeyDown = [this](web::Control&, web::KeyEvent& key) {
-        HandleVoucherKey(key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { if (Showing()) Print(); },
-                                    [this] { CloseWindow(); }});
+        HandleVoucherKey(key, *db,
+                         {.Save = [this] { Save(); },
+                          .Cancel = [this] { CancelEdit(); },
+                          .Print = [this] { if (Showing()) Print(); },
+                          .Close = [this] { CloseWindow(); }});
     };
 }
 

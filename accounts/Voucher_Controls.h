@@ -3,8 +3,7 @@
 // vouchers and of the cash box vouchers (dataset, message table, tool bar, keys, rights,
 // defaults, the checks and the whole save), told apart by TVoucherWindowKind and by the
 // controls and postings of each family; the integer date as the edits show and read it, the
-// builders of their rows and date buttons, and the refusal of a
-// transfer half.
+// builders of their rows and date buttons, and the refusal of a transfer half.
 #include <functional>
 #include <memory>
 #include <span>
@@ -145,9 +144,13 @@ public:
     virtual void Print();
 
 protected:
-    // Makes the dataset, the message table, the tool bar and the data panel (Width x
-    // PanelHeight); the family then makes its controls on DataPanel and calls FinishLayout.
-    TVoucherWindow(const TVoucherWindowKind& Kind, int Width, int Height, int PanelHeight);
+    // The window's size and the height of its data panel, in pixels.
+    struct TLayout {
+        int Width, Height, PanelHeight;
+    };
+    // Makes the dataset, the message table, the tool bar and the data panel; the family then
+    // makes its controls on DataPanel and calls FinishLayout.
+    TVoucherWindow(const TVoucherWindowKind& Kind, TLayout Layout);
     // The rows every voucher has, on DataPanel where the family places them: a label at Left
     // and its edit 120 further.
     void AddVoucherIdRow(int Left, int Top);
