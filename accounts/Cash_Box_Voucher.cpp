@@ -37,8 +37,6 @@ const bool kRegistered = RegisterMsgTable("TCashDeposit.Fx", kDepositMessages) &
                          RegisterMsgTable("TChequeDraw.Fx", kChequeCardMessages) &&
                          RegisterMsgTable("TCreditCardDraw.Fx", kChequeCardMessages);
 
-std::string Num(long long n) { return std::to_string(n); }
-
 }  // namespace
 
 const TCashBoxKind kCashDepositVoucher{

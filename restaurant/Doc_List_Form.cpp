@@ -54,11 +54,8 @@ web::Panel* TDocListForm::AddFilterPanel() {
 }
 
 web::Edit* TDocListForm::AddFilter(const char* Name, web::BiText Label, int Left, int Width) {
-    auto* l = new web::Label(filters_, std::string("l") + Name);
-    l->SetBounds(Left, 2, Width, 20);
-    l->SetCaption(Label);
-    auto* e = new web::Edit(filters_, Name);
-    e->SetBounds(Left, 22, Width, 26);
+    NewLabelAt(filters_, (std::string("l") + Name).c_str(), Label, {Left, 2, Width, 20});
+    auto* e = NewEditAt(filters_, Name, {Left, 22, Width, 26});
     e->SetHint(Label.ar);
     return e;
 }
