@@ -365,7 +365,7 @@ void TCashBook::Print() {
     for (const auto& row : Figures)
         for (web::Label* f : row) rep.SetVariable(f->Name(), f->Caption().en);
     report::PreparedReport prepared = rep.Prepare();
-    PrintReceipt(prepared, false, true, false);
+    PrintReceipt(prepared);
 }
 
 void ShowCashBook() {

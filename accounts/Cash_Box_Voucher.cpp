@@ -5,6 +5,7 @@
 
 #include "accounts/GlobalLedgerModule.h"
 #include "accounts/Voucher_Controls.h"
+#include "complib/Control_Builders.h"
 #include "complib/T11_Dates.h"
 #include "core/Common_Controls.h"
 #include "core/Common_Types.h"
@@ -36,25 +37,67 @@ const bool kRegistered = RegisterMsgTable("TCashDeposit.Fx", kDepositMessages) &
                          RegisterMsgTable("TChequeDraw.Fx", kChequeCardMessages) &&
                          RegisterMsgTable("TCreditCardDraw.Fx", kChequeCardMessages);
 
-std::string Num(long long n) { return std::to_string(n); }
-
 }  // namespace
 
-const TCashBoxKind kCashDepositVoucher{{3, true, "Cash_Deposit", "CashDeposit", {"Cash deposit", "إيداع نقدي بالصندوق"},
-                                        "Credits", "xCredits", 0, "Rep403", kDepositMessages},
-                                       TCashBox::Cash, "CurCashAmount", false};
-const TCashBoxKind kCashDrawVoucher{{4, false, "Cash_Draw", "CashDraw", {"Cash draw", "سحب نقدي من الصندوق"},
-                                     "Debits", "xDebits", 0, "Rep404", kDrawMessages},
-                                    TCashBox::Cash, "CurCashAmount", true};
-const TCashBoxKind kChequeDrawVoucher{{9, false, "Cheque_Draw", "ChequeDraw", {"Cheque draw", "سند سحب شيكات"},
-                                       "Debits", "xDebits", 5, "Rep405", kChequeCardMessages},
-                                      TCashBox::Cheque, "CurChequeAmount", false};
+const TCashBoxKind kCashDepositVoucher{
+    .Window = {.VoucherType = 3,
+               .MoneyIn = true,
+               .ScreenKey = "Cash_Deposit",
+               .FormName = "CashDeposit",
+               .Caption = {"Cash deposit", "إيداع نقدي بالصندوق"},
+               .AmountField = "Credits",
+               .AmountEdit = "xCredits",
+               .DateMessage = 0,
+               .Report = "Rep403",
+               .Messages = kDepositMessages},
+    .Box = TCashBox::Cash,
+    .BalanceField = "CurCashAmount",
+    .WholeBalanceRule = false};
+const TCashBoxKind kCashDrawVoucher{
+    .Window = {.VoucherType = 4,
+               .MoneyIn = false,
+               .ScreenKey = "Cash_Draw",
+               .FormName = "CashDraw",
+               .Caption = {"Cash draw", "سحب نقدي من الصندوق"},
+               .AmountField = "Debits",
+               .AmountEdit = "xDebits",
+               .DateMessage = 0,
+               .Report = "Rep404",
+               .Messages = kDrawMessages},
+    .Box = TCashBox::Cash,
+    .BalanceField = "CurCashAmount",
+    .WholeBalanceRule = true};
+const TCashBoxKind kChequeDrawVoucher{
+    .Window = {.VoucherType = 9,
+               .MoneyIn = false,
+               .ScreenKey = "Cheque_Draw",
+               .FormName = "ChequeDraw",
+               .Caption = {"Cheque draw", "سند سحب شيكات"},
+               .AmountField = "Debits",
+               .AmountEdit = "xDebits",
+               .DateMessage = 5,
+               .Report = "Rep405",
+               .Messages = kChequeCardMessages},
+    .Box = TCashBox::Cheque,
+    .BalanceField = "CurChequeAmount",
+    .WholeBalanceRule = false};
 const TCashBoxKind kCreditCardDrawVoucher{
-    {10, false, "CreditCard_Draw", "CreditCardDraw", {"Credit Card draw", "سند سحب كارت إئتمان"}, "Debits", "xDebits",
-     5, "Rep406", kChequeCardMessages},
-    TCashBox::Card, "CurCreditcardAmount", false};
+    .Window = {.VoucherType = 10,
+               .MoneyIn = false,
+               .ScreenKey = "CreditCard_Draw",
+               .FormName = "CreditCardDraw",
+               .Caption = {"Credit Card draw", "سند سحب كارت إئتمان"},
+               .AmountField = "Debits",
+               .AmountEdit = "xDebits",
+               .DateMessage = 5,
+               .Report = "Rep406",
+               .Messages = kChequeCardMessages},
+    .Box = TCashBox::Card,
+    .BalanceField = "CurCreditcardAmount",
+    .WholeBalanceRule = false};
 
-TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K) : TVoucherWindow(K, 560, 300, 210), Kind(K) {
+TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
+    : TVoucherWindow(K.Window, {.Width = 560, .Height = 300, .PanelHeight = 210}), Kind(K) {
     (void)kRegistered;
     db->addCalculatedField(Kind.BalanceField, db::FieldType::Currency).setDisplayFormat("#,#");
     BuildControls();
@@ -72,14 +115,14 @@ void TCashBoxVoucher::BuildControls() {
     web::Panel* p = DataPanel;
     AddVoucherIdRow(10, 10);
     AddDateRow(42);
-    lblTime = NewVoucherLabel(p, "lblTime", {"Time :", "الوقت :"}, 300, 42);
+    lblTime = NewLabelAt(p, "lblTime", {"Time :", "الوقت :"}, {300, 42, 120, 22});
     zVoucherTime = new web::DateTimePicker(p, "zVoucherTime");
     zVoucherTime->SetBounds(400, 42, 120, 24);
     SetupDatePicker(*zVoucherTime, false);
     AddAmountRow(74, "المبلغ :", "0123456789");  // whole amounts: the "." key is ignored
-    lblBalance = NewVoucherLabel(p, "lblBalance", {"Cash :", "الرصيد :"}, 300, 74);
-    xBalance = NewVoucherLabel(p, ("x" + std::string(Kind.BalanceField)).c_str(), "", 400, 74);
-    xAmountInWord = NewVoucherLabel(p, "xAmountInWord", "", 130, 106);
+    lblBalance = NewLabelAt(p, "lblBalance", {"Cash :", "الرصيد :"}, {300, 74, 120, 22});
+    xBalance = NewLabelAt(p, ("x" + std::string(Kind.BalanceField)).c_str(), "", {400, 74, 120, 22});
+    xAmountInWord = NewLabelAt(p, "xAmountInWord", "", {130, 106, 120, 22});
     xAmountInWord->SetWidth(420);
     AddRemarksRow(138, 390);
     FinishLayout(260);
@@ -124,17 +167,18 @@ void TCashBoxVoucher::BeforePostKind(db::DataSet& d, bool inserting) {
     if (Kind.WholeBalanceRule) {
         // Drawing the balance the form shows (a whole amount) empties the box to the last fraction.
         const Money balance = BoxBalance();
-        if (Amount(false) == balance.rounded(0)) d[Kind.AmountField].setValue(balance);
+        if (Amount(false) == balance.rounded(0)) d[WindowKind.AmountField].setValue(balance);
     }
     if (Kind.Box != TCashBox::Cash) return;
 
     const int user = d["User_id"].asInteger(), date = d["Voucher_date"].asInteger();
     const int oldDate = inserting ? 0 : d["Voucher_date"].oldValue().toInt();
     const Money amount = Amount(false), old = inserting ? Money() : Amount(true);
-    ValidateCashLedger(user, date, oldDate, amount, old, Kind.VoucherType, true);
+    ValidateCashLedger(user, date, oldDate, amount, old, WindowKind.VoucherType, true);
     if (!inserting) {
         // Undo what the voucher posted when it was last saved, at its stored date and amount.
-        const bool ok = Kind.MoneyIn ? UpdateCashLedger(oldDate, -old, Money()) : UpdateCashLedger(oldDate, Money(), -old);
+        const bool ok = WindowKind.MoneyIn ? UpdateCashLedger(oldDate, -old, Money())
+                                           : UpdateCashLedger(oldDate, Money(), -old);
         if (!ok) throw os::EAbort();
     }
 }
@@ -143,7 +187,8 @@ void TCashBoxVoucher::AfterPost() {
     if (Kind.Box != TCashBox::Cash) return;
     const int date = (*db)["Voucher_date"].asInteger();
     const Money amount = Amount(false);
-    const bool ok = Kind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount);
+    const bool ok =
+        WindowKind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount);
     if (!ok) throw os::EAbort();
 }
 
@@ -163,7 +208,7 @@ void TCashBoxVoucher::ShowRecord() {
     const bool empty = d.isEmpty();
     xVoucher_id->SetText(empty ? std::string() : d["Voucher_id"].asString());
     xVoucher_date->SetText(empty ? std::string() : VoucherDateText(d["Voucher_date"].value()));
-    const db::Field& amount = d[Kind.AmountField];
+    const db::Field& amount = d[WindowKind.AmountField];
     xAmount->SetText(empty || amount.isNull() ? std::string() : amount.asString());
     xRemarks->SetText(empty ? std::string() : d["Remarks"].asString());
     zVoucherTime->SetTimeInt(empty ? 0 : d["Voucher_time"].asInteger());
@@ -175,7 +220,7 @@ void TCashBoxVoucher::ShowRecord() {
 void TCashBoxVoucher::Print() {
     if (!CanPrint()) return;
     if (Kind.Box == TCashBox::Cash) {
-        PrintVoucher(*db, Kind.Report);
+        PrintVoucher(*db, WindowKind.Report);
         return;
     }
     // The cheque and card vouchers print right after their save: the voucher is stored whatever
@@ -183,7 +228,7 @@ void TCashBoxVoucher::Print() {
     const bool enabled = DataPanel->Enabled();
     DataPanel->SetEnabled(false);
     try {
-        PrintVoucher(*db, Kind.Report);
+        PrintVoucher(*db, WindowKind.Report);
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
         ShowMsg(e.what(), this);
@@ -198,7 +243,7 @@ namespace {
 // The session's window of the form when one is open, else a new one (freed when it closes).
 template <class T>
 void ShowCashBoxForm(const TCashBoxKind& Kind, int VoucherId) {
-    if (!CheckPermission(Kind.ScreenKey, "Open")) return;
+    if (!CheckPermission(Kind.Window.ScreenKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     T* f = nullptr;

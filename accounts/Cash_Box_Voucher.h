@@ -17,7 +17,8 @@
 // The box a voucher moves money in (its pay method).
 enum class TCashBox { Cash = 0, Cheque = 1, Card = 2 };
 
-struct TCashBoxKind : TVoucherWindowKind {
+struct TCashBoxKind {
+    TVoucherWindowKind Window;
     TCashBox Box;             // also the voucher's pay method
     const char* BalanceField; // calculated box balance shown beside the amount
     bool WholeBalanceRule;    // drawing the shown (whole) balance takes the exact balance

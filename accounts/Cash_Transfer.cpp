@@ -6,6 +6,7 @@
 #include "accounts/Day_Sheet.h"
 #include "accounts/GlobalLedgerModule.h"
 #include "accounts/Voucher_Controls.h"
+#include "complib/Control_Builders.h"
 #include "complib/MsgTables.h"
 #include "complib/T11_Dates.h"
 #include "complib/T11_Msg.h"
@@ -122,13 +123,13 @@ void TNewCashTransfer::BuildControls() {
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 600, 250);
     web::Panel* p = DataPanel;
-    NewVoucherLabel(p, "lblTransfer_id", {"Transfer no.:", "رقم السند :"}, 10, 10);
-    xTransfer_id = NewVoucherEdit(p, "xTransfer_id", 130, 10, 120);
+    NewLabelAt(p, "lblTransfer_id", {"Transfer no.:", "رقم السند :"}, {10, 10, 120, 22});
+    xTransfer_id = NewEditAt(p, "xTransfer_id", {130, 10, 120, 24});
     xTransfer_id->SetReadOnly(true);
-    NewVoucherLabel(p, "lblTransfer_date", {"Date :", "التاريخ :"}, 10, 42);
-    eTransfer_date = NewVoucherEdit(p, "eTransfer_date", 130, 42, 120);
+    NewLabelAt(p, "lblTransfer_date", {"Date :", "التاريخ :"}, {10, 42, 120, 22});
+    eTransfer_date = NewEditAt(p, "eTransfer_date", {130, 42, 120, 24});
     xTransfer_date = NewVoucherDateButton(p, "xTransfer_date", "Transfer_date", 254, 42);
-    NewVoucherLabel(p, "lblTime", {"Time :", "الوقت :"}, 310, 42);
+    NewLabelAt(p, "lblTime", {"Time :", "الوقت :"}, {310, 42, 120, 22});
     TransferTime = new web::DateTimePicker(p, "TransferTime");
     TransferTime->SetBounds(410, 42, 120, 24);
     SetupDatePicker(*TransferTime, false);
@@ -136,27 +137,27 @@ void TNewCashTransfer::BuildControls() {
     // One row per side: the user button, the chosen user's name and the user's cash box.
     auto side = [p](const char* suffix, web::BiText caption, const char* button, const char* nameLabel,
                     const char* cashLabel, int top, web::Button*& pick, web::Label*& name, web::Label*& cash) {
-        NewVoucherLabel(p, (std::string("lbl") + suffix).c_str(), std::move(caption), 10, top);
+        NewLabelAt(p, (std::string("lbl") + suffix).c_str(), std::move(caption), {10, top, 120, 22});
         pick = new web::Button(p, button);
         pick->SetCaption("...");
         pick->SetBounds(130, top, 30, 24);
-        name = NewVoucherLabel(p, nameLabel, "", 166, top);
+        name = NewLabelAt(p, nameLabel, "", {166, top, 120, 22});
         name->SetWidth(200);
-        NewVoucherLabel(p, (std::string("lblCash") + suffix).c_str(), {"Cash :", "الرصيد :"}, 380, top);
-        cash = NewVoucherLabel(p, cashLabel, "", 460, top);
+        NewLabelAt(p, (std::string("lblCash") + suffix).c_str(), {"Cash :", "الرصيد :"}, {380, top, 120, 22});
+        cash = NewLabelAt(p, cashLabel, "", {460, top, 120, 22});
     };
     side("From", {"From  :", "تحويل من  :"}, "xUser_ID_From", "x11Label1", "CurCashAmountFrom", 78, xUser_ID_From,
          x11Label1, CurCashAmountFrom);
     side("To", {"To  :", "تحويل إلى  :"}, "xUser_ID_To", "x11Label2", "CurCashAmountTo", 110, xUser_ID_To, x11Label2,
          CurCashAmountTo);
 
-    NewVoucherLabel(p, "lblAmount", {"Amount :", "المبلغ :"}, 10, 146);
-    xAmount = NewVoucherEdit(p, "xAmount", 130, 146, 120);
+    NewLabelAt(p, "lblAmount", {"Amount :", "المبلغ :"}, {10, 146, 120, 22});
+    xAmount = NewEditAt(p, "xAmount", {130, 146, 120, 24});
     xAmount->SetCharFilter("0123456789.");
-    NewVoucherLabel(p, "lblRemarks", {"Remarks :", "بيـــان :"}, 10, 178);
-    xRemarks = NewVoucherEdit(p, "xRemarks", 130, 178, 400);
+    NewLabelAt(p, "lblRemarks", {"Remarks :", "بيـــان :"}, {10, 178, 120, 22});
+    xRemarks = NewEditAt(p, "xRemarks", {130, 178, 400, 24});
     xRemarks->SetMaxLength(100);
-    xDeletedStatus = NewVoucherLabel(this, "xDeletedStatus", "", 10, 296);
+    xDeletedStatus = NewLabelAt(this, "xDeletedStatus", "", {10, 296, 120, 22});
 
     BindEdit(eTransfer_date, "Transfer_date");
     BindEdit(xAmount, "Amount");
@@ -262,8 +263,12 @@ void TNewCashTransfer::PickUser(bool From) {
             auto& search = static_cast<TGeneralSearch&>(sender);
             if (result == web::mrOk) SetUser(From, search.ResultId, search.ResultName);
         },
-        "Select secUsers.User_id , secUsers.User_name   From secUsers where Parent_id>0 ", "User_id", "User_name", "#",
-        LangText("اسم المستخدم", " User Name"), 0, "", "User_name", false);
+        {.Query = {.BaseSQL = "Select secUsers.User_id , secUsers.User_name   From secUsers where Parent_id>0 ",
+                   .KeyField = "User_id",
+                   .NameField = "User_name",
+                   .SearchFields = "User_name"},
+         .Column0Title = "#",
+         .Column1Title = LangText("اسم المستخدم", " User Name")});
 }
 
 void TNewCashTransfer::PickDate() {
@@ -423,7 +428,7 @@ void TCashTransfer::Print() {
         rep.SetVariable("DateName", DateName->Caption().Pick(IsRightToLeft()));
         rep.BindDataset("frxDBDataset1", std::make_shared<report::DataSetSource>(*db));
         report::PreparedReport prepared = rep.Prepare();
-        PrintReceipt(prepared, false, true, false);
+        PrintReceipt(prepared);
     } catch (const std::exception&) {
         // A print that fails leaves the list as it was.
     }

@@ -150,16 +150,12 @@ void TRepCriteria::CustomerNumberChanged() {
 }
 
 void TRepCriteria::PickCustomer() {
-    const std::string column = Arabic() ? "Name_a" : "Name_e";
-    ShowGeneralSearch(
-        [this](web::Form& sender, int result) {
-            auto* search = dynamic_cast<TGeneralSearch*>(&sender);
-            if (result != web::mrOk || !search) return;
-            xCust_ID->SetText(std::to_string(search->ResultId));
-            CustomerName->SetText(search->ResultName);
-        },
-        "Select Customers.Cust_id , " + column + " From Customers", "Cust_id", column, "#",
-        LangText("اسم العميل", " Cust Name"), 0, "", column, false);
+    ShowCustomerSearch(Arabic(), [this](web::Form& sender, int result) {
+        auto* search = dynamic_cast<TGeneralSearch*>(&sender);
+        if (result != web::mrOk || !search) return;
+        xCust_ID->SetText(std::to_string(search->ResultId));
+        CustomerName->SetText(search->ResultName);
+    });
 }
 
 std::string TRepCriteria::CustomerCondition() const {
@@ -187,6 +183,6 @@ bool TRepCriteria::PrintReport() {
     if (!LoadReport(r, Template_, -1)) return false;
     r.BindDataset("dr", std::make_shared<report::DataSetSource>(db));
     report::PreparedReport prepared = r.Prepare();
-    PrintReceipt(prepared, false, true, false);
+    PrintReceipt(prepared);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "accounts/GlobalLedgerModule.h"
 #include "accounts/Voucher_Controls.h"
+#include "complib/Control_Builders.h"
 #include "complib/T11_Dates.h"
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
@@ -60,14 +61,35 @@ TMasterLayout* FindFloorPlan(const web::Control& c) {
 
 }  // namespace
 
-const TVoucherKind kCollectVoucher{{0, true, "Voucher_Collect", "VoucherCollect", {"Credits advise", "سند قبض"},
-                                    "Credits", "xCredits", 0, "Rep401", kCollectMessages},
-                                   true, true};
-const TVoucherKind kOutlayVoucher{{1, false, "Voucher_Outlay", "VoucherOutlay", {"Debits advise", "سند صرف"},
-                                   "Debits", "xDebits", 0, "Rep402", kOutlayMessages},
-                                  false, false};
+const TVoucherKind kCollectVoucher{
+    .Window = {.VoucherType = 0,
+               .MoneyIn = true,
+               .ScreenKey = "Voucher_Collect",
+               .FormName = "VoucherCollect",
+               .Caption = {"Credits advise", "سند قبض"},
+               .AmountField = "Credits",
+               .AmountEdit = "xCredits",
+               .DateMessage = 0,
+               .Report = "Rep401",
+               .Messages = kCollectMessages},
+    .HasCards = true,
+    .LinksVoucher = true};
+const TVoucherKind kOutlayVoucher{
+    .Window = {.VoucherType = 1,
+               .MoneyIn = false,
+               .ScreenKey = "Voucher_Outlay",
+               .FormName = "VoucherOutlay",
+               .Caption = {"Debits advise", "سند صرف"},
+               .AmountField = "Debits",
+               .AmountEdit = "xDebits",
+               .DateMessage = 0,
+               .Report = "Rep402",
+               .Messages = kOutlayMessages},
+    .HasCards = false,
+    .LinksVoucher = false};
 
-TVoucherForm::TVoucherForm(const TVoucherKind& K) : TVoucherWindow(K, 620, 380, 300), Kind(K) {
+TVoucherForm::TVoucherForm(const TVoucherKind& K)
+    : TVoucherWindow(K.Window, {.Width = 620, .Height = 380, .PanelHeight = 300}), Kind(K) {
     (void)kRegistered;
     db->addCalculatedField("CustomerNameA", db::FieldType::String, 100);
     db->addCalculatedField("CustomerNameE", db::FieldType::String, 100);
@@ -87,9 +109,9 @@ void TVoucherForm::BuildControls() {
     zVoucherTime = NewVoucherRow(p, lblTime, "lblTime", {"Time :", "الوقت :"}, "zVoucherTime", 310, 74, 120);
     zVoucherTime->SetEnabled(false);
     AddAmountRow(106, "المبلغ المسدد :", "0123456789.");
-    xAmountInWord = NewVoucherLabel(p, "xAmountInWord", "", 260, 106);
+    xAmountInWord = NewLabelAt(p, "xAmountInWord", "", {260, 106, 120, 22});
     xAmountInWord->SetWidth(340);
-    lblPayMethod = NewVoucherLabel(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, 10, 138);
+    lblPayMethod = NewLabelAt(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, {10, 138, 120, 22});
     xPayMethod = new web::ComboBox(p, "xPayMethod");
     xPayMethod->SetBounds(130, 138, 160, 24);
     xCheck_id = NewVoucherRow(p, xlblCheck_ID, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, "xCheck_id", 10, 170, 160);
@@ -203,9 +225,9 @@ void TVoucherForm::NewRecordDefaults(db::DataSet& d) {
         dues = Money::parse(v).value_or(Money()).rounded(4);
     }
     // Collecting proposes the dues, outlay what the customer overpaid; never a negative amount.
-    Money proposed = Kind.MoneyIn ? dues : -dues;
+    Money proposed = WindowKind.MoneyIn ? dues : -dues;
     if (proposed < Money()) proposed = Money();
-    d[Kind.AmountField].setValue(proposed);
+    d[WindowKind.AmountField].setValue(proposed);
 }
 
 void TVoucherForm::BeforePostKind(db::DataSet& d, bool inserting) {
@@ -225,18 +247,18 @@ void TVoucherForm::BeforePostKind(db::DataSet& d, bool inserting) {
     const bool wasCash = !inserting && d["Pay_method"].oldValue().toInt() == 0;
     const int oldDate = wasCash ? d["Voucher_date"].oldValue().toInt() : 0;
     const Money oldAmount = wasCash ? Amount(true) : Money();
-    ValidateCashLedger(d["User_id"].asInteger(), newDate, oldDate, newAmount, oldAmount, Kind.VoucherType, true);
+    ValidateCashLedger(d["User_id"].asInteger(), newDate, oldDate, newAmount, oldAmount, WindowKind.VoucherType, true);
 
     if (!inserting) {
         // Undo what the voucher posted when it was last saved, at its stored date and amount.
         const int custId = d["Cust_id"].oldValue().toInt();
         const int date = d["Voucher_date"].oldValue().toInt();
         const Money old = Amount(true);
-        const bool ok = Kind.MoneyIn ? UpdateCustLedger(custId, date, Money(), -old)
+        const bool ok = WindowKind.MoneyIn ? UpdateCustLedger(custId, date, Money(), -old)
                                      : UpdateCustLedger(custId, date, -old, Money());
         if (!ok) throw os::EAbort();
         if (d["Pay_method"].oldValue().toInt() == 0 &&
-            !(Kind.MoneyIn ? UpdateCashLedger(date, -old, Money()) : UpdateCashLedger(date, Money(), -old)))
+            !(WindowKind.MoneyIn ? UpdateCashLedger(date, -old, Money()) : UpdateCashLedger(date, Money(), -old)))
             throw os::EAbort();
     }
 }
@@ -245,11 +267,11 @@ void TVoucherForm::AfterPost() {
     db::DataSet& d = *db;
     const int custId = d["Cust_id"].asInteger(), date = d["Voucher_date"].asInteger();
     const Money amount = Amount(false);
-    const bool ok = Kind.MoneyIn ? UpdateCustLedger(custId, date, Money(), amount)
+    const bool ok = WindowKind.MoneyIn ? UpdateCustLedger(custId, date, Money(), amount)
                                  : UpdateCustLedger(custId, date, amount, Money());
     if (!ok) throw os::EAbort();
     if (d["Pay_method"].asInteger() == 0 &&
-        !(Kind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount)))
+        !(WindowKind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount)))
         throw os::EAbort();
     const int number = d["Voucher_id"].asInteger();
     db::Connection& c = *VoucherSession().Conn.Connection();
@@ -356,7 +378,7 @@ namespace {
 // reloads the bill or order it shows.
 template <class T>
 void ShowVoucher(const TVoucherKind& Kind, const std::function<void(T&)>& Bind, const std::function<void()>& OnClosed) {
-    if (!CheckPermission(Kind.ScreenKey, "Open")) return;
+    if (!CheckPermission(Kind.Window.ScreenKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->NewForm<T>();

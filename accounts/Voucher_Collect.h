@@ -16,7 +16,8 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/Bill_Info.h"
 
-struct TVoucherKind : TVoucherWindowKind {
+struct TVoucherKind {
+    TVoucherWindowKind Window;
     bool HasCards;            // card fields and the card check
     bool LinksVoucher;        // a new voucher's number is written into its bill or order
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "complib/Control_Builders.h"
 #include "complib/T11_AmountWords.h"
 #include "complib/T11_Dates.h"
 #include "core/Form_Prepare.h"
@@ -67,37 +68,15 @@ db::Variant VoucherDateValue(const std::string& Text) {
     return digits.size() <= 9 ? db::Variant(std::stoi(digits)) : db::Variant(0);
 }
 
-web::Label* NewVoucherLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top) {
-    auto* l = new web::Label(Parent, Name);
-    l->SetCaption(std::move(Caption));
-    l->SetBounds(Left, Top, 120, 22);
-    return l;
-}
-
-web::Edit* NewVoucherEdit(web::Control* Parent, const char* Name, int Left, int Top, int Width) {
-    auto* e = new web::Edit(Parent, Name);
-    e->SetBounds(Left, Top, Width, 24);
-    return e;
-}
-
 web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
                          const char* EditName, int Left, int Top, int Width) {
-    Label = NewVoucherLabel(Parent, LabelName, std::move(Caption), Left, Top);
-    return NewVoucherEdit(Parent, EditName, Left + 120, Top, Width);
+    Label = NewLabelAt(Parent, LabelName, std::move(Caption), {Left, Top, 120, 22});
+    return NewEditAt(Parent, EditName, {Left + 120, Top, Width, 24});
 }
 
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top) {
-    auto* b = new web::Button(Parent, Name);
-    b->SetCaption("...");
-    b->SetBounds(Left, Top, 30, 24);
+    auto* b = NewButtonAt(Parent, Name, "...", {Left, Top, 30, 24});
     b->SetHint("0|" + Field);
-    return b;
-}
-
-web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::BiText Caption, int Left) {
-    auto* b = new web::SpeedButton(Parent, Name);
-    b->SetCaption(std::move(Caption));
-    b->SetBounds(Left, 4, 130, 30);
     return b;
 }
 
@@ -133,10 +112,13 @@ TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActi
     auto* tools = new web::Panel(Form, "ToolPanel");
     tools->SetBounds(0, 0, Width, 38);
     tools->SetAlign(web::Align::Top);
-    const TVoucherToolBar bar{NewVoucherTool(tools, "btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
-                              NewVoucherTool(tools, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
-                              NewVoucherTool(tools, "btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
-                              NewVoucherTool(tools, "btnClose", {"Close", "إغلاق"}, 406)};
+    auto tool = [tools](const char* Name, web::BiText Caption, int Left) {
+        return NewSpeedButtonAt(tools, Name, std::move(Caption), {Left, 4, 130, 30});
+    };
+    const TVoucherToolBar bar{tool("btnSave_db", {"Save [F12]", "حفظ [F12]"}, 4),
+                              tool("btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, 138),
+                              tool("btnPrint_db", {"Print[F10]", "طباعة [F10]"}, 272),
+                              tool("btnClose", {"Close", "إغلاق"}, 406)};
     bar.Save->OnClick = [f = Clicks.Save](web::Control&) { f(); };
     bar.Cancel->OnClick = [f = Clicks.Cancel](web::Control&) { f(); };
     bar.Print->OnClick = [f = Clicks.Print](web::Control&) { f(); };
@@ -201,15 +183,15 @@ void PrintVoucher(db::DataSet& DataSet, const std::string& Report) {
     if (!LoadReport(r, Report, -1)) return;
     r.BindDataset("db", std::make_shared<report::DataSetSource>(DataSet));
     report::PreparedReport prepared = r.Prepare();
-    PrintReceipt(prepared, false, false, false);
+    PrintReceipt(prepared);
 }
 
 // ------------------------------------------------------------------ the window
 
-TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Height, int PanelHeight)
+TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, TLayout Layout)
     : web::Form(K.FormName), WindowKind(K), Fx(K.FormName, "Fx", K.Messages) {
     SetCaption(K.Caption);
-    SetBounds(0, 0, Width, Height);
+    SetBounds(0, 0, Layout.Width, Layout.Height);
     SetKeyPreview(true);
 
     db = std::make_unique<Tx60ADODataSet>();
@@ -238,14 +220,17 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Heigh
     AddMsgHolder(Fx);
 
     // The edits are bound to the dataset's fields, so they come after it.
-    const TVoucherToolBar tools = NewVoucherToolBar(this, Width,
-        {[this] { Save(); }, [this] { CancelEdit(); }, [this] { Print(); }, [this] { CloseWindow(); }});
+    const TVoucherToolBar tools = NewVoucherToolBar(this, Layout.Width,
+                                                    {.Save = [this] { Save(); },
+                                                     .Cancel = [this] { CancelEdit(); },
+                                                     .Print = [this] { Print(); },
+                                                     .Close = [this] { CloseWindow(); }});
     btnSave_db = tools.Save;
     btnCancel_db = tools.Cancel;
     btnPrint_db = tools.Print;
     btnClose = tools.Close;
     DataPanel = new web::Panel(this, "DataPanel");
-    DataPanel->SetBounds(0, 40, Width, PanelHeight);
+    DataPanel->SetBounds(0, 40, Layout.Width, Layout.PanelHeight);
 
     OnCreate = [this](web::Form&) {
         PrepareForm(*this);
@@ -253,8 +238,11 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, int Width, int Heigh
     };
     // A cheque or card voucher closes once saved (and printed): nothing more to print then.
     OnKeyDown = [this](web::Control&, web::KeyEvent& key) {
-        HandleVoucherKey(key, *db, {[this] { Save(); }, [this] { CancelEdit(); }, [this] { if (Showing()) Print(); },
-                                    [this] { CloseWindow(); }});
+        HandleVoucherKey(key, *db,
+                         {.Save = [this] { Save(); },
+                          .Cancel = [this] { CancelEdit(); },
+                          .Print = [this] { if (Showing()) Print(); },
+                          .Close = [this] { CloseWindow(); }});
     };
 }
 

@@ -3,8 +3,7 @@
 // vouchers and of the cash box vouchers (dataset, message table, tool bar, keys, rights,
 // defaults, the checks and the whole save), told apart by TVoucherWindowKind and by the
 // controls and postings of each family; the integer date as the edits show and read it, the
-// builders of their labels, edits, date buttons and tool buttons, and the refusal of a
-// transfer half.
+// builders of their rows and date buttons, and the refusal of a transfer half.
 #include <functional>
 #include <memory>
 #include <span>
@@ -13,6 +12,7 @@
 #include "complib/MsgTables.h"
 #include "complib/T60_Ado.h"
 #include "complib/T60_Classes.h"
+#include "core/Common_Controls.h"
 #include "core/Form_Components.h"
 #include "platform/db/Money.h"
 #include "platform/db/Variant.h"
@@ -46,14 +46,11 @@ bool IsVoucherDateField(const std::string& Field);
 // The digits of Text as an integer date; Null for no digits, 0 for more than a date can hold.
 db::Variant VoucherDateValue(const std::string& Text);
 
-web::Label* NewVoucherLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top);
-web::Edit* NewVoucherEdit(web::Control* Parent, const char* Name, int Left, int Top, int Width);
 // A label at Left and its edit 120 further on the row at Top; the label into Label.
 web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
                          const char* EditName, int Left, int Top, int Width);
 // The "..." button beside a date edit; its hint names the date field.
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top);
-web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::BiText Caption, int Left);
 
 // A voucher that is one half of a cash transfer is changed only with its transfer.
 [[noreturn]] void RefuseTransferVoucher(web::Form* Form);
@@ -63,19 +60,6 @@ web::SpeedButton* NewVoucherTool(web::Control* Parent, const char* Name, web::Bi
 void CloseDiscarding(db::DataSet& DataSet);
 // The same for a form's destructor: nothing for Null, and an error is swallowed.
 void CloseDiscardingQuietly(db::DataSet* DataSet) noexcept;
-
-// Sets Flag while it lives: a form fills its controls from the record meanwhile, and its
-// edits' change handlers write nothing back.
-class TShowingScope {
-public:
-    explicit TShowingScope(bool& Flag) : flag_(Flag) { flag_ = true; }
-    ~TShowingScope() { flag_ = false; }
-    TShowingScope(const TShowingScope&) = delete;
-    TShowingScope& operator=(const TShowingScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // Posts the voucher being edited in its own transaction. An amount that would take a balance or
 // a total beyond what any amount can hold calls RefuseAmount (which aborts).
@@ -160,9 +144,13 @@ public:
     virtual void Print();
 
 protected:
-    // Makes the dataset, the message table, the tool bar and the data panel (Width x
-    // PanelHeight); the family then makes its controls on DataPanel and calls FinishLayout.
-    TVoucherWindow(const TVoucherWindowKind& Kind, int Width, int Height, int PanelHeight);
+    // The window's size and the height of its data panel, in pixels.
+    struct TLayout {
+        int Width, Height, PanelHeight;
+    };
+    // Makes the dataset, the message table, the tool bar and the data panel; the family then
+    // makes its controls on DataPanel and calls FinishLayout.
+    TVoucherWindow(const TVoucherWindowKind& Kind, TLayout Layout);
     // The rows every voucher has, on DataPanel where the family places them: a label at Left
     // and its edit 120 further.
     void AddVoucherIdRow(int Left, int Top);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "accounts/Voucher_Controls.h"
+#include "complib/Control_Builders.h"
 #include "core/Common_Controls.h"
 #include "core/Common_Query.h"
 #include "core/Common_Sql.h"
@@ -55,27 +56,27 @@ TVouchersPreview::TVouchersPreview() : web::Form("VouchersPreview"), Fx("Voucher
     auto* tools = new web::Panel(this, "ToolPanel");
     tools->SetBounds(0, 0, 900, 38);
     tools->SetAlign(web::Align::Top);
-    btnUser = NewVoucherTool(tools, "btnUser", {"User", "الموظف"}, 4);
-    btnPrintAll = NewVoucherTool(tools, "btnPrintAll", {"Print List", "طباعة الكل"}, 138);
-    btnClose = NewVoucherTool(tools, "btnClose", {"Close", "خروج"}, 272);
+    btnUser = NewSpeedButtonAt(tools, "btnUser", {"User", "الموظف"}, {4, 4, 130, 30});
+    btnPrintAll = NewSpeedButtonAt(tools, "btnPrintAll", {"Print List", "طباعة الكل"}, {138, 4, 130, 30});
+    btnClose = NewSpeedButtonAt(tools, "btnClose", {"Close", "خروج"}, {272, 4, 130, 30});
     Menu = new web::PopupMenu(this, "Menu");
 
     auto* filters = new web::Panel(this, "FilterPanel");
     filters->SetBounds(0, 40, 900, 72);
     filters->SetAlign(web::Align::Top);
-    NewVoucherLabel(filters, "lblCustomerName", {"Customer name:", "اسم العميل :"}, 10, 8);
-    CustomerName = NewVoucherEdit(filters, "CustomerName", 130, 8, 200);
-    NewVoucherLabel(filters, "lblBillID", {"Bill no.:", "رقم الفاتورة:"}, 350, 8);
-    BillID = NewVoucherEdit(filters, "BillID", 450, 8, 100);
+    NewLabelAt(filters, "lblCustomerName", {"Customer name:", "اسم العميل :"}, {10, 8, 120, 22});
+    CustomerName = NewEditAt(filters, "CustomerName", {130, 8, 200, 24});
+    NewLabelAt(filters, "lblBillID", {"Bill no.:", "رقم الفاتورة:"}, {350, 8, 120, 22});
+    BillID = NewEditAt(filters, "BillID", {450, 8, 100, 24});
     BillID->SetCharFilter("0123456789");
-    NewVoucherLabel(filters, "lblVoucherTypesList", {"Voucher Type :", "نوع السند :"}, 570, 8);
+    NewLabelAt(filters, "lblVoucherTypesList", {"Voucher Type :", "نوع السند :"}, {570, 8, 120, 22});
     VoucherTypesList = new web::ComboBox(filters, "VoucherTypesList");
     VoucherTypesList->SetBounds(680, 8, 200, 24);
-    NewVoucherLabel(filters, "lblFromDate", {"From Date :", "من تاريخ :"}, 10, 40);
-    FromDate = NewVoucherEdit(filters, "FromDate", 130, 40, 120);
+    NewLabelAt(filters, "lblFromDate", {"From Date :", "من تاريخ :"}, {10, 40, 120, 22});
+    FromDate = NewEditAt(filters, "FromDate", {130, 40, 120, 24});
     FromDate_ = NewVoucherDateButton(filters, "FromDate_", "FromDate", 254, 40);
-    NewVoucherLabel(filters, "lblToDate", {"To Date :", "الى تاريخ :"}, 300, 40);
-    ToDate = NewVoucherEdit(filters, "ToDate", 400, 40, 120);
+    NewLabelAt(filters, "lblToDate", {"To Date :", "الى تاريخ :"}, {300, 40, 120, 22});
+    ToDate = NewEditAt(filters, "ToDate", {400, 40, 120, 24});
     ToDate_ = NewVoucherDateButton(filters, "ToDate_", "ToDate", 524, 40);
     for (web::Button* b : {FromDate_, ToDate_}) b->SetHint("[Ctrl+D]");
     // A date counts only when picked in the calendar, so the edits only show it.
@@ -227,7 +228,7 @@ void TVouchersPreview::Print() {
     if (!LoadReport(r, "VouchersList", -1)) return;
     r.BindDataset("dr", std::make_shared<report::DataSetSource>(db));
     report::PreparedReport prepared = r.Prepare();
-    PrintReceipt(prepared, false, true, false);
+    PrintReceipt(prepared);
 }
 
 void ShowVouchersPreview() {

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the controls of the forms: key combo boxes ("key: name" items) and switching a
-// group of controls between editable and locked.
+// Helpers for the controls of the forms: key combo boxes ("key: name" items), switching a
+// group of controls between editable and locked, and the scope of filling controls from a record.
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -44,3 +44,16 @@ web::SpeedButton* ToolbarButton(web::Control* Parent, const char* Name, web::BiT
 // The head of an editing window: the window's caption, a caption panel "CaptionPanel" with
 // the same text, and below it the toolbar panel "pButtons" (returned) for its buttons.
 web::Panel* AddFormHead(web::Form& Form, const web::BiText& Caption, web::Panel*& CaptionPanel);
+
+// Sets Flag while it lives: a form fills its controls from the record meanwhile, and its
+// edits' change handlers write nothing back.
+class TShowingScope {
+public:
+    explicit TShowingScope(bool& Flag) : flag_(Flag) { flag_ = true; }
+    ~TShowingScope() { flag_ = false; }
+    TShowingScope(const TShowingScope&) = delete;
+    TShowingScope& operator=(const TShowingScope&) = delete;
+
+private:
+    bool& flag_;
+};

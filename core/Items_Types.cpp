@@ -218,7 +218,7 @@ void TItemsTypes::btnPrintClick() {
         if (!LoadReport(rep, "ItemsTypes", -1)) return;
         rep.BindDataset("dr", std::make_shared<report::DataSetSource>(db));
         report::PreparedReport prepared = rep.Prepare();
-        PrintReceipt(prepared, false, true, false);
+        PrintReceipt(prepared);
     } catch (const std::exception&) {
         // A print that fails leaves the editor as it was.
     }

@@ -47,13 +47,13 @@ void SetReportVariables(report::Report& Report, const std::string&, const Report
     for (const auto& [name, value] : Extra) Report.SetVariable(name, value);
 }
 
-void PrintReceipt(report::PreparedReport& Report, bool ReceiptMode, bool, bool SkipOutput) {
+void PrintReceipt(report::PreparedReport& Report, const TPrintOptions& Options) {
     const TUniMainModule* m = GetMainModule();
     const TAppSetupDataRec defaults;
     const TAppSetupDataRec& setup = m ? m->SetupData : defaults;
-    if (!ReceiptMode) {
+    if (!Options.ReceiptMode) {
         Report.printer = ServerPrinterName(setup.DefaultPrinter == -1 ? 0 : setup.DefaultPrinter);
-        if (!SkipOutput) GetDataFrTools().MyFrxShow(Report);
+        if (!Options.SkipOutput) GetDataFrTools().MyFrxShow(Report);
         return;
     }
     // Receipts: each output is tried on its own; a failure is reported and the next still runs.
@@ -66,7 +66,7 @@ void PrintReceipt(report::PreparedReport& Report, bool ReceiptMode, bool, bool S
     if (!setup.UsetwoReceiptsprinters) return;
     try {
         if (setup.ReceiptPrinter2 != -1) Report.printer = ServerPrinterName(setup.ReceiptPrinter2);
-        if (!SkipOutput) GetDataFrTools().MyFrxShow(Report);
+        if (!Options.SkipOutput) GetDataFrTools().MyFrxShow(Report);
     } catch (const std::exception&) {
         ShowMsgOn(nullptr, "unable to connect ReceiptPrinter 2");
     }

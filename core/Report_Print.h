@@ -18,10 +18,16 @@ struct PreparedReport;
 bool LoadReport(report::Report& Report, const std::string& Name, int PrinterIndex, int Spare = -1);
 // Sets the shared variables, then the extra name/value pairs, as plain values.
 void SetReportVariables(report::Report& Report, const std::string& Name, const ReportVariableList& Extra = {});
-// Outputs a prepared report: in receipt mode on the receipt printer (and again on the second
-// receipt printer when the settings use two), else on the default printer. SkipOutput leaves
-// out the default output and the second receipt. Flag has no effect.
-void PrintReceipt(report::PreparedReport& Report, bool ReceiptMode, bool Flag, bool SkipOutput);
+// How PrintReceipt outputs a report.
+struct TPrintOptions {
+    // On the receipt printer (and again on the second receipt printer when the settings use
+    // two), else on the default printer.
+    bool ReceiptMode = false;
+    // Leaves out the default output and the second receipt.
+    bool SkipOutput = false;
+};
+// Outputs a prepared report as Options say.
+void PrintReceipt(report::PreparedReport& Report, const TPrintOptions& Options = {});
 
 // The name of the server printer at Index; throws std::out_of_range when there is none.
 std::string ServerPrinterName(int Index);

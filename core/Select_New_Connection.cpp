@@ -1,5 +1,6 @@
 #include "core/Select_New_Connection.h"
 
+#include "complib/Control_Builders.h"
 #include "complib/T11_Text.h"
 
 #include <filesystem>
@@ -64,24 +65,11 @@ std::string DatabaseNameCharacters() {
     return s;
 }
 
-web::Label* NewLabel(web::Control* parent, const char* name, web::BiText caption, int left, int top, int width) {
-    auto* l = new web::Label(parent, name);
-    l->SetCaption(std::move(caption));
-    l->SetBounds(left, top, width, 22);
-    return l;
-}
-
-web::Edit* NewEdit(web::Control* parent, const char* name, int left, int top, int width) {
-    auto* e = new web::Edit(parent, name);
-    e->SetBounds(left, top, width, 26);
-    return e;
-}
-
 // A caption and its edit on one row of a group: the caption at the left, the edit from EditLeft.
 web::Edit* LabelledEdit(web::Control* parent, web::Label*& label, const char* labelName, web::BiText caption,
                         const char* editName, int top, int editLeft) {
-    label = NewLabel(parent, labelName, std::move(caption), 10, top + 4, editLeft - 20);
-    return NewEdit(parent, editName, editLeft, top, 440 - editLeft);
+    label = NewLabelAt(parent, labelName, std::move(caption), {10, top + 4, editLeft - 20, 22});
+    return NewEditAt(parent, editName, {editLeft, top, 440 - editLeft, 26});
 }
 
 web::Panel* NewGroup(web::Control* parent, const char* name, int top, int height) {
@@ -89,13 +77,6 @@ web::Panel* NewGroup(web::Control* parent, const char* name, int top, int height
     p->SetBounds(30, top, 460, height);
     p->SetBorder(true);
     return p;
-}
-
-web::Button* NewButton(web::Control* parent, const char* name, web::BiText caption, int left) {
-    auto* b = new web::Button(parent, name);
-    b->SetCaption(std::move(caption));
-    b->SetBounds(left, 6, 90, 30);
-    return b;
 }
 
 // The wizard's controller reports on the wizard and never touches the session's connection.
@@ -129,10 +110,11 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     Toolbar = new web::Panel(this, "Toolbar");
     Toolbar->SetAlign(web::Align::Bottom);
     Toolbar->SetHeight(42);
-    btnCancel = NewButton(Toolbar, "btnCancel", web::BiText("Cancel", "إلغاء"), 10);
-    btnPrev = NewButton(Toolbar, "btnPrev", web::BiText("Prev", "السابق"), 330);
-    btnNext = NewButton(Toolbar, "btnNext", web::BiText("Next", "التالى"), 430);  // Finish takes its place on page 3
-    btnFinish = NewButton(Toolbar, "btnFinish", web::BiText("Finish", "إنهاء"), 430);
+    btnCancel = NewButtonAt(Toolbar, "btnCancel", {"Cancel", "إلغاء"}, {10, 6, 90, 30});
+    btnPrev = NewButtonAt(Toolbar, "btnPrev", {"Prev", "السابق"}, {330, 6, 90, 30});
+    // Finish takes Next's place on page 3.
+    btnNext = NewButtonAt(Toolbar, "btnNext", {"Next", "التالى"}, {430, 6, 90, 30});
+    btnFinish = NewButtonAt(Toolbar, "btnFinish", {"Finish", "إنهاء"}, {430, 6, 90, 30});
 
     Pages = new web::PageControl(this, "Pages");
     Pages->SetAlign(web::Align::Client);
@@ -147,8 +129,8 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     rgEngine->SetItems({web::BiText("PostgreSQL database server", "خادم قاعدة بيانات PostgreSQL")});
     rgEngine->SetItemIndex(0);
 
-    lServerName = NewLabel(Page2, "lServerName", web::BiText("Server Name", "اسم الخادم"), 30, 30, 120);
-    CbSqlServersList = NewEdit(Page2, "CbSqlServersList", 160, 26, 330);
+    lServerName = NewLabelAt(Page2, "lServerName", {"Server Name", "اسم الخادم"}, {30, 30, 120, 22});
+    CbSqlServersList = NewEditAt(Page2, "CbSqlServersList", {160, 26, 330, 26});
     CbSqlServersList->SetMaxLength(255);
     rgLogin = new web::RadioGroup(Page2, "rgLogin");
     rgLogin->SetBounds(30, 70, 460, 70);
@@ -169,12 +151,12 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
                           web::BiText("Migration existed SQLite DB to SQL DB", "نقل قاعدة بيانات SQLite موجودة إلى الخادم")});
     rgDatabase->SetHeight(90);
     gbNewDB_S = NewGroup(Page3, "gbNewDB_S", 100, 50);
-    NewDBName_S = NewLabel(gbNewDB_S, "NewDBName_S", web::BiText("Database Name", "اسم قاعدة البيانات"), 10, 14, 120);
-    xNewDBName = NewEdit(gbNewDB_S, "xNewDBName", 140, 10, 300);
+    NewDBName_S = NewLabelAt(gbNewDB_S, "NewDBName_S", {"Database Name", "اسم قاعدة البيانات"}, {10, 14, 120, 22});
+    xNewDBName = NewEditAt(gbNewDB_S, "xNewDBName", {140, 10, 300, 26});
     xNewDBName->SetCharFilter(DatabaseNameCharacters());
     xNewDBName->SetMaxLength(63);
     gbExistedDB = NewGroup(Page3, "gbExistedDB", 155, 50);
-    ExistedDB_S = NewLabel(gbExistedDB, "ExistedDB_S", web::BiText("Database Name", "اسم قاعدة البيانات"), 10, 14, 120);
+    ExistedDB_S = NewLabelAt(gbExistedDB, "ExistedDB_S", {"Database Name", "اسم قاعدة البيانات"}, {10, 14, 120, 22});
     ExistingSQLDbName = new web::ComboBox(gbExistedDB, "ExistingSQLDbName");
     ExistingSQLDbName->SetBounds(140, 10, 300, 26);
     ExistingSQLDbName->SetEditable(true);
@@ -189,15 +171,15 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     cbAdimUsername = new web::CheckBox(gbMigDB, "cbAdimUsername");
     cbAdimUsername->SetCaption(web::BiText("Admin User name", "اسم مستخدم مدير النظام"));
     cbAdimUsername->SetBounds(10, 84, 150, 22);
-    MAccessAdminUserName = NewEdit(gbMigDB, "MAccessAdminUserName", 170, 80, 270);
+    MAccessAdminUserName = NewEditAt(gbMigDB, "MAccessAdminUserName", {170, 80, 270, 26});
     MAccessAdminUserName->SetMaxLength(50);
     MigrationSQLDBName =
         LabelledEdit(gbMigDB, MigDBName_S, "MigDBName_S", web::BiText("SQL Database Name", "اسم قاعدة البيانات الجديدة"),
                      "MigrationSQLDBName", 116, 170);
     MigrationSQLDBName->SetCharFilter(DatabaseNameCharacters());
     MigrationSQLDBName->SetMaxLength(63);
-    DBDesc_S = NewLabel(Page3, "DBDesc_S", web::BiText("Database Description", "وصف قاعدة البيانات"), 30, 384, 150);
-    XDBDesc = NewEdit(Page3, "XDBDesc", 190, 380, 300);
+    DBDesc_S = NewLabelAt(Page3, "DBDesc_S", {"Database Description", "وصف قاعدة البيانات"}, {30, 384, 150, 22});
+    XDBDesc = NewEditAt(Page3, "XDBDesc", {190, 380, 300, 26});
     XDBDesc->SetMaxLength(100);
 
     btnCancel->OnClick = [this](web::Control&) { SetModalResult(web::mrCancel); };

@@ -177,7 +177,7 @@ void TSetupList::btnPrintClick() {
         rep.BindDataset("db", std::make_shared<report::DataSetSource>(db));
         rep.BindDataset("db2", std::make_shared<report::DataSetSource>(DB2));
         report::PreparedReport prepared = rep.Prepare();
-        PrintReceipt(prepared, false, true, false);
+        PrintReceipt(prepared);
     } catch (const std::exception&) {
         // A print that fails leaves the editor as it was.
     }

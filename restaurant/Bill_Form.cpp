@@ -6,22 +6,52 @@
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Table_State.h"
 
-const TBillFormKind kTableBillKind = {"Rest_Invoice", "Bill", "Bill_items", "Bill_id", "Bill_date", "Bill_time",
-                                      "IsClosed", "RestInvoice", "RestInvoiceR", true, true, false};
-const TBillFormKind kWalkInBillKind = {"Rest_Invoice_Cash", "Bill", "Bill_items", "Bill_id", "Bill_date", "Bill_time",
-                                       "IsClosed", "RestInvoice", "RestInvoiceR", false, true, false};
-const TBillFormKind kDeliveryOrderKind = {"Order_Invoice", "Orders", "Orders_items", "Order_id", "Order_date",
-                                          "Order_time", "Delivered", "OrderInvoice", "OrderInvoiceR", false, false,
-                                          true};
+const TBillFormKind kTableBillKind{.ScreenKey = "Rest_Invoice",
+                                   .HeaderTable = "Bill",
+                                   .LinesTable = "Bill_items",
+                                   .KeyField = "Bill_id",
+                                   .DateField = "Bill_date",
+                                   .TimeField = "Bill_time",
+                                   .LockedField = "IsClosed",
+                                   .Template = "RestInvoice",
+                                   .ReceiptTemplate = "RestInvoiceR",
+                                   .OnTable = true,
+                                   .HasTableColumn = true,
+                                   .NeedsCustomer = false};
+const TBillFormKind kWalkInBillKind{.ScreenKey = "Rest_Invoice_Cash",
+                                    .HeaderTable = "Bill",
+                                    .LinesTable = "Bill_items",
+                                    .KeyField = "Bill_id",
+                                    .DateField = "Bill_date",
+                                    .TimeField = "Bill_time",
+                                    .LockedField = "IsClosed",
+                                    .Template = "RestInvoice",
+                                    .ReceiptTemplate = "RestInvoiceR",
+                                    .OnTable = false,
+                                    .HasTableColumn = true,
+                                    .NeedsCustomer = false};
+const TBillFormKind kDeliveryOrderKind{.ScreenKey = "Order_Invoice",
+                                       .HeaderTable = "Orders",
+                                       .LinesTable = "Orders_items",
+                                       .KeyField = "Order_id",
+                                       .DateField = "Order_date",
+                                       .TimeField = "Order_time",
+                                       .LockedField = "Delivered",
+                                       .Template = "OrderInvoice",
+                                       .ReceiptTemplate = "OrderInvoiceR",
+                                       .OnTable = false,
+                                       .HasTableColumn = false,
+                                       .NeedsCustomer = true};
 
-const TBillText kMsgNoPermission = {"ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"};
-const TBillText kMsgInvalidDiscount = {"قيمة الخصم غير صحيحة", "Invalid discount value."};
-const TBillText kMsgInvalidItem = {"اسم الصنف غير صحيح.", "Invalid Item name."};
-const TBillText kMsgClosedNoDelete = {"الفاتورة مغلقة لا يمكن حذفها ", "Invoice is closed, you can not delete it"};
-const TBillText kMsgDeliveredNoDelete = {"الطلبية تم تسليمها لا يمكن حذفها ", "Order is delivered , you can not delete it"};
-const TBillText kMsgCreditsNoDelete = {"الفاتورة لا يمكن حذفها  لانه مسدد عليها مبالغ",
-                                       "Invoice has Credits, you can not delete it"};
-const TBillText kMsgCustomerRequired = {"يجب ادخال اسم العميل", "You must Enter customer name."};
+const web::BiText kMsgNoPermission{"You do not have permission to do this task", "ليس لديك الصلاحية لعمل هذه الوظيفة"};
+const web::BiText kMsgInvalidDiscount{"Invalid discount value.", "قيمة الخصم غير صحيحة"};
+const web::BiText kMsgInvalidItem{"Invalid Item name.", "اسم الصنف غير صحيح."};
+const web::BiText kMsgClosedNoDelete{"Invoice is closed, you can not delete it", "الفاتورة مغلقة لا يمكن حذفها "};
+const web::BiText kMsgDeliveredNoDelete{"Order is delivered , you can not delete it",
+                                        "الطلبية تم تسليمها لا يمكن حذفها "};
+const web::BiText kMsgCreditsNoDelete{"Invoice has Credits, you can not delete it",
+                                      "الفاتورة لا يمكن حذفها  لانه مسدد عليها مبالغ"};
+const web::BiText kMsgCustomerRequired{"You must Enter customer name.", "يجب ادخال اسم العميل"};
 
 namespace {
 
@@ -68,7 +98,7 @@ std::string TBillForm::LinesSql(int Id) const {
     return std::string("Select * From ") + kind_.LinesTable + " Where " + kind_.KeyField + " = " + std::to_string(Id);
 }
 
-void TBillForm::Refuse(const TBillText& Text) {
+void TBillForm::Refuse(const web::BiText& Text) {
     if (env_.ShowError) env_.ShowError(this->Text(Text));
     throw os::EAbort();
 }

@@ -12,6 +12,7 @@
 
 #include "complib/T60_Ado.h"
 #include "platform/db/Money.h"
+#include "platform/web/BiText.h"
 #include "restaurant/Bill_Totals.h"
 #include "restaurant/Table_Db.h"
 
@@ -34,18 +35,14 @@ extern const TBillFormKind kTableBillKind;    // TRestInvoice
 extern const TBillFormKind kWalkInBillKind;   // TRestInvoiceCash
 extern const TBillFormKind kDeliveryOrderKind;  // TOrderInvoice
 
-// Bilingual message texts of the bill forms.
-struct TBillText {
-    const char* Arabic;
-    const char* English;
-};
-extern const TBillText kMsgNoPermission;
-extern const TBillText kMsgInvalidDiscount;    // Fx 3
-extern const TBillText kMsgInvalidItem;        // Fx 4
-extern const TBillText kMsgClosedNoDelete;
-extern const TBillText kMsgDeliveredNoDelete;
-extern const TBillText kMsgCreditsNoDelete;
-extern const TBillText kMsgCustomerRequired;   // orders, Fx 1
+// Message texts of the bill forms.
+extern const web::BiText kMsgNoPermission;
+extern const web::BiText kMsgInvalidDiscount;    // Fx 3
+extern const web::BiText kMsgInvalidItem;        // Fx 4
+extern const web::BiText kMsgClosedNoDelete;
+extern const web::BiText kMsgDeliveredNoDelete;
+extern const web::BiText kMsgCreditsNoDelete;
+extern const web::BiText kMsgCustomerRequired;   // orders, Fx 1
 
 // What the form logic needs of its session.
 struct TBillFormEnv {
@@ -150,9 +147,9 @@ public:
     const ItemInfo& Item(int ItemId);
 
 protected:
-    [[noreturn]] void Refuse(const TBillText& Text);
+    [[noreturn]] void Refuse(const web::BiText& Text);
     void RequireRight(const char* Action);
-    std::string Text(const TBillText& t) const { return env_.Arabic ? t.Arabic : t.English; }
+    std::string Text(const web::BiText& t) const { return t.Pick(env_.Arabic); }
     std::string LinesSql(int Id) const;
     std::string HeaderSql(int Id) const;
     db::Connection& Conn() const;

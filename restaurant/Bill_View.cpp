@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "complib/Control_Builders.h"
 #include "complib/T11_Dates.h"
 #include "complib/T11_Msg.h"
+#include "core/Common_Controls.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
@@ -30,49 +32,88 @@
 // ------------------------------------------------------------------ the kinds
 
 const TBillWindowKind kTableBillWindow{
-    kTableBillKind, "RestInvoice", {"Resturant Invoice", "فاتورة مطعم"}, 640,
-    "TableName", "", {"Bill Closed", "الفاتورة مغلقة"},
-    "btn_add_db", "x11dbSpeedButton6", "btn_Add_db2",
-    "lBill_id", {"Bill id", "رقم الفاتورة"}, "xBill_id", "lDate", "UniDBEdit2", false, false, false,
-    130, 72, 102, 560, 200, 360,
-    false, false, false, true,
-    &TAppSetupDataRec::UseReceiptinInv, &TAppSetupDataRec::RecieptInfoinv};
+    .Data = kTableBillKind,
+    .FormName = "RestInvoice",
+    .Caption = {"Resturant Invoice", "فاتورة مطعم"},
+    .TitleName = "TableName",
+    .Title = "",
+    .Banner = {"Bill Closed", "الفاتورة مغلقة"},
+    .AddName = "btn_add_db",
+    .CloseName = "x11dbSpeedButton6",
+    .LineAddName = "btn_Add_db2",
+    .IdLabelName = "lBill_id",
+    .IdCaption = {"Bill id", "رقم الفاتورة"},
+    .IdName = "xBill_id",
+    .DateCaptionName = "lDate",
+    .DateName = "UniDBEdit2",
+    .DatePicked = false,
+    .DateAsNumber = false,
+    .CustomerSearch = false,
+    .Layout = {.Height = 640, .MasterHeight = 130, .DiscTop = 72, .CreditsTop = 102, .NetLeft = 560, .NetWidth = 200,
+               .GridHeight = 360},
+    .SaveButtonSavesLine = false,
+    .StartLineAfterEverySave = false,
+    .CancelClosesAfterEdit = false,
+    .DeleteWhenLocked = true,
+    .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
+    .Texts = &TAppSetupDataRec::RecieptInfoinv};
 
 // The walk-in bill is the table bill's window on a bill without a table.
 const TBillWindowKind kWalkInBillWindow{
-    kWalkInBillKind, "RestInvoiceCash", {"Resturant Cash Invoice", "فاتورة مطعم نقدى"}, 640,
-    "TableName", "", {"Bill Closed", "الفاتورة مغلقة"},
-    "btn_add_db", "x11dbSpeedButton6", "btn_Add_db2",
-    "lBill_id", {"Bill id", "رقم الفاتورة"}, "xBill_id", "lDate", "UniDBEdit2", false, false, false,
-    130, 72, 102, 560, 200, 360,
-    true, false, false, true,
-    &TAppSetupDataRec::UseReceiptinInv, &TAppSetupDataRec::RecieptInfoinv};
+    .Data = kWalkInBillKind,
+    .FormName = "RestInvoiceCash",
+    .Caption = {"Resturant Cash Invoice", "فاتورة مطعم نقدى"},
+    .TitleName = "TableName",
+    .Title = "",
+    .Banner = {"Bill Closed", "الفاتورة مغلقة"},
+    .AddName = "btn_add_db",
+    .CloseName = "x11dbSpeedButton6",
+    .LineAddName = "btn_Add_db2",
+    .IdLabelName = "lBill_id",
+    .IdCaption = {"Bill id", "رقم الفاتورة"},
+    .IdName = "xBill_id",
+    .DateCaptionName = "lDate",
+    .DateName = "UniDBEdit2",
+    .DatePicked = false,
+    .DateAsNumber = false,
+    .CustomerSearch = false,
+    .Layout = {.Height = 640, .MasterHeight = 130, .DiscTop = 72, .CreditsTop = 102, .NetLeft = 560, .NetWidth = 200,
+               .GridHeight = 360},
+    .SaveButtonSavesLine = true,
+    .StartLineAfterEverySave = false,
+    .CancelClosesAfterEdit = false,
+    .DeleteWhenLocked = true,
+    .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
+    .Texts = &TAppSetupDataRec::RecieptInfoinv};
 
 const TBillWindowKind kDeliveryOrderWindow{
-    kDeliveryOrderKind, "OrderInvoice", {"Order Invoice", "فاتورة طلبية"}, 680,
-    "TitlePanel", {"Order Invoice", "فاتورة طلبية"}, {"Order Delivered", "الطلبية تم توصيلها"},
-    "btn_Add_db", "x11dbSpeedButton2", "btn_add_db2",
-    "lOrder_id", {"Order id", "رقم الطلب"}, "xOrder_id", "xOrder_date", "ass", true, true, true,
-    200, 136, 168, 680, 190, 330,
-    true, true, true, false,
-    &TAppSetupDataRec::UseReceiptinOrd, &TAppSetupDataRec::RecieptInfoOrd};
+    .Data = kDeliveryOrderKind,
+    .FormName = "OrderInvoice",
+    .Caption = {"Order Invoice", "فاتورة طلبية"},
+    .TitleName = "TitlePanel",
+    .Title = {"Order Invoice", "فاتورة طلبية"},
+    .Banner = {"Order Delivered", "الطلبية تم توصيلها"},
+    .AddName = "btn_Add_db",
+    .CloseName = "x11dbSpeedButton2",
+    .LineAddName = "btn_add_db2",
+    .IdLabelName = "lOrder_id",
+    .IdCaption = {"Order id", "رقم الطلب"},
+    .IdName = "xOrder_id",
+    .DateCaptionName = "xOrder_date",
+    .DateName = "ass",
+    .DatePicked = true,
+    .DateAsNumber = true,
+    .CustomerSearch = true,
+    .Layout = {.Height = 680, .MasterHeight = 200, .DiscTop = 136, .CreditsTop = 168, .NetLeft = 680, .NetWidth = 190,
+               .GridHeight = 330},
+    .SaveButtonSavesLine = true,
+    .StartLineAfterEverySave = true,
+    .CancelClosesAfterEdit = true,
+    .DeleteWhenLocked = false,
+    .UseReceipt = &TAppSetupDataRec::UseReceiptinOrd,
+    .Texts = &TAppSetupDataRec::RecieptInfoOrd};
 
 // ------------------------------------------------------------------ shared helpers
-
-web::SpeedButton* NewBillButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top,
-                                int Width) {
-    auto* b = new web::SpeedButton(Parent, Name);
-    b->SetBounds(Left, Top, Width, 28);
-    b->SetCaption(std::move(Caption));
-    return b;
-}
-
-web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top, int Width) {
-    auto* l = new web::Label(Parent, Name);
-    l->SetBounds(Left, Top, Width, 24);
-    l->SetCaption(std::move(Caption));
-    return l;
-}
 
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field) {
     const db::Field* f = DataSet.findField(Field);
@@ -82,12 +123,6 @@ db::Money BillAmount(const db::DataSet& DataSet, const char* Field) {
 std::string BillAmountText(const db::DataSet& DataSet, const char* Field) {
     const db::Field* f = DataSet.findField(Field);
     return (!f || f->isNull()) ? "0" : f->asCurrency().toString();
-}
-
-void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback) {
-    const std::string name = Arabic ? "Name_a" : "Name_e";
-    ShowGeneralSearch(std::move(Callback), "Select Customers.Cust_id , " + name + " From Customers", "Cust_id", name,
-                      "#", Arabic ? "اسم العميل" : " Cust Name", 0, "", name, false);
 }
 
 TBillKey BillKeyOf(const web::KeyEvent& k) {
@@ -135,7 +170,7 @@ std::string DateShown(int Date) {
 // The typed discount into the header (an error box and abort when it is no amount).
 void TypeBillDiscount(TBillForm& Bill, const std::string& Text, web::Form* Form) {
     auto m = db::Money::parse(Text.empty() ? "0" : Text);
-    if (!m) MsgAndAbort(Bill.Env().Arabic ? kMsgInvalidDiscount.Arabic : kMsgInvalidDiscount.English, Form);
+    if (!m) MsgAndAbort(kMsgInvalidDiscount.Pick(Bill.Env().Arabic), Form);
     if (!Bill.db.inEditMode()) Bill.db.edit();
     Bill.db["Disc"].setAsCurrency(*m);
 }
@@ -167,7 +202,7 @@ void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form)
 
 TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkind_(K) {
     SetCaption(K.Caption);
-    SetBounds(0, 0, 900, K.Height);
+    SetBounds(0, 0, 900, K.Layout.Height);
     SetKeyPreview(true);
 
     Title = new web::Panel(this, K.TitleName);
@@ -183,14 +218,14 @@ TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkin
     auto* bar = new web::Panel(this, "pButtons");
     bar->SetAlign(web::Align::Top);
     bar->SetHeight(36);
-    AddButton = NewBillButton(bar, K.AddName, web::BiText("Add", "إضافة"), 4, 4, 70);
-    btn_save_db = NewBillButton(bar, "btn_save_db", web::BiText("Save [F12]", "حفظ [F12]"), 78, 4, 100);
-    btnCancel_db = NewBillButton(bar, "btnCancel_db", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 182, 4, 135);
-    btn_del_db = NewBillButton(bar, "btn_del_db", web::BiText("Delete ", "حذف"), 321, 4, 75);
-    btnPay = NewBillButton(bar, "btnPay", web::BiText("Payment[F11]", "تسديد [F11]"), 400, 4, 130);
-    btnPrint_db = NewBillButton(bar, "btnPrint_db", web::BiText("Print[F10]", "طباعة[F10]"), 534, 4, 105);
-    btnRefresh = NewBillButton(bar, "btnRefresh", web::BiText("Refresh", "تحديث"), 643, 4, 85);
-    CloseButton = NewBillButton(bar, K.CloseName, web::BiText("Close", "خروج"), 732, 4, 70);
+    AddButton = NewSpeedButtonAt(bar, K.AddName, {"Add", "إضافة"}, {4, 4, 70, 28});
+    btn_save_db = NewSpeedButtonAt(bar, "btn_save_db", {"Save [F12]", "حفظ [F12]"}, {78, 4, 100, 28});
+    btnCancel_db = NewSpeedButtonAt(bar, "btnCancel_db", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, {182, 4, 135, 28});
+    btn_del_db = NewSpeedButtonAt(bar, "btn_del_db", {"Delete ", "حذف"}, {321, 4, 75, 28});
+    btnPay = NewSpeedButtonAt(bar, "btnPay", {"Payment[F11]", "تسديد [F11]"}, {400, 4, 130, 28});
+    btnPrint_db = NewSpeedButtonAt(bar, "btnPrint_db", {"Print[F10]", "طباعة[F10]"}, {534, 4, 105, 28});
+    btnRefresh = NewSpeedButtonAt(bar, "btnRefresh", {"Refresh", "تحديث"}, {643, 4, 85, 28});
+    CloseButton = NewSpeedButtonAt(bar, K.CloseName, {"Close", "خروج"}, {732, 4, 70, 28});
     CloseButton->SetHint("إهمال التعديلات");
     cbPrintPreview = new web::CheckBox(bar, "cbPrintPreview");
     cbPrintPreview->SetCaption(web::BiText("Preview before print", "معاينة قبل الطباعة"));
@@ -198,27 +233,28 @@ TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkin
 
     PMaster = new web::Panel(this, "PMaster");
     PMaster->SetAlign(web::Align::Top);
-    PMaster->SetHeight(K.MasterHeight);
-    NewBillLabel(PMaster, K.IdLabelName, K.IdCaption, 8, 8, 80);
-    IdText = NewBillLabel(PMaster, K.IdName, "", 90, 8, 90);
+    PMaster->SetHeight(K.Layout.MasterHeight);
+    NewLabelAt(PMaster, K.IdLabelName, K.IdCaption, {8, 8, 80, 24});
+    IdText = NewLabelAt(PMaster, K.IdName, "", {90, 8, 90, 24});
     DateButton = nullptr;
     if (K.DatePicked) {
-        DateButton = NewBillButton(PMaster, K.DateCaptionName, web::BiText("Date", "التاريخ"), 190, 6, 60);
-        DateText = NewBillLabel(PMaster, K.DateName, "", 254, 8, 100);
+        DateButton = NewSpeedButtonAt(PMaster, K.DateCaptionName, {"Date", "التاريخ"}, {190, 6, 60, 28});
+        DateText = NewLabelAt(PMaster, K.DateName, "", {254, 8, 100, 24});
     } else {
-        NewBillLabel(PMaster, K.DateCaptionName, web::BiText("Date", "التاريخ"), 190, 8, 50);
-        DateText = NewBillLabel(PMaster, K.DateName, "", 242, 8, 110);
+        NewLabelAt(PMaster, K.DateCaptionName, {"Date", "التاريخ"}, {190, 8, 50, 24});
+        DateText = NewLabelAt(PMaster, K.DateName, "", {242, 8, 110, 24});
     }
-    NewBillLabel(PMaster, "lTime", web::BiText("Time", "الوقت"), 360, 8, 50);
-    sBillTime = NewBillLabel(PMaster, "sBillTime", "", 412, 8, 70);
-    NewBillLabel(PMaster, "lCust", web::BiText("Customer", "العميل"), 8, 40, 80);
+    NewLabelAt(PMaster, "lTime", {"Time", "الوقت"}, {360, 8, 50, 24});
+    sBillTime = NewLabelAt(PMaster, "sBillTime", "", {412, 8, 70, 24});
+    NewLabelAt(PMaster, "lCust", {"Customer", "العميل"}, {8, 40, 80, 24});
     xCust_id = new web::Edit(PMaster, "xCust_id");
     xCust_id->SetBounds(90, 40, 90, 26);
     xCust_id->SetCharFilter("0123456789");
-    CustomerSearchButton = K.CustomerSearch ? NewBillButton(PMaster, "xCust_id_", "...", 182, 40, 30) : nullptr;
+    CustomerSearchButton =
+        K.CustomerSearch ? NewSpeedButtonAt(PMaster, "xCust_id_", "...", {182, 40, 30, 28}) : nullptr;
     const int shift = K.CustomerSearch ? 26 : 0;
-    CustomerName = NewBillLabel(PMaster, "CustomerName", "", 190 + shift, 40, 250);
-    btnNewCust = NewBillButton(PMaster, "btnNewCust", web::BiText("New", "جديد"), 450 + (shift ? 20 : 0), 40, 60);
+    CustomerName = NewLabelAt(PMaster, "CustomerName", "", {190 + shift, 40, 250, 24});
+    btnNewCust = NewSpeedButtonAt(PMaster, "btnNewCust", {"New", "جديد"}, {450 + (shift ? 20 : 0), 40, 60, 28});
 
     bill_ = std::make_unique<TBillForm>(K.Data, TBillFormEnv{});
     bill_->AfterCommit = [this] { Committed(); };
@@ -226,36 +262,36 @@ TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkin
 
 void TBillWindow::FinishLayout() {
     const TBillWindowKind& K = wkind_;
-    NewBillLabel(PMaster, "lDisc", web::BiText("Discount", "الخصم"), 8, K.DiscTop, 80);
+    NewLabelAt(PMaster, "lDisc", {"Discount", "الخصم"}, {8, K.Layout.DiscTop, 80, 24});
     xDisc = new web::Edit(PMaster, "xDisc");
-    xDisc->SetBounds(90, K.DiscTop, 90, 26);
+    xDisc->SetBounds(90, K.Layout.DiscTop, 90, 26);
     xDisc->SetCharFilter("0123456789.");
-    NewBillLabel(PMaster, "lTax", web::BiText("Tax :", "الضريبة :"), 190, K.DiscTop, 60);
-    xAdded_Tax_amount = NewBillLabel(PMaster, "xAdded_Tax_amount", "", 252, K.DiscTop, 90);
-    NewBillLabel(PMaster, "lTaxPerc", web::BiText("Tax % :", "نسبة الضريبة :"), 350, K.DiscTop, 90);
-    xAdded_Tax_Perc = NewBillLabel(PMaster, "xAdded_Tax_Perc", "", 442, K.DiscTop, 60);
-    NewBillLabel(PMaster, "lCredits", web::BiText("Credits", "المسدد"), 8, K.CreditsTop, 80);
-    xCredits = NewBillLabel(PMaster, "xCredits", "", 90, K.CreditsTop, 90);
-    NewBillLabel(PMaster, "lRemainder", web::BiText("Remainder", "الباقى"), 190, K.CreditsTop, 80);
-    xRemainder = NewBillLabel(PMaster, "xRemainder", "", 272, K.CreditsTop, 90);
-    NewBillLabel(PMaster, "lNet", web::BiText("Net Cost ", "صافي الفاتورة"), K.NetLeft, 8, 120);
+    NewLabelAt(PMaster, "lTax", {"Tax :", "الضريبة :"}, {190, K.Layout.DiscTop, 60, 24});
+    xAdded_Tax_amount = NewLabelAt(PMaster, "xAdded_Tax_amount", "", {252, K.Layout.DiscTop, 90, 24});
+    NewLabelAt(PMaster, "lTaxPerc", {"Tax % :", "نسبة الضريبة :"}, {350, K.Layout.DiscTop, 90, 24});
+    xAdded_Tax_Perc = NewLabelAt(PMaster, "xAdded_Tax_Perc", "", {442, K.Layout.DiscTop, 60, 24});
+    NewLabelAt(PMaster, "lCredits", {"Credits", "المسدد"}, {8, K.Layout.CreditsTop, 80, 24});
+    xCredits = NewLabelAt(PMaster, "xCredits", "", {90, K.Layout.CreditsTop, 90, 24});
+    NewLabelAt(PMaster, "lRemainder", {"Remainder", "الباقى"}, {190, K.Layout.CreditsTop, 80, 24});
+    xRemainder = NewLabelAt(PMaster, "xRemainder", "", {272, K.Layout.CreditsTop, 90, 24});
+    NewLabelAt(PMaster, "lNet", {"Net Cost ", "صافي الفاتورة"}, {K.Layout.NetLeft, 8, 120, 24});
     pTotalPrice = new web::Panel(PMaster, "pTotalPrice");
-    pTotalPrice->SetBounds(K.NetLeft, 36, K.NetWidth, 60);
+    pTotalPrice->SetBounds(K.Layout.NetLeft, 36, K.Layout.NetWidth, 60);
 
     pDetails = new web::Panel(this, "pDetails");
     pDetails->SetAlign(web::Align::Client);
-    LineAddButton = NewBillButton(pDetails, K.LineAddName, web::BiText("Add [F7]", "إضافة [F7]"), 4, 4, 96);
-    btnSave_db2 = NewBillButton(pDetails, "btnSave_db2", web::BiText("Save [F12]", "حفظ [F12]"), 108, 4, 100);
+    LineAddButton = NewSpeedButtonAt(pDetails, K.LineAddName, {"Add [F7]", "إضافة [F7]"}, {4, 4, 96, 28});
+    btnSave_db2 = NewSpeedButtonAt(pDetails, "btnSave_db2", {"Save [F12]", "حفظ [F12]"}, {108, 4, 100, 28});
     btnCancel_db2 =
-        NewBillButton(pDetails, "btnCancel_db2", web::BiText("Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"), 212, 4, 135);
+        NewSpeedButtonAt(pDetails, "btnCancel_db2", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, {212, 4, 135, 28});
     btnDel_db2 =
-        NewBillButton(pDetails, "btnDel_db2", web::BiText("Delete [Ctrl+Del]", "حذف [Ctrl+Del]"), 351, 4, 155);
-    NewBillLabel(pDetails, "lQty", web::BiText("Qty", "الكمية"), 516, 6, 50);
+        NewSpeedButtonAt(pDetails, "btnDel_db2", {"Delete [Ctrl+Del]", "حذف [Ctrl+Del]"}, {351, 4, 155, 28});
+    NewLabelAt(pDetails, "lQty", {"Qty", "الكمية"}, {516, 6, 50, 24});
     xQty = new web::Edit(pDetails, "xQty");
     xQty->SetBounds(566, 4, 80, 26);
     xQty->SetCharFilter("0123456789.");
     G = new web::DBGrid(pDetails, "G");
-    G->SetBounds(4, 40, 860, K.GridHeight);
+    G->SetBounds(4, 40, 860, K.Layout.GridHeight);
     G->SetReadOnly(true);  // quantities are typed in xQty, so every line save is whole
     G->AddColumn("Item_id", web::BiText("Item #", "رقم الصنف"), 80);
     G->AddColumn("ItemNameA", web::BiText("Item name", "اسم الصنف"), 330);  // the Arabic name in both languages
@@ -339,16 +375,7 @@ void TBillWindow::BindEvents() {
         if (showing_) return;
         Guard([&] { TypeBillDiscount(*bill_, xDisc->Text(), this); });
     };
-    xCust_id->OnChange = [this](web::Control&) {
-        if (showing_) return;
-        Guard([&] {
-            long long cust = 0;
-            if (!xCust_id->Text().empty() && (!os::ParseInteger(xCust_id->Text(), cust) || cust > INT32_MAX))
-                MsgAndAbort(IncorrectNumberMessage(), this);
-            EditHeader();
-            bill_->db["Cust_id"].setAsInteger(static_cast<int>(cust));
-        });
-    };
+    xCust_id->OnChange = [this](web::Control&) { TypeCustomer(); };
     xQty->OnChange = [this](web::Control&) {
         if (showing_) return;
         Guard([&] { TypeLineQuantity(*bill_, xQty->Text(), this); });
@@ -403,7 +430,18 @@ void TBillWindow::PickDate() {
 void TBillWindow::TakeCustomer(int Id) {
     if (Id <= 0 || !Showing() || !xCust_id->Enabled()) return;
     xCust_id->SetText(std::to_string(Id));
-    if (xCust_id->OnChange) xCust_id->OnChange(*xCust_id);
+    TypeCustomer();
+}
+
+void TBillWindow::TypeCustomer() {
+    if (showing_) return;
+    Guard([&] {
+        long long cust = 0;
+        if (!xCust_id->Text().empty() && (!os::ParseInteger(xCust_id->Text(), cust) || cust > INT32_MAX))
+            MsgAndAbort(IncorrectNumberMessage(), this);
+        EditHeader();
+        bill_->db["Cust_id"].setAsInteger(static_cast<int>(cust));
+    });
 }
 
 void TBillWindow::NewDocument() {
@@ -443,7 +481,7 @@ void TBillWindow::FxBeforeOpen() {
 }
 
 void TBillWindow::ShowDocument() {
-    showing_ = true;
+    const TShowingScope showing(showing_);
     const TBillWindowKind& K = wkind_;
     TBillForm& b = *bill_;
     const db::DataSet& h = b.db;
@@ -487,7 +525,6 @@ void TBillWindow::ShowDocument() {
     btnSave_db2->SetEnabled(lineEditing);
     btnCancel_db2->SetEnabled(lineEditing);
     btnDel_db2->SetEnabled(l.active() && !l.isEmpty());
-    showing_ = false;
 }
 
 bool TBillWindow::PrintDocument() {
@@ -514,7 +551,7 @@ bool TBillWindow::PrintDocument() {
     rep.SetVariable("Footer2", texts.Footer2);
     rep.SetVariable("Footer3", texts.Footer3);
     report::PreparedReport prepared = rep.Prepare();
-    PrintReceipt(prepared, receipt, cbPrintPreview->Checked(), false);
+    PrintReceipt(prepared, {.ReceiptMode = receipt});
     return true;
 }
 

@@ -26,18 +26,10 @@ class SpeedButton;
 class Timer;
 }
 
-web::SpeedButton* NewBillButton(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top,
-                                int Width);
-web::Label* NewBillLabel(web::Control* Parent, const char* Name, web::BiText Caption, int Left, int Top, int Width);
-
 // A money field's amount; 0 for Null or a missing field.
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field);
 // A money field as the form shows it ("0" for Null).
 std::string BillAmountText(const db::DataSet& DataSet, const char* Field);
-
-// The general search picker over the customers by their name in the session's language (Arabic),
-// its name column titled in that language; the callback reads ResultId and ResultName.
-void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback);
 
 // The key of the shared keyboard scheme, Other for any other key.
 TBillKey BillKeyOf(const web::KeyEvent& Key);
@@ -50,7 +42,6 @@ struct TBillWindowKind {
     const TBillFormKind& Data;
     const char* FormName;
     web::BiText Caption;
-    int Height;
     const char* TitleName;        // the title panel
     web::BiText Title;            // its caption ("" for a title set at each opening)
     web::BiText Banner;           // the banner of a locked document
@@ -65,9 +56,14 @@ struct TBillWindowKind {
     bool DatePicked;              // the date caption is a button that opens the calendar
     bool DateAsNumber;            // the date shows as its yyyymmdd number (else yyyy-mm-dd)
     bool CustomerSearch;          // a search button (xCust_id_) picks the customer
-    int MasterHeight;             // the header panel
-    int DiscTop, CreditsTop, NetLeft, NetWidth;  // the amounts in the header
-    int GridHeight;
+    // Where the parts that differ by kind sit, in pixels.
+    struct TLayout {
+        int Height;                // the window
+        int MasterHeight;          // the header panel
+        int DiscTop, CreditsTop;   // the discount and the credits rows of the header
+        int NetLeft, NetWidth;     // the net cost box of the header
+        int GridHeight;            // the lines
+    } Layout;
     bool SaveButtonSavesLine;     // the header's Save saves the line being edited too (as F12 does)
     bool StartLineAfterEverySave; // every header save of a document without lines starts its first
                                   // line with the picker (else only the first save of a new one)
@@ -155,6 +151,8 @@ private:
     void OpenPicker();
     void PickCustomer();
     void PickDate();
+    // The customer number in xCust_id into the header (refused when it is no number).
+    void TypeCustomer();
     // Saves pending edits (the header alone, or header and line); a saved document without
     // lines then starts its first line with the item picker (after every save or only after the
     // first of a new one, by kind).

@@ -38,7 +38,7 @@ const char* kBillsKey = "Bills_List";
 
 using os::Trim;
 
-[[noreturn]] void NoRight() { MsgAndAbort(LangText(kMsgNoPermission.Arabic, kMsgNoPermission.English)); }
+[[noreturn]] void NoRight() { MsgAndAbort(LangText(kMsgNoPermission.ar, kMsgNoPermission.en)); }
 
 bool ArabicSession() {
     return SessionIsArabic();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "complib/Control_Builders.h"
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
@@ -16,7 +17,6 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
-#include "restaurant/Bill_View.h"
 #include "restaurant/General_Search.h"
 
 TDocListForm::TDocListForm(const char* FormName, web::BiText Caption, const char* Report)
@@ -41,7 +41,7 @@ std::vector<web::SpeedButton*> TDocListForm::AddButtonBar(std::initializer_list<
     std::vector<web::SpeedButton*> made;
     int left = 4;
     for (const TListButton& b : Buttons) {
-        made.push_back(NewBillButton(bar, b.Name, b.Caption, left, 4, b.Width));
+        made.push_back(NewSpeedButtonAt(bar, b.Name, b.Caption, {left, 4, b.Width, 28}));
         left += b.Width + 4;
     }
     return made;
@@ -55,11 +55,8 @@ web::Panel* TDocListForm::AddFilterPanel() {
 }
 
 web::Edit* TDocListForm::AddFilter(const char* Name, web::BiText Label, int Left, int Width) {
-    auto* l = new web::Label(filters_, std::string("l") + Name);
-    l->SetBounds(Left, 2, Width, 20);
-    l->SetCaption(Label);
-    auto* e = new web::Edit(filters_, Name);
-    e->SetBounds(Left, 22, Width, 26);
+    NewLabelAt(filters_, (std::string("l") + Name).c_str(), Label, {Left, 2, Width, 20});
+    auto* e = NewEditAt(filters_, Name, {Left, 22, Width, 26});
     e->SetHint(Label.ar);
     return e;
 }
@@ -68,26 +65,26 @@ void TDocListForm::AddCustomerFilter(int Left) {
     CustomerName = AddFilter("CustomerName", web::BiText("Customer name", "اسم العميل"), Left, 220);
     xCust_ID = AddFilter("xCust_ID", web::BiText("#", "#"), Left + 224, 70);
     xCust_ID->SetCharFilter("0123456789");
-    xCust_ID_ = NewBillButton(filters_, "xCust_ID_", web::BiText("...", "..."), Left + 296, 22, 30);
+    xCust_ID_ = NewSpeedButtonAt(filters_, "xCust_ID_", {"...", "..."}, {Left + 296, 22, 30, 28});
 }
 
 void TDocListForm::AddDateFilter(const char* Name, web::BiText Label, int Left) {
     DateEdit = AddFilter(Name, std::move(Label), Left, 110);
     DateEdit->SetReadOnly(true);
-    btnBillDate = NewBillButton(filters_, "btnBillDate", web::BiText("---", "---"), Left + 112, 22, 36);
+    btnBillDate = NewSpeedButtonAt(filters_, "btnBillDate", {"---", "---"}, {Left + 112, 22, 36, 28});
 }
 
 void TDocListForm::AddFindButtons(int Left) {
-    btnFind = NewBillButton(filters_, "btnFind", web::BiText("Find", "بحث"), Left, 22, 80);
-    btnClearAll = NewBillButton(filters_, "btnClearAll", web::BiText("Clear", "إخلاء"), Left + 84, 22, 80);
+    btnFind = NewSpeedButtonAt(filters_, "btnFind", {"Find", "بحث"}, {Left, 22, 80, 28});
+    btnClearAll = NewSpeedButtonAt(filters_, "btnClearAll", {"Clear", "إخلاء"}, {Left + 84, 22, 80, 28});
 }
 
 void TDocListForm::AddFooter() {
     auto* footer = new web::Panel(this, "pFooter");
     footer->SetAlign(web::Align::Bottom);
     footer->SetHeight(32);
-    NewBillLabel(footer, "lTotals", web::BiText("Totals :  ", "الإجمــالي :  "), 4, 4, 120);
-    SumTotalCost = NewBillLabel(footer, "SumTotalCost", "", 128, 4, 200);
+    NewLabelAt(footer, "lTotals", {"Totals :  ", "الإجمــالي :  "}, {4, 4, 120, 24});
+    SumTotalCost = NewLabelAt(footer, "SumTotalCost", "", {128, 4, 200, 24});
 }
 
 void TDocListForm::ShowTotal(const db::Money& Sum) {
@@ -169,5 +166,5 @@ void TDocListForm::PrintList() {
     if (!LoadReport(rep, report_, -1)) return;
     rep.BindDataset("dr", std::make_shared<report::DataSetSource>(ListData()));
     report::PreparedReport prepared = rep.Prepare();
-    PrintReceipt(prepared, false, true, false);
+    PrintReceipt(prepared);
 }

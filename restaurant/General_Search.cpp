@@ -21,14 +21,13 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-TGeneralSearch& Prepare(const std::string& BaseSQL, const std::string& KeyField, const std::string& NameField,
-                        const std::string& SearchFields, bool NothingUntilTyped) {
+TGeneralSearch& Prepare(const TGeneralSearchQuery& Query) {
     auto& f = web::CurrentSession()->GetForm<TGeneralSearch>();
-    f.SearchFields = SplitSearchFields(SearchFields);
-    f.BaseSQL = Trim(BaseSQL);
-    f.KeyField = Trim(KeyField);
-    f.NameField = Trim(NameField);
-    f.NothingUntilTyped = NothingUntilTyped;
+    f.SearchFields = SplitSearchFields(Query.SearchFields);
+    f.BaseSQL = Trim(Query.BaseSQL);
+    f.KeyField = Trim(Query.KeyField);
+    f.NameField = Trim(Query.NameField);
+    f.NothingUntilTyped = Query.NothingUntilTyped;
     return f;
 }
 
@@ -107,25 +106,32 @@ void TGeneralSearch::Choose() {
     SetModalResult(web::mrOk);
 }
 
-void ShowGeneralSearch(web::ModalCallback Callback, const std::string& BaseSQL, const std::string& KeyField,
-                       const std::string& NameField, const std::string& Column0Title, const std::string& Column1Title,
-                       int ResultId, const std::string& ResultName, const std::string& SearchFields,
-                       bool NothingUntilTyped) {
+void ShowGeneralSearch(web::ModalCallback Callback, const TGeneralSearchOptions& Options) {
     if (!web::CurrentSession()) return;
-    TGeneralSearch& f = Prepare(BaseSQL, KeyField, NameField, SearchFields, NothingUntilTyped);
-    f.Column0Title = Column0Title;
-    f.Column1Title = Column1Title;
-    f.ResultId = ResultId;
-    f.ResultName = ResultName;
+    TGeneralSearch& f = Prepare(Options.Query);
+    f.Column0Title = Options.Column0Title;
+    f.Column1Title = Options.Column1Title;
+    f.ResultId = Options.ResultId;
+    f.ResultName = Options.ResultName;
     Open(f, std::move(Callback));
 }
 
-void ShowGeneralSearchSimple(web::ModalCallback Callback, const std::string& BaseSQL, const std::string& KeyField,
-                             const std::string& NameField, const std::string& SearchFields, bool NothingUntilTyped) {
+void ShowGeneralSearchSimple(web::ModalCallback Callback, const TGeneralSearchQuery& Query) {
     if (!web::CurrentSession()) return;
-    TGeneralSearch& f = Prepare(BaseSQL, KeyField, NameField, SearchFields, NothingUntilTyped);
+    TGeneralSearch& f = Prepare(Query);
     // No titles of its own: the columns show their field names, not the last caller's titles.
     f.Column0Title.clear();
     f.Column1Title.clear();
     Open(f, std::move(Callback));
+}
+
+void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback) {
+    const std::string name = Arabic ? "Name_a" : "Name_e";
+    ShowGeneralSearch(std::move(Callback),
+                      {.Query = {.BaseSQL = "Select Customers.Cust_id , " + name + " From Customers",
+                                 .KeyField = "Cust_id",
+                                 .NameField = name,
+                                 .SearchFields = name},
+                       .Column0Title = "#",
+                       .Column1Title = Arabic ? "اسم العميل" : " Cust Name"});
 }

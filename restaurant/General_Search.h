@@ -41,9 +41,29 @@ private:
     void ShowColumns();
 };
 
-void ShowGeneralSearch(web::ModalCallback Callback, const std::string& BaseSQL, const std::string& KeyField,
-                       const std::string& NameField, const std::string& Column0Title, const std::string& Column1Title,
-                       int ResultId, const std::string& ResultName, const std::string& SearchFields,
-                       bool NothingUntilTyped);
-void ShowGeneralSearchSimple(web::ModalCallback Callback, const std::string& BaseSQL, const std::string& KeyField,
-                             const std::string& NameField, const std::string& SearchFields, bool NothingUntilTyped);
+// What the picker lists: BaseSQL's rows whose SearchFields ("A|B") all contain the typed text,
+// KeyField and NameField handed back on OK; with NothingUntilTyped no row shows before typing.
+struct TGeneralSearchQuery {
+    std::string BaseSQL;
+    std::string KeyField;
+    std::string NameField;
+    std::string SearchFields;
+    bool NothingUntilTyped = false;
+};
+
+// A search with the titles of its first two columns ("" shows the field's name) and the
+// results it starts with.
+struct TGeneralSearchOptions {
+    TGeneralSearchQuery Query;
+    std::string Column0Title = {}, Column1Title = {};
+    int ResultId = 0;
+    std::string ResultName = {};
+};
+
+void ShowGeneralSearch(web::ModalCallback Callback, const TGeneralSearchOptions& Options);
+// Neither titles nor results of its own: the columns show their field names.
+void ShowGeneralSearchSimple(web::ModalCallback Callback, const TGeneralSearchQuery& Query);
+
+// The general search picker over the customers by their name in the session's language (Arabic),
+// its name column titled in that language; the callback reads ResultId and ResultName.
+void ShowCustomerSearch(bool Arabic, web::ModalCallback Callback);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "complib/Control_Builders.h"
 #include "core/Common_Types.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
@@ -19,11 +20,11 @@ std::string CustomerText(TBillForm& order, int custId, const char* column) {
 }  // namespace
 
 TOrderInvoice::TOrderInvoice() : TBillWindow(kDeliveryOrderWindow) {
-    NewBillLabel(PMaster, "lPhone", web::BiText("Phone", "التليفون"), 8, 72, 80);
+    NewLabelAt(PMaster, "lPhone", web::BiText("Phone", "التليفون"), {8, 72, 80, 24});
     xPhone = new web::Edit(PMaster, "xPhone");
     xPhone->SetBounds(90, 72, 160, 26);
     xPhone->SetMaxLength(15);
-    NewBillLabel(PMaster, "lShip_addr", web::BiText("Address", "عنوان التوصيل"), 260, 72, 100);
+    NewLabelAt(PMaster, "lShip_addr", web::BiText("Address", "عنوان التوصيل"), {260, 72, 100, 24});
     xShip_addr = new web::Memo(PMaster, "xShip_addr");
     xShip_addr->SetBounds(362, 72, 300, 56);
     xShip_addr->SetMaxLength(250);

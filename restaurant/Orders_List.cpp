@@ -1,5 +1,6 @@
 #include "restaurant/Orders_List.h"
 
+#include "complib/Control_Builders.h"
 #include "complib/T11_Msg.h"
 #include "core/Common_Controls.h"
 #include "core/Common_Query.h"
@@ -42,7 +43,7 @@ TOrdersList::TOrdersList() : TDocListForm("OrdersList", web::BiText("Orders List
     OrderID = AddFilter("OrderID", web::BiText("Order no.", "رقم الطلب"), 480, 92);
     OrderID->SetCharFilter("0123456789");
     AddDateFilter("OrderDate", web::BiText("Order Date", "تاريخ الطلب"), 582);
-    NewBillLabel(filters, "lPaid", web::BiText("Paid", "المسدد"), 4, 56, 50);
+    NewLabelAt(filters, "lPaid", web::BiText("Paid", "المسدد"), {4, 56, 50, 24});
     cbPaid = new web::ComboBox(filters, "cbPaid");
     cbPaid->SetBounds(56, 56, 130, 26);
     AddFindButtons(740);

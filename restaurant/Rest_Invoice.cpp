@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "complib/Control_Builders.h"
 #include "core/Common_Controls.h"
 #include "core/MainForm.h"
 #include "core/MainModule.h"
@@ -13,7 +14,7 @@
 TRestInvoice::TRestInvoice() : TRestInvoice(kTableBillWindow) {}
 
 TRestInvoice::TRestInvoice(const TBillWindowKind& Kind) : TBillWindow(Kind) {
-    NewBillLabel(PMaster, "lNotes", web::BiText("Notes", "الملاحظات"), 560, 100, 70);
+    NewLabelAt(PMaster, "lNotes", web::BiText("Notes", "الملاحظات"), {560, 100, 70, 24});
     dlBillNotes = new web::ComboBox(PMaster, "dlBillNotes");
     dlBillNotes->SetBounds(632, 100, 220, 26);
     dlBillNotes->OnChange = [this](web::Control&) {

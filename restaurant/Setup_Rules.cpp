@@ -41,7 +41,7 @@ void PrintSetupList(const std::string& Name, db::DataSet& DataSet) {
     if (!LoadReport(rep, Name, -1)) return;
     rep.BindDataset("db", std::make_shared<report::DataSetSource>(DataSet));
     report::PreparedReport prepared = rep.Prepare();
-    PrintReceipt(prepared, false, true, false);
+    PrintReceipt(prepared);
 }
 
 bool ArabicSession() {

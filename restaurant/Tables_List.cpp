@@ -191,8 +191,10 @@ void TTablesList::PickType() {
         },
         // The picker joins its search columns by "and": searching both names would find a
         // type only when both names hold the typed text, so the shown name is searched.
-        " Select Unit_Type ,Name_a,Name_e From UnitTypes ", "Unit_Type", ArabicSession() ? "Name_a" : "Name_e",
-        ArabicSession() ? "Name_a" : "Name_e", false);
+        {.BaseSQL = " Select Unit_Type ,Name_a,Name_e From UnitTypes ",
+         .KeyField = "Unit_Type",
+         .NameField = ArabicSession() ? "Name_a" : "Name_e",
+         .SearchFields = ArabicSession() ? "Name_a" : "Name_e"});
 }
 
 void ShowTablesList(int UnitId) {

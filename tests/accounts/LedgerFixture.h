@@ -12,6 +12,7 @@
 #include "platform/os/Clock.h"
 #include "platform/web/Harness.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/SessionHarness.h"
 #include "tests/support/TempDir.h"
 #include "tests/core/SchemaFixture.h"
 
@@ -26,16 +27,8 @@ protected:
         if (IsSkipped()) return;
         InitLibraryPaths(dir.str());
         os::SetTestClock({2026, 3, 14, 10, 0, 0, 0});
-        web::HarnessOptions o = Options();
-        o.onStart = [this](web::Session& s) {
-            TUniMainModule& m = StartMainModule(s);
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = 7;
-            m.UserInfo.User_name = "cashier";
-            m.DataFolder = dir.str() + "/";
-            m.AppFolder = dir.str() + "/";
-        };
-        h = std::make_unique<web::Harness>(o);
+        h = std::make_unique<web::Harness>(
+            testsupport::LoggedInStart(Options(), [this] { return open(); }, {.Id = 7, .Name = "cashier"}, dir.str()));
         h->Start();
     }
     void TearDown() override {
@@ -87,15 +80,8 @@ protected:
 
     // A further browser session on the same database, logged in as User.
     std::unique_ptr<web::Harness> OtherSession(int User) {
-        web::HarnessOptions o;
-        o.onStart = [this, User](web::Session& s) {
-            TUniMainModule& m = StartMainModule(s);
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = User;
-            m.DataFolder = dir.str() + "/";
-            m.AppFolder = dir.str() + "/";
-        };
-        auto other = std::make_unique<web::Harness>(o);
+        auto other = std::make_unique<web::Harness>(
+            testsupport::LoggedInStart({}, [this] { return open(); }, {.Id = User}, dir.str()));
         other->Start();
         return other;
     }

@@ -139,14 +139,7 @@ TEST_P(VoucherFormTest, TwoSessionsSavingAtOnceDrawDistinctNumbers) {
     TVoucherCollect* first = Collect();
     // A second browser session of another cashier opens a voucher for another bill meanwhile.
     AddBill(2, 4, "20");
-    web::HarnessOptions o = Options();
-    o.onStart = [this](web::Session& s) {
-        TUniMainModule& m = StartMainModule(s);
-        m.Conn.Adopt(open());
-        m.UserInfo.User_id = 8;
-        m.DataFolder = dir.str() + "/";
-    };
-    web::Harness other(o);
+    web::Harness other(testsupport::LoggedInStart(Options(), [this] { return open(); }, {.Id = 8}, dir.str()));
     other.Start();
     other.Run([&] {
         TBill b;

@@ -23,15 +23,7 @@ protected:
 
     // The cashier's work, in a child process that never returns: one voucher after another.
     [[noreturn]] void PayUntilKilled() {
-        web::HarnessOptions o;
-        o.onStart = [this](web::Session& s) {
-            TUniMainModule& m = StartMainModule(s);
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = 8;
-            m.DataFolder = dir.str() + "/";
-            m.AppFolder = dir.str() + "/";
-        };
-        web::Harness cashier(o);
+        web::Harness cashier(testsupport::LoggedInStart({}, [this] { return open(); }, {.Id = 8}, dir.str()));
         cashier.Start();
         for (int n = 1;; ++n) {
             cashier.Run([&] {

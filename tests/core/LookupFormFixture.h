@@ -8,22 +8,18 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "tests/core/SchemaFixture.h"
-#include "tests/core/SessionHarness.h"
+#include "tests/support/SessionHarness.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace coretest {
 
-class LookupFormTest : public schematest::SchemaDbTest, protected SessionHarness {
+class LookupFormTest : public schematest::SchemaDbTest, protected testsupport::SessionHarness {
 protected:
     void SetUp() override {
         SchemaDbTest::SetUp();
         if (IsSkipped()) return;
-        InstallModule([&](TUniMainModule& m) {
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = 7;
-            m.UserInfo.User_name = "manager";
-        });
+        InstallModule([&](TUniMainModule& m) { testsupport::LogIn(m, open(), {.Id = 7, .Name = "manager"}); });
     }
     // The user's right for one screen; other screens stay allowed.
     void SetRight(const std::string& key, bool open, bool add, bool edit, bool del) {

@@ -70,7 +70,7 @@ protected:
             report::Report r;
             ASSERT_TRUE(LoadReport(r, "Sample", -1));
             report::PreparedReport p = r.Prepare();
-            PrintReceipt(p, receipt, false, skip);
+            PrintReceipt(p, {.ReceiptMode = receipt, .SkipOutput = skip});
         });
     }
     std::vector<fs::path> Pdfs() {

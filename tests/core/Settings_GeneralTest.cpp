@@ -19,7 +19,7 @@
 #include "platform/web/PageControl.h"
 #include "platform/web/StdControls.h"
 #include "tests/core/SchemaFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/SessionHarness.h"
 
 namespace {
 
@@ -27,21 +27,16 @@ namespace fs = std::filesystem;
 
 // The dialog in a session whose user (2) has the settings of a fresh database, with a program
 // folder of its own for logos.
-class GeneralSettingsTest : public schematest::SchemaDbTest {
+class GeneralSettingsTest : public schematest::SchemaDbTest, protected testsupport::SessionHarness {
 protected:
     void SetUp() override {
         SchemaDbTest::SetUp();
         if (IsSkipped()) return;
         RegisterSystemScreens();
-        harness.Run([&] {
-            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
-            harness.GetSession().SetState(m);
-            m->Conn.Adopt(open());
-            m->UserInfo.User_id = 2;
-            m->AppFolder = program.str() + "/";
-            m->DataFolder = program.str() + "/";  // the logs go into the test's own folder
-            LoadSettingsFrom(&m->Conn, m->SetupData, 2, 2, {});
-            module = m.get();
+        InstallModule([&](TUniMainModule& m) {
+            testsupport::LogIn(m, open(), {.Id = 2});
+            m.AppFolder = m.DataFolder;  // the logos are kept in the test's own folder
+            LoadSettingsFrom(&m.Conn, m.SetupData, 2, 2, {});
         });
     }
     TSettingsGeneral& Open() {
@@ -60,15 +55,6 @@ protected:
         auto m = harness.Messages();
         return m.empty() ? std::string("(no message)") : m.back();
     }
-    static web::HarnessOptions WithCache(const testsupport::TempDir& dir) {
-        web::HarnessOptions o;
-        o.cacheRoot = dir.path();
-        return o;
-    }
-
-    testsupport::TempDir program, cache;
-    web::Harness harness{WithCache(cache)};
-    TUniMainModule* module = nullptr;
 };
 
 TEST_P(GeneralSettingsTest, OkSavesTheControlsAndKeepsAFirmFieldLeftEmpty) {
@@ -166,7 +152,7 @@ TEST_P(GeneralSettingsTest, AnUploadedLogoIsStoredAndTakenOnlyWithOk) {
         auto& f = Open();
         upload(f, c.uploaded);
         EXPECT_TRUE(std::regex_match(f.LogoPath, stored)) << c.uploaded << " -> " << f.LogoPath;
-        EXPECT_TRUE(fs::exists(program.path() / "files" / f.LogoPath));
+        EXPECT_TRUE(fs::exists(sessionData.path() / "files" / f.LogoPath));
         EXPECT_FALSE(f.img->Url().empty());
         harness.Click(*f.btnCancel);
         EXPECT_EQ(module->SetupData.LogoPath, "");

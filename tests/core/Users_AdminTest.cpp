@@ -15,7 +15,7 @@
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
 #include "tests/core/UserSecurityFixture.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/SessionHarness.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kAllFlags = 63;
 
 // The accounts of the store's fixture (group 1 with users 2, 3, 4) and a second group 5 with
 // user 6, administered in a session whose user is "admin" (2) with the given flags.
-class UsersAdminTest : public schematest::UserSecurityTest {
+class UsersAdminTest : public schematest::UserSecurityTest, protected testsupport::SessionHarness {
 protected:
     void SetUp() override {
         UserSecurityTest::SetUp();
@@ -32,15 +32,9 @@ protected:
         conn = open();  // the store's fixture hands its own connection to the store
         conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES "
                       "(5, 0, 'Waiters', NULL, 20), (6, 5, 'Ali', '" + EncodeLetterText("x1") + "', 20)");
-        harness.Run([&] {
-            auto m = std::make_shared<TUniMainModule>(harness.GetSession());
-            harness.GetSession().SetState(m);
-            m->Conn.Adopt(open());
-            m->UserInfo.User_id = 2;
-            m->UserInfo.User_name = "admin";
-            m->DataFolder = data.str() + "/";  // the logs go into the test's own folder
-            FeaturesToPrivileges(kAllFlags, m->UserInfo);
-            module = m.get();
+        InstallModule([&](TUniMainModule& m) {
+            testsupport::LogIn(m, open(), {.Id = 2, .Name = "admin"});
+            FeaturesToPrivileges(kAllFlags, m.UserInfo);
         });
     }
     std::string Last() const {
@@ -79,9 +73,6 @@ protected:
         return keys.size();
     }
 
-    testsupport::TempDir data;
-    web::Harness harness;
-    TUniMainModule* module = nullptr;
 };
 
 TEST_P(UsersAdminTest, TheTreeShowsGroupsWithTheirUsersAndTheButtonsFollowTheRow) {

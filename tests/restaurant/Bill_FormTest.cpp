@@ -21,6 +21,7 @@ protected:
         for (const char* u : {"5", "6", "7"}) AddUnit(u, 1, 0);
         conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
                       "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 0.3333), (3, '', '', 4, 5)");
+        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali')");
     }
 
     TBillFormEnv Env(TTableDb d) {
@@ -32,8 +33,8 @@ protected:
         e.ShowError = [this](const std::string& t) { errors.push_back(t); };
         return e;
     }
-    std::unique_ptr<TBillForm> Form(int table, TTableDb d) {
-        auto f = std::make_unique<TBillForm>(kTableBillKind, Env(d));
+    std::unique_ptr<TBillForm> Form(int table, TTableDb d, const TBillFormKind& kind = kTableBillKind) {
+        auto f = std::make_unique<TBillForm>(kind, Env(d));
         f->TableId = table;
         return f;
     }
@@ -52,6 +53,11 @@ protected:
         EXPECT_THROW(action(), os::EAbort);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], message);
+    }
+
+    db::Money AmountOrZero(const std::string& sql) {
+        const db::Variant v = Value(sql);
+        return v.isNull() ? db::Money() : v.toMoney();
     }
 
     db::Money vat = M("15");
@@ -229,30 +235,48 @@ TEST_P(BillForm, SecondWaiterOnTheSameTableJoinsTheFirstBill) {
               M("11.5") + M("1.1499"));  // (0.3333 + 0.05) x 3 = 1.1499
 }
 
-TEST_P(BillForm, ConcurrentNewBillsGetDistinctNumbers) {
-    std::vector<std::unique_ptr<Tx11AdoConnection>> conns;
-    std::vector<std::unique_ptr<TBillForm>> forms;
-    for (int i = 0; i < 3; ++i) {
-        conns.push_back(std::make_unique<Tx11AdoConnection>());
-        conns.back()->Adopt(open());
-        forms.push_back(Form(5 + i, TTableDb{conns.back().get(), 7, {}, {}}));
-        forms.back()->Load(0);
+// Three sessions start a new document of one kind at once, for every kind: each gets its own
+// number, and every line and total is stored.
+TEST_P(BillForm, ConcurrentNewDocumentsGetDistinctNumbersOnEveryKind) {
+    const struct {
+        const TBillFormKind& kind;
+        int firstTable;  // the sessions' tables are this one and the next two (0: none)
+        int busy;        // tables the new documents mark busy
+    } kinds[] = {{kTableBillKind, 5, 3}, {kWalkInBillKind, 0, 0}, {kDeliveryOrderKind, 0, 0}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind.ScreenKey);
+        const std::string header = k.kind.HeaderTable, key = k.kind.KeyField;
+        const int docs = Int("SELECT COUNT(DISTINCT " + key + ") FROM " + header);
+        const int lines = Int(std::string("SELECT COUNT(*) FROM ") + k.kind.LinesTable);
+        const db::Money total = AmountOrZero("SELECT SUM(Total_cost) FROM " + header);
+        const int busy = Int("SELECT COUNT(*) FROM Units WHERE Status_id = 2");
+        std::vector<std::unique_ptr<Tx11AdoConnection>> conns;
+        std::vector<std::unique_ptr<TBillForm>> forms;
+        for (int i = 0; i < 3; ++i) {
+            conns.push_back(std::make_unique<Tx11AdoConnection>());
+            conns.back()->Adopt(open());
+            forms.push_back(Form(k.firstTable ? k.firstTable + i : 0, TTableDb{conns.back().get(), 7, {}, {}}, k.kind));
+            forms.back()->Load(0);
+            if (k.kind.NeedsCustomer) forms.back()->db["Cust_id"].setAsInteger(1);
+        }
+        std::vector<std::thread> threads;
+        std::vector<std::string> failures(3);
+        for (int i = 0; i < 3; ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    forms[i]->SaveHeader();
+                    AddLine(*forms[i], 1, "1");
+                } catch (const std::exception& e) {
+                    failures[i] = e.what();
+                }
+            });
+        for (auto& t : threads) t.join();
+        for (auto& f : failures) EXPECT_EQ(f, "");
+        EXPECT_EQ(Int("SELECT COUNT(DISTINCT " + key + ") FROM " + header), docs + 3);
+        EXPECT_EQ(Int(std::string("SELECT COUNT(*) FROM ") + k.kind.LinesTable), lines + 3);
+        EXPECT_EQ(AmountOrZero("SELECT SUM(Total_cost) FROM " + header), total + M("34.5"));
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Status_id = 2"), busy + k.busy);
     }
-    std::vector<std::thread> threads;
-    std::vector<std::string> failures(3);
-    for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&, i] {
-            try {
-                forms[i]->SaveHeader();
-                AddLine(*forms[i], 1, "1");
-            } catch (const std::exception& e) {
-                failures[i] = e.what();
-            }
-        });
-    for (auto& t : threads) t.join();
-    for (auto& f : failures) EXPECT_EQ(f, "");
-    EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Bill"), 3);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Status_id = 2"), 3);
 }
 
 // A user who may only open bills gets the permission message from the keys that change one,

@@ -123,10 +123,7 @@ TEST_P(BillHostileText, EveryTextIsReadAsTheNumberShownOrRefused) {
         "0123456789", "SELECT Cust_id FROM Bill" + Where(id));
 
     harness.Key(f, "F7");
-    auto* picker = harness.Window<TUniFormSelectItem>();
-    ASSERT_NE(picker, nullptr);
-    harness.Choose(*picker->G, 0);
-    harness.Click(*picker->btnOk);
+    Pick(0);
     harness.Type(*f.xQty, "2");
     harness.Key(f, "F12");
     ASSERT_EQ(Amount("SELECT Total_cost FROM Bill" + Where(id)), M("23"));

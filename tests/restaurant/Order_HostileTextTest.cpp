@@ -5,7 +5,6 @@
 #include "restaurant/General_Search.h"
 #include "restaurant/Order_Invoice.h"
 #include "restaurant/Orders_List.h"
-#include "restaurant/Select_Item.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/HostileTexts.h"
 
@@ -34,10 +33,7 @@ TEST_P(OrderHostileText, PhoneAndAddressAreStoredAsTyped) {
     harness.Choose(*search->GValueList, 0);
     harness.Click(*search->btnOk);
     harness.Key(*f, "F12");
-    auto* picker = harness.Window<TUniFormSelectItem>();
-    ASSERT_NE(picker, nullptr);
-    harness.Choose(*picker->G, 0);
-    harness.Click(*picker->btnOk);
+    Pick(0);
     harness.Key(*f, "F12");
     const int id = f->Order().CurrentId();
     ASSERT_EQ(id, 2);

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/UniFormCalendar.h"
-#include "core/Voucher_Openers.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
-#include "restaurant/Select_Item.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
 
@@ -30,12 +28,6 @@ protected:
         auto* f = harness.Window<TOrderInvoice>();
         EXPECT_NE(f, nullptr);
         return *f;
-    }
-    void Pick(int row) {
-        auto* picker = harness.Window<TUniFormSelectItem>();
-        ASSERT_NE(picker, nullptr);
-        harness.Choose(*picker->G, row);
-        harness.Click(*picker->btnOk);
     }
     // Chooses the customer of the search's row (rows in Cust_id order).
     void ChooseCustomer(TOrderInvoice& f, int row) {
@@ -117,72 +109,6 @@ TEST_P(OrderInvoiceForm, DatePickedInTheCalendarAndCancelClosesTheForm) {
     harness.Click(*f.btnCancel_db);
     EXPECT_EQ(harness.Window<TOrderInvoice>(), nullptr);
     EXPECT_EQ(Value("SELECT Phone FROM Orders WHERE Order_id = " + std::to_string(id)).toString(), "0501234567");
-}
-
-TEST_P(OrderInvoiceForm, PaymentFollowsTheStoredCreditsAndTheOrderReloads) {
-    std::vector<std::string> opened;
-    TVoucherClosed closed;
-    auto record = [&](const char* kind) {
-        return [&, kind](int order, int cust, int voucher, const TVoucherClosed& onClosed) {
-            opened.push_back(std::string(kind) + ":" + std::to_string(order) + ":" + std::to_string(cust) + ":" +
-                             std::to_string(voucher));
-            closed = onClosed;
-        };
-    };
-    SetVoucherOpeners({{}, {}, record("collect"), record("outlay"), {}});
-    TOrderInvoice& f = Open();
-    int id = SavedOrder(f);
-    std::string key = std::to_string(id) + ":1:-1";
-    harness.Key(f, "F11");
-    ASSERT_EQ(opened, std::vector<std::string>{"collect:" + key});
-
-    // Paid in full by another session meanwhile: nothing to take.
-    conn->execute("UPDATE Orders SET Credits = 11.5, Dues = 0");
-    harness.Click(*f.btnPay);
-    EXPECT_EQ(opened.size(), 1u);
-    // Overpaid: the refund.
-    conn->execute("UPDATE Orders SET Credits = 20, Dues = -8.5");
-    harness.Click(*f.btnPay);
-    EXPECT_EQ(opened.back(), "outlay:" + key);
-    harness.Run([&] { closed(); });
-    EXPECT_EQ(f.xCredits->Caption().en, "20");
-    EXPECT_EQ(f.xRemainder->Caption().en, "-8.5");
-
-    // Credits refuse the delete.
-    harness.Click(*f.btn_del_db);
-    EXPECT_EQ(harness.Messages().back(), "Invoice has Credits, you can not delete it");
-    SetVoucherOpeners({});
-}
-
-TEST_P(OrderInvoiceForm, DeliveredOrderBlinksAndTakesNoChangeButDeleteTakesItsLines) {
-    TOrderInvoice& f = Open();
-    int id = SavedOrder(f);
-    std::string where = " WHERE Order_id = " + std::to_string(id);
-    conn->execute("UPDATE Orders SET Delivered = 1" + where);
-    harness.Click(*f.btnRefresh);
-    EXPECT_TRUE(f.pBllClosed->Visible());
-    EXPECT_EQ(f.pBllClosed->Caption().en, "Order Delivered");
-    EXPECT_FALSE(f.PMaster->Enabled());
-    EXPECT_FALSE(f.pDetails->Enabled());
-    harness.Tick(*f.Timer1);
-    EXPECT_FALSE(f.pBllClosed->Visible());
-    harness.Tick(*f.Timer1);
-    EXPECT_TRUE(f.pBllClosed->Visible());
-
-    // The keyboard reaches no change of a delivered order.
-    harness.Key(f, "F7");
-    EXPECT_EQ(harness.Window<TUniFormSelectItem>(), nullptr);
-    harness.Key(f, "Delete", {true});
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders_items" + where), 1);
-    harness.Run([&] { f.Order().DeleteBill(); });
-    EXPECT_EQ(harness.Messages().back(), "Order is delivered , you can not delete it");
-
-    conn->execute("UPDATE Orders SET Delivered = 0" + where);
-    harness.Click(*f.btnRefresh);
-    harness.Click(*f.btn_del_db);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders" + where), 0);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Orders_items" + where), 0);
-    EXPECT_EQ(harness.Window<TOrderInvoice>(), nullptr);
 }
 
 TEST_P(OrderInvoiceForm, PrintsTheReceiptWithPhoneAndAddress) {

@@ -29,8 +29,14 @@ protected:
 
 TEST_P(Pickers, GeneralSearchFiltersAsTypedAndReturnsTheChosenRow) {
     Open([](web::ModalCallback cb) {
-        ShowGeneralSearch(cb, "Select Customers.Cust_id , Name_e From Customers", "Cust_id", "Name_e", "#",
-                          "Cust Name", -1, "none", "Name_e", false);
+        ShowGeneralSearch(cb, {.Query = {.BaseSQL = "Select Customers.Cust_id , Name_e From Customers",
+                                         .KeyField = "Cust_id",
+                                         .NameField = "Name_e",
+                                         .SearchFields = "Name_e"},
+                               .Column0Title = "#",
+                               .Column1Title = "Cust Name",
+                               .ResultId = -1,
+                               .ResultName = "none"});
     });
     auto* f = harness.Window<TGeneralSearch>();
     ASSERT_NE(f, nullptr);
@@ -47,7 +53,13 @@ TEST_P(Pickers, GeneralSearchFiltersAsTypedAndReturnsTheChosenRow) {
     EXPECT_EQ(f->ResultName, "Salim O'Neil");
 
     // Nothing listed until typed; OK on the empty list answers Cancel.
-    Open([](web::ModalCallback cb) { ShowGeneralSearchSimple(cb, "Select Cust_id, Name_a From Customers Where Cust_id > 0", "Cust_id", "Name_a", "Name_a", true); });
+    Open([](web::ModalCallback cb) {
+        ShowGeneralSearchSimple(cb, {.BaseSQL = "Select Cust_id, Name_a From Customers Where Cust_id > 0",
+                                     .KeyField = "Cust_id",
+                                     .NameField = "Name_a",
+                                     .SearchFields = "Name_a",
+                                     .NothingUntilTyped = true});
+    });
     f = harness.Window<TGeneralSearch>();
     harness.Type(*f->edtSearch, "");
     EXPECT_EQ(f->GValueList->RowCount(), 0);
@@ -59,16 +71,22 @@ TEST_P(Pickers, GeneralSearchColumnsShareTheGrid) {
     // Three columns in a grid 300 wide are 95 wide each; without titles of its own the
     // simple search shows the field names, not the titles of the search before it.
     Open([](web::ModalCallback cb) {
-        ShowGeneralSearch(cb, "Select Cust_id, Name_a From Customers", "Cust_id", "Name_a", "#", "Name", 0, "",
-                          "Name_a", false);
+        ShowGeneralSearch(cb, {.Query = {.BaseSQL = "Select Cust_id, Name_a From Customers",
+                                         .KeyField = "Cust_id",
+                                         .NameField = "Name_a",
+                                         .SearchFields = "Name_a"},
+                               .Column0Title = "#",
+                               .Column1Title = "Name"});
     });
     auto* f = harness.Window<TGeneralSearch>();
     ASSERT_NE(f, nullptr);
     harness.Click(*f->btnCancel);
     harness.Run([&] { f->GValueList->SetWidth(300); });
     Open([](web::ModalCallback cb) {
-        ShowGeneralSearchSimple(cb, " Select Unit_Type ,Name_a,Name_e From UnitTypes ", "Unit_Type", "Name_e",
-                                "Name_a|Name_e", false);
+        ShowGeneralSearchSimple(cb, {.BaseSQL = " Select Unit_Type ,Name_a,Name_e From UnitTypes ",
+                                     .KeyField = "Unit_Type",
+                                     .NameField = "Name_e",
+                                     .SearchFields = "Name_a|Name_e"});
     });
     const auto& columns = f->GValueList->Columns();
     ASSERT_EQ(columns.size(), 3u);

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "core/MainModule.h"
+#include "platform/os/Abort.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Harness.h"
@@ -30,15 +33,28 @@ protected:
         AddUnit("5", 1, 0);
         conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
                       "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
+        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (3, 'علا', 'Alba')");
     }
-    // Answers the open picker with the item whose row is Row.
-    void Pick(int row) {
-        auto* picker = harness.Window<TUniFormSelectItem>();
-        ASSERT_NE(picker, nullptr);
-        harness.Choose(*picker->G, row);
-        harness.Click(*picker->btnOk);
+    // The window of a kind on a new document, as its opener shows it (the table bill on table 5).
+    TBillWindow* OpenNew(const TBillWindowKind& kind) {
+        if (&kind == &kTableBillWindow) return &OpenBill();
+        if (&kind == &kWalkInBillWindow) {
+            harness.Run([] { ShowRestInvoiceCash(TBill{}); });
+            return harness.Window<TRestInvoiceCash>();
+        }
+        harness.Run([] { ShowOrderInvoice(0); });
+        return harness.Window<TOrderInvoice>();
     }
-
+    // Saves the new document shown for customer 3 with one tea (11.5 with VAT); its number.
+    int SaveWithOneTea(TBillWindow& f) {
+        harness.Type(*f.xCust_id, "3");
+        harness.Key(f, "F12");  // saved: its first line starts with the picker
+        Pick(0);
+        harness.Key(f, "F12");
+        return f.Bill().CurrentId();
+    }
+    static constexpr const TBillWindowKind* kEveryKind[] = {&kTableBillWindow, &kWalkInBillWindow,
+                                                            &kDeliveryOrderWindow};
 };
 
 TEST_P(RestInvoiceForm, BillATableWithPickerAndKeys) {
@@ -85,63 +101,6 @@ TEST_P(RestInvoiceForm, RefusalsShowThePartTexts) {
     EXPECT_EQ(harness.Messages().back(), "Invalid discount value.");
 }
 
-TEST_P(RestInvoiceForm, PaymentOpensTheVoucherAndTheBillReloadsWhenItCloses) {
-    std::vector<std::string> opened;
-    TVoucherClosed closed;
-    auto record = [&](const char* kind) {
-        return [&, kind](const TBill& bill, int voucher, const TVoucherClosed& onClosed) {
-            opened.push_back(std::string(kind) + ":" + std::to_string(bill.Bill_id) + ":" + bill.Dues.toString() + ":" +
-                             std::to_string(voucher));
-            closed = onClosed;
-        };
-    };
-    SetVoucherOpeners({record("collect"), record("outlay"), {}, {}, {}});
-    TRestInvoice& f = OpenBill();
-    harness.Key(f, "F11");  // a new bill with nothing due: no voucher
-    harness.Key(f, "F7");
-    Pick(0);
-    harness.Key(f, "F11");  // saves the line first
-    int id = f.Bill().CurrentId();
-    ASSERT_EQ(opened, std::vector<std::string>{"collect:" + std::to_string(id) + ":11.5:-1"});
-    AddVoucher(0, 1, id, "20", "0");
-    harness.Run([&] { closed(); });
-    EXPECT_EQ(f.xCredits->Caption().en, "20");
-    EXPECT_EQ(f.xRemainder->Caption().en, "-8.5");
-    harness.Click(*f.btnPay);
-    EXPECT_EQ(opened.back(), "outlay:" + std::to_string(id) + ":-8.5:-1");
-    SetVoucherOpeners({});
-}
-
-TEST_P(RestInvoiceForm, ClosedBillBlinksAndLocksAndNotesAreKept) {
-    conn->execute("DELETE FROM Lists WHERE List_Id = 4");
-    conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 1, 'بدون سكر', 'No sugar'), "
-                  "(4, 2, 'حار', 'Spicy')");
-    TRestInvoice& f = OpenBill();
-    harness.Key(f, "F12");  // the first save starts a line with the picker: cancelled, dropped
-    auto* picker = harness.Window<TUniFormSelectItem>();
-    ASSERT_NE(picker, nullptr);
-    harness.Click(*picker->btnCancel);
-    harness.Key(f, "z", {.ctrl = true});
-    ASSERT_EQ(f.dlBillNotes->Items().size(), 2u);
-    harness.Choose(*f.dlBillNotes, 1);
-    harness.Key(f, "F12");
-    int id = f.Bill().CurrentId();
-    EXPECT_EQ(Int("SELECT Notes_id FROM Bill WHERE Bill_id = " + std::to_string(id)), 2);
-
-    conn->execute("UPDATE Bill SET IsClosed = 1");
-    harness.Click(*f.btnRefresh);
-    EXPECT_TRUE(f.pBllClosed->Visible());
-    EXPECT_FALSE(f.PMaster->Enabled());
-    EXPECT_FALSE(f.pDetails->Enabled());
-    EXPECT_EQ(f.dlBillNotes->ItemIndex(), 1);
-    harness.Tick(*f.Timer1);
-    EXPECT_FALSE(f.pBllClosed->Visible());
-    harness.Tick(*f.Timer1);
-    EXPECT_TRUE(f.pBllClosed->Visible());
-    harness.Click(*f.btn_del_db);
-    EXPECT_EQ(harness.Messages().back(), "Invoice is closed, you can not delete it");
-}
-
 TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     UseProgramFiles();
     module->SetupData.UseReceiptinInv = true;
@@ -168,26 +127,9 @@ TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
 // first save started its line with the picker, and Space in the item columns picks the item of
 // the current line again.
 TEST_P(RestInvoiceForm, CancelAndTheItemPickerWorkAlikeOnEveryKind) {
-    conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (3, 'علا', 'Alba')");
-    const struct {
-        const char* name;
-        std::function<TBillWindow*()> open;
-    } kinds[] = {
-        {"table bill", [&]() -> TBillWindow* { return &OpenBill(); }},
-        {"walk-in bill",
-         [&]() -> TBillWindow* {
-             harness.Run([] { ShowRestInvoiceCash(TBill{}); });
-             return harness.Window<TRestInvoiceCash>();
-         }},
-        {"delivery order",
-         [&]() -> TBillWindow* {
-             harness.Run([] { ShowOrderInvoice(0); });
-             return harness.Window<TOrderInvoice>();
-         }},
-    };
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.name);
-        TBillWindow* f = k.open();
+    for (const TBillWindowKind* kind : kEveryKind) {
+        SCOPED_TRACE(kind->FormName);
+        TBillWindow* f = OpenNew(*kind);
         ASSERT_NE(f, nullptr);
         const TBillFormKind& data = f->Bill().Kind();
         const std::string count = std::string("SELECT COUNT(*) FROM ") + data.HeaderTable;
@@ -196,12 +138,9 @@ TEST_P(RestInvoiceForm, CancelAndTheItemPickerWorkAlikeOnEveryKind) {
         EXPECT_FALSE(f->Showing());
         EXPECT_EQ(Int(count), before);
 
-        f = k.open();
+        f = OpenNew(*kind);
         ASSERT_NE(f, nullptr);
-        harness.Type(*f->xCust_id, "3");
-        harness.Key(*f, "F12");  // saved: its first line starts with the picker
-        Pick(0);
-        harness.Key(*f, "F12");
+        SaveWithOneTea(*f);
         EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
         const std::string lines = std::string("SELECT Item_id FROM ") + data.LinesTable + " WHERE " + data.KeyField +
                                   " = " + std::to_string(f->Bill().CurrentId());
@@ -215,6 +154,176 @@ TEST_P(RestInvoiceForm, CancelAndTheItemPickerWorkAlikeOnEveryKind) {
         harness.Click(*f->CloseButton);
         EXPECT_FALSE(f->Showing());
     }
+}
+
+// Payment opens the voucher of the dues (none while nothing is due) after saving what was typed;
+// the credits another session stores meanwhile count, and the document shows its credits again
+// when the voucher closes. Credits refuse the delete.
+TEST_P(RestInvoiceForm, PaymentFollowsTheDuesAndTheDocumentReloadsOnEveryKind) {
+    std::vector<std::string> opened;
+    TVoucherClosed closed;
+    // Each opener is recorded as voucher:document:what it is told besides:voucher number.
+    auto forBill = [&](const char* voucher) {
+        return [&, voucher](const TBill& bill, int number, const TVoucherClosed& onClosed) {
+            opened.push_back(std::string(voucher) + ":" + std::to_string(bill.Bill_id) + ":" + bill.Dues.toString() +
+                             ":" + std::to_string(number));
+            closed = onClosed;
+        };
+    };
+    auto forOrder = [&](const char* voucher) {
+        return [&, voucher](int order, int cust, int number, const TVoucherClosed& onClosed) {
+            opened.push_back(std::string(voucher) + ":" + std::to_string(order) + ":" + std::to_string(cust) + ":" +
+                             std::to_string(number));
+            closed = onClosed;
+        };
+    };
+    SetVoucherOpeners({forBill("collect"), forBill("outlay"), forOrder("collect"), forOrder("outlay"), {}});
+    int vouchers = 0;
+    // A bill's credits are its vouchers; an order's are stored on the order.
+    auto billPaid = [&](int id, const char* amount) { AddVoucher(0, ++vouchers, id, amount, "0"); };
+    auto orderPaid = [&](int id, const char* amount) {
+        conn->execute(std::string("UPDATE Orders SET Credits = Credits + ") + amount + ", Dues = Dues - " + amount +
+                      " WHERE Order_id = " + std::to_string(id));
+    };
+    const struct {
+        const TBillWindowKind& kind;
+        const char* collect;  // what the collecting voucher is told: the bill's dues, the order's customer
+        const char* refund;   // what the refund is told
+        std::function<void(int, const char*)> paid;  // another session adds a credit
+    } kinds[] = {
+        {kTableBillWindow, "11.5", "-8.5", billPaid},
+        {kWalkInBillWindow, "11.5", "-8.5", billPaid},
+        {kDeliveryOrderWindow, "3", "3", orderPaid},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind.FormName);
+        opened.clear();
+        TBillWindow* f = OpenNew(k.kind);
+        ASSERT_NE(f, nullptr);
+        harness.Type(*f->xCust_id, "3");
+        harness.Key(*f, "F11");  // saved, with nothing due: no voucher
+        EXPECT_EQ(opened, std::vector<std::string>{});
+        harness.Key(*f, "F7");
+        Pick(0);
+        harness.Key(*f, "F11");  // saves the line first
+        const std::string id = std::to_string(f->Bill().CurrentId());
+        ASSERT_EQ(opened, std::vector<std::string>{"collect:" + id + ":" + k.collect + ":-1"});
+
+        k.paid(f->Bill().CurrentId(), "11.5");  // paid in full meanwhile: nothing to take
+        harness.Click(*f->btnPay);
+        EXPECT_EQ(opened.size(), 1u);
+        k.paid(f->Bill().CurrentId(), "8.5");  // overpaid: the refund
+        harness.Click(*f->btnPay);
+        EXPECT_EQ(opened.back(), "outlay:" + id + ":" + k.refund + ":-1");
+        harness.Run([&] { closed(); });
+        EXPECT_EQ(f->xCredits->Caption().en, "20");
+        EXPECT_EQ(f->xRemainder->Caption().en, "-8.5");
+
+        harness.Click(*f->btn_del_db);
+        EXPECT_EQ(harness.Messages().back(), "Invoice has Credits, you can not delete it");
+        harness.Click(*f->CloseButton);
+    }
+    SetVoucherOpeners({});
+}
+
+// A locked document (a closed bill, a delivered order) shows its banner blinking and what it holds
+// (the bills' notes), takes no change from the keys or the data steps, silently, and can still be
+// paid; a delete is refused with the kind's text until it is unlocked, and then takes its lines.
+TEST_P(RestInvoiceForm, ALockedDocumentTakesNoChangeOnEveryKind) {
+    conn->execute("DELETE FROM Lists WHERE List_Id = 4");
+    conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 1, 'بدون سكر', 'No sugar'), "
+                  "(4, 2, 'حار', 'Spicy')");
+    const struct {
+        const TBillWindowKind& kind;
+        const char* banner;
+        const char* refusal;
+    } kinds[] = {
+        {kTableBillWindow, "Bill Closed", "Invoice is closed, you can not delete it"},
+        {kWalkInBillWindow, "Bill Closed", "Invoice is closed, you can not delete it"},
+        {kDeliveryOrderWindow, "Order Delivered", "Order is delivered , you can not delete it"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind.FormName);
+        TBillWindow* f = OpenNew(k.kind);
+        ASSERT_NE(f, nullptr);
+        auto* bill = dynamic_cast<TRestInvoice*>(f);  // the bills have order notes
+        if (bill) {
+            ASSERT_EQ(bill->dlBillNotes->Items().size(), 2u);
+            harness.Choose(*bill->dlBillNotes, 1);
+        }
+        const TBillFormKind& data = k.kind.Data;
+        const std::string where = std::string(" WHERE ") + data.KeyField + " = " + std::to_string(SaveWithOneTea(*f));
+        const std::string lines = std::string("SELECT COUNT(*) FROM ") + data.LinesTable + where;
+        if (bill) {
+            EXPECT_EQ(Int("SELECT Notes_id FROM Bill" + where), 2);
+        }
+
+        conn->execute(std::string("UPDATE ") + data.HeaderTable + " SET " + data.LockedField + " = 1" + where);
+        harness.Click(*f->btnRefresh);
+        EXPECT_TRUE(f->pBllClosed->Visible());
+        EXPECT_EQ(f->pBllClosed->Caption().en, k.banner);
+        EXPECT_FALSE(f->PMaster->Enabled());
+        EXPECT_FALSE(f->pDetails->Enabled());
+        if (bill) {
+            EXPECT_EQ(bill->dlBillNotes->ItemIndex(), 1);
+        }
+        harness.Tick(*f->Timer1);
+        EXPECT_FALSE(f->pBllClosed->Visible());
+        harness.Tick(*f->Timer1);
+        EXPECT_TRUE(f->pBllClosed->Visible());
+
+        const std::size_t said = harness.Messages().size();
+        harness.Key(*f, "F7");
+        EXPECT_EQ(harness.Window<TUniFormSelectItem>(), nullptr);
+        harness.Key(*f, "Delete", {true});
+        harness.Run([&] {
+            TBillForm& b = f->Bill();
+            EXPECT_THROW(b.InsertLine(), os::EAbort);
+            EXPECT_THROW(b.db2.edit(), os::EAbort);
+            EXPECT_THROW(b.db.edit(), os::EAbort);
+            EXPECT_THROW(b.DeleteLine(), os::EAbort);
+            EXPECT_EQ(b.PaymentFor(), TPaymentKind::Collect);
+        });
+        EXPECT_EQ(harness.Messages().size(), said);
+        EXPECT_EQ(Int(lines), 1);
+
+        // The bills keep Delete enabled to say why it is refused.
+        EXPECT_EQ(f->btn_del_db->Enabled(), k.kind.DeleteWhenLocked);
+        if (k.kind.DeleteWhenLocked) harness.Click(*f->btn_del_db);
+        else harness.Run([&] { f->Bill().DeleteBill(); });
+        EXPECT_EQ(harness.Messages().back(), k.refusal);
+        EXPECT_EQ(Int(lines), 1);
+
+        conn->execute(std::string("UPDATE ") + data.HeaderTable + " SET " + data.LockedField + " = 0" + where);
+        harness.Click(*f->btnRefresh);
+        harness.Click(*f->btn_del_db);
+        EXPECT_EQ(Int(std::string("SELECT COUNT(*) FROM ") + data.HeaderTable + where), 0);
+        EXPECT_EQ(Int(lines), 0);
+        EXPECT_FALSE(f->Showing());
+    }
+}
+
+// A failure while the window shows the document leaves it taking what is typed afterwards.
+TEST_P(RestInvoiceForm, AFailureWhileShowingLeavesTheEditsLive) {
+    struct TFailingBill : TRestInvoice {
+        bool fail = false;
+        void ShowExtras(bool Has) override {
+            if (std::exchange(fail, false)) throw std::runtime_error("no notes");
+            TRestInvoice::ShowExtras(Has);
+        }
+    };
+    harness.Run([] {
+        ShowBillWindow<TFailingBill>(kTableBillWindow, [](TFailingBill& f) { f.SetTable(5); });
+    });
+    auto* f = harness.Window<TFailingBill>();
+    ASSERT_NE(f, nullptr);
+    const int id = SaveWithOneTea(*f);
+    f->fail = true;
+    harness.Click(*f->btnRefresh);
+    EXPECT_EQ(harness.Messages().back(), "no notes");
+    harness.Type(*f->xDisc, "1");
+    harness.Key(*f, "F12");
+    EXPECT_EQ(Amount("SELECT Disc FROM Bill WHERE Bill_id = " + std::to_string(id)), M("1"));
 }
 
 TORVANE_BOTH_ENGINES(RestInvoiceForm);

@@ -9,7 +9,6 @@
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
-#include "restaurant/Select_Item.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -31,12 +30,6 @@ protected:
         else bill.Bill_id = 0;
         harness.Run([&] { ShowRestInvoiceCash(bill); });
         return harness.Window<TRestInvoiceCash>();
-    }
-    void Pick(int row) {
-        auto* picker = harness.Window<TUniFormSelectItem>();
-        ASSERT_NE(picker, nullptr);
-        harness.Choose(*picker->G, row);
-        harness.Click(*picker->btnOk);
     }
     std::vector<std::string> opened;
     void RecordVouchers() {

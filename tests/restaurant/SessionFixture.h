@@ -8,21 +8,20 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "restaurant/Rest_Invoice.h"
-#include "tests/core/SessionHarness.h"
+#include "restaurant/Select_Item.h"
+#include "tests/support/SessionHarness.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace floortest {
 
-class SessionFormTest : public FloorDbTest, protected coretest::SessionHarness {
+class SessionFormTest : public FloorDbTest, protected testsupport::SessionHarness {
 protected:
     void SetUp() override {
         FloorDbTest::SetUp();
         if (IsSkipped()) return;
         InstallModule([&](TUniMainModule& m) {
-            m.Conn.Adopt(open());
-            m.UserInfo.User_id = 7;
-            m.UserInfo.User_name = "waiter";
+            testsupport::LogIn(m, open(), {.Id = 7, .Name = "waiter"});
             m.SetupData.Taxpercentage = M("15");
         });
     }
@@ -32,6 +31,13 @@ protected:
         auto* f = harness.Window<TRestInvoice>();
         EXPECT_NE(f, nullptr);
         return *f;
+    }
+    // Answers the open item picker with the item of the row.
+    void Pick(int row) {
+        auto* picker = harness.Window<TUniFormSelectItem>();
+        ASSERT_NE(picker, nullptr);
+        harness.Choose(*picker->G, row);
+        harness.Click(*picker->btnOk);
     }
 };
 

@@ -30,7 +30,7 @@ public:
             report::Report r;
             if (!LoadReport(r, "CoreSample", -1)) return;
             report::PreparedReport p = r.Prepare();
-            PrintReceipt(p, false, false, false);
+            PrintReceipt(p);
         };
         btnLanguage = new web::Button(this, "btnLanguage");
         btnLanguage->SetCaption(web::BiText("العربية", "English"));
