@@ -134,7 +134,7 @@ TEST(TableFiles, EveryTypeReadsBackAsItWasWrittenAndBadFilesAreRefused) {
     f.Columns = {{"Id", T::Integer}, {"Ratio", T::Float}, {"Price", T::Money}, {"Name", T::Text},
                  {"Active", T::Boolean}, {"At", T::DateTime}, {"Photo", T::Binary}};
     f.Rows.push_back({db::Variant(-42), db::Variant(0.1), db::Variant(db::Money::fromText("12.3456")),
-                      db::Variant("a<b> & \"c\"\r\n\tشاي"), db::Variant(true),
+                      db::Variant("a<b> & \"c\"\r\n\tشاي'\x02"), db::Variant(true),
                       db::Variant(*db::DateTime::fromParts({2024, 3, 5, 9, 7, 30})), db::Variant(kPng)});
     f.Rows.push_back({db::Variant::null(), db::Variant::null(), db::Variant::null(), db::Variant(""),
                       db::Variant(false)});  // the missing values at the end are Null
@@ -145,7 +145,7 @@ TEST(TableFiles, EveryTypeReadsBackAsItWasWrittenAndBadFilesAreRefused) {
     EXPECT_EQ(back.Rows[0][0].toInt64(), -42);
     EXPECT_EQ(back.Rows[0][1].toDouble(), 0.1);
     EXPECT_EQ(back.Rows[0][2].toMoney(), db::Money::fromText("12.3456"));
-    EXPECT_EQ(back.Rows[0][3].toString(), "a<b> & \"c\"\r\n\tشاي");
+    EXPECT_EQ(back.Rows[0][3].toString(), "a<b> & \"c\"\r\n\tشاي'\x02");
     EXPECT_TRUE(back.Rows[0][4].toBool());
     EXPECT_EQ(back.Rows[0][5].toString(), f.Rows[0][5].toString());
     EXPECT_EQ(back.Rows[0][6].str(), kPng);
