@@ -5,6 +5,15 @@
 namespace report {
 
 void AppendXmlText(std::string& out, std::string_view text, bool attribute) {
+    // A reader refuses a file holding bytes that are not UTF-8 (and GLib escapes only UTF-8):
+    // such bytes are written as U+FFFD, so that the rest of the file still reads.
+    std::string valid;
+    if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) {
+        gchar* made = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        valid = made;
+        g_free(made);
+        text = valid;
+    }
     std::size_t start = 0;
     auto flush = [&](std::size_t end) {
         if (end == start) return;
