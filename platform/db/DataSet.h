@@ -67,7 +67,11 @@ public:
     // --- set-up ---
     void setConnection(Connection* c);
     // Called by a connection that goes away before its datasets.
-    void forgetConnection() { connection_ = nullptr; writer_.reset(); }
+    void forgetConnection() {
+        connection_ = nullptr;
+        writer_.reset();
+        if (paging_) paging_->forgetConnection();
+    }
     Connection* connection() const { return connection_; }
     void setCommandText(std::string sql) { commandText_ = std::move(sql); }
     const std::string& commandText() const { return commandText_; }

@@ -127,6 +127,12 @@ Variant* PagedRows::row(int r) {
     return page.rows.row(r - page.first);
 }
 
+Connection& PagedRows::connection() const {
+    if (!connection_)
+        throw DbError((options_.name.empty() ? std::string("Dataset") : options_.name) + ": Missing Connection");
+    return *connection_;
+}
+
 // Reads the rows of one page by their keys, in the order the keys were read; a row that no
 // longer answers the statement reads as Null. The page read last is the last of pages_.
 void PagedRows::readPage(int first) {
@@ -142,8 +148,8 @@ void PagedRows::readPage(int first) {
     }
     if (!keysRead_ || byPosition_) {
         // The first page, or a result whose keys repeat: the rows at their places.
-        ResultTable rs = connection_.queryTable("SELECT * FROM (" + body_ + ") AS q LIMIT " + std::to_string(n) +
-                                                (first > 0 ? " OFFSET " + std::to_string(first) : std::string()));
+        ResultTable rs = connection().queryTable("SELECT * FROM (" + body_ + ") AS q LIMIT " + std::to_string(n) +
+                                                 (first > 0 ? " OFFSET " + std::to_string(first) : std::string()));
         store(first, n, rs, false);
         return;
     } else if (w == 1) {
@@ -159,7 +165,7 @@ void PagedRows::readPage(int first) {
             where += ")";
         }
     }
-    ResultTable rs = connection_.queryTable("SELECT * FROM (" + body_ + ") AS q WHERE " + where);
+    ResultTable rs = connection().queryTable("SELECT * FROM (" + body_ + ") AS q WHERE " + where);
     store(first, n, rs, true);
 }
 
@@ -212,7 +218,7 @@ void PagedRows::readKeys() {
     std::size_t w = width();
     bool keyed = true;
     std::vector<std::int64_t> keys;
-    connection_.eachRow("SELECT " + keySelect_ + " FROM (" + body_ + ") AS q", [&](const std::vector<Variant>& cells) {
+    connection().eachRow("SELECT " + keySelect_ + " FROM (" + body_ + ") AS q", [&](const std::vector<Variant>& cells) {
         for (std::size_t k = 0; k < w; ++k) {
             if (cells[k].type() != VariantType::Int) return keyed = false;
             keys.push_back(cells[k].rawInt());

@@ -49,12 +49,14 @@ public:
     // The row whose values in slots are values when the slots are the key and the values
     // whole numbers: -1 when no row has it, -2 when the keys cannot tell.
     int keyRow(const std::vector<int>& slots, const std::vector<Variant>& values);
+    // Called when the connection goes away: rows not held raise DbError from then on.
+    void forgetConnection() { connection_ = nullptr; }
     // The sum of a money column over every row, taken at the open; null for another column.
     const Money* sum(int column) const;
 
 private:
     PagedRows(Connection& connection, Options options, Owner owner)
-        : connection_(connection), options_(std::move(options)), owner_(std::move(owner)) {}
+        : connection_(&connection), options_(std::move(options)), owner_(std::move(owner)) {}
 
     struct Page {
         int first = 0;
@@ -65,11 +67,12 @@ private:
 
     std::size_t width() const { return keyColumns_.size(); }
     const std::int64_t* key(int row) const { return keys_.data() + static_cast<std::size_t>(row) * width(); }
+    Connection& connection() const;
     void readPage(int first);
     void readKeys();
     void store(int first, int n, ResultTable& rs, bool byKey);
 
-    Connection& connection_;
+    Connection* connection_;  // null once the connection went away
     Options options_;
     Owner owner_;
     std::string body_;  // the statement, without a closing semicolon

@@ -203,6 +203,22 @@ TEST_P(DataSetPaging, CommentsAndQuotedSemicolonsDoNotStopPaging) {
     }
 }
 
+TEST_P(DataSetPaging, RowsNotHeldWhenTheConnectionWentAwayRaiseInsteadOfCrashing) {
+    DataSet ds;
+    auto other = EngineTest::open();
+    ds.setConnection(other.get());
+    ds.setCatalog(&catalog);
+    ds.setCommandText(SalesSql());
+    ds.setReadOnly(true);
+    ds.setPaging(true, kPage, kResident);
+    ds.open();
+    ASSERT_TRUE(ds.paged());
+    EXPECT_EQ(ds["Id"].asInteger(), 1000);
+    other.reset();
+    EXPECT_EQ(ds.valueAt(1, "Id").toInt(), 999);  // the first page is held
+    EXPECT_THROW(ds.valueAt(800, "Id"), db::DbError);
+}
+
 TEST_P(DataSetPaging, ALimitedStatementCountsAndSumsOnlyItsRows) {
     DataSet ds;
     open(ds, "SELECT S.Id, S.Amount FROM Sales S WHERE S.Name <> 'x' ORDER BY S.Id DESC LIMIT 300");
