@@ -169,10 +169,10 @@ void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVou
     } else if (Key.Is("F12")) {
         Key.handled = true;
         Actions.Save();
-    } else if (Key.Is("z", true) || Key.Is("Z", true)) {
+    } else if (Key.IsAnyCase("z", true)) {
         Key.handled = true;
         Actions.Cancel();
-    } else if (Key.Is("x", true) || Key.Is("X", true)) {
+    } else if (Key.IsAnyCase("x", true)) {
         Key.handled = true;
         Actions.Close();
     }

@@ -381,9 +381,5 @@ void Tx11AdoDataSet::ApplyValue(const std::string& pFieldName, const Variant& pV
 }
 
 double Tx11AdoDataSet::Sum(const std::string& pFieldName) const {
-    const db::Field* f = findField(pFieldName);
-    if (!f) return 0;
-    long double sum = 0;
-    for (int r = 0; r < recordCount(); ++r) sum += cell(r, *f).toDouble();
-    return static_cast<double>(sum);
+    return findField(pFieldName) ? sum(pFieldName).toDouble() : 0;
 }

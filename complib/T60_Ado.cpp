@@ -37,11 +37,7 @@ std::string LiteralOf(const db::Field& f, bool& supported) {
 }
 
 double FixedPointSum(const db::DataSet& ds, const std::string& fieldName) {
-    const db::Field* f = ds.findField(fieldName);
-    if (!f) return 0;
-    db::Money sum;
-    for (int r = 0; r < ds.recordCount(); ++r) sum += ds.cell(r, *f).toMoney();
-    return sum.toDouble();
+    return ds.findField(fieldName) ? ds.sum(fieldName).toDouble() : 0;
 }
 
 // Appends a part the way a list of SQL lines does: the whole text read back ends with a

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "core/SchemaScript.h"
 #include "platform/db/SchemaDdl.h"
 
 namespace {
@@ -62,6 +61,23 @@ void DropTriggers(db::Connection& c) {
 
 }  // namespace
 
+db::CatalogTable BoxDaysTable() {
+    auto column = [](const char* name, db::ColumnType type, bool key) {
+        db::CatalogColumn c;
+        c.name = name;
+        c.type = type;
+        if (key) c.notNull = c.key = true;
+        else c.defaultSql = "0";
+        return c;
+    };
+    return {"Box_days",
+            {column("User_id", db::ColumnType::Integer, true), column("Pay_method", db::ColumnType::Smallint, true),
+             column("Voucher_date", db::ColumnType::Integer, true), column("Voucher_type", db::ColumnType::Smallint, true),
+             column("Credits", db::ColumnType::Money, false), column("Debits", db::ColumnType::Money, false),
+             column("Vouchers", db::ColumnType::Integer, false)},
+            {{"Box_days_All", {"Pay_method", "Voucher_date", "Voucher_type", "Credits", "Debits"}, false}}};
+}
+
 std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine) {
     if (engine == db::Engine::Sqlite)
         return {
@@ -100,9 +116,7 @@ std::string AddMissingBoxDays(db::Connection& c) {
             // finds the work done.
             if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE Vouchers IN SHARE ROW EXCLUSIVE MODE");
             if (!UpToDate(c)) {
-                db::Catalog catalog;
-                RegisterSchemaCatalog(catalog);
-                const db::CatalogTable& t = *catalog.table("Box_days");
+                const db::CatalogTable t = BoxDaysTable();
                 if (!c.hasTable("Box_days")) {
                     c.execute(db::CreateTableSql(t, c.engine()));
                     for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);

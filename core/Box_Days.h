@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+
+// The table: what the boxes' balances sum, per user, pay method, day and voucher type; the
+// key serves one user's box up to a day.
+db::CatalogTable BoxDaysTable();
 
 // The statements that make the database keep Box_days (after the tables exist).
 std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine);

@@ -13,6 +13,7 @@
 #include "complib/T11_Base64.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Money.h"
+#include "platform/report/XmlText.h"
 
 namespace {
 
@@ -80,21 +81,6 @@ db::Variant ValueOf(const std::string& text, TTableFileType type) {
         case TTableFileType::Text: return db::Variant(text);
     }
     throw std::invalid_argument("the value \"" + text.substr(0, 40) + "\" is not of type " + NameOf(type));
-}
-
-void Escape(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\t': out += "&#9;"; break;
-            case '\n': out += "&#10;"; break;
-            default: out += c;
-        }
-    }
 }
 
 // The reader: <TableData> holding <Column name type/> elements, then <Row> elements of <V>.
@@ -181,7 +167,7 @@ std::string TableFileToXml(const TTableFile& File) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TableData version=\"1\">\n";
     for (const TTableFileColumn& c : File.Columns) {
         out += "  <Column name=\"";
-        Escape(out, c.Name);
+        report::AppendXmlText(out, c.Name, true);
         out += std::string("\" type=\"") + NameOf(c.Type) + "\"/>\n";
     }
     for (const auto& row : File.Rows) {
@@ -192,7 +178,7 @@ std::string TableFileToXml(const TTableFile& File) {
                 continue;
             }
             out += "<V>";
-            Escape(out, ValueText(row[i], File.Columns[i].Type));
+            report::AppendXmlText(out, ValueText(row[i], File.Columns[i].Type), true);
             out += "</V>";
         }
         out += "</Row>\n";

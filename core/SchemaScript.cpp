@@ -147,14 +147,7 @@ std::vector<CatalogTable> BuildTables() {
                       // boxes' balances read Box_days).
                       {Index("Vouchers_Bill", {"Bill_id"}), Index("Vouchers_Order", {"Order_id"}),
                        Index("Vouchers_Cust", {"Cust_id"}), Index("Vouchers_Date", {"Voucher_date"})}));
-    // What the boxes' balances sum, per user, pay method, day and voucher type, with the
-    // number of vouchers summed (kept by a trigger on Vouchers, see core/Box_Days.h); the key
-    // serves one user's box up to a day.
-    t.push_back(Table("Box_days",
-                      {Int("User_id", NN), Small("Pay_method", NN), Int("Voucher_date", NN), Small("Voucher_type", NN),
-                       Money("Credits"), Money("Debits"), IntDef0("Vouchers")},
-                      {"User_id", "Pay_method", "Voucher_date", "Voucher_type"},
-                      {Index("Box_days_All", {"Pay_method", "Voucher_date", "Voucher_type", "Credits", "Debits"})}));
+    t.push_back(BoxDaysTable());  // kept by a trigger on Vouchers
     t.push_back(Table("CashTransfer",
                       {Int("Transfer_id", NN), Int("Transfer_date"), Small("Transfer_time"), IntDef0("User_id"),
                        IntDef0("User_ID_From"), IntDef0("User_ID_To"), Money("Amount"), Int("Voucher_ID_From", NN),

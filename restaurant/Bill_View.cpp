@@ -131,8 +131,8 @@ TBillKey BillKeyOf(const web::KeyEvent& k) {
     if (k.Is("F11")) return TBillKey::F11;
     if (k.Is("F12")) return TBillKey::F12;
     if (k.Is("Delete", true)) return TBillKey::CtrlDelete;
-    if (k.Is("z", true) || k.Is("Z", true)) return TBillKey::CtrlZ;
-    if (k.Is("x", true) || k.Is("X", true)) return TBillKey::CtrlX;
+    if (k.IsAnyCase("z", true)) return TBillKey::CtrlZ;
+    if (k.IsAnyCase("x", true)) return TBillKey::CtrlX;
     return TBillKey::Other;
 }
 

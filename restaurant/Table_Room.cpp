@@ -1,7 +1,17 @@
 #include "restaurant/Table_Room.h"
 
+#include <charconv>
+
 #include "platform/db/Dialect.h"
-#include "restaurant/Table_State.h"
+
+int TableNumberFromText(std::string_view Text) {
+    while (!Text.empty() && Text.front() == ' ') Text.remove_prefix(1);
+    while (!Text.empty() && Text.back() == ' ') Text.remove_suffix(1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    if (ec != std::errc() || end != Text.data() + Text.size() || Text.empty()) return 0;
+    return value;
+}
 
 db::Variant TRoomRow::Value(std::string_view Column) const {
     return Rs ? ColumnValue(*Rs, Row, Column) : db::Variant::null();

@@ -5,10 +5,14 @@
 // room; the same statements narrowed to one table serve a single tile.
 #include <map>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "restaurant/Table_Db.h"
+
+// A table number as the text of Units.Unit_id holds it; 0 when the text is not a number.
+int TableNumberFromText(std::string_view Text);
 
 // One row of one of the room's result sets; Rs is null when there is no such row.
 struct TRoomRow {

@@ -1,7 +1,6 @@
 #include "restaurant/Table_State.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/db/Dialect.h"
@@ -211,15 +210,6 @@ void ReloadFromCache(const TTableDb& Db, TTileState& Tile, const TTableRoom& Roo
 
 const TStatusText* StatusText(int Status) {
     return Status >= 0 && Status <= 2 ? &kStatuses[Status] : nullptr;
-}
-
-int TableNumberFromText(std::string_view Text) {
-    while (!Text.empty() && Text.front() == ' ') Text.remove_prefix(1);
-    while (!Text.empty() && Text.back() == ' ') Text.remove_suffix(1);
-    int value = 0;
-    auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (ec != std::errc() || end != Text.data() + Text.size() || Text.empty()) return 0;
-    return value;
 }
 
 std::string UnitsKeyCondition(int UnitId) { return "Units.Unit_id = " + db::quote(Num(UnitId)); }

@@ -62,8 +62,6 @@ struct TStatusText {
 };
 const TStatusText* StatusText(int Status);
 
-// A table number as the text of Units.Unit_id holds it; 0 when the text is not a number.
-int TableNumberFromText(std::string_view Text);
 // The condition that selects a table's Units row: Unit_id is text, compared as text.
 std::string UnitsKeyCondition(int UnitId);
 

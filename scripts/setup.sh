@@ -6,7 +6,7 @@ PKGS=(g++ cmake make pkg-config libgtest-dev libgmock-dev
       libcpp-httplib-dev nlohmann-json3-dev libssl-dev libbrotli-dev zlib1g-dev
       libsqlite3-dev libpq-dev postgresql libjemalloc-dev libsodium-dev
       libcairo2-dev libpango1.0-dev fonts-noto-core fonts-hosny-amiri
-      libqrencode-dev libjpeg-dev libpng-dev libgif-dev
+      libqrencode-dev libjpeg-dev libpng-dev libgif-dev libicu-dev
       poppler-utils zbar-tools)
 if [ "${1:-}" = "--test" ]; then PKGS+=(chromium chromium-driver); fi
 missing=()

@@ -1,7 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 #include "platform/db/RecordWriter.h"
 
@@ -64,111 +64,6 @@ bool TextMatches(const std::string& cell, const std::string& wanted, LocateOptio
     std::string a = o.caseInsensitive ? LowerText(cell) : cell;
     std::string b = o.caseInsensitive ? LowerText(wanted) : wanted;
     return o.partialKey ? a.compare(0, b.size(), b) == 0 : a == b;
-}
-
-}  // namespace
-
-// The keys of a paged result and the few pages of rows read so far.
-struct DataSet::Paging {
-    std::string body;                   // the statement, without a closing semicolon
-    std::vector<int> keyColumns;        // result columns of the key
-    std::string keySelect;              // q."key1", q."key2"
-    // Read when a row past the first page is wanted: keyColumns.size() values per row, in the
-    // result's order. A result whose keys repeat is read by position instead.
-    bool keysRead = false, byPosition = false;
-    std::vector<std::int64_t> keys;
-    std::vector<std::pair<int, Money>> sums;  // money column, its sum over every row
-    int count = 0;
-    struct Page {
-        int first = 0;
-        RowStore rows;
-        unsigned used = 0;
-    };
-    std::vector<Page> pages;
-    unsigned clock = 0;
-    std::vector<Variant> gone;  // what a row no longer there reads as
-    static constexpr std::size_t kPagesKept = 4;
-
-    std::size_t width() const { return keyColumns.size(); }
-    const std::int64_t* key(int row) const { return keys.data() + static_cast<std::size_t>(row) * width(); }
-    void readKeys(const DataSet& ds);
-    void store(const DataSet& ds, int first, int n, ResultTable& rs, bool byKey);
-};
-
-namespace {
-
-std::string QuotedName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-// The statement as it can stand inside FROM ( ... ): blanks and a closing semicolon dropped;
-// empty when it holds more than one statement.
-std::string SubqueryBody(const std::string& sql) {
-    std::string body = sql;
-    while (!body.empty() && (std::isspace(static_cast<unsigned char>(body.back())) || body.back() == ';')) body.pop_back();
-    return body.find(';') == std::string::npos ? body : std::string();
-}
-
-// The statement without its closing ORDER BY (which changes no count or sum, and costs a
-// sort); as it is when anything but the order follows it (LIMIT, OFFSET ...).
-std::string WithoutOrder(const std::string& sql) {
-    auto namePart = [&](std::size_t i) { return std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' || sql[i] == '.'; };
-    auto word = [&](std::size_t i, const char* w) {
-        std::size_t n = std::strlen(w);
-        return (i == 0 || !namePart(i - 1)) && i + n <= sql.size() && SameText(std::string_view(sql).substr(i, n), w) &&
-               (i + n == sql.size() || !namePart(i + n));
-    };
-    auto orderBy = [&](std::size_t i) {
-        if (!word(i, "order")) return false;
-        std::size_t j = i + 5;
-        while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
-        return j > i + 5 && word(j, "by");
-    };
-    int depth = 0;
-    char quote = 0;
-    std::size_t order = std::string::npos;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        char c = sql[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0) {
-            if (orderBy(i)) order = i;
-            else if (order != std::string::npos && (word(i, "limit") || word(i, "offset") || word(i, "fetch") || word(i, "for")))
-                return sql;
-        }
-    }
-    return order == std::string::npos ? sql : sql.substr(0, order);
-}
-
-// True when no key occurs twice (keys hold width values per row).
-bool KeysUnique(const std::vector<std::int64_t>& keys, std::size_t width) {
-    std::size_t n = width ? keys.size() / width : 0;
-    if (width == 1) {
-        bool rising = true, falling = true;
-        for (std::size_t i = 1; i < n && (rising || falling); ++i) {
-            rising = rising && keys[i] > keys[i - 1];
-            falling = falling && keys[i] < keys[i - 1];
-        }
-        if (rising || falling) return true;
-    }
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    auto less = [&](std::size_t a, std::size_t b) {
-        return std::lexicographical_compare(keys.begin() + a * width, keys.begin() + (a + 1) * width,
-                                            keys.begin() + b * width, keys.begin() + (b + 1) * width);
-    };
-    std::sort(order.begin(), order.end(), less);
-    for (std::size_t i = 1; i < n; ++i)
-        if (!less(order[i - 1], order[i])) return false;
-    return true;
 }
 
 }  // namespace
@@ -310,240 +205,26 @@ void DataSet::setPaging(bool on, int pageRows, int residentRows) {
     residentRows_ = std::max(0, residentRows);
 }
 
-Variant* DataSet::rowAt(int r) const { return paging_ ? pagedRow(r) : const_cast<RowStore&>(rows_).row(r); }
+Variant* DataSet::rowAt(int r) const { return paging_ ? paging_->row(r) : const_cast<RowStore&>(rows_).row(r); }
 
-int DataSet::bufferedRows() const {
-    if (!paging_) return rows_.size();
-    int n = 0;
-    for (const auto& p : paging_->pages) n += p.rows.size();
-    return n;
-}
+int DataSet::bufferedRows() const { return paging_ ? paging_->held() : rows_.size(); }
 
-Variant* DataSet::pagedRow(int r) const {
-    Paging& p = *paging_;
-    for (auto& page : p.pages)
-        if (r >= page.first && r < page.first + page.rows.size()) {
-            page.used = ++p.clock;
-            return page.rows.row(r - page.first);
-        }
-    readPage(r - r % pageRows_);
-    Paging::Page& page = p.pages.back();
-    if (r >= page.first + page.rows.size()) {  // fewer rows than at the open
-        p.gone.assign(static_cast<std::size_t>(slotCount()), Variant::null());
-        return p.gone.data();
-    }
-    return page.rows.row(r - page.first);
-}
-
-// Reads the rows of one page by their keys, in the order the keys were read; a row that no
-// longer answers the statement reads as Null. The page read last is the last of pages.
-void DataSet::readPage(int first) const {
-    Paging& p = *paging_;
-    if (first > 0) p.readKeys(*this);
-    int n = std::min(pageRows_, p.count - first);
-    std::string where;
-    std::size_t w = p.width();
-    if (n <= 0) {  // the rows ended before this page since the open
-        ResultTable none;
-        none.columns = columns_;
-        p.store(*this, first, 0, none, false);
-        return;
-    }
-    if (!p.keysRead || p.byPosition) {
-        // The first page, or a result whose keys repeat: the rows at their places.
-        ResultTable rs = connection_->queryTable("SELECT * FROM (" + p.body + ") AS q LIMIT " + std::to_string(n) +
-                                                 (first > 0 ? " OFFSET " + std::to_string(first) : std::string()));
-        p.store(*this, first, n, rs, false);
-        return;
-    } else if (w == 1) {
-        where = "q." + QuotedName(columns_[p.keyColumns[0]].name) + " IN (";
-        for (int i = 0; i < n; ++i) where += (i ? "," : "") + std::to_string(p.key(first + i)[0]);
-        where += ")";
-    } else {
-        for (int i = 0; i < n; ++i) {
-            where += i ? " OR (" : "(";
-            for (std::size_t k = 0; k < w; ++k)
-                where += (k ? " AND q." : "q.") + QuotedName(columns_[p.keyColumns[k]].name) + " = " +
-                         std::to_string(p.key(first + i)[k]);
-            where += ")";
-        }
-    }
-    ResultTable rs = connection_->queryTable("SELECT * FROM (" + p.body + ") AS q WHERE " + where);
-    p.store(*this, first, n, rs, true);
-}
-
-// Makes the rows read for a page its n rows from first (by their keys, or in the order read),
-// calculated, and keeps it in place of the page used longest ago.
-void DataSet::Paging::store(const DataSet& ds, int first, int n, ResultTable& rs, bool byKey) {
-    Paging& p = *this;
-    std::size_t w = p.width();
-    if (rs.columns.size() != ds.columns_.size()) throw DbError("The rows of " + ds.name_ + " changed their columns");
-    Paging::Page page;
-    page.first = first;
-    page.rows.reset(static_cast<std::size_t>(ds.slotCount()));
-    for (int i = 0; i < n; ++i) page.rows.appendRow();
-    int hint = 0;
-    for (int r = 0; r < rs.rows.size(); ++r) {
-        Variant* cells = rs.rows.row(r);
-        int at = byKey ? -1 : (r < n ? r : -2);
-        for (int t = 0; t < n && at == -1; ++t) {
-            int i = (hint + t) % n;
-            bool match = true;
-            for (std::size_t k = 0; k < w && match; ++k) {
-                const Variant& v = cells[p.keyColumns[k]];
-                match = v.type() == VariantType::Int && v.rawInt() == p.key(first + i)[k];
-            }
-            if (match) at = i;
-        }
-        if (at < 0) continue;  // (a key no longer there, or more rows than were counted)
-        hint = at + 1;
-        Variant* to = page.rows.row(at);
-        for (std::size_t c = 0; c < ds.columns_.size(); ++c) to[c] = std::move(cells[c]);
-    }
-    auto* self = const_cast<DataSet*>(&ds);
-    for (int i = 0; i < n; ++i) self->calculate(page.rows.row(i));
-    page.used = ++p.clock;
-    if (p.pages.size() >= Paging::kPagesKept) {
-        // The least recently used page goes, never the one the cursor stands on.
-        auto victim = p.pages.end();
-        for (auto it = p.pages.begin(); it != p.pages.end(); ++it) {
-            bool current = ds.cur_ >= it->first && ds.cur_ < it->first + it->rows.size();
-            if (!current && (victim == p.pages.end() || it->used < victim->used)) victim = it;
-        }
-        if (victim != p.pages.end()) p.pages.erase(victim);
-    }
-    p.pages.push_back(std::move(page));
-}
-
-// Reads the statement for paging when it may be: its columns, then the keys of its rows and
-// the sums of its money columns. Null when the dataset keeps every row instead (too few rows,
-// no usable key, a statement that cannot stand as a subquery).
-std::unique_ptr<DataSet::Paging> DataSet::readKeys(std::vector<ColumnInfo>& cols) {
+// Asks for the rows of a read-only result in pages when it may be read so.
+std::unique_ptr<PagedRows> DataSet::openPaged(std::vector<ColumnInfo>& cols) {
     if (!pageable_ || !readOnly_ || !connection_) return nullptr;
-    auto p = std::make_unique<Paging>();
-    p->body = SubqueryBody(commandText_);
-    if (p->body.empty()) return nullptr;
-    try {
-        cols = connection_->describe(p->body);
-    } catch (const DbError&) {
-        return nullptr;  // reading it the usual way tells what is wrong
-    }
-    auto unique = [&](const std::string& name) {
-        return std::count_if(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return SameText(c.name, name); }) == 1;
+    PagedRows::Owner owner{
+        [this] { return slotCount(); },
+        [this](Variant* row) { calculate(row); },
+        [this] { return cur_; },
     };
-    // The rows are told apart by the key of the table the first column comes from (the
-    // uniqueness of the keys read is checked below).
-    std::string table = updateTable_;
-    for (std::size_t i = 0; i < cols.size() && table.empty(); ++i) table = cols[i].baseTable;
-    if (table.empty()) return nullptr;
-    const CatalogTable* t = catalog().table(table);
-    std::vector<std::string> keyNames = t ? t->keyColumns() : connection_->primaryKey(table);
-    for (const auto& key : keyNames) {
-        int found = -1;
-        for (std::size_t i = 0; i < cols.size() && found < 0; ++i)
-            if (SameText(cols[i].baseTable, table) && SameText(cols[i].baseColumn, key) &&
-                cols[i].kind == ValueKind::Int && unique(cols[i].name))
-                found = static_cast<int>(i);
-        if (found < 0) return nullptr;
-        p->keyColumns.push_back(found);
-    }
-    if (p->keyColumns.empty()) return nullptr;
-    for (int k : p->keyColumns) p->keySelect += (p->keySelect.empty() ? "q." : ", q.") + QuotedName(cols[k].name);
-    // The number of rows and the exact sums of the money columns, each value taken to four
-    // decimals as a row read shows it, from the engine in one pass.
-    std::string select = "count(*)";
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].kind == ValueKind::Currency && unique(cols[i].name)) {
-            p->sums.emplace_back(static_cast<int>(i), Money());
-            std::string v = "q." + QuotedName(cols[i].name);
-            select += connection_->engine() == Engine::Postgres ? ", sum(round(" + v + ", 4))"
-                                                                 : ", sum(CAST(round(" + v + " * 10000) AS INTEGER))";
-        }
-    ResultTable totals;
-    try {
-        totals = connection_->queryTable("SELECT " + select + " FROM (" + WithoutOrder(p->body) + ") AS q");
-    } catch (const DbError&) {
-        return nullptr;  // a statement that does not stand inside another: read the usual way
-    }
-    if (totals.rows.size() != 1) return nullptr;
-    const Variant* t0 = totals.rows.row(0);
-    p->count = t0[0].toInt();
-    if (p->count <= residentRows_) return nullptr;
-    for (std::size_t s = 0; s < p->sums.size(); ++s) {
-        const Variant& v = t0[s + 1];
-        if (v.isNull()) continue;
-        p->sums[s].second = connection_->engine() == Engine::Postgres ? v.toMoney() : Money::fromScaled(v.toInt64());
-    }
-    return p;
-}
-
-// Reads the keys of every row (once, when a row past the first page is wanted). Pages read
-// before are dropped, so that every page comes by the same keys in the same order.
-void DataSet::Paging::readKeys(const DataSet& ds) {
-    Paging& p = *this;
-    if (p.keysRead) return;
-    std::size_t w = p.width();
-    bool keyed = true;
-    std::vector<std::int64_t> keys;
-    ds.connection_->eachRow("SELECT " + p.keySelect + " FROM (" + p.body + ") AS q", [&](const std::vector<Variant>& cells) {
-        for (std::size_t k = 0; k < w; ++k) {
-            if (cells[k].type() != VariantType::Int) return keyed = false;
-            keys.push_back(cells[k].rawInt());
-        }
-        return true;
-    });
-    p.keysRead = true;
-    p.byPosition = !keyed || !KeysUnique(keys, w);
-    if (!p.byPosition) {
-        keys.shrink_to_fit();
-        p.keys = std::move(keys);
-        p.count = static_cast<int>(p.keys.size() / w);  // rows come and go between the two reads
-        const_cast<DataSet&>(ds).pagedCount_ = p.count;
-    }
-    p.pages.clear();
-}
-
-// The row whose key is values when the slots are the paging key and the values whole
-// numbers: -1 when no row has it, -2 when the keys cannot tell.
-int DataSet::pagedKeyRow(const std::vector<int>& slots, const std::vector<Variant>& values) const {
-    if (!paging_ || slots.size() != paging_->width() || values.size() != slots.size()) return -2;
-    for (std::size_t k = 0; k < slots.size(); ++k)
-        if (std::find(paging_->keyColumns.begin(), paging_->keyColumns.end(), slots[k]) == paging_->keyColumns.end() ||
-            !values[k].isNumeric())
-            return -2;
-    if (!paging_->keysRead) {
-        // A row of the first page is found there, without reading every key.
-        pagedRow(0);
-        for (const auto& page : paging_->pages)
-            for (int i = 0; i < page.rows.size(); ++i) {
-                bool match = true;
-                for (std::size_t k = 0; k < slots.size() && match; ++k) {
-                    const Variant& c = page.rows.row(i)[slots[k]];
-                    match = !c.isNull() && Variant::compare(c, values[k]) == 0;
-                }
-                if (match) return page.first + i;
-            }
-    }
-    paging_->readKeys(*this);
-    if (paging_->byPosition) return -2;
-    std::vector<std::int64_t> wanted(slots.size());
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-        auto at = std::find(paging_->keyColumns.begin(), paging_->keyColumns.end(), slots[k]);
-        if (at == paging_->keyColumns.end() || !values[k].isNumeric()) return -2;
-        double d = values[k].toDouble();
-        if (d != static_cast<double>(values[k].toInt64())) return -1;  // no key has a fraction
-        wanted[static_cast<std::size_t>(at - paging_->keyColumns.begin())] = values[k].toInt64();
-    }
-    for (int r = 0; r < paging_->count; ++r)
-        if (std::equal(wanted.begin(), wanted.end(), paging_->key(r))) return r;
-    return -1;
+    return PagedRows::Open(*connection_, catalog(), {commandText_, updateTable_, name_, pageRows_, residentRows_},
+                           std::move(owner), cols);
 }
 
 Money DataSet::sum(const std::string& fieldName) const {
     const Field& f = fieldByName(fieldName);
     if (paging_)
-        for (const auto& [column, total] : paging_->sums)
-            if (column == f.slot_) return total;
+        if (const Money* total = paging_->sum(f.slot_)) return *total;
     Money total;
     for (int r = 0; r < rowCount(); ++r) {
         const Variant& v = cell(r, f);
@@ -670,10 +351,9 @@ void DataSet::open() {
     inMemory_ = false;
     writer_.reset();
     std::vector<ColumnInfo> cols;
-    if (auto paging = readKeys(cols)) {
+    if (auto paging = openPaged(cols)) {
         bindFields(cols);
         rows_.reset(static_cast<std::size_t>(slotCount()));
-        pagedCount_ = paging->count;
         paging_ = std::move(paging);
     } else {
         ResultTable rs = connection_->queryTable(commandText_);
@@ -758,7 +438,7 @@ void DataSet::refresh() {
     int oldIndex = cur_;
     std::vector<ColumnInfo> cols;
     ResultTable rs;
-    std::unique_ptr<Paging> paging = readKeys(cols);
+    std::unique_ptr<PagedRows> paging = openPaged(cols);
     if (!paging) {
         rs = connection_->queryTable(commandText_);
         cols = rs.columns;
@@ -770,14 +450,13 @@ void DataSet::refresh() {
         writer_.reset();
         key.clear();
     }
-    pagedCount_ = paging ? paging->count : 0;
     paging_ = std::move(paging);
     if (paging_) rows_.reset(static_cast<std::size_t>(slotCount()));
     else rows_ = std::move(rs.rows);
     calculateAll();
     cur_ = rowCount() == 0 ? -1 : std::min(std::max(oldIndex, 0), rowCount() - 1);
     if (!key.empty() && !keySlots.empty()) {
-        int at = pagedKeyRow(keySlots, key);
+        int at = paging_ ? paging_->keyRow(keySlots, key) : -2;
         for (int r = 0; at == -2 && r < rowCount(); ++r) {
             bool match = true;
             for (std::size_t k = 0; k < keySlots.size() && match; ++k) match = rowAt(r)[keySlots[k]] == key[k];
@@ -884,7 +563,7 @@ int DataSet::findRow(const std::vector<Field*>& fields, const std::vector<Varian
     if (paging_) {
         std::vector<int> slots;
         for (const Field* f : fields) slots.push_back(f->slot_);
-        if (int at = pagedKeyRow(slots, values); at != -2) return at;
+        if (int at = paging_->keyRow(slots, values); at != -2) return at;
     }
     for (int r = 0; r < rowCount(); ++r) {
         bool match = true;

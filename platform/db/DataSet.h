@@ -19,13 +19,9 @@
 // An updatable dataset writes its changes back to the one base table of its SELECT.
 //
 // Paging: a read-only dataset that may page (setPaging, which a grid asks for) keeps the
-// rows of a large result out of memory. Opening it asks the engine for the number of rows and
-// the sums of its money columns; rows are read a page at a time when something looks at them,
-// and a few pages stay. The first page is read as the statement gives it; a row past it first
-// reads the keys of every row (the key of the table the first column comes from), and pages
-// then come by key (by position when the keys repeat). A result of a few rows, a result
-// without such a key and an updatable dataset keep every row as they always did. Rows read
-// later show the row as it is then (a row gone since the open reads as Null).
+// rows of a large result out of memory (platform/db/PagedRows.h). A result of a few rows, a
+// result without a key to read pages by and an updatable dataset keep every row as they
+// always did.
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +30,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/PagedRows.h"
 #include "platform/db/RowStore.h"
 
 namespace db {
@@ -70,7 +67,11 @@ public:
     // --- set-up ---
     void setConnection(Connection* c);
     // Called by a connection that goes away before its datasets.
-    void forgetConnection() { connection_ = nullptr; writer_.reset(); }
+    void forgetConnection() {
+        connection_ = nullptr;
+        writer_.reset();
+        if (paging_) paging_->forgetConnection();
+    }
     Connection* connection() const { return connection_; }
     void setCommandText(std::string sql) { commandText_ = std::move(sql); }
     const std::string& commandText() const { return commandText_; }
@@ -196,7 +197,7 @@ private:
             if (!paging_) {
                 if (cur_ < rows_.size()) return rows_.row(cur_)[slot];
             } else {
-                return pagedRow(cur_)[slot];
+                return paging_->row(cur_)[slot];
             }
         }
         return otherSlotValue(slot);
@@ -223,13 +224,10 @@ private:
     void notify(DataEvent e, Field* f = nullptr);
     int slotCount() const { return static_cast<int>(columns_.size()) + calcCount_; }
     const Variant* currentRow() const;
-    int rowCount() const { return paging_ ? pagedCount_ : rows_.size(); }
+    int rowCount() const { return paging_ ? paging_->count() : rows_.size(); }
     Variant* rowAt(int r) const;   // every row of a resident result, a page's row when paged
-    struct Paging;
-    std::unique_ptr<Paging> readKeys(std::vector<ColumnInfo>& cols);
-    int pagedKeyRow(const std::vector<int>& slots, const std::vector<Variant>& values) const;
-    Variant* pagedRow(int r) const;
-    void readPage(int first) const;
+    // The open result in pages, its columns put in cols; null when every row is read.
+    std::unique_ptr<PagedRows> openPaged(std::vector<ColumnInfo>& cols);
 
     Connection* connection_ = nullptr;
     const Catalog* catalog_ = nullptr;
@@ -245,8 +243,7 @@ private:
     RowStore rows_;              // every slot of every row (columns, then calculated fields)
     bool pageable_ = false;
     int pageRows_ = 200, residentRows_ = 1000;
-    std::unique_ptr<Paging> paging_;  // set while the open result is read in pages
-    int pagedCount_ = 0;              // its rows
+    std::unique_ptr<PagedRows> paging_;  // set while the open result is read in pages
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;

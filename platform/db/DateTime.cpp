@@ -1,33 +1,27 @@
 #include "platform/db/DateTime.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace db {
 namespace {
 
+namespace chrono = std::chrono;
+
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
+long DaysFromCivil(int y, int m, int d) {
+    const chrono::year_month_day date{chrono::year(y), chrono::month(static_cast<unsigned>(m)),
+                                      chrono::day(static_cast<unsigned>(d))};
+    return chrono::sys_days{date}.time_since_epoch().count();
 }
 
 void CivilFromDays(long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long yy = static_cast<long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
+    const chrono::year_month_day date{chrono::sys_days{chrono::days{z}}};
+    y = static_cast<int>(date.year());
+    m = static_cast<int>(static_cast<unsigned>(date.month()));
+    d = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
 constexpr long kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
@@ -35,12 +29,12 @@ constexpr double kMsPerDay = 86400000.0;
 
 }  // namespace
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) { return chrono::year(y).is_leap(); }
 
 int DaysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12) return 0;
-    return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
+    const chrono::year_month_day_last end{chrono::year(y), chrono::month_day_last{chrono::month(static_cast<unsigned>(m))}};
+    return static_cast<int>(static_cast<unsigned>(end.day()));
 }
 
 std::optional<DateTime> DateTime::fromParts(const DateTimeParts& p) {

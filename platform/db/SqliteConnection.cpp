@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/db/SqlText.h"
 #include "platform/db/WriteQueue.h"
 
 namespace db {
@@ -11,11 +12,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 constexpr std::size_t kCachedStatements = 16;
 
-bool Blank(const char* p, const char* end) {
-    for (; p < end; ++p)
-        if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t' && *p != ';') return false;
-    return true;
-}
+bool Blank(const char* p, const char* end) { return HoldsNoStatement(std::string_view(p, static_cast<std::size_t>(end - p))); }
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }

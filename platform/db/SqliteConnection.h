@@ -61,7 +61,10 @@ private:
         std::string sql;
         sqlite3_stmt* stmt;
     };
-    std::vector<CachedStatement> cache_;  // the most recently used last
+    // The most recently used last. A cached statement is reset when its run ends, so two runs
+    // of the same text must never overlap: this holds only because doEachRow, whose visitor
+    // may run statements of its own, prepares a statement of its own and never a cached one.
+    std::vector<CachedStatement> cache_;
     std::shared_ptr<WriteQueue> writers_;
     bool holdingWriters_ = false;
     bool groupCommit_ = false;  // WAL with the engine's own commit flush off

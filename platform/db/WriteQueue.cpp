@@ -13,6 +13,7 @@ std::shared_ptr<WriteQueue> WriteQueue::ForFile(const std::string& Path) {
     std::string key = std::filesystem::weakly_canonical(Path, ec).string();
     if (ec || key.empty()) key = Path;
     std::lock_guard<std::mutex> lock(registryMutex);
+    std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });  // files no longer open
     std::shared_ptr<WriteQueue> queue = registry[key].lock();
     if (!queue) {
         queue = std::make_shared<WriteQueue>();

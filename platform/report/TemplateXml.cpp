@@ -3,6 +3,7 @@
 // keeps attribute order and a stable layout.
 #include "platform/report/Error.h"
 #include "platform/report/Template.h"
+#include "platform/report/XmlText.h"
 
 #include <glib.h>
 
@@ -63,21 +64,6 @@ void OnPassthrough(GMarkupParseContext*, const gchar* text, gsize length, gpoint
     st->open.back()->Add("#comment").SetText(std::string(raw));
 }
 
-void Escape(std::string& out, std::string_view text, bool attribute) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += attribute ? "&quot;" : "\""; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += attribute ? "&#10;" : "\n"; break;
-            case '\t': out += attribute ? "&#9;" : "\t"; break;
-            default: out += c;
-        }
-    }
-}
-
 void Write(std::string& out, const Node& node, int depth) {
     out.append(std::size_t(depth) * 2, ' ');
     if (node.className() == "#comment") {
@@ -91,7 +77,7 @@ void Write(std::string& out, const Node& node, int depth) {
         out += ' ';
         out += key;
         out += "=\"";
-        Escape(out, value, true);
+        AppendXmlText(out, value, true);
         out += '"';
     }
     if (node.children().empty() && node.text().empty()) {
@@ -99,7 +85,7 @@ void Write(std::string& out, const Node& node, int depth) {
         return;
     }
     out += '>';
-    Escape(out, node.text(), false);
+    AppendXmlText(out, node.text(), false);
     if (!node.children().empty()) {
         out += '\n';
         for (const auto& child : node.children()) Write(out, *child, depth + 1);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/os/Text.h"
 #include "platform/web/BiText.h"
 
 namespace web {
@@ -33,6 +34,10 @@ struct KeyEvent {
     bool handled = false;  // set by a handler to stop further processing
     bool Is(const std::string& k, bool c = false, bool s = false, bool a = false) const {
         return key == k && ctrl == c && shift == s && alt == a;
+    }
+    // The same, a letter in either case (Caps Lock turns Ctrl+Z into Ctrl+"Z").
+    bool IsAnyCase(const std::string& k, bool c = false, bool s = false, bool a = false) const {
+        return os::EqualsIgnoreCase(key, k) && ctrl == c && shift == s && alt == a;
     }
 };
 

@@ -134,24 +134,26 @@ TEST(TableFiles, EveryTypeReadsBackAsItWasWrittenAndBadFilesAreRefused) {
     f.Columns = {{"Id", T::Integer}, {"Ratio", T::Float}, {"Price", T::Money}, {"Name", T::Text},
                  {"Active", T::Boolean}, {"At", T::DateTime}, {"Photo", T::Binary}};
     f.Rows.push_back({db::Variant(-42), db::Variant(0.1), db::Variant(db::Money::fromText("12.3456")),
-                      db::Variant("a<b> & \"c\"\r\n\tشاي"), db::Variant(true),
+                      db::Variant("a<b> & \"c\"\r\n\tشاي'\x02"), db::Variant(true),
                       db::Variant(*db::DateTime::fromParts({2024, 3, 5, 9, 7, 30})), db::Variant(kPng)});
     f.Rows.push_back({db::Variant::null(), db::Variant::null(), db::Variant::null(), db::Variant(""),
                       db::Variant(false)});  // the missing values at the end are Null
+    f.Rows.push_back({db::Variant(7), db::Variant::null(), db::Variant::null(), db::Variant("caf\xe9 1")});  // not UTF-8
     const TTableFile back = TableFileFromXml(TableFileToXml(f), "test");
     ASSERT_EQ(back.Columns.size(), 7u);
     EXPECT_EQ(back.Columns[6].Type, T::Binary);
-    ASSERT_EQ(back.Rows.size(), 2u);
+    ASSERT_EQ(back.Rows.size(), 3u);
     EXPECT_EQ(back.Rows[0][0].toInt64(), -42);
     EXPECT_EQ(back.Rows[0][1].toDouble(), 0.1);
     EXPECT_EQ(back.Rows[0][2].toMoney(), db::Money::fromText("12.3456"));
-    EXPECT_EQ(back.Rows[0][3].toString(), "a<b> & \"c\"\r\n\tشاي");
+    EXPECT_EQ(back.Rows[0][3].toString(), "a<b> & \"c\"\r\n\tشاي'\x02");
     EXPECT_TRUE(back.Rows[0][4].toBool());
     EXPECT_EQ(back.Rows[0][5].toString(), f.Rows[0][5].toString());
     EXPECT_EQ(back.Rows[0][6].str(), kPng);
     EXPECT_TRUE(back.Rows[1][0].isNull());
     EXPECT_FALSE(back.Rows[1][3].isNull());  // an empty text is not Null
     EXPECT_TRUE(back.Rows[1][6].isNull());
+    EXPECT_EQ(back.Rows[2][3].toString(), "caf\uFFFD 1");  // the file still reads
     EXPECT_EQ(back.ColumnIndex("PHOTO"), 6);
 
     const std::string head = "<?xml version=\"1.0\"?><TableData><Column name=\"N\" type=\"integer\"/>";

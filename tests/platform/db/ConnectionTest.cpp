@@ -183,6 +183,8 @@ TEST(ScriptSplit, SplitsOnlyOutsideQuotesAndComments) {
     EXPECT_EQ(db::SplitScript("a 'it''s;'; b"), (V{"a 'it''s;'", "b"}));
     EXPECT_EQ(db::SplitScript("a -- c;d\n; b /* ; */"), (V{"a -- c;d", "b /* ; */"}));
     EXPECT_EQ(db::SplitScript("  ; ;  "), V{});
+    EXPECT_EQ(db::SplitScript("f AS $$ BEGIN x; END $$; g AS $b$ y; $b$; h $1;"),
+              (V{"f AS $$ BEGIN x; END $$", "g AS $b$ y; $b$", "h $1"}));
 }
 
 TEST(Dialect, Helpers) {

@@ -178,6 +178,47 @@ TEST_P(DataSetPaging, ResultsThatRepeatTheirKeyAreReadByPosition) {
     EXPECT_EQ(paged.recNo(), 1800);
 }
 
+TEST_P(DataSetPaging, CommentsAndQuotedSemicolonsDoNotStopPaging) {
+    struct Case {
+        const char* what;
+        std::string sql;
+    } cases[] = {
+        {"comment holding order by", "SELECT S.Id, S.Name, S.Amount FROM Sales S -- newest first: order by Id\n"
+                                     "WHERE S.Deleted = 0 ORDER BY S.Id DESC"},
+        {"closing comment", "SELECT S.Id, S.Name, S.Amount FROM Sales S WHERE S.Deleted = 0 ORDER BY S.Id DESC -- end"},
+        {"quoted semicolon", "SELECT S.Id, S.Name, S.Amount FROM Sales S WHERE S.Deleted = 0 AND S.Name <> 'a;b' "
+                             "ORDER BY S.Id DESC; "},
+    };
+    DataSet whole;
+    open(whole, SalesSql(), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet ds;
+        open(ds, c.sql);
+        ASSERT_TRUE(ds.paged());
+        EXPECT_EQ(ds.recordCount(), 858);
+        EXPECT_EQ(ds.sum("Amount"), whole.sum("Amount"));
+        ds.setRecNo(600);
+        EXPECT_EQ(ds["Id"].asInteger(), whole.valueAt(599, "Id").toInt());
+    }
+}
+
+TEST_P(DataSetPaging, RowsNotHeldWhenTheConnectionWentAwayRaiseInsteadOfCrashing) {
+    DataSet ds;
+    auto other = EngineTest::open();
+    ds.setConnection(other.get());
+    ds.setCatalog(&catalog);
+    ds.setCommandText(SalesSql());
+    ds.setReadOnly(true);
+    ds.setPaging(true, kPage, kResident);
+    ds.open();
+    ASSERT_TRUE(ds.paged());
+    EXPECT_EQ(ds["Id"].asInteger(), 1000);
+    other.reset();
+    EXPECT_EQ(ds.valueAt(1, "Id").toInt(), 999);  // the first page is held
+    EXPECT_THROW(ds.valueAt(800, "Id"), db::DbError);
+}
+
 TEST_P(DataSetPaging, ALimitedStatementCountsAndSumsOnlyItsRows) {
     DataSet ds;
     open(ds, "SELECT S.Id, S.Amount FROM Sales S WHERE S.Name <> 'x' ORDER BY S.Id DESC LIMIT 300");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using db::Money;
 using db::Variant;
 
@@ -46,4 +48,34 @@ TEST(DateTime, RoundTripsPartsAndIsoText) {
     EXPECT_EQ(db::DateTime::parseIso("2019-12-10T13:45:30")->toIso(), "2019-12-10 13:45:30");
     EXPECT_FALSE(db::DateTime::parseIso("10/12/2019"));
     EXPECT_EQ(db::DateTime::parseIso("2019-12-10 13:45:30.250")->parts().millisecond, 250);  // "." in every locale
+}
+
+TEST(DateTime, CalendarDaysFromTheFirstYearToTheLast) {
+    struct Case {
+        int year, month, day;
+        double days;  // from 1899-12-30; NAN: no such day
+    } cases[] = {
+        {1, 1, 1, -693593},   {1600, 2, 29, -109512}, {1899, 12, 30, 0}, {1900, 2, 29, NAN},
+        {1970, 1, 1, 25569},  {2000, 2, 29, 36585},   {2100, 2, 29, NAN}, {2024, 12, 31, 45657},
+        {9999, 12, 31, 2958465}, {2023, 4, 31, NAN},  {2023, 13, 1, NAN},
+    };
+    for (const Case& c : cases) {
+        auto d = db::DateTime::fromDate(c.year, c.month, c.day);
+        ASSERT_EQ(d.has_value(), !std::isnan(c.days)) << c.year << "-" << c.month << "-" << c.day;
+        if (d) {
+            EXPECT_EQ(d->days, c.days) << c.year << "-" << c.month << "-" << c.day;
+        }
+    }
+    // Every day reads back as the date it was made from, one day after the day before.
+    double previous = -693594;
+    for (int y = 1; y <= 9999; ++y)
+        for (int m = 1; m <= 12; ++m)
+            for (int day = 1; day <= db::DaysInMonth(y, m); ++day) {
+                const double n = db::DateTime::fromDate(y, m, day)->days;
+                ASSERT_EQ(n, previous + 1) << y << "-" << m << "-" << day;
+                previous = n;
+                const db::DateTimeParts p = db::DateTime{n}.parts();
+                ASSERT_EQ(p.year * 10000 + p.month * 100 + p.day, y * 10000 + m * 100 + day);
+            }
+    EXPECT_EQ(previous, 2958465);
 }

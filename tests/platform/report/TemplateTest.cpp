@@ -128,7 +128,7 @@ TEST(ReportTemplate, TextAndAttributesSurviveSaving) {
     Node& page = t.root().Add("Page");
     Node& band = page.Add(std::string(kMasterData));
     Node& memo = AddObject(band, "Memo", "m1", {1, 2, 3, 4});
-    memo.SetText("a < b & \"c\"\nsecond line ['x']");
+    memo.SetText("a < b & \"c\"\nsecond line ['x']\r\n\x01 bell");
     memo.Set("custom", "tab\there \"quoted\" <x>\nnewline");
     EXPECT_EQ(memo.Get("fontSize"), "10");
     EXPECT_THROW(AddObject(band, "NoSuchKind", "x", {}), Error);
@@ -140,4 +140,6 @@ TEST(ReportTemplate, TextAndAttributesSurviveSaving) {
     EXPECT_EQ(m->Get("custom"), memo.Get("custom"));
     EXPECT_EQ(m->left(), 1);
     EXPECT_EQ(back.ToXml(), t.ToXml());
+    // Expressions stay readable in the file.
+    EXPECT_NE(t.ToXml().find("a &lt; b &amp; \"c\"\nsecond line ['x']&#13;\n&#x1; bell<"), std::string::npos);
 }
