@@ -41,7 +41,7 @@ struct StaticFiles::Kept {
     std::mutex mu;
     std::string version;  // modification time and size
     std::string plain;
-    std::map<std::string, std::string> packed;  // by encoding; empty when it did not pay
+    std::map<std::string, std::string> packed;  // by encoding; empty when compressing failed
 };
 
 StaticFiles::StaticFiles(std::vector<StaticRoute> routes) : routes_(std::move(routes)) {}
@@ -157,10 +157,10 @@ std::optional<StaticFiles::Content> StaticFiles::Read(const std::filesystem::pat
     auto it = kept->packed.find(encoding);
     if (it == kept->packed.end()) {
         std::string packed;
-        if (!http::Compress(encoding, kept->plain, packed) || packed.size() >= kept->plain.size()) packed.clear();
+        if (!http::Compress(encoding, kept->plain, packed)) packed.clear();
         it = kept->packed.emplace(encoding, std::move(packed)).first;
     }
-    if (it->second.empty()) {
+    if (it->second.empty()) {  // it could not be compressed: plain
         c.body = kept->plain;
         return c;
     }
