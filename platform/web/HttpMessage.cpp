@@ -136,9 +136,10 @@ void ParseQuery(std::string_view query, std::multimap<std::string, std::string>&
 
 // What the head's bytes may hold besides what the parser checks: lines end in CR LF (a bare
 // LF or CR is how one request is smuggled inside another), no line is folded, and no control
-// byte but a tab appears. `from` is where the last look stopped; returns where to go on
+// byte but a tab (and none in the request line) appears. `from` is where the last look stopped; returns where to go on
 // next time, or npos when the head is refused.
 size_t ScanHead(std::string_view in, size_t from, bool& ended) {
+    const size_t lineEnd = in.find('\n');
     for (size_t i = from; i < in.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         if (c == '\r') {
@@ -149,10 +150,12 @@ size_t ScanHead(std::string_view in, size_t from, bool& ended) {
             if (i + 1 == in.size()) return i;
             if (in[i + 1] == ' ' || in[i + 1] == '\t') return std::string_view::npos;
             if (in[i + 1] == '\r') {  // the blank line: what follows is the body
+                if (i + 2 == in.size()) return i;
+                if (in[i + 2] != '\n') return std::string_view::npos;
                 ended = true;
-                return i;
+                return i + 3;
             }
-        } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+        } else if ((c < 0x20 && (c != '\t' || i < lineEnd)) || c == 0x7f) {
             return std::string_view::npos;
         }
     }
@@ -211,7 +214,6 @@ struct RequestReader::Impl {
     bhttp::request_parser<bhttp::string_body> parser;
     Request req;
     size_t scanned = 0;
-    bool lineDone = false;  // the parser took the request line
     bool headEnded = false, headDone = false;
     Impl() {
         parser.header_limit(kMaxHeaderBytes);
@@ -249,19 +251,19 @@ RequestReader::Step RequestReader::Feed(std::string& in) {
     if (!impl_) impl_ = std::make_unique<Impl>();
     Impl& d = *impl_;
     if (!d.headDone) {
-        size_t lineEnd = d.lineDone ? 0 : in.find('\r');
+        size_t lineEnd = in.find('\r');
         if ((lineEnd == std::string::npos ? in.size() : lineEnd) > kMaxRequestLine) return Refuse(414);
         if (!d.headEnded) {
             d.scanned = ScanHead(in, d.scanned, d.headEnded);
             if (d.scanned == std::string::npos) return Refuse(400);
         }
+        // The parser is given the head once it is whole, so that how it arrived changes nothing.
+        if (!d.headEnded) return in.size() > kMaxHeaderBytes ? Refuse(431) : Step::More;
     }
     if (d.parser.is_done()) return Step::Done;
     beast::error_code ec;
     size_t used = d.parser.put(boost::asio::buffer(in.data(), in.size()), ec);
     in.erase(0, used);
-    if (used > 0) d.lineDone = true;
-    if (!d.headDone) d.scanned -= std::min(d.scanned, used);
     if (ec == bhttp::error::need_more) ec = {};
     if (ec == bhttp::error::header_limit) return Refuse(431);
     if (ec) return Refuse(400);

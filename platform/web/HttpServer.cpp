@@ -148,7 +148,10 @@ std::string WriteReply(Response& res, const ReplyTerms& terms,
     bool safe = true;
     for (const auto& [k, v] : res.headers)
         if (!SafeHeader(k, v)) {
-            LogError("HTTP reply refused: a header would hold a control character (" + k.substr(0, 40) + ")");
+            std::string name = k.substr(0, 40);
+            for (auto& c : name)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+            LogError("HTTP reply refused: header " + name + " would hold a control character");
             safe = false;
         }
     if (!safe) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/web/HttpServer.h"
+#include "tests/platform/web/RawSocket.h"
 
 using namespace web::http;
 using namespace std::chrono_literals;
@@ -56,18 +57,7 @@ protected:
         thread.join();
     }
 
-    // A connection from the given loopback address (each counts as another client).
-    int Dial(const char* from = "127.0.0.1") const {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &a.sin_addr);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0) << from;
-        a.sin_port = htons(uint16_t(port));
-        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        return fd;
-    }
+    int Dial(const char* from = "127.0.0.1") const { return webtest::DialLoopback(port, from); }
     // Whether the server has answered or closed: something (or the end) waits to be read.
     static bool Answered(int fd) {
         char c;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/web/HttpServer.h"
+#include "tests/platform/web/RawSocket.h"
 
 using namespace web::http;
 
@@ -65,23 +66,8 @@ protected:
         ::close(fd);
         return in;
     }
-    int Connect() const {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        return fd;
-    }
-    static std::string ReadAll(int fd) {
-        timeval tv{0, 300000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        std::string in;
-        char buf[65536];
-        for (ssize_t n; (n = ::recv(fd, buf, sizeof(buf), 0)) > 0;) in.append(buf, size_t(n));
-        return in;
-    }
+    int Connect() const { return webtest::DialLoopback(port); }
+    static std::string ReadAll(int fd) { return webtest::ReadUntilQuiet(fd); }
     static int Status(const std::string& reply) { return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : -1; }
 
     Server server;
