@@ -213,7 +213,7 @@ int TakeHead(const bhttp::request<bhttp::string_body>& m, Request& out) {
 struct RequestReader::Impl {
     bhttp::request_parser<bhttp::string_body> parser;
     Request req;
-    size_t scanned = 0;
+    size_t scanned = 0;  // bytes of the head looked at; once it ended, its length
     bool headEnded = false, headDone = false;
     Impl() {
         parser.header_limit(kMaxHeaderBytes);
@@ -262,13 +262,14 @@ RequestReader::Step RequestReader::Feed(std::string& in) {
     }
     if (d.parser.is_done()) return Step::Done;
     beast::error_code ec;
-    size_t used = d.parser.put(boost::asio::buffer(in.data(), in.size()), ec);
+    // The head alone first: a whole head the parser still wants more of is malformed.
+    size_t used = d.parser.put(boost::asio::buffer(in.data(), d.headDone ? in.size() : d.scanned), ec);
     in.erase(0, used);
     if (ec == bhttp::error::need_more) ec = {};
     if (ec == bhttp::error::header_limit) return Refuse(431);
     if (ec) return Refuse(400);
     if (!d.headDone) {
-        if (!d.parser.is_header_done()) return in.size() > kMaxHeaderBytes ? Refuse(431) : Step::More;
+        if (!d.parser.is_header_done()) return Refuse(400);
         d.headDone = true;
         if (int status = TakeHead(d.parser.get(), d.req)) return Refuse(status);
         return Step::Head;
