@@ -198,6 +198,7 @@ struct Server::Impl {
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns;
     std::unordered_map<std::string, size_t> perAddress;
     size_t bodyBytes = 0;
+    std::unordered_map<std::string, size_t> bodyBytesOf;  // by client address
     std::atomic<size_t> statConnections{0}, statBodyBytes{0};
     uint64_t nextId = 1;
     std::atomic<bool> stopping{false}, running{false};
@@ -257,9 +258,28 @@ struct Server::Impl {
     }
 
     void ReleaseBudget(Conn& c) {
+        if (c.budgeted == 0) return;
         bodyBytes -= c.budgeted;
+        if (auto a = bodyBytesOf.find(c.peer); a != bodyBytesOf.end() && (a->second -= c.budgeted) == 0)
+            bodyBytesOf.erase(a);
         c.budgeted = 0;
         statBodyBytes = bodyBytes;
+    }
+
+    // A body over the small size takes its length from the budget, when the server's and its
+    // address's share have room.
+    bool TakeBudget(Conn& c, uint64_t length) {
+        if (length <= limits.maxBody) return true;
+        size_t& mine = bodyBytesOf[c.peer];
+        if (bodyBytes + length > limits.bodyBudget || mine + length > limits.bodyBudgetPerAddress) {
+            if (mine == 0) bodyBytesOf.erase(c.peer);
+            return false;
+        }
+        mine += size_t(length);
+        c.budgeted = size_t(length);
+        bodyBytes += c.budgeted;
+        statBodyBytes = bodyBytes;
+        return true;
     }
 
     void Close(uint64_t id) {
@@ -340,7 +360,11 @@ struct Server::Impl {
         r.status = status;
         if (status == 405) r.set_header("Allow", "GET, HEAD, POST");
         if (status == 503) r.set_header("Retry-After", "1");
+        Refuse(c, r, bodyLeft, "");
+    }
+    void Refuse(Conn& c, Response& r, uint64_t bodyLeft, const std::string& encoding) {
         ReplyTerms terms = Terms(true);
+        terms.encoding = encoding;
         ReleaseBudget(c);
         c.inBody = false;
         c.bodyLength = bodyLeft;
@@ -350,12 +374,16 @@ struct Server::Impl {
 
     void OnReadable(Conn& c) {
         char buf[65536];
-        for (;;) {
-            ssize_t n = ::recv(c.fd, buf, sizeof(buf), 0);
+        // A few reads per wake-up: a client that sends as fast as the network goes does not
+        // hold the reactor while others wait (the rest is reported again at once).
+        for (int reads = 0; reads < 4; ++reads) {
+            // What is drained is dropped in the kernel, never copied here (MSG_TRUNC on TCP).
+            const bool drop = c.state == Conn::Draining;
+            ssize_t n = ::recv(c.fd, buf, drop ? 1024 * 1024 : sizeof(buf), drop ? MSG_TRUNC : 0);
             if (n > 0) {
                 if (c.state == Conn::Draining) {
                     c.bodyRead += uint64_t(n);
-                    if (c.bodyRead > c.bodyLength + sizeof(buf)) return Close(c.id);
+                    if (c.bodyRead > c.bodyLength + sizeof(buf)) return Close(c.id);  // more than it declared
                     continue;
                 }
                 if (!c.reader.Started() && c.in.empty()) c.started = Clock::now();
@@ -408,13 +436,17 @@ struct Server::Impl {
             Refuse(c, 413, left);
             return false;
         }
-        if (length > 0 && bodyBytes + length > limits.bodyBudget) {
+        if (c.route->options.admit) {
+            Response r;
+            if (!c.route->options.admit(head, r)) {
+                Refuse(c, r, left, ChooseEncoding(head.get_header_value("Accept-Encoding")));
+                return false;
+            }
+        }
+        if (!TakeBudget(c, length)) {
             Refuse(c, 503, left);
             return false;
         }
-        c.budgeted = size_t(length);
-        bodyBytes += c.budgeted;
-        statBodyBytes = bodyBytes;
         c.inBody = true;
         c.bodyLength = length;
         c.bodyRead = length - left;

@@ -30,7 +30,10 @@ struct ServerLimits {
     std::chrono::milliseconds writeTimeout{5000};      // a reply whose reader takes no byte
     size_t keepAliveMax = 1000;                        // requests per connection
     size_t maxBody = 64 * 1024;                        // a POST route's body unless it names its own
-    size_t bodyBudget = 256 * 1024 * 1024;             // bodies being received, every connection together
+    // Bodies larger than maxBody being received share a budget, of which one client address
+    // takes at most a part (smaller ones are bounded by the connection caps).
+    size_t bodyBudget = 256 * 1024 * 1024;
+    size_t bodyBudgetPerAddress = 64 * 1024 * 1024;
     size_t maxConnections = 20000;                     // in total
     size_t maxPerAddress = 512;                        // from one client address
     size_t reserveDescriptors = 128;                   // never taken by connections
@@ -50,12 +53,15 @@ struct RouteOptions {
     // True for a request that runs on the pool for long work (an event), so that it never
     // holds up pages, polls and answers; runs on the reactor and must be quick.
     std::function<bool(const Request&)> isLong = nullptr;
+    // Looks at the head before any of the body is read (on the reactor: quick); false refuses
+    // the request with the reply it wrote, and the body is never kept.
+    std::function<bool(const Request&, Response&)> admit = nullptr;
 };
 
 // What the server holds at the moment (for tests and measurements).
 struct ServerStats {
     size_t connections = 0;
-    size_t bodyBytes = 0;  // of bodies being received
+    size_t bodyBytes = 0;  // of the bodies in the budget being received
 };
 
 class Server {

@@ -129,7 +129,9 @@ struct Server::Impl {
         return l;
     }
 
-    std::shared_ptr<Session> Authorize(const http::Request& req, http::Response& res) {
+    // The session a request names, when its cookie and token are the session's own (and,
+    // with `signedIn`, someone logged into it).
+    std::shared_ptr<Session> Authorize(const http::Request& req, http::Response& res, bool signedIn = false) {
         std::string handle = req.get_header_value("X-Torvane-Session");
         auto s = handle.empty() ? nullptr : sessions.Find(handle);
         if (!s || s->Ended()) {
@@ -137,7 +139,7 @@ struct Server::Impl {
             return nullptr;
         }
         if (!SameSecret(CookieValue(req, "tv_" + handle), s->Secret()) ||
-            !SameSecret(req.get_header_value("X-Torvane-Token"), s->Token())) {
+            !SameSecret(req.get_header_value("X-Torvane-Token"), s->Token()) || (signedIn && !s->SignedIn())) {
             SendJson(res, {{"error", "forbidden"}}, 403);
             return nullptr;
         }
@@ -227,9 +229,10 @@ struct Server::Impl {
     }
 
     // A file for an upload control: the raw body, the rest in the query. It is held until
-    // the control's upload event takes it.
+    // the control's upload event takes it. Only a logged-in session sends files (the settings'
+    // pictures): a page nobody logged into cannot fill the files held.
     void Upload(const http::Request& req, http::Response& res) {
-        auto s = Authorize(req, res);
+        auto s = Authorize(req, res, true);
         if (!s) return;
         auto num = [&](const char* k) { return std::strtoull(req.get_param_value(k).c_str(), nullptr, 10); };
         std::string key = HoldUpload(s->Handle(), num("control"), req.get_param_value("name"), num("size"), req.body);
@@ -323,25 +326,32 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     Impl* d = impl_.get();
     http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
     // The API takes requests of the program's own page only, each with the body type its
-    // client sends (a page closing sends its beacon as text).
-    auto api = [d](std::initializer_list<const char*> types, void (Impl::*fn)(const http::Request&, http::Response&)) {
-        return [d, accepted = std::vector<std::string>(types.begin(), types.end()), fn](const http::Request& q,
-                                                                                       http::Response& r) {
-            if (!FromOwnPage(q)) return SendJson(r, {{"error", "forbidden"}}, 403);
-            if (std::find(accepted.begin(), accepted.end(), MediaType(q)) == accepted.end())
-                return SendJson(r, {{"error", "unsupported media type"}}, 415);
-            (d->*fn)(q, r);
+    // client sends (a page closing sends its beacon as text), decided from the head; a file
+    // is taken only for a session's own upload control.
+    auto from = [](std::vector<std::string> types) {
+        return [types](const http::Request& q, http::Response& r) {
+            if (!FromOwnPage(q)) return SendJson(r, {{"error", "forbidden"}}, 403), false;
+            if (std::find(types.begin(), types.end(), MediaType(q)) == types.end())
+                return SendJson(r, {{"error", "unsupported media type"}}, 415), false;
+            return true;
         };
     };
-    const auto jsonOnly = {kJson};
+    auto page = from({kJson});
+    auto handler = [d](void (Impl::*fn)(const http::Request&, http::Response&)) {
+        return [d, fn](const http::Request& q, http::Response& r) { (d->*fn)(q, r); };
+    };
     const size_t small = d->options.limits.maxBody, events = d->options.eventMaxBody;
-    http.Post("/api/start", api(jsonOnly, &Impl::Start), {.maxBody = small});
-    http.Post("/api/event", api(jsonOnly, &Impl::Event),
-              {.maxBody = events, .isLong = [d](const http::Request& q) { return d->RunsLong(q); }});
-    http.Post("/api/pending", api(jsonOnly, &Impl::Pending), {.maxBody = small});
-    http.Post("/api/answer", api(jsonOnly, &Impl::Answer), {.maxBody = events});
-    http.Post("/api/end", api({kJson, "text/plain"}, &Impl::EndPage), {.maxBody = small});
-    http.Post("/api/upload", api({"application/octet-stream"}, &Impl::Upload), {.maxBody = d->options.uploadMaxBody});
+    http.Post("/api/start", handler(&Impl::Start), {.maxBody = small, .admit = page});
+    http.Post("/api/event", handler(&Impl::Event),
+              {.maxBody = events, .isLong = [d](const http::Request& q) { return d->RunsLong(q); }, .admit = page});
+    http.Post("/api/pending", handler(&Impl::Pending), {.maxBody = small, .admit = page});
+    http.Post("/api/answer", handler(&Impl::Answer), {.maxBody = events, .admit = page});
+    http.Post("/api/end", handler(&Impl::EndPage), {.maxBody = small, .admit = from({kJson, "text/plain"})});
+    http.Post("/api/upload", handler(&Impl::Upload),
+              {.maxBody = d->options.uploadMaxBody,
+               .admit = [d, file = from({"application/octet-stream"})](const http::Request& q, http::Response& r) {
+                   return file(q, r) && d->Authorize(q, r, true) != nullptr;
+               }});
     http.Get("/cache/*", [d](const http::Request& q, http::Response& r) { d->Cache(q, r); });
     http.Get("/*", [d](const http::Request& q, http::Response& r) { d->File(q, r); });
     http.SetExceptionHandler([](const http::Request& req, http::Response& res, std::exception_ptr ep) {

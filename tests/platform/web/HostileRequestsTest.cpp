@@ -373,4 +373,22 @@ TEST_F(HostileRequests, APreviousSessionThatIsNoHandleReachesNoHeader) {
     ExpectSessionGoesOn();
 }
 
+// Files are held for their upload control until its event takes them: only a logged-in
+// session sends them, so that a page nobody logged into cannot fill what the server holds.
+TEST_F(HostileRequests, OnlyALoggedInSessionSendsFiles) {
+    auto send = [&] {
+        return browser->http.Post("/api/upload?control=1&name=a.png&size=3", browser->Headers(), "abc",
+                                  "application/octet-stream");
+    };
+    auto anonymous = send();
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 403);
+    running.server->Sessions().Find(browser->handle)->SetSignedIn(true);
+    auto signedIn = send();
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status, 200);
+    EXPECT_EQ(json::parse(signedIn->body).value("upload", "").size(), 32u);
+    ExpectSessionGoesOn();
+}
+
 }  // namespace

@@ -48,6 +48,13 @@ protected:
             res.set_content(std::to_string(req.body.size()), "text/plain");
         }, {.maxBody = 80000});
         server.Post("/small", [](const Request&, Response& res) { res.set_content("ok", "text/plain"); });
+        server.Post("/guarded", [](const Request& req, Response& res) {
+            res.set_content(std::to_string(req.body.size()), "text/plain");
+        }, {.maxBody = 80000, .admit = [](const Request& req, Response& res) {
+            if (req.get_header_value("X-Key") == "yes") return true;
+            res.status = 403;
+            return false;
+        }});
         port = server.Bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server.Run(); });
@@ -107,6 +114,9 @@ TEST_F(HttpLimits, SlowOrOversizedRequestsAreCutOffAndFairOnesServed) {
         {"an upload within its route's limit", Post("/upload", 50000) + std::string(50000, 'x'), 65536, 0ms, 200, 500ms},
         {"a body on a page", "GET /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n", 1000, 0ms, 413, 300ms},
         {"a connection that sends nothing", "", 1, 0ms, -1, 1000ms},
+        {"a body its route refuses from the head", Post("/guarded", 50000), 1000, 0ms, 403, 300ms},
+        {"a body its route admits", "POST /guarded HTTP/1.1\r\nHost: x\r\nX-Key: yes\r\nContent-Length: 500\r\n\r\n" +
+                                         std::string(500, 'x'), 1000, 0ms, 200, 300ms},
     };
     for (const auto& c : cases) {
         int fd = Dial();
