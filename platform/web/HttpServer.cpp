@@ -302,11 +302,11 @@ struct Server::Impl {
     }
 
     // The highest descriptor a connection may take: the rest stays for the database files,
-    // the logs and the reports.
+    // the logs and the reports (at most a quarter of what the process may open).
     static size_t DescriptorCeiling(size_t reserve) {
         rlimit r{};
         if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-        return r.rlim_cur > reserve ? size_t(r.rlim_cur - reserve) : 0;
+        return size_t(r.rlim_cur) - std::min(reserve, size_t(r.rlim_cur / 4));
     }
 
     void Accept() {

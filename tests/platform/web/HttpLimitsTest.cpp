@@ -213,7 +213,9 @@ TEST_F(HttpLimits, AReplyIsCutOffOnlyWhenItsReaderStopsTaking) {
 
 // Connections never take the descriptors kept for the database, the logs and the files.
 TEST_F(HttpLimits, DescriptorsAreKeptBackForTheRestOfTheProgram) {
-    Server own;  // the default reserve
+    ServerLimits kept;
+    kept.reserveDescriptors = 4;
+    Server own(kept);
     own.Get("/hello", [](const Request&, Response& res) { res.set_content("hello", "text/plain"); });
     int ownPort = own.Bind("127.0.0.1", 0);
     std::thread run([&] { own.Run(); });
@@ -223,7 +225,7 @@ TEST_F(HttpLimits, DescriptorsAreKeptBackForTheRestOfTheProgram) {
     ::close(next);
     // Room for about one connection: its client's descriptor and the server's.
     rlimit tight = before;
-    tight.rlim_cur = rlim_t(next) + ServerLimits().reserveDescriptors + 3;
+    tight.rlim_cur = rlim_t(next) + kept.reserveDescriptors + 3;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     std::swap(port, ownPort);
     std::vector<int> held, seen;
