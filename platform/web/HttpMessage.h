@@ -27,7 +27,7 @@ struct Request {
     std::multimap<std::string, std::string> params;  // decoded query parameters
     std::string body;
     std::string remote_addr;
-    std::vector<std::string> matches;  // the route's groups, [0] the whole path
+    std::vector<std::string> matches;  // [0] the path; [1] what follows a prefix route's prefix
 
     bool has_header(const std::string& key) const { return headers.count(key) > 0; }
     std::string get_header_value(const std::string& key) const;

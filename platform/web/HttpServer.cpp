@@ -132,7 +132,6 @@ struct Conn {
     bool inBody = false;
     uint64_t bodyLength = 0, bodyRead = 0;  // also while draining: what may still come, and came
     size_t budgeted = 0;                    // of the server's body budget
-    bool eof = false;                       // the client sent all it will
     std::string out;
     size_t outPos = 0, taken = 0;  // sent, and taken by the client
     bool closeAfter = false;
@@ -389,18 +388,17 @@ struct Server::Impl {
                 if (!c.reader.Started() && c.in.empty()) c.started = Clock::now();
                 if (c.inBody) c.bodyRead += uint64_t(n);
                 c.in.append(buf, size_t(n));
+                // A whole request goes to its handler before the next read, so that one followed
+                // by the client's half-close is answered.
+                const uint64_t id = c.id;
                 Advance(c);
-                if (c.state != Conn::Reading) return;
+                auto still = conns.find(id);  // a refusal that could not be sent closed it
+                if (still == conns.end() || still->second->state != Conn::Reading) return;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n < 0 || c.state == Conn::Draining) return Close(c.id);  // the connection failed, or it is over
-            // The client sent all it will: a whole request still gets its reply.
-            c.eof = true;
-            Watch(c, 0);
-            if (c.state == Conn::Reading) Close(c.id);
-            return;
+            return Close(c.id);  // the client left (or sent all it will, in the middle of a request)
         }
     }
 
@@ -484,7 +482,7 @@ struct Server::Impl {
         std::string connection = req.get_header_value("Connection");
         ReplyTerms terms = Terms(::strcasecmp(connection.c_str(), "close") == 0 ||
                                  (req.version == "HTTP/1.0" && ::strcasecmp(connection.c_str(), "keep-alive") != 0) ||
-                                 c.served >= limits.keepAliveMax || c.eof || stopping);
+                                 c.served >= limits.keepAliveMax || stopping);
         terms.head = req.method == "HEAD";
         terms.left = limits.keepAliveMax - c.served;
         terms.encoding = ChooseEncoding(req.get_header_value("Accept-Encoding"));
@@ -533,8 +531,7 @@ struct Server::Impl {
             return Close(c.id);
         }
         c.out = std::string();
-        if (c.closeAfter || c.eof) {
-            if (c.eof) return Close(c.id);
+        if (c.closeAfter) {
             // Our side is done; the client's unread bytes are taken and dropped until it closes,
             // so that closing does not reset the connection under the reply.
             ::shutdown(c.fd, SHUT_WR);
