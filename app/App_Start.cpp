@@ -67,6 +67,18 @@ void ReadSessionCaps(web::SessionOptions& o) {
         number("AnonymousMinutes", std::chrono::duration_cast<std::chrono::minutes>(o.anonymousTimeout).count()));
 }
 
+// What one client may hold (program ini [Http]): behind a proxy every browser comes from
+// its address, whose cap then must be raised.
+void ReadHttpLimits(web::ServerOptions& o) {
+    auto number = [](const char* key, size_t fallback) {
+        long long v = std::atoll(ReadIniValue("Http", key, std::to_string(fallback)).c_str());
+        return v > 0 ? size_t(v) : fallback;
+    };
+    o.limits.maxPerAddress = number("MaxConnectionsPerAddress", o.limits.maxPerAddress);
+    o.limits.maxConnections = number("MaxConnections", o.limits.maxConnections);
+    o.uploadMaxBody = number("UploadMaxBytes", o.uploadMaxBody);
+}
+
 }  // namespace
 
 int RunTorvaneServer(const AppStartOptions& Options) {
@@ -86,6 +98,7 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         o.sessions.title = server.Title;
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
         ReadSessionCaps(o.sessions);
+        ReadHttpLimits(o);
         web::Server http(o);
         http.Sessions().SetStartHook([show = Options.showMainForm](web::Session& s) {
             TUniMainModule& m = StartMainModule(s);

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/web/HttpMessage.h"
+
 namespace web::http {
 
 bool Compressible(const std::string& contentType) {
@@ -16,22 +18,14 @@ bool Compressible(const std::string& contentType) {
 
 std::string ChooseEncoding(const std::string& accept) {
     // Names are matched as whole list items, with a weight of zero meaning "not this one".
-    auto accepts = [&](const std::string& name) {
-        size_t pos = 0;
-        while (pos < accept.size()) {
-            size_t end = accept.find(',', pos);
-            if (end == std::string::npos) end = accept.size();
-            std::string item = accept.substr(pos, end - pos);
-            pos = end + 1;
-            size_t b = item.find_first_not_of(" \t");
-            if (b == std::string::npos) continue;
-            item = item.substr(b);
+    auto accepts = [&](std::string_view name) {
+        for (std::string_view item : ListItems(accept)) {
             size_t semi = item.find(';');
-            std::string token = item.substr(0, semi);
-            while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.pop_back();
+            std::string_view token = item.substr(0, semi);
+            while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
             if (token != name) continue;
-            if (semi != std::string::npos) {
-                std::string params = item.substr(semi + 1);
+            if (semi != std::string_view::npos) {
+                std::string params(item.substr(semi + 1));
                 size_t q = params.find("q=");
                 if (q != std::string::npos && std::strtod(params.c_str() + q + 2, nullptr) <= 0) return false;
             }

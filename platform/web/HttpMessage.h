@@ -1,6 +1,6 @@
 #pragma once
-// One HTTP/1.1 request and its reply as the server's handlers see them, and the parsing of
-// a request's head. Member names follow the usual C++ HTTP library shape (get_header_value,
+// One HTTP/1.1 request and its reply as the server's handlers see them, and the reading of
+// requests from a connection's bytes. Member names follow the usual C++ HTTP library shape (get_header_value,
 // set_content ...) so that a handler reads the same whatever serves it.
 #include <cstdint>
 #include <functional>
@@ -27,7 +27,7 @@ struct Request {
     std::multimap<std::string, std::string> params;  // decoded query parameters
     std::string body;
     std::string remote_addr;
-    std::vector<std::string> matches;  // the route's groups, [0] the whole path
+    std::vector<std::string> matches;  // [0] the path; [1] what follows a prefix route's prefix
 
     bool has_header(const std::string& key) const { return headers.count(key) > 0; }
     std::string get_header_value(const std::string& key) const;
@@ -83,9 +83,42 @@ constexpr size_t kMaxRequestLine = 8192;
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr size_t kMaxHeaders = 100;
 
-// Parses "METHOD target HTTP/1.x\r\n" + header lines (without the blank line). Returns 0 on
-// success or the status to refuse it with (400, 414, 431).
-int ParseHead(std::string_view head, Request& out);
+// Reads the requests of one connection, one at a time, from its bytes as they arrive. The
+// head is checked first (RFC 9112 framing, one Host, a target this server can serve, a
+// method it knows); the body is read only after the caller, seeing the head, allows it.
+class RequestReader {
+public:
+    enum class Step {
+        More,     // give it more bytes
+        Head,     // the head is whole: look at it, then AllowBody or refuse
+        Done,     // the request is whole: Take it
+        Refused,  // not a request to serve: reply Refusal() and close
+    };
+    RequestReader();
+    ~RequestReader();
+    RequestReader(RequestReader&&) noexcept;
+    RequestReader& operator=(RequestReader&&) noexcept;
+
+    // Takes what it can from the front of `in`; the bytes of a following request stay.
+    Step Feed(std::string& in);
+    // Bytes of a request have been taken (its head or body is on its way).
+    bool Started() const { return impl_ != nullptr; }
+    const Request& Head() const;  // after Head
+    uint64_t BodyLength() const;  // after Head: the declared length (0 without one)
+    void AllowBody();
+    Request Take();               // after Done; the reader is ready for the next request
+    int Refusal() const { return refusal_; }
+
+private:
+    Step Refuse(int status);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int refusal_ = 0;
+};
+
+// The items of a comma-separated header value, without the blanks around them; empty items
+// are left out.
+std::vector<std::string_view> ListItems(std::string_view value);
 // %xx decoding; `plusIsSpace` for query parameters.
 std::string DecodeUrl(std::string_view text, bool plusIsSpace);
 

@@ -2,20 +2,27 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <queue>
 #include <unordered_map>
 
+#include "platform/web/ErrorLog.h"
 #include "platform/web/HttpCompress.h"
 #include "platform/web/WorkerPool.h"
 
@@ -29,30 +36,54 @@ const char* Reason(int status) {
         case 100: return "Continue";
         case 200: return "OK";
         case 204: return "No Content";
+        case 304: return "Not Modified";
         case 400: return "Bad Request";
         case 403: return "Forbidden";
         case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
         case 413: return "Payload Too Large";
         case 414: return "URI Too Long";
+        case 415: return "Unsupported Media Type";
         case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
         case 503: return "Service Unavailable";
         default: return "Unknown";
     }
 }
 
-// What the reply's encoding and framing depend on, taken from its request.
-struct ReplyTerms {
-    std::string encoding;  // accepted encoding
-    bool head = false;     // HEAD: no body
-    bool close = false;    // close the connection after this reply
-    size_t left = 0;       // requests left on this connection
-};
+// The current time as an HTTP date, in English whatever the process's locale.
+std::string HttpDate() {
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    thread_local std::time_t last = 0;
+    thread_local char text[40];
+    std::time_t now = std::time(nullptr);
+    if (now != last) {
+        std::tm t{};
+        ::gmtime_r(&now, &t);
+        std::snprintf(text, sizeof(text), "%s, %02d %s %04d %02d:%02d:%02d GMT", days[t.tm_wday], t.tm_mday,
+                      months[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+        last = now;
+    }
+    return text;
+}
+
+bool SafeHeader(const std::string& name, const std::string& value) {
+    if (name.empty()) return false;
+    for (unsigned char c : name)
+        if (c <= 32 || c >= 127 || c == ':') return false;
+    for (unsigned char c : value)
+        if ((c < 32 && c != '\t') || c == 127) return false;
+    return true;
+}
 
 struct Route {
-    std::regex pattern;
+    std::string path;  // without the "*" of a prefix
+    bool prefix = false;
     Handler handler;
-    std::function<bool(const Request&)> isLong;
+    RouteOptions options;
 };
 
 // A finished reply waiting for the reactor to write it.
@@ -71,7 +102,6 @@ struct Outbox {
     bool closed = false;
     // How replies are framed; set before the server runs.
     std::vector<std::pair<std::string, std::string>> defaults;
-    size_t keepAliveSeconds = 5;
 
     void Post(Outgoing o) {
         std::lock_guard<std::mutex> lock(mu);
@@ -86,28 +116,52 @@ struct Outbox {
 };
 
 struct Conn {
-    enum State { Reading, Draining, Busy, Writing };
+    enum State {
+        Reading,   // a head or an allowed body
+        Busy,      // its handler runs, or its reply was deferred
+        Writing,   // a reply goes out
+        Draining,  // after a last reply: what the client still sends is read and dropped
+    };
     int fd = -1;
     uint64_t id = 0;
     std::string peer;
     State state = Reading;
     std::string in;
-    size_t headEnd = 0;      // end of the parsed head in `in` (0: not parsed yet)
-    size_t bodyLength = 0;
-    uint64_t drainLeft = 0;  // bytes of a refused body still to skip
-    Request req;
+    RequestReader reader;
+    const Route* route = nullptr;
+    bool inBody = false;
+    uint64_t bodyLength = 0, bodyRead = 0;  // also while draining: what may still come, and came
+    size_t budgeted = 0;                    // of the server's body budget
     std::string out;
-    size_t outPos = 0;
+    size_t outPos = 0, taken = 0;  // sent, and taken by the client
     bool closeAfter = false;
     size_t served = 0;
-    Clock::time_point last = Clock::now();
+    Clock::time_point idleSince = Clock::now(), started, progress;
 };
 
-std::string Finish(Response& res, const ReplyTerms& terms, const Outbox& framing) {
-    const auto& defaults = framing.defaults;
+}  // namespace
+
+std::string WriteReply(Response& res, const ReplyTerms& terms,
+                       const std::vector<std::pair<std::string, std::string>>& defaults) {
     if (res.status == -1) res.status = 200;
+    bool safe = true;
+    for (const auto& [k, v] : res.headers)
+        if (!SafeHeader(k, v)) {
+            std::string name = k.substr(0, 40);
+            for (auto& c : name)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+            LogError("HTTP reply refused: header " + name + " would hold a control character");
+            safe = false;
+        }
+    if (!safe) {
+        res = Response();
+        res.status = 500;
+    }
+    const std::string type = res.get_header_value("Content-Type");
+    const bool encoded = !res.get_header_value("Content-Encoding").empty();
+    const bool negotiable = encoded || (!res.body.empty() && Compressible(type));
     bool plain = true;
-    if (!res.body.empty() && !terms.encoding.empty() && Compressible(res.get_header_value("Content-Type"))) {
+    if (negotiable && !encoded && !terms.encoding.empty()) {
         std::string packed;
         if (Compress(terms.encoding, res.body, packed)) {
             res.body.swap(packed);
@@ -115,23 +169,23 @@ std::string Finish(Response& res, const ReplyTerms& terms, const Outbox& framing
         }
     }
     std::string w;
-    w.reserve(256 + (terms.head ? 0 : res.body.size()));
+    w.reserve(320 + (terms.head ? 0 : res.body.size()));
     w += "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
     for (const auto& [k, v] : defaults)
-        if (res.get_header_value(k).empty()) w += k + ": " + v + "\r\n";
+        if (res.get_header_value(k).empty() && SafeHeader(k, v)) w += k + ": " + v + "\r\n";
     for (const auto& [k, v] : res.headers) w += k + ": " + v + "\r\n";
+    w += "Date: " + HttpDate() + "\r\n";
     if (!plain) w += "Content-Encoding: " + terms.encoding + "\r\n";
-    w += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+    if (negotiable && res.get_header_value("Vary").empty()) w += "Vary: Accept-Encoding\r\n";
+    if (res.status != 304 && res.status != 204) w += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
     if (terms.close) w += "Connection: close\r\n";
     else
-        w += "Connection: Keep-Alive\r\nKeep-Alive: timeout=" + std::to_string(framing.keepAliveSeconds) +
+        w += "Connection: Keep-Alive\r\nKeep-Alive: timeout=" + std::to_string(terms.keepAliveSeconds) +
              ", max=" + std::to_string(terms.left) + "\r\n";
     w += "\r\n";
-    if (!terms.head) w += res.body;
+    if (!terms.head && res.status != 304 && res.status != 204) w += res.body;
     return w;
 }
-
-}  // namespace
 
 struct Server::Impl {
     ServerLimits limits;
@@ -141,10 +195,12 @@ struct Server::Impl {
     int listenFd = -1, epollFd = -1, wakeFd = -1;
     std::shared_ptr<Outbox> outbox = std::make_shared<Outbox>();
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns;
-    std::unordered_map<int, uint64_t> byFd;
+    std::unordered_map<std::string, size_t> perAddress;
+    size_t bodyBytes = 0;
+    std::unordered_map<std::string, size_t> bodyBytesOf;  // by client address
+    std::atomic<size_t> statConnections{0}, statBodyBytes{0};
     uint64_t nextId = 1;
     std::atomic<bool> stopping{false}, running{false};
-    bool acceptPaused = false;
 
     struct Timer {
         Clock::time_point at;
@@ -162,14 +218,15 @@ struct Server::Impl {
         epollFd = ::epoll_create1(EPOLL_CLOEXEC);
         wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         outbox->wake = wakeFd;
-        outbox->keepAliveSeconds = size_t(limits.keepAliveTimeout.count() / 1000);
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.u64 = 0;  // 0: the wake-up, 1: the listener, else a connection id + 1
         ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
-        quick = std::make_unique<WorkerPool>(limits.quickThreads, limits.quickMost);
-        longWork = std::make_unique<WorkerPool>(limits.longThreads, limits.longMost, false, std::chrono::seconds(30),
-                                                limits.longNiceness);
+        quick = std::make_unique<WorkerPool>(WorkerPoolOptions{.least = limits.quickThreads, .most = limits.quickMost});
+        longWork = std::make_unique<WorkerPool>(WorkerPoolOptions{.least = limits.longThreads,
+                                                                  .most = limits.longMost,
+                                                                  .eager = false,
+                                                                  .niceness = limits.longNiceness});
     }
 
     ~Impl() {
@@ -185,6 +242,13 @@ struct Server::Impl {
         ::close(wakeFd);
     }
 
+    ReplyTerms Terms(bool close) const {
+        ReplyTerms t;
+        t.close = close;
+        t.keepAliveSeconds = size_t(limits.keepAliveTimeout.count() / 1000);
+        return t;
+    }
+
     void Watch(Conn& c, uint32_t events, int op = EPOLL_CTL_MOD) {
         epoll_event ev{};
         ev.events = events;
@@ -192,12 +256,41 @@ struct Server::Impl {
         ::epoll_ctl(epollFd, op, c.fd, &ev);
     }
 
+    void ReleaseBudget(Conn& c) {
+        if (c.budgeted == 0) return;
+        bodyBytes -= c.budgeted;
+        if (auto a = bodyBytesOf.find(c.peer); a != bodyBytesOf.end() && (a->second -= c.budgeted) == 0)
+            bodyBytesOf.erase(a);
+        c.budgeted = 0;
+        statBodyBytes = bodyBytes;
+    }
+
+    // A body over the small size takes its length from the budget, when the server's and its
+    // address's share have room.
+    bool TakeBudget(Conn& c, uint64_t length) {
+        if (length <= limits.maxBody) return true;
+        size_t& mine = bodyBytesOf[c.peer];
+        if (bodyBytes + length > limits.bodyBudget || mine + length > limits.bodyBudgetPerAddress) {
+            if (mine == 0) bodyBytesOf.erase(c.peer);
+            return false;
+        }
+        mine += size_t(length);
+        c.budgeted = size_t(length);
+        bodyBytes += c.budgeted;
+        statBodyBytes = bodyBytes;
+        return true;
+    }
+
     void Close(uint64_t id) {
         auto it = conns.find(id);
         if (it == conns.end()) return;
-        ::epoll_ctl(epollFd, EPOLL_CTL_DEL, it->second->fd, nullptr);
-        ::close(it->second->fd);
+        Conn& c = *it->second;
+        ReleaseBudget(c);
+        ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+        ::close(c.fd);
+        if (auto a = perAddress.find(c.peer); a != perAddress.end() && --a->second == 0) perAddress.erase(a);
         conns.erase(it);
+        statConnections = conns.size();
     }
 
     void SetListening(bool on) {
@@ -205,10 +298,18 @@ struct Server::Impl {
         ev.events = on ? uint32_t(EPOLLIN) : 0u;
         ev.data.u64 = 1;
         ::epoll_ctl(epollFd, EPOLL_CTL_MOD, listenFd, &ev);
-        acceptPaused = !on;
+    }
+
+    // The highest descriptor a connection may take: the rest stays for the database files,
+    // the logs and the reports (at most a quarter of what the process may open).
+    static size_t DescriptorCeiling(size_t reserve) {
+        rlimit r{};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+        return size_t(r.rlim_cur) - std::min(reserve, size_t(r.rlim_cur / 4));
     }
 
     void Accept() {
+        const size_t ceiling = DescriptorCeiling(limits.reserveDescriptors);
         for (;;) {
             sockaddr_storage addr{};
             socklen_t len = sizeof(addr);
@@ -224,158 +325,197 @@ struct Server::Impl {
                 }
                 return;
             }
-            int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-            auto c = std::make_unique<Conn>();
-            c->fd = fd;
-            c->id = ++nextId;
             char host[INET6_ADDRSTRLEN] = "";
             if (addr.ss_family == AF_INET)
                 ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in&>(addr).sin_addr, host, sizeof(host));
             else if (addr.ss_family == AF_INET6)
                 ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6&>(addr).sin6_addr, host, sizeof(host));
+            size_t& mine = perAddress[host];
+            if (size_t(fd) >= ceiling || conns.size() >= limits.maxConnections || mine >= limits.maxPerAddress) {
+                if (mine == 0) perAddress.erase(host);
+                static const char kBusy[] =
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\nConnection: close\r\n\r\n";
+                [[maybe_unused]] ssize_t n = ::send(fd, kBusy, sizeof(kBusy) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::close(fd);
+                continue;
+            }
+            ++mine;
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+            auto c = std::make_unique<Conn>();
+            c->fd = fd;
+            c->id = ++nextId;
             c->peer = host;
             Watch(*c, EPOLLIN, EPOLL_CTL_ADD);
             conns.emplace(c->id, std::move(c));
+            statConnections = conns.size();
         }
     }
 
-    // A request refused before any handler: the status with an empty body, then the connection closes.
-    void Refuse(Conn& c, int status) {
+    // A request not served: the status, then the connection closes (what the client still
+    // sends of its body is read and dropped, so that it sees the reply).
+    void Refuse(Conn& c, int status, uint64_t bodyLeft = 0) {
         Response r;
         r.status = status;
-        ReplyTerms terms;
-        terms.close = true;
-        c.state = Conn::Busy;
-        Write(c, Finish(r, terms, *outbox), true);
+        if (status == 405) r.set_header("Allow", "GET, HEAD, POST");
+        if (status == 503) r.set_header("Retry-After", "1");
+        Refuse(c, r, bodyLeft, "");
+    }
+    void Refuse(Conn& c, Response& r, uint64_t bodyLeft, const std::string& encoding) {
+        ReplyTerms terms = Terms(true);
+        terms.encoding = encoding;
+        ReleaseBudget(c);
+        c.inBody = false;
+        c.bodyLength = bodyLeft;
+        c.bodyRead = 0;
+        Write(c, WriteReply(r, terms, outbox->defaults), true);
     }
 
     void OnReadable(Conn& c) {
         char buf[65536];
-        for (;;) {
-            ssize_t n = ::recv(c.fd, buf, sizeof(buf), 0);
+        // A few reads per wake-up: a client that sends as fast as the network goes does not
+        // hold the reactor while others wait (the rest is reported again at once).
+        for (int reads = 0; reads < 4; ++reads) {
+            // What is drained is dropped in the kernel, never copied here (MSG_TRUNC on TCP).
+            const bool drop = c.state == Conn::Draining;
+            ssize_t n = ::recv(c.fd, buf, drop ? 1024 * 1024 : sizeof(buf), drop ? MSG_TRUNC : 0);
             if (n > 0) {
-                c.last = Clock::now();
                 if (c.state == Conn::Draining) {
-                    uint64_t skip = std::min<uint64_t>(c.drainLeft, uint64_t(n));
-                    c.drainLeft -= skip;
-                    if (c.drainLeft == 0) return Refuse(c, 413);
+                    c.bodyRead += uint64_t(n);
+                    if (c.bodyRead > c.bodyLength + sizeof(buf)) return Close(c.id);  // more than it declared
                     continue;
                 }
+                if (!c.reader.Started() && c.in.empty()) c.started = Clock::now();
+                if (c.inBody) c.bodyRead += uint64_t(n);
                 c.in.append(buf, size_t(n));
-                if (c.in.size() > limits.maxBody + kMaxHeaderBytes) break;
-                if (n < ssize_t(sizeof(buf))) break;
+                // A whole request goes to its handler before the next read, so that one followed
+                // by the client's half-close is answered.
+                const uint64_t id = c.id;
+                Advance(c);
+                auto still = conns.find(id);  // a refusal that could not be sent closed it
+                if (still == conns.end() || still->second->state != Conn::Reading) return;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            return Close(c.id);  // the peer left, or the connection failed
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            return Close(c.id);  // the client left (or sent all it will, in the middle of a request)
         }
-        Advance(c);
     }
 
-    // Parses what has arrived: a whole request goes to its handler.
+    // Parses what has arrived: a head is checked against its route, a whole request goes to
+    // its handler.
     void Advance(Conn& c) {
-        if (c.state != Conn::Reading) return;
-        if (c.headEnd == 0) {
-            size_t end = c.in.find("\r\n\r\n");
-            if (end == std::string::npos) {
-                size_t eol = c.in.find('\n');
-                if ((eol == std::string::npos ? c.in.size() : eol) > kMaxRequestLine) return Refuse(c, 414);
-                if (c.in.size() > kMaxHeaderBytes) return Refuse(c, 431);
-                return;
-            }
-            if (end + 4 > kMaxHeaderBytes) return Refuse(c, 431);
-            c.req = Request();
-            if (int status = ParseHead(std::string_view(c.in).substr(0, end), c.req)) return Refuse(c, status);
-            c.headEnd = end + 4;
-            // Only bodies with a declared length: the browser and our clients send nothing else.
-            if (c.req.has_header("Transfer-Encoding")) return Refuse(c, 400);
-            std::string length = c.req.get_header_value("Content-Length");
-            c.bodyLength = 0;
-            if (!length.empty()) {
-                if (length.size() > 15 || length.find_first_not_of("0123456789") != std::string::npos)
-                    return Refuse(c, 400);
-                c.bodyLength = size_t(std::stoull(length));
-            }
-            if (c.bodyLength > limits.maxBody) {
-                // As a browser sends the whole body before it reads, it is taken and dropped first.
-                size_t have = c.in.size() - c.headEnd;
-                c.in.clear();
-                c.headEnd = 0;
-                c.drainLeft = c.bodyLength - std::min(have, c.bodyLength);
-                if (c.drainLeft == 0) return Refuse(c, 413);
-                c.state = Conn::Draining;
-                return;
-            }
-            if (::strcasecmp(c.req.get_header_value("Expect").c_str(), "100-continue") == 0 &&
-                c.in.size() - c.headEnd < c.bodyLength) {
-                static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-                [[maybe_unused]] ssize_t n = ::send(c.fd, kContinue, sizeof(kContinue) - 1, MSG_NOSIGNAL);
+        while (c.state == Conn::Reading) {
+            if (c.in.empty() && !c.reader.Started()) return;
+            switch (c.reader.Feed(c.in)) {
+                case RequestReader::Step::More: return;
+                case RequestReader::Step::Refused: return Refuse(c, c.reader.Refusal());
+                case RequestReader::Step::Head: {
+                    if (!OnHead(c)) return;
+                    continue;
+                }
+                case RequestReader::Step::Done: Dispatch(c); return;
             }
         }
-        if (c.in.size() - c.headEnd < c.bodyLength) return;
-        c.req.body = c.in.substr(c.headEnd, c.bodyLength);
-        c.in.erase(0, c.headEnd + c.bodyLength);
-        if (c.in.empty() && c.in.capacity() > 65536) c.in = std::string();  // an upload's room goes with it
-        c.headEnd = 0;
-        Dispatch(c);
+    }
+
+    // The head is whole: the route is found and the body allowed when its length is within
+    // the route's limit and the server's budget. False when the request was refused.
+    bool OnHead(Conn& c) {
+        const Request& head = c.reader.Head();
+        const uint64_t length = c.reader.BodyLength();
+        const uint64_t left = length - std::min<uint64_t>(length, c.in.size());
+        c.route = FindRoute(head);
+        if (!c.route) {
+            Refuse(c, 404, left);
+            return false;
+        }
+        if (length > c.route->options.maxBody) {
+            Refuse(c, 413, left);
+            return false;
+        }
+        if (c.route->options.admit) {
+            Response r;
+            if (!c.route->options.admit(head, r)) {
+                Refuse(c, r, left, ChooseEncoding(head.get_header_value("Accept-Encoding")));
+                return false;
+            }
+        }
+        if (!TakeBudget(c, length)) {
+            Refuse(c, 503, left);
+            return false;
+        }
+        c.inBody = true;
+        c.bodyLength = length;
+        c.bodyRead = length - left;
+        c.started = c.progress = Clock::now();
+        if (left > 0 && ::strcasecmp(head.get_header_value("Expect").c_str(), "100-continue") == 0) {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            [[maybe_unused]] ssize_t n = ::send(c.fd, kContinue, sizeof(kContinue) - 1, MSG_NOSIGNAL);
+        }
+        c.reader.AllowBody();
+        return true;
+    }
+
+    const Route* FindRoute(const Request& req) const {
+        const std::vector<Route>& routes = req.method == "POST" ? posts : gets;
+        const Route* best = nullptr;
+        for (const auto& r : routes) {
+            if (!r.prefix && r.path == req.path) return &r;
+            if (r.prefix && req.path.compare(0, r.path.size(), r.path) == 0 &&
+                (!best || r.path.size() > best->path.size()))
+                best = &r;
+        }
+        return best;
     }
 
     void Dispatch(Conn& c) {
-        Request req = std::move(c.req);
+        Request req = c.reader.Take();
+        const Route* route = c.route;
+        c.inBody = false;
+        ReleaseBudget(c);
+        if (c.in.empty() && c.in.capacity() > 65536) c.in = std::string();  // an upload's room goes with it
         req.remote_addr = c.peer;
+        req.matches = {req.path};
+        if (route->prefix) req.matches.push_back(req.path.substr(route->path.size()));
         ++c.served;
         std::string connection = req.get_header_value("Connection");
-        ReplyTerms terms;
+        ReplyTerms terms = Terms(::strcasecmp(connection.c_str(), "close") == 0 ||
+                                 (req.version == "HTTP/1.0" && ::strcasecmp(connection.c_str(), "keep-alive") != 0) ||
+                                 c.served >= limits.keepAliveMax || stopping);
         terms.head = req.method == "HEAD";
-        terms.close = ::strcasecmp(connection.c_str(), "close") == 0 ||
-                      (req.version == "HTTP/1.0" && ::strcasecmp(connection.c_str(), "keep-alive") != 0) ||
-                      c.served >= limits.keepAliveMax || stopping;
         terms.left = limits.keepAliveMax - c.served;
         terms.encoding = ChooseEncoding(req.get_header_value("Accept-Encoding"));
         c.state = Conn::Busy;
         Watch(c, 0);  // nothing more is read until this reply is out
 
-        static const std::vector<Route> none;
-        const std::vector<Route>& routes = req.method == "GET" || terms.head ? gets : req.method == "POST" ? posts : none;
-        const Route* route = nullptr;
-        std::smatch m;
-        for (const auto& r : routes)
-            if (std::regex_match(req.path, m, r.pattern)) {
-                route = &r;
-                break;
-            }
-        if (!route) {
-            Response res;
-            res.status = 404;
-            return Write(c, Finish(res, terms, *outbox), terms.close);
-        }
-        req.matches.assign(m.begin(), m.end());
-        (route->isLong && route->isLong(req) ? longWork : quick)->Submit([this, id = c.id, terms, req = std::move(req), route]() {
-            // The reply may be delivered after the server is gone (a parked poll answered as
-            // the sessions end): the delivery holds only the outbox.
-            Response res;
-            try {
-                route->handler(req, res);
-            } catch (...) {
-                res = Response();
-                if (onException) onException(req, res, std::current_exception());
-                else res.status = 500;
-            }
-            auto box = outbox;
-            auto deliver = [box, id, terms](Response&& r) { box->Post({id, Finish(r, terms, *box), terms.close}); };
-            if (res.deferred) res.deferred->Attach(std::move(deliver));
-            else deliver(std::move(res));
-        });
+        (route->options.isLong && route->options.isLong(req) ? longWork : quick)
+            ->Submit([this, id = c.id, terms, req = std::move(req), route]() {
+                // The reply may be delivered after the server is gone (a parked poll answered as
+                // the sessions end): the delivery holds only the outbox.
+                Response res;
+                try {
+                    route->handler(req, res);
+                } catch (...) {
+                    res = Response();
+                    if (onException) onException(req, res, std::current_exception());
+                    else res.status = 500;
+                }
+                auto box = outbox;
+                auto deliver = [box, id, terms](Response&& r) {
+                    box->Post({id, WriteReply(r, terms, box->defaults), terms.close});
+                };
+                if (res.deferred) res.deferred->Attach(std::move(deliver));
+                else deliver(std::move(res));
+            });
     }
 
     void Write(Conn& c, std::string wire, bool close) {
         c.out = std::move(wire);
-        c.outPos = 0;
+        c.outPos = c.taken = 0;
         c.closeAfter = close;
         c.state = Conn::Writing;
-        c.last = Clock::now();
+        c.progress = Clock::now();
         Flush(c);
     }
 
@@ -384,17 +524,26 @@ struct Server::Impl {
             ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
             if (n > 0) {
                 c.outPos += size_t(n);
-                c.last = Clock::now();
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Watch(c, EPOLLOUT);
             return Close(c.id);
         }
-        if (c.closeAfter) return Close(c.id);
         c.out = std::string();
+        if (c.closeAfter) {
+            // Our side is done; the client's unread bytes are taken and dropped until it closes,
+            // so that closing does not reset the connection under the reply.
+            ::shutdown(c.fd, SHUT_WR);
+            c.state = Conn::Draining;
+            c.started = Clock::now();
+            c.bodyRead = 0;
+            Watch(c, EPOLLIN);
+            return;
+        }
         c.state = Conn::Reading;
-        c.last = Clock::now();
+        c.idleSince = Clock::now();
+        c.started = c.idleSince;
         Watch(c, EPOLLIN);
         Advance(c);  // a request sent right behind the last one
     }
@@ -435,25 +584,60 @@ struct Server::Impl {
         }
     }
 
-    // Connections that stalled: an idle one past the keep-alive time, a half-sent request or a
-    // reply nobody reads past their time-outs. A connection waiting on its handler stays.
+    // A body (or what is drained after a last reply) is late once it falls behind the
+    // minimum rate after its start.
+    bool BodyLate(const Conn& c, Clock::time_point now) const {
+        auto allowed = limits.readTimeout;
+        if (limits.minBodyRate > 0)
+            allowed += std::chrono::milliseconds(c.bodyRead * 1000 / limits.minBodyRate);
+        return now - c.started > allowed;
+    }
+
+    // A reply is late when its reader took nothing for the write time-out: what the kernel
+    // still holds unacknowledged was not taken, however long ago it was sent.
+    bool WriteLate(Conn& c, Clock::time_point now) const {
+        int queued = 0;
+        size_t taken = c.outPos;
+        if (::ioctl(c.fd, SIOCOUTQ, &queued) == 0) taken -= std::min(taken, size_t(queued));
+        if (taken > c.taken) {
+            c.taken = taken;
+            c.progress = now;
+        }
+        return now - c.progress > limits.writeTimeout;
+    }
+
+    // Connections that stalled: an idle one past the keep-alive time, a head past its deadline,
+    // a body below its rate, a reply nobody reads. A connection waiting on its handler stays.
     void SweepStalled() {
         auto now = Clock::now();
         std::vector<uint64_t> gone;
-        for (auto& [id, c] : conns) {
-            auto idle = now - c->last;
-            bool stalled = (c->state == Conn::Reading &&
-                            idle > (c->in.empty() ? limits.keepAliveTimeout : limits.readTimeout)) ||
-                           (c->state == Conn::Draining && idle > limits.readTimeout) ||
-                           (c->state == Conn::Writing && idle > limits.writeTimeout);
+        for (auto& [id, cp] : conns) {
+            Conn& c = *cp;
+            bool stalled = false;
+            switch (c.state) {
+                case Conn::Reading:
+                    if (c.inBody) stalled = BodyLate(c, now);
+                    else if (c.reader.Started() || !c.in.empty()) stalled = now - c.started > limits.headTimeout;
+                    else stalled = now - c.idleSince > limits.keepAliveTimeout;
+                    break;
+                case Conn::Draining: stalled = BodyLate(c, now); break;
+                case Conn::Writing: stalled = WriteLate(c, now); break;
+                case Conn::Busy: break;
+            }
             if (stalled) gone.push_back(id);
         }
         for (uint64_t id : gone) Close(id);
     }
 
+    std::chrono::milliseconds SweepEvery() const {
+        auto least = std::min({limits.headTimeout, limits.readTimeout, limits.keepAliveTimeout, limits.writeTimeout});
+        return std::clamp(least / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(500));
+    }
+
     void Loop() {
         std::vector<epoll_event> events(256);
         auto lastSweep = Clock::now();
+        const auto sweepEvery = SweepEvery();
         Clock::time_point stopBy{};
         for (;;) {
             if (stopping && stopBy == Clock::time_point{}) {
@@ -470,7 +654,7 @@ struct Server::Impl {
                 for (auto& [id, c] : conns) writing |= c->state == Conn::Writing;
                 if (!writing || Clock::now() > stopBy) break;
             }
-            int wait = RunTimers();
+            int wait = std::min<int>(RunTimers(), int(sweepEvery.count()));
             int n = ::epoll_wait(epollFd, events.data(), int(events.size()), stopping ? std::min(wait, 20) : wait);
             for (int i = 0; i < n; ++i) {
                 uint64_t key = events[i].data.u64;
@@ -485,21 +669,25 @@ struct Server::Impl {
                 auto it = conns.find(key - 1);
                 if (it == conns.end()) continue;
                 Conn& c = *it->second;
-                if (events[i].events & (EPOLLERR | EPOLLHUP)) {
+                if (events[i].events & EPOLLERR) {
                     Close(c.id);
                     continue;
                 }
                 if ((events[i].events & EPOLLOUT) && c.state == Conn::Writing) Flush(c);
                 else if ((events[i].events & EPOLLIN) && (c.state == Conn::Reading || c.state == Conn::Draining))
                     OnReadable(c);
+                else if (events[i].events & EPOLLHUP)
+                    Close(c.id);  // gone while its handler runs: the reply has nowhere to go
             }
-            if (Clock::now() - lastSweep > std::chrono::milliseconds(500)) {
+            if (Clock::now() - lastSweep >= sweepEvery) {
                 lastSweep = Clock::now();
                 SweepStalled();
             }
         }
         for (auto& [id, c] : conns) ::close(c->fd);
         conns.clear();
+        perAddress.clear();
+        statConnections = 0;
         ::close(listenFd);
         listenFd = -1;
     }
@@ -509,12 +697,26 @@ Server::Server(ServerLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
 
 Server::~Server() = default;
 
-void Server::Get(const std::string& pattern, Handler h) {
-    impl_->gets.push_back({std::regex(pattern), std::move(h), nullptr});
+namespace {
+
+Route MakeRoute(const std::string& path, Handler h, RouteOptions options) {
+    Route r;
+    r.prefix = !path.empty() && path.back() == '*';
+    r.path = r.prefix ? path.substr(0, path.size() - 1) : path;
+    r.handler = std::move(h);
+    r.options = std::move(options);
+    return r;
 }
 
-void Server::Post(const std::string& pattern, Handler h, std::function<bool(const Request&)> isLong) {
-    impl_->posts.push_back({std::regex(pattern), std::move(h), std::move(isLong)});
+}  // namespace
+
+void Server::Get(const std::string& path, Handler h) {
+    impl_->gets.push_back(MakeRoute(path, std::move(h), {}));
+}
+
+void Server::Post(const std::string& path, Handler h, RouteOptions options) {
+    if (options.maxBody == 0) options.maxBody = impl_->limits.maxBody;
+    impl_->posts.push_back(MakeRoute(path, std::move(h), std::move(options)));
 }
 
 void Server::SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers) {
@@ -578,5 +780,7 @@ void Server::After(std::chrono::milliseconds delay, std::function<void()> fn) {
     impl_->AddTimer(delay, std::move(fn));
     impl_->outbox->Wake();
 }
+
+ServerStats Server::Stats() const { return {impl_->statConnections.load(), impl_->statBodyBytes.load()}; }
 
 }  // namespace web::http

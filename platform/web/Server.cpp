@@ -1,17 +1,14 @@
 #include "platform/web/Server.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <atomic>
-#include <mutex>
-#include <sstream>
-#include <thread>
 
 #include "platform/web/ErrorLog.h"
 #include "platform/web/FileUpload.h"
-#include "platform/web/HttpServer.h"
+#include "platform/web/HttpCompress.h"
 
 namespace web {
 namespace {
@@ -41,15 +38,6 @@ std::string CookieValue(const http::Request& req, const std::string& name) {
     return {};
 }
 
-bool ReadFile(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 void SendJson(http::Response& res, const json& body, int status = 200) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
@@ -77,6 +65,34 @@ bool ShallowJson(const std::string& text) {
     return true;
 }
 
+// A session handle as the server makes them (16 lower-case hex digits): nothing else is
+// looked up, and nothing else reaches a cookie's name.
+bool IsHandle(const std::string& text) {
+    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// What the API takes from a browser: a request its own page sent (Origin naming this server,
+// Sec-Fetch-Site "same-origin"), never one another site's page made it send. A request with
+// neither header (a program, the tests) is taken.
+bool FromOwnPage(const http::Request& req) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (!site.empty() && ::strcasecmp(site.c_str(), "same-origin") != 0) return false;
+    const std::string origin = req.get_header_value("Origin");
+    if (origin.empty()) return true;
+    const std::string host = req.get_header_value("Host");
+    return !host.empty() && (::strcasecmp(origin.c_str(), ("http://" + host).c_str()) == 0 ||
+                             ::strcasecmp(origin.c_str(), ("https://" + host).c_str()) == 0);
+}
+
+// The media type of the body, without parameters, in lower case.
+std::string MediaType(const http::Request& req) {
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    for (auto& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return type;
+}
+
 // RFC 5987 encoding for a download's file name.
 std::string EncodeFileName(const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
@@ -100,8 +116,6 @@ struct Server::Impl {
     StaticFiles statics;
     http::Server server;
     int port = -1;
-    std::mutex stopMu;
-    std::thread stopper;
 
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
@@ -110,12 +124,14 @@ struct Server::Impl {
           server(Limits(options)) {}
 
     static http::ServerLimits Limits(const ServerOptions& o) {
-        http::ServerLimits l;
+        http::ServerLimits l = o.limits;
         l.longMost = std::max<size_t>(o.threads, l.longThreads);
         return l;
     }
 
-    std::shared_ptr<Session> Authorize(const http::Request& req, http::Response& res) {
+    // The session a request names, when its cookie and token are the session's own (and,
+    // with `signedIn`, someone logged into it).
+    std::shared_ptr<Session> Authorize(const http::Request& req, http::Response& res, bool signedIn = false) {
         std::string handle = req.get_header_value("X-Torvane-Session");
         auto s = handle.empty() ? nullptr : sessions.Find(handle);
         if (!s || s->Ended()) {
@@ -123,7 +139,7 @@ struct Server::Impl {
             return nullptr;
         }
         if (!SameSecret(CookieValue(req, "tv_" + handle), s->Secret()) ||
-            !SameSecret(req.get_header_value("X-Torvane-Token"), s->Token())) {
+            !SameSecret(req.get_header_value("X-Torvane-Token"), s->Token()) || (signedIn && !s->SignedIn())) {
             SendJson(res, {{"error", "forbidden"}}, 403);
             return nullptr;
         }
@@ -146,8 +162,9 @@ struct Server::Impl {
     void Start(const http::Request& req, http::Response& res) {
         json body;
         if (!ParseBody(req, res, body)) return;
-        std::string previous = body.value("previous", std::string());
-        if (!previous.empty() && previous.size() <= 32) {
+        const json& given = body.contains("previous") ? body["previous"] : json();
+        const std::string previous = given.is_string() ? given.get<std::string>() : std::string();
+        if (IsHandle(previous)) {
             if (auto old = sessions.Find(previous); old && SameSecret(CookieValue(req, "tv_" + previous), old->Secret()))
                 sessions.End(previous);
             res.set_header("Set-Cookie", "tv_" + previous + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
@@ -212,9 +229,10 @@ struct Server::Impl {
     }
 
     // A file for an upload control: the raw body, the rest in the query. It is held until
-    // the control's upload event takes it.
+    // the control's upload event takes it. Only a logged-in session sends files (the settings'
+    // pictures): a page nobody logged into cannot fill the files held.
     void Upload(const http::Request& req, http::Response& res) {
-        auto s = Authorize(req, res);
+        auto s = Authorize(req, res, true);
         if (!s) return;
         auto num = [&](const char* k) { return std::strtoull(req.get_param_value(k).c_str(), nullptr, 10); };
         std::string key = HoldUpload(s->Handle(), num("control"), req.get_param_value("name"), num("size"), req.body);
@@ -240,22 +258,29 @@ struct Server::Impl {
     }
 
     void Cache(const http::Request& req, http::Response& res) {
-        std::string handle = req.matches[1];
-        std::string file = req.matches[2];
+        const std::string& rest = req.matches[1];
+        const size_t slash = rest.find('/');
+        const std::string handle = rest.substr(0, slash);
+        const std::string file = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        if (!IsHandle(handle) || file.empty() || file.find('/') != std::string::npos) {
+            res.status = 404;
+            return;
+        }
         auto s = sessions.Find(handle);
         const auto& root = options.sessions.cacheRoot;
         std::optional<std::filesystem::path> p;
         if (s && !root.empty() && SameSecret(CookieValue(req, "tv_" + handle), s->Secret()))
             p = StaticFiles::FindFile(root / handle, file);
-        std::string data;
-        if (!p || !ReadFile(*p, data)) {
+        std::optional<StaticFiles::Content> content;
+        if (p) content = statics.Read(*p, "");
+        if (!content) {
             res.status = 404;
             return;
         }
         res.set_header("Cache-Control", "no-store");
         if (req.has_param("download"))
             res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + EncodeFileName(req.get_param_value("download")));
-        res.set_content(data, StaticFiles::ContentType(*p).c_str());
+        res.set_content(std::move(content->body), content->type);
     }
 
     void File(const http::Request& req, http::Response& res) {
@@ -264,13 +289,16 @@ struct Server::Impl {
             p = StaticFiles::FindFile(options.appDir / "client", "index.html");
         else
             p = statics.Resolve(req.path);
-        std::string data;
-        if (!p || !ReadFile(*p, data)) {
+        const std::string encoding = http::ChooseEncoding(req.get_header_value("Accept-Encoding"));
+        std::optional<StaticFiles::Content> content;
+        if (p) content = statics.Read(*p, encoding);
+        if (!content) {
             res.status = 404;
             res.set_content("Not found", "text/plain");
             return;
         }
         res.set_header("Cache-Control", "no-cache");
+        res.set_header("ETag", content->etag);
         if (p->extension() == ".html") {
             // Scripts only from this server, no plug-ins, and no framing by other sites.
             res.set_header("Content-Security-Policy",
@@ -278,17 +306,18 @@ struct Server::Impl {
                            "object-src 'none'; base-uri 'none'; frame-ancestors 'self'");
             res.set_header("X-Frame-Options", "SAMEORIGIN");
         }
-        res.set_content(data, StaticFiles::ContentType(*p).c_str());
+        if (!content->encoding.empty()) res.set_header("Content-Encoding", content->encoding);
+        if (StaticFiles::Matches(req.get_header_value("If-None-Match"), content->etag)) {
+            res.status = 304;
+            if (!content->encoding.empty()) res.set_header("Vary", "Accept-Encoding");
+            return;
+        }
+        res.set_content(std::move(content->body), content->type);
     }
 
+    // Lets the reply of the event that asked for it go out first.
     void StopSoon() {
-        std::lock_guard<std::mutex> lock(stopMu);
-        if (stopper.joinable()) return;
-        // Lets the reply of the event that asked for it go out first.
-        stopper = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            server.Stop();
-        });
+        server.After(std::chrono::milliseconds(200), [this] { server.Stop(); });
     }
 };
 
@@ -296,15 +325,35 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     auto& http = impl_->server;
     Impl* d = impl_.get();
     http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
-    http.Post("/api/start", [d](const http::Request& q, http::Response& r) { d->Start(q, r); });
-    http.Post("/api/event", [d](const http::Request& q, http::Response& r) { d->Event(q, r); },
-              [d](const http::Request& q) { return d->RunsLong(q); });
-    http.Post("/api/pending", [d](const http::Request& q, http::Response& r) { d->Pending(q, r); });
-    http.Post("/api/answer", [d](const http::Request& q, http::Response& r) { d->Answer(q, r); });
-    http.Post("/api/end", [d](const http::Request& q, http::Response& r) { d->EndPage(q, r); });
-    http.Post("/api/upload", [d](const http::Request& q, http::Response& r) { d->Upload(q, r); });
-    http.Get(R"(/cache/([0-9a-f]{16})/([^/]+))", [d](const http::Request& q, http::Response& r) { d->Cache(q, r); });
-    http.Get(".*", [d](const http::Request& q, http::Response& r) { d->File(q, r); });
+    // The API takes requests of the program's own page only, each with the body type its
+    // client sends (a page closing sends its beacon as text), decided from the head; a file
+    // is taken only for a session's own upload control.
+    auto from = [](std::vector<std::string> types) {
+        return [types](const http::Request& q, http::Response& r) {
+            if (!FromOwnPage(q)) return SendJson(r, {{"error", "forbidden"}}, 403), false;
+            if (std::find(types.begin(), types.end(), MediaType(q)) == types.end())
+                return SendJson(r, {{"error", "unsupported media type"}}, 415), false;
+            return true;
+        };
+    };
+    auto page = from({kJson});
+    auto handler = [d](void (Impl::*fn)(const http::Request&, http::Response&)) {
+        return [d, fn](const http::Request& q, http::Response& r) { (d->*fn)(q, r); };
+    };
+    const size_t small = d->options.limits.maxBody, events = d->options.eventMaxBody;
+    http.Post("/api/start", handler(&Impl::Start), {.maxBody = small, .admit = page});
+    http.Post("/api/event", handler(&Impl::Event),
+              {.maxBody = events, .isLong = [d](const http::Request& q) { return d->RunsLong(q); }, .admit = page});
+    http.Post("/api/pending", handler(&Impl::Pending), {.maxBody = small, .admit = page});
+    http.Post("/api/answer", handler(&Impl::Answer), {.maxBody = events, .admit = page});
+    http.Post("/api/end", handler(&Impl::EndPage), {.maxBody = small, .admit = from({kJson, "text/plain"})});
+    http.Post("/api/upload", handler(&Impl::Upload),
+              {.maxBody = d->options.uploadMaxBody,
+               .admit = [d, file = from({"application/octet-stream"})](const http::Request& q, http::Response& r) {
+                   return file(q, r) && d->Authorize(q, r, true) != nullptr;
+               }});
+    http.Get("/cache/*", [d](const http::Request& q, http::Response& r) { d->Cache(q, r); });
+    http.Get("/*", [d](const http::Request& q, http::Response& r) { d->File(q, r); });
     http.SetExceptionHandler([](const http::Request& req, http::Response& res, std::exception_ptr ep) {
         try {
             if (ep) std::rethrow_exception(ep);
@@ -317,11 +366,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     impl_->sessions.SetStopHandler([d] { d->StopSoon(); });
 }
 
-Server::~Server() {
-    Stop();
-    std::lock_guard<std::mutex> lock(impl_->stopMu);
-    if (impl_->stopper.joinable()) impl_->stopper.join();
-}
+Server::~Server() { Stop(); }
 
 SessionManager& Server::Sessions() { return impl_->sessions; }
 

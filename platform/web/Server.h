@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/HttpServer.h"
 #include "platform/web/SessionManager.h"
 #include "platform/web/StaticFiles.h"
 
@@ -19,6 +20,9 @@ struct ServerOptions {
     size_t threads = 256;                 // most threads running events at once (a waiting question
                                           // holds one); open connections and polls hold none
     std::vector<StaticRoute> statics;     // empty: StaticFiles::Defaults(appDir)
+    http::ServerLimits limits;            // time-outs, caps and budgets of the HTTP layer
+    size_t eventMaxBody = 8 * 1024 * 1024;    // an event or an answer (the values of a form)
+    size_t uploadMaxBody = 32 * 1024 * 1024;  // a file for an upload control
 };
 
 class Server {

@@ -1,17 +1,59 @@
 #include "platform/web/StaticFiles.h"
 
-#include <algorithm>
-#include <regex>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/web/HttpCompress.h"
+#include "platform/web/HttpMessage.h"
 
 namespace web {
 
+namespace {
+
+// An uploaded logo's name: 32 hex digits and a picture extension.
+bool LogoName(const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot != 32 || name.find_first_not_of("0123456789ABCDEFabcdef") != 32) return false;
+    static const char* exts[] = {"png", "jpg", "jpeg", "gif", "bmp", "ico"};
+    for (const char* e : exts)
+        if (::strcasecmp(name.c_str() + 33, e) == 0) return true;
+    return false;
+}
+
+bool ReadWhole(const std::filesystem::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+// A text file as last read, with its compressed forms made as they are first asked for.
+struct StaticFiles::Kept {
+    std::mutex mu;
+    std::string version;  // modification time and size
+    std::string plain;
+    std::map<std::string, std::string> packed;  // by encoding; empty when compressing failed
+};
+
+StaticFiles::StaticFiles(std::vector<StaticRoute> routes) : routes_(std::move(routes)) {}
+
+StaticFiles::~StaticFiles() = default;
+
 std::vector<StaticRoute> StaticFiles::Defaults(const std::filesystem::path& appDir) {
     return {
-        {"/client/", appDir / "client", ""},
-        {"/imgs/", appDir / "imgs", ""},
-        {"/files/Graphics/", appDir / "files" / "Graphics", ""},
-        {"/files/", appDir / "files", "^[0-9A-Fa-f]{32}\\.(png|jpg|jpeg|gif|bmp|ico|PNG|JPG|JPEG|GIF|BMP|ICO)$"},
+        {"/client/", appDir / "client", nullptr},
+        {"/imgs/", appDir / "imgs", nullptr},
+        {"/files/Graphics/", appDir / "files" / "Graphics", nullptr},
+        {"/files/", appDir / "files", LogoName},
     };
 }
 
@@ -21,7 +63,7 @@ std::optional<std::filesystem::path> StaticFiles::Resolve(const std::string& url
             strncasecmp(urlPath.c_str(), r.urlPrefix.c_str(), r.urlPrefix.size()) != 0)
             continue;
         std::string rest = urlPath.substr(r.urlPrefix.size());
-        if (!r.namePattern.empty() && !std::regex_match(rest, std::regex(r.namePattern))) continue;
+        if (r.accepts && !r.accepts(rest)) continue;
         if (auto found = FindFile(r.folder, rest)) return found;
     }
     return std::nullopt;
@@ -83,6 +125,58 @@ std::string StaticFiles::ContentType(const std::filesystem::path& file) {
     for (auto& [e, t] : types)
         if (ext == e) return t;
     return "application/octet-stream";
+}
+
+std::optional<StaticFiles::Content> StaticFiles::Read(const std::filesystem::path& file,
+                                                      const std::string& encoding) const {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    char version[64];
+    std::snprintf(version, sizeof(version), "%llx-%llx-%llx", (unsigned long long)st.st_mtim.tv_sec,
+                  (unsigned long long)st.st_mtim.tv_nsec, (unsigned long long)st.st_size);
+    Content c;
+    c.type = ContentType(file);
+    c.etag = "\"" + std::string(version) + "\"";
+    if (encoding.empty() || !http::Compressible(c.type)) {
+        if (!ReadWhole(file, c.body)) return std::nullopt;
+        return c;
+    }
+    std::shared_ptr<Kept> kept;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto& slot = kept_[file];
+        if (!slot) slot = std::make_shared<Kept>();
+        kept = slot;
+    }
+    std::lock_guard<std::mutex> lock(kept->mu);
+    if (kept->version != version) {
+        if (!ReadWhole(file, kept->plain)) return std::nullopt;
+        kept->version = version;
+        kept->packed.clear();
+    }
+    auto it = kept->packed.find(encoding);
+    if (it == kept->packed.end()) {
+        std::string packed;
+        if (!http::Compress(encoding, kept->plain, packed)) packed.clear();
+        it = kept->packed.emplace(encoding, std::move(packed)).first;
+    }
+    if (it->second.empty()) {  // it could not be compressed: plain
+        c.body = kept->plain;
+        return c;
+    }
+    c.body = it->second;
+    c.encoding = encoding;
+    c.etag = "\"" + std::string(version) + "-" + encoding + "\"";
+    return c;
+}
+
+bool StaticFiles::Matches(const std::string& ifNoneMatch, const std::string& etag) {
+    for (std::string_view item : http::ListItems(ifNoneMatch)) {
+        if (item == "*") return true;
+        if (item.substr(0, 2) == "W/") item.remove_prefix(2);  // a weak tag compares by its value
+        if (item == etag) return true;
+    }
+    return false;
 }
 
 }  // namespace web

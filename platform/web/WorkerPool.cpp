@@ -8,12 +8,12 @@
 
 namespace web {
 
-WorkerPool::WorkerPool(size_t least, size_t most, bool eager, std::chrono::milliseconds linger, int niceness)
-    : least_(std::max<size_t>(least, 1)),
-      most_(std::max(most, std::max<size_t>(least, 1))),
-      eager_(eager),
-      linger_(linger),
-      niceness_(niceness) {
+WorkerPool::WorkerPool(WorkerPoolOptions o)
+    : least_(std::max<size_t>(o.least, 1)),
+      most_(std::max(o.most, std::max<size_t>(o.least, 1))),
+      eager_(o.eager),
+      linger_(o.linger),
+      niceness_(o.niceness) {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = 0; i < least_; ++i) StartThread();
     if (!eager_) watcher_ = std::thread([this] { Watch(); });

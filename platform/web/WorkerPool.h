@@ -15,12 +15,18 @@
 
 namespace web {
 
+struct WorkerPoolOptions {
+    size_t least = 1, most = 1;
+    bool eager = true;
+    std::chrono::milliseconds linger = std::chrono::seconds(30);
+    // Above 0 lowers the threads' share of the processor against the process's other
+    // threads (the kernel's nice value, per thread).
+    int niceness = 0;
+};
+
 class WorkerPool {
 public:
-    // `niceness` above 0 lowers the threads' share of the processor against the process's
-    // other threads (the kernel's nice value, per thread).
-    WorkerPool(size_t least, size_t most, bool eager = true,
-               std::chrono::milliseconds linger = std::chrono::seconds(30), int niceness = 0);
+    explicit WorkerPool(WorkerPoolOptions options);
     ~WorkerPool();  // runs what was queued, then joins every thread
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

@@ -132,6 +132,7 @@ public:
 int main(int argc, char** argv) {
     return RunDemoServer(argc, argv, "Torvane data demo", [] { g_arabic = true; }, [](Session& s) {
         s.SetRightToLeft(g_arabic);
+        s.SetSignedIn(true);  // no login here: every page is its user's, and may send files
         s.GetForm<DataDemoForm>().Show();
     });
 }

@@ -306,4 +306,89 @@ TEST_F(HostileRequests, ManyBadRequestsAtOnceLeaveTheServerUp) {
     ExpectSessionGoesOn();
 }
 
+// Another site's page can make a visiting browser post to the API: it takes only its own
+// page's requests, each with the body type its client sends, and counts nothing for the rest
+// (no session, nothing against the address's cap).
+TEST_F(HostileRequests, RequestsOtherSitesMakeOrOfAnotherTypeAreRefusedAndCountNothing) {
+    const std::string own = "http://127.0.0.1:" + std::to_string(port);
+    const std::string json = "application/json";
+    struct Case {
+        const char* what;
+        const char* path;
+        httplib::Headers headers;
+        std::string type;
+        int status;
+    } cases[] = {
+        {"another site's origin", "/api/start", {{"Origin", "http://evil.example"}}, json, 403},
+        {"an opaque origin", "/api/start", {{"Origin", "null"}}, json, 403},
+        {"this host on another port", "/api/start", {{"Origin", "http://127.0.0.1:1"}}, json, 403},
+        {"a cross-site fetch", "/api/start", {{"Sec-Fetch-Site", "cross-site"}}, json, 403},
+        {"a same-site fetch", "/api/start", {{"Sec-Fetch-Site", "same-site"}}, json, 403},
+        {"own origin, cross-site fetch", "/api/start", {{"Origin", own}, {"Sec-Fetch-Site", "cross-site"}}, json, 403},
+        {"a form's text", "/api/start", {}, "text/plain", 415},
+        {"a form's fields", "/api/start", {}, "application/x-www-form-urlencoded", 415},
+        {"a form's parts", "/api/start", {}, "multipart/form-data; boundary=x", 415},
+        {"no type", "/api/start", {}, "", 415},
+        {"an event as text", "/api/event", browser->Headers(), "text/plain", 415},
+        {"an event from another site", "/api/event", [&] {
+             auto h = browser->Headers();
+             h.emplace("Origin", "http://evil.example");
+             return h;
+         }(), json, 403},
+        {"a beacon from another site", "/api/end", {{"Origin", "http://evil.example"}}, "text/plain", 403},
+        {"an upload as a form", "/api/upload", browser->Headers(), "multipart/form-data; boundary=x", 415},
+    };
+    const size_t before = running.server->Sessions().Count();
+    httplib::Client raw("127.0.0.1", port);
+    for (const auto& c : cases) {
+        auto r = raw.Post(c.path, c.headers, "{}", c.type.c_str());
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what;
+        EXPECT_FALSE(r->has_header("Set-Cookie")) << c.what;
+    }
+    EXPECT_EQ(running.server->Sessions().Count(), before);
+    // The page's own requests, as a browser sends them.
+    auto r = raw.Post("/api/start", {{"Origin", own}, {"Sec-Fetch-Site", "same-origin"}}, "{}",
+                      "application/json; charset=utf-8");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(running.server->Sessions().Count(), before + 1);
+    ExpectSessionGoesOn();
+}
+
+// Only a session handle is taken as the previous page's session: nothing else reaches the
+// cookie the reply expires.
+TEST_F(HostileRequests, APreviousSessionThatIsNoHandleReachesNoHeader) {
+    const json previous[] = {"x\r\nX-Injected: yes", "0123456789abcdef\r\nX-Injected: yes", "x\nX-Injected: yes",
+                             std::string("0123456789abcde") + '\0', "0123456789ABCDEF", "../../../etc",
+                             std::string(16, 'g'), 1234567890123456, json::array({"x"}), nullptr};
+    httplib::Client raw("127.0.0.1", port);
+    for (const auto& p : previous) {
+        auto r = raw.Post("/api/start", json{{"previous", p}}.dump(), "application/json");
+        ASSERT_TRUE(r) << p.dump();
+        EXPECT_EQ(r->status, 200) << p.dump();
+        EXPECT_FALSE(r->has_header("X-Injected")) << p.dump();
+        EXPECT_EQ(r->get_header_value_count("Set-Cookie"), 1u) << p.dump();  // the new session's own
+    }
+    ExpectSessionGoesOn();
+}
+
+// Files are held for their upload control until its event takes them: only a logged-in
+// session sends them, so that a page nobody logged into cannot fill what the server holds.
+TEST_F(HostileRequests, OnlyALoggedInSessionSendsFiles) {
+    auto send = [&] {
+        return browser->http.Post("/api/upload?control=1&name=a.png&size=3", browser->Headers(), "abc",
+                                  "application/octet-stream");
+    };
+    auto anonymous = send();
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 403);
+    running.server->Sessions().Find(browser->handle)->SetSignedIn(true);
+    auto signedIn = send();
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status, 200);
+    EXPECT_EQ(json::parse(signedIn->body).value("upload", "").size(), 32u);
+    ExpectSessionGoesOn();
+}
+
 }  // namespace

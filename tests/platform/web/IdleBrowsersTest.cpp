@@ -77,6 +77,7 @@ struct RawConnection {
               const std::string& body) {
         std::string r = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         for (const auto& [k, v] : headers) r += k + ": " + v + "\r\n";
+        if (method == "POST") r += "Content-Type: application/json\r\n";
         r += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
         ASSERT_EQ(::send(fd, r.data(), r.size(), MSG_NOSIGNAL), ssize_t(r.size()));
     }
@@ -136,6 +137,7 @@ TEST(IdleBrowsers, WaitingPollsAndIdleConnectionsHoldNoThreadAndANewPageIsServed
     o.port = 0;
     o.appDir = dir.path() / "app";
     o.sessions.sweepInterval = std::chrono::milliseconds(0);
+    o.limits.maxPerAddress = 1000;  // every browser here comes from the loopback address
     Server server(o);
     server.Sessions().SetStartHook([](Session& s) { s.GetForm<SlowPage>().Show(); });
     int port = server.Bind();

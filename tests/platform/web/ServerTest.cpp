@@ -140,6 +140,65 @@ TEST_F(WebServer, TextRepliesAreCompressed) {
     EXPECT_EQ(r->get_header_value("Content-Encoding"), "gzip");
 }
 
+// A client file is compressed once for its version on disk and sent with a tag of that
+// version and encoding: a browser holding it is answered 304 until the file changes.
+TEST_F(WebServer, StaticFilesAreRevalidatedByTheirVersionAndEncoding) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_decompress(false);
+    auto get = [&](const char* path, const char* encoding, const std::string& tag = "") {
+        httplib::Headers h{{"Accept-Encoding", encoding}};
+        if (!tag.empty()) h.emplace("If-None-Match", tag);
+        auto r = c.Get(path, h);
+        EXPECT_TRUE(r) << path;
+        return r;
+    };
+    auto br = get("/client/app.js", "br");
+    EXPECT_EQ(br->status, 200);
+    EXPECT_EQ(br->get_header_value("Content-Encoding"), "br");
+    EXPECT_EQ(br->get_header_value("Vary"), "Accept-Encoding");
+    const std::string tag = br->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* encoding;
+        std::string ifNoneMatch;
+        int status;
+    } cases[] = {
+        {"the same version", "/client/app.js", "br", tag, 304},
+        {"among others, weak", "/client/app.js", "br", "\"x\", W/" + tag, 304},
+        {"any", "/client/app.js", "br", "*", 304},
+        {"another encoding", "/client/app.js", "gzip", tag, 200},
+        {"no encoding", "/client/app.js", "identity", tag, 200},
+        {"another file", "/client/index.html", "br", tag, 200},
+    };
+    for (const auto& k : cases) {
+        auto r = get(k.path, k.encoding, k.ifNoneMatch);
+        EXPECT_EQ(r->status, k.status) << k.what;
+        if (k.status == 304) {
+            EXPECT_TRUE(r->body.empty()) << k.what;
+            EXPECT_EQ(r->get_header_value("ETag"), tag) << k.what;
+        } else {
+            EXPECT_NE(r->get_header_value("ETag"), tag) << k.what;
+        }
+    }
+    // A picture is sent as it is, with its own tag.
+    auto picture = get("/imgs/Add.bmp", "br");
+    EXPECT_EQ(picture->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(get("/imgs/Add.bmp", "br", picture->get_header_value("ETag"))->status, 304);
+
+    // A new version on disk is compressed anew and sent whole.
+    Write(app / "client" / "app.js", "export const changed = 1;");
+    fs::last_write_time(app / "client" / "app.js", fs::last_write_time(app / "client" / "app.js") + std::chrono::seconds(2));
+    auto changed = get("/client/app.js", "br", tag);
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(changed->get_header_value("ETag"), tag);
+    httplib::Client reader("127.0.0.1", port);
+    auto text = reader.Get("/client/app.js", {{"Accept-Encoding", "br"}});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->body, "export const changed = 1;");
+}
+
 TEST_F(WebServer, EventsNeedTheSessionTokenAndCookie) {
     Browser b(port);
     b.Start();

@@ -22,8 +22,8 @@ int NicenessOfAThreadOf(web::WorkerPool& pool) {
 // polls; the rest of the process keeps its own.
 TEST(WorkerPool, ThreadsOfALowerPriorityPoolYieldAndOthersKeepTheirs) {
     const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    web::WorkerPool events(2, 2, false, std::chrono::seconds(30), 10);
-    web::WorkerPool quick(1, 4);
+    web::WorkerPool events({.least = 2, .most = 2, .eager = false, .niceness = 10});
+    web::WorkerPool quick({.least = 1, .most = 4});
     EXPECT_EQ(NicenessOfAThreadOf(events), std::min(own + 10, 19));
     EXPECT_EQ(NicenessOfAThreadOf(quick), own);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))), own);
