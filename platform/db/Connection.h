@@ -62,6 +62,10 @@ public:
     Engine engine() const { return engine_; }
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
+    // Gives the engine's handle back while the connection stays open for its user: the next
+    // statement opens a new handle, with the same settings. Nothing is given back inside a
+    // transaction. Answers whether a handle was given back.
+    virtual bool releaseHandle() { return false; }
 
     // Runs command text (one or several statements); answers the rows the last one changed.
     std::int64_t execute(const std::string& sql);
