@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "platform/db/DbMessages.h"
 #include "platform/os/Abort.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/SessionManager.h"
@@ -118,6 +119,50 @@ Session::~Session() {
     doomed_.clear();
     windows_.clear();
     for (Form* f : all) delete f;
+}
+
+void Session::SetSignedIn(bool v, std::string userName) {
+    std::lock_guard<std::mutex> lock(mu_);
+    userName_ = v ? std::move(userName) : std::string();
+    signedIn_ = v;
+}
+
+std::string Session::UserName() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return userName_;
+}
+
+bool Session::RunWhileIdle(const std::function<void(Session&)>& work) {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (busy_ || ended_ || idleWorkDone_) return false;
+        busy_ = true;
+        idleWorkDone_ = true;
+    }
+    {
+        CurrentScope scope(this);
+        try {
+            work(*this);
+        } catch (const std::exception& e) {
+            LogError(std::string("Idle session ") + handle_ + ": " + e.what());
+        } catch (...) {
+        }
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    busy_ = false;
+    if (ended_ && !cleaning_) {
+        // It ended meanwhile: clean up here, as the end left that to whoever held the session.
+        cleaning_ = true;
+        busy_ = true;
+        lock.unlock();
+        Cleanup();
+        lock.lock();
+        busy_ = false;
+    }
+    ResolveParked();
+    lock.unlock();
+    cv_.notify_all();
+    return true;
 }
 
 bool Session::Owns(const std::string& secret, const std::string& token) const {
@@ -348,6 +393,7 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     if (seq > 0 && seq <= lastSeq_)
         return seq == lastSeq_ ? json::from_msgpack(lastReply_) : json{{"commands", json::array()}};
     busy_ = true;
+    idleWorkDone_ = false;
     phase_ = Phase::Running;
     lock.unlock();
 
@@ -435,7 +481,16 @@ json Session::Execute(std::function<void()> work) {
     } catch (const os::EAbort&) {
         // Silent abort: what was queued before it is sent, nothing more is said.
     } catch (const std::exception& e) {
-        ReportError(e.what());
+        if (db::IsEngineError(e)) {
+            // The engine's own words go to the log; the user reads them in the session's language.
+            LogError(std::string("Database: ") + e.what());
+            try {
+                ShowMessage(db::UserMessage(e, rtl_), MessageKind::Error);
+            } catch (...) {
+            }
+        } else {
+            ReportError(e.what());
+        }
     } catch (...) {
         ReportError("Unknown error");
     }

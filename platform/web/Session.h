@@ -55,7 +55,8 @@ public:
     // Whether someone logged in (the application says so). A session nobody logged into is
     // anonymous: it times out sooner and counts against its client address's cap.
     bool SignedIn() const { return signedIn_; }
-    void SetSignedIn(bool v) { signedIn_ = v; }
+    void SetSignedIn(bool v, std::string userName = {});
+    std::string UserName() const;
     // Whether a request carries this session's own cookie secret and token.
     bool Owns(const std::string& secret, const std::string& token) const;
 
@@ -152,6 +153,10 @@ public:
     bool Ended() const;
     // Waits until the end's clean-up ran.
     void WaitFinished();
+    // Runs work on the calling thread while no event of the session runs, without counting as
+    // activity, once per idle spell (an event starts the next one). False when an event runs,
+    // the session ended, or the work ran already in this spell.
+    bool RunWhileIdle(const std::function<void(Session&)>& work);
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
     bool Started() const { return started_; }
@@ -211,6 +216,8 @@ private:
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     std::atomic<bool> signedIn_{false};
+    std::string userName_;      // under mu_
+    bool idleWorkDone_ = false;  // under mu_: RunWhileIdle ran since the last event
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;

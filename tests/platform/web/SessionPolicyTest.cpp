@@ -28,16 +28,93 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     EXPECT_EQ(m.Create("10.0.0.1", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::AddressFull);
     a1->SetSignedIn(true);  // logged-in sessions do not count against their address
-    EXPECT_NE(m.Create("10.0.0.1", why), nullptr);
-    EXPECT_NE(m.Create("10.0.0.2", why), nullptr);
+    auto a3 = m.Create("10.0.0.1", why);
+    std::this_thread::sleep_for(5ms);
+    auto b1 = m.Create("10.0.0.2", why);
+    ASSERT_TRUE(a3 && b1);
     EXPECT_EQ(m.Count(), 4u);
-    EXPECT_EQ(m.Create("10.0.0.3", why), nullptr);
+    // The total reached: a newcomer takes the place of the page nobody logged into that has
+    // been idle longest, never of a logged-in one.
+    std::this_thread::sleep_for(5ms);
+    a3->Start(800, 600);  // a2 idle longest now
+    b1->Start(800, 600);
+    auto c1 = m.Create("10.0.0.3", why);
+    ASSERT_NE(c1, nullptr);
+    EXPECT_TRUE(a2->Ended());
+    EXPECT_FALSE(a1->Ended());
+    EXPECT_EQ(m.Count(), 4u);
+    // Only when every session is logged in is the newcomer refused.
+    for (auto& s : {a3, b1, c1}) s->SetSignedIn(true);
+    EXPECT_EQ(m.Create("10.0.0.4", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
-    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull}) {
+    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull,
+                   SessionManager::Refusal::UserFull, SessionManager::Refusal::AddressLoginsFull,
+                   SessionManager::Refusal::LoginsFull}) {
         json text = SessionManager::RefusalText(r);
         EXPECT_FALSE(text.value("en", "").empty());
         EXPECT_FALSE(text.value("ar", "").empty());
     }
+}
+
+TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxSignedInPerUser = 2;
+    o.maxSignedInPerAddress = 3;
+    o.maxSignedIn = 4;
+    SessionManager m(o);
+    struct Login {
+        const char* address;
+        const char* user;
+        SessionManager::Refusal expected;
+    } logins[] = {
+        {"10.0.0.1", "waiter", SessionManager::Refusal::None},
+        {"10.0.0.2", "WAITER", SessionManager::Refusal::None},  // names compare ignoring case
+        {"10.0.0.3", "waiter", SessionManager::Refusal::UserFull},
+        {"10.0.0.1", "cashier", SessionManager::Refusal::None},
+        {"10.0.0.1", "admin", SessionManager::Refusal::None},
+        {"10.0.0.1", "chef", SessionManager::Refusal::AddressLoginsFull},
+        {"10.0.0.5", "chef", SessionManager::Refusal::LoginsFull},
+    };
+    for (const auto& l : logins) {
+        SCOPED_TRACE(std::string(l.address) + " " + l.user);
+        auto s = m.Create(l.address);
+        ASSERT_NE(s, nullptr);
+        SessionManager::Refusal why;
+        EXPECT_EQ(m.SignIn(*s, l.user, why), l.expected == SessionManager::Refusal::None);
+        EXPECT_EQ(why, l.expected);
+        EXPECT_EQ(s->SignedIn(), l.expected == SessionManager::Refusal::None);
+        // A refused login leaves the page as it was, and a login again of the same session counts once.
+        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why));
+    }
+}
+
+TEST(SessionPolicy, AnIdleLoggedInSessionRunsTheIdleHookOncePerIdleSpell) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.connectionIdle = 20ms;
+    SessionManager m(o);
+    int released = 0;
+    m.SetIdleHook([&](Session& s) {
+        EXPECT_EQ(CurrentSession(), &s);
+        ++released;
+    });
+    auto anonymous = m.Create("10.0.0.1"), waiter = m.Create("10.0.0.1");
+    anonymous->Start(800, 600);
+    waiter->Start(800, 600);
+    waiter->SetSignedIn(true, "waiter");
+    m.SweepIdle();
+    EXPECT_EQ(released, 0);  // not idle long enough yet
+    std::this_thread::sleep_for(40ms);
+    m.SweepIdle();
+    m.SweepIdle();
+    EXPECT_EQ(released, 1);  // the waiter's, once; a page nobody logged into holds no connection
+    // Giving the connection back is no activity: the idle time goes on counting.
+    EXPECT_GE(waiter->IdleFor(), 40ms);
+    waiter->RunAsEvent([] {});
+    std::this_thread::sleep_for(40ms);
+    m.SweepIdle();
+    EXPECT_EQ(released, 2);
 }
 
 TEST(SessionPolicy, PagesNobodyLoggedIntoGoAfterAShortIdleTime) {
