@@ -186,7 +186,7 @@ void TCashBoxVoucher::Print() {
         PrintVoucher(*db, Kind.Report);
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
     DataPanel->SetEnabled(enabled);
 }

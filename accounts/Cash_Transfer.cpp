@@ -204,7 +204,7 @@ void TNewCashTransfer::OpenNewTransfer() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + e.what(), this);
+        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
         return;
     }
     ShowRecord();
@@ -401,7 +401,7 @@ void TCashTransfer::LoadCashTransferDay() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

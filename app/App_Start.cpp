@@ -109,7 +109,7 @@ int RunTorvaneServer(const AppStartOptions& Options) {
             if (show) show(m);
         });
         http.Sessions().SetIdleHook([](web::Session& s) {
-            if (auto* m = s.State<TUniMainModule>()) ReleaseIdleConnection(*m);
+            if (auto* m = s.State<TUniMainModule>()) ReleaseIdleConnection(*m, s.Manager().Options().connectionIdle);
         });
         web::SetErrorLogger([](const std::string& line) { WriteLog(line); });
 

@@ -45,8 +45,8 @@ void ReleaseAnonymousConnection(TUniMainModule& Module) {
     if (Module.UserInfo.User_id == 0 && Module.Conn.Connected()) Module.Conn.Close();
 }
 
-void ReleaseIdleConnection(TUniMainModule& Module) {
-    if (db::Connection* c = Module.Conn.Connection()) c->releaseHandle();
+void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::duration UnusedFor) {
+    if (db::Connection* c = Module.Conn.Connection()) c->releaseHandle(UnusedFor);
 }
 
 std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, bool Retrying) {

@@ -7,6 +7,7 @@
 //
 // A page nobody has logged into holds no connection: it opens one only for what it reads (the
 // global settings, the login check) and lets it go again; a logged-in session keeps its own.
+#include <chrono>
 #include <string>
 
 class TUniMainModule;
@@ -26,9 +27,9 @@ void ReleaseAnonymousConnection(TUniMainModule& Module);
 std::string DataSourceBusyText(bool RightToLeft, bool Retrying);
 // What a page says after ConnectSessionDatabase answered Busy: full, or not reachable.
 std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, bool Retrying);
-// A logged-in session idle for a while gives its connection back; the connection opens again
-// at its next statement, with everything bound to it kept (datasets, settings).
-void ReleaseIdleConnection(TUniMainModule& Module);
+// A logged-in session whose connection went unused for UnusedFor gives it back; the connection
+// opens again at its next statement, with everything bound to it kept (datasets, settings).
+void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::duration UnusedFor);
 
 // The screen key under which the connection wizard registers its opener.
 inline constexpr const char* kConnectionWizardKey = "Select_New_Connection";

@@ -166,8 +166,9 @@ void PgConnection::drop() {
     conn_ = nullptr;
 }
 
-bool PgConnection::releaseHandle() {
+bool PgConnection::releaseHandle(std::chrono::steady_clock::duration unusedFor) {
     if (!conn_ || inTransaction()) return false;
+    if (std::chrono::steady_clock::now() - lastUse_ < unusedFor) return false;
     drop();
     return true;
 }
@@ -182,6 +183,7 @@ bool PgConnection::serverGone() {
 }
 
 void PgConnection::ready() {
+    lastUse_ = std::chrono::steady_clock::now();
     if (inTransaction()) {
         if (!conn_) fail("The connection to the database server was lost", sqlstate::kConnectionLost);
         return;

@@ -18,7 +18,7 @@ public:
 
     bool isOpen() const override { return open_; }
     void close() override;
-    bool releaseHandle() override;
+    bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) override;
     std::vector<std::string> tables() override;
     std::vector<std::string> columns(const std::string& table) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -49,6 +49,7 @@ private:
 
     ConnectionParams params_;
     bool open_ = false;
+    std::chrono::steady_clock::time_point lastUse_;
     PGconn* conn_ = nullptr;
     std::map<Oid, TableNames> tableCache_;
 };

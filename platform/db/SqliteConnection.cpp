@@ -269,13 +269,15 @@ void SqliteConnection::closeHandle() {
     db_ = nullptr;
 }
 
-bool SqliteConnection::releaseHandle() {
+bool SqliteConnection::releaseHandle(std::chrono::steady_clock::duration unusedFor) {
     if (!db_ || inTransaction() || holdingWriters_) return false;
+    if (std::chrono::steady_clock::now() - lastUse_ < unusedFor) return false;
     closeHandle();
     return true;
 }
 
 void SqliteConnection::ready() {
+    lastUse_ = std::chrono::steady_clock::now();
     if (inTransaction()) {
         if (!db_) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
         return;

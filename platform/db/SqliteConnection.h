@@ -34,7 +34,7 @@ public:
 
     bool isOpen() const override { return open_; }
     void close() override;
-    bool releaseHandle() override;
+    bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) override;
     std::vector<std::string> tables() override;
     std::vector<std::string> columns(const std::string& table) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -71,6 +71,7 @@ private:
     std::string path_;
     bool open_ = false;
     std::uint64_t generation_ = 0;
+    std::chrono::steady_clock::time_point lastUse_;
     sqlite3* db_ = nullptr;
     struct CachedStatement {
         std::string sql;

@@ -61,6 +61,12 @@ bool Contains(const json& buttons, int v) {
 
 Session* CurrentSession() { return t_current; }
 
+std::string UserErrorText(const std::exception& e) {
+    if (!db::IsEngineError(e)) return e.what();
+    LogError(std::string("Database: ") + e.what());
+    return db::UserMessage(e, t_current && t_current->RightToLeft());
+}
+
 EventRequest EventRequest::FromJson(const json& j) {
     // A field of the wrong type is refused rather than converted: a float or negative id
     // must not wrap into some other control's id.
@@ -135,9 +141,8 @@ std::string Session::UserName() const {
 bool Session::RunWhileIdle(const std::function<void(Session&)>& work) {
     {
         std::lock_guard<std::mutex> lock(mu_);
-        if (busy_ || ended_ || idleWorkDone_) return false;
+        if (busy_ || ended_) return false;
         busy_ = true;
-        idleWorkDone_ = true;
     }
     {
         CurrentScope scope(this);
@@ -393,7 +398,6 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     if (seq > 0 && seq <= lastSeq_)
         return seq == lastSeq_ ? json::from_msgpack(lastReply_) : json{{"commands", json::array()}};
     busy_ = true;
-    idleWorkDone_ = false;
     phase_ = Phase::Running;
     lock.unlock();
 
@@ -482,10 +486,8 @@ json Session::Execute(std::function<void()> work) {
         // Silent abort: what was queued before it is sent, nothing more is said.
     } catch (const std::exception& e) {
         if (db::IsEngineError(e)) {
-            // The engine's own words go to the log; the user reads them in the session's language.
-            LogError(std::string("Database: ") + e.what());
             try {
-                ShowMessage(db::UserMessage(e, rtl_), MessageKind::Error);
+                ShowMessage(UserErrorText(e), MessageKind::Error);
             } catch (...) {
             }
         } else {

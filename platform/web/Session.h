@@ -4,6 +4,7 @@
 // state the application attaches to it.
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -154,8 +155,7 @@ public:
     // Waits until the end's clean-up ran.
     void WaitFinished();
     // Runs work on the calling thread while no event of the session runs, without counting as
-    // activity, once per idle spell (an event starts the next one). False when an event runs,
-    // the session ended, or the work ran already in this spell.
+    // activity. False when an event runs or the session ended.
     bool RunWhileIdle(const std::function<void(Session&)>& work);
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
@@ -216,8 +216,7 @@ private:
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     std::atomic<bool> signedIn_{false};
-    std::string userName_;      // under mu_
-    bool idleWorkDone_ = false;  // under mu_: RunWhileIdle ran since the last event
+    std::string userName_;  // under mu_
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
@@ -248,5 +247,10 @@ private:
 
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
+
+// What a user is told of a failure: for an error of a database engine or driver, the data
+// layer's text in the language of the session on this thread (the engine's own text goes to
+// the error log); any other failure's own text.
+std::string UserErrorText(const std::exception& e);
 
 }  // namespace web

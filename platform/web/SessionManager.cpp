@@ -235,7 +235,7 @@ void SessionManager::ReleaseIdleConnections() {
     {
         std::shared_lock<std::shared_mutex> lock(mu_);
         for (const auto& [h, s] : sessions_)
-            if (s->SignedIn() && s->IdleFor() > options_.connectionIdle) idle.push_back(s);
+            if (s->SignedIn()) idle.push_back(s);
     }
     for (auto& s : idle) s->RunWhileIdle(onIdle_);
 }

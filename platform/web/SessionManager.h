@@ -33,8 +33,8 @@ struct SessionOptions {
     size_t maxSignedInPerUser = 20;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
-    // A logged-in session idle this long gives its database connection back (IdleHook) and
-    // opens it again at its next use.
+    // A logged-in session whose database connection went unused this long gives it back
+    // (IdleHook) and opens it again at its next use.
     std::chrono::milliseconds connectionIdle = std::chrono::minutes(2);
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
@@ -55,8 +55,9 @@ public:
     void SetStartHook(SessionHook hook) { onStart_ = std::move(hook); }
     void SetEndHook(SessionHook hook) { onEnd_ = std::move(hook); }
     void SetStopHandler(std::function<void()> h) { onStop_ = std::move(h); }
-    // Runs, while no event of the session runs, for a logged-in session idle for
-    // connectionIdle (once per idle spell): the application gives back its connection.
+    // Runs at each sweep for every logged-in session while no event of it runs: the
+    // application gives back a connection unused for connectionIdle (a page whose timers send
+    // events is never idle itself, but its connection may be).
     void SetIdleHook(SessionHook hook) { onIdle_ = std::move(hook); }
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).

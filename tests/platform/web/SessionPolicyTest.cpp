@@ -89,32 +89,33 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     }
 }
 
-TEST(SessionPolicy, AnIdleLoggedInSessionRunsTheIdleHookOncePerIdleSpell) {
+TEST(SessionPolicy, TheIdleHookRunsForLoggedInSessionsBetweenTheirEventsOnly) {
     SessionOptions o;
     o.sweepInterval = 0ms;
-    o.connectionIdle = 20ms;
     SessionManager m(o);
-    int released = 0;
-    m.SetIdleHook([&](Session& s) {
-        EXPECT_EQ(CurrentSession(), &s);
-        ++released;
-    });
     auto anonymous = m.Create("10.0.0.1"), waiter = m.Create("10.0.0.1");
     anonymous->Start(800, 600);
     waiter->Start(800, 600);
     waiter->SetSignedIn(true, "waiter");
+    int ran = 0;
+    m.SetIdleHook([&](Session& s) {
+        EXPECT_EQ(CurrentSession(), &s);
+        EXPECT_EQ(&s, waiter.get());  // a page nobody logged into holds no connection
+        ++ran;
+    });
+    std::this_thread::sleep_for(30ms);
     m.SweepIdle();
-    EXPECT_EQ(released, 0);  // not idle long enough yet
-    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(ran, 1);
+    // It is no activity: the session's idle time goes on counting.
+    EXPECT_GE(waiter->IdleFor(), 30ms);
+    // Never while an event of the session runs: the sweep finds it busy and goes on.
+    waiter->RunAsEvent([&] {
+        std::thread sweep([&] { m.SweepIdle(); });
+        sweep.join();
+    });
+    EXPECT_EQ(ran, 1);
     m.SweepIdle();
-    m.SweepIdle();
-    EXPECT_EQ(released, 1);  // the waiter's, once; a page nobody logged into holds no connection
-    // Giving the connection back is no activity: the idle time goes on counting.
-    EXPECT_GE(waiter->IdleFor(), 40ms);
-    waiter->RunAsEvent([] {});
-    std::this_thread::sleep_for(40ms);
-    m.SweepIdle();
-    EXPECT_EQ(released, 2);
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(SessionPolicy, PagesNobodyLoggedIntoGoAfterAShortIdleTime) {
