@@ -7,6 +7,9 @@
 
 #include <thread>
 
+#include "platform/db/DbError.h"
+#include "platform/db/DbMessages.h"
+#include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
 #include "tests/platform/web/RunningServer.h"
 #include "tests/support/TempDir.h"
@@ -116,6 +119,34 @@ TEST(SessionPolicy, TheIdleHookRunsForLoggedInSessionsBetweenTheirEventsOnly) {
     EXPECT_EQ(ran, 1);
     m.SweepIdle();
     EXPECT_EQ(ran, 2);
+}
+
+// A failure of the database that reaches the event is shown in the session's language; the
+// engine's own text goes to the error log only. Failures of other kinds keep their words.
+TEST(SessionPolicy, AnEnginesTextNeverReachesTheUser) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    SessionManager m(o);
+    std::vector<std::string> logged;
+    SetErrorLogger([&](const std::string& line) { logged.push_back(line); });
+    auto shown = [&](Session& s, std::function<void()> work) {
+        json r = s.RunAsEvent(std::move(work));
+        for (const auto& c : r["commands"])
+            if (c.value("cmd", "") == "message") return c.value("text", "");
+        return std::string("(nothing)");
+    };
+    auto s = m.Create("10.0.0.1");
+    const std::string raw = "server closed the connection unexpectedly";
+    auto lost = [&] { throw db::DbError(raw, db::sqlstate::kConnectionLost); };
+    EXPECT_EQ(shown(*s, lost), db::UserMessage(db::DbError(raw, "08006"), false));
+    s->SetRightToLeft(true);
+    const std::string arabic = shown(*s, lost);
+    EXPECT_EQ(arabic, db::UserMessage(db::DbError(raw, "08006"), true));
+    EXPECT_EQ(arabic.find(raw), std::string::npos);
+    EXPECT_EQ(shown(*s, [] { throw std::runtime_error("Printer not found"); }), "Printer not found");
+    SetErrorLogger(nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find(raw), std::string::npos);
 }
 
 TEST(SessionPolicy, PagesNobodyLoggedIntoGoAfterAShortIdleTime) {
