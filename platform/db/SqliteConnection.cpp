@@ -237,13 +237,14 @@ std::vector<ColumnInfo> ColumnsOf(sqlite3_stmt* st) {
 SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine::Sqlite), path_(path) {
     InitSqliteLibrary();
     writers_ = WriteQueue::ForFile(path);
-    openHandle();
+    openHandle(true);
     open_ = true;
 }
 
-void SqliteConnection::openHandle() {
+void SqliteConnection::openHandle(bool create) {
     generation_ = writers_->generation();
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -284,7 +285,7 @@ void SqliteConnection::ready() {
     }
     // After the file was checked anew, no handle keeps pages read before.
     if (db_ && generation_ != writers_->generation() && !holdingWriters_) closeHandle();
-    if (!db_) openHandle();
+    if (!db_) openHandle(false);
 }
 
 void SqliteConnection::requireWritable() {

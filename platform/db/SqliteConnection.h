@@ -52,7 +52,9 @@ protected:
 private:
     struct Prepared;
     [[noreturn]] void raise(int rc);
-    void openHandle();
+    // create: the first open may make the file; a handle opened again never does (a file
+    // removed meanwhile must not come back empty).
+    void openHandle(bool create);
     void closeHandle();
     // Before a statement: a handle of the file's current generation (outside a transaction).
     void ready();

@@ -104,7 +104,8 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         if (refusal != Refusal::None) {
             LogError(std::string("Refused a new session for ") + clientAddress + ": " +
                      (refusal == Refusal::ServerFull
-                          ? "the server holds " + std::to_string(sessions_.size()) + " logged-in sessions"
+                          ? "the server holds " + std::to_string(sessions_.size()) +
+                                " sessions, none of them an idle page nobody logged into"
                           : std::to_string(sameAddress) + " pages of that address are open"));
             return nullptr;
         }
