@@ -31,8 +31,9 @@ struct LogJournal {
     int flushes = 0;
 };
 LogJournal journal;
-// Flushes of a log file still to fail, as a failing disk's do (EIO).
+// Flushes of a log file still to fail, as a failing disk's do (EIO), each after this long.
 std::atomic<int> failingLogFlushes{0};
+std::atomic<int> failingFlushMs{0};
 thread_local std::uint64_t lastWriteOfThisThread = 0;
 
 struct ShimFile {
@@ -63,6 +64,7 @@ int ShimSync(sqlite3_file* f, int flags) {
     }
     if (isLog && failingLogFlushes > 0) {
         --failingLogFlushes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(failingFlushMs.load()));
         return SQLITE_IOERR_FSYNC;
     }
     int rc = Real(f)->pMethods->xSync(Real(f), flags);
@@ -232,6 +234,27 @@ TEST_F(SqliteGroupCommit, AFailedFlushKeepsTheSaveAndStopsWritesUntilTheFileIsCh
     EXPECT_TRUE(MyWritesAreFlushed());
     EXPECT_EQ(StateOf([&] { session->execute("INSERT INTO Vouchers VALUES (3, 5)"); }), "done");
     EXPECT_EQ(session->queryValue("SELECT COUNT(*) FROM Vouchers").toInt(), 3);
+    db::WriteQueue::SetRecoveryDelay(std::chrono::minutes(1));
+}
+
+// A commit made while the failing flush ran waits for it and is told it is not on disk, rather
+// than being vouched for by a flush of its own after the failure.
+TEST_F(SqliteGroupCommit, ACommitWaitingOnAFailedFlushIsNotAcknowledged) {
+    const std::string file = (dir_ / "w.db").string();
+    auto a = db::Connection::openSqlite(file), b = db::Connection::openSqlite(file);
+    a->execute("CREATE TABLE T (N Integer)");
+    db::WriteQueue::SetRecoveryDelay(std::chrono::hours(1));
+    failingFlushMs = 300;
+    failingLogFlushes = 1;
+    std::string first, second;
+    std::thread flushing([&] { first = StateOf([&] { a->execute("INSERT INTO T VALUES (1)"); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a's flush is under way
+    second = StateOf([&] { b->execute("INSERT INTO T VALUES (2)"); });
+    flushing.join();
+    failingFlushMs = 0;
+    EXPECT_EQ(first, db::sqlstate::kCommittedNotFlushed);
+    EXPECT_EQ(second, db::sqlstate::kCommittedNotFlushed);
+    EXPECT_EQ(b->queryValue("SELECT COUNT(*) FROM T").toInt(), 2);  // both stored, neither acknowledged
     db::WriteQueue::SetRecoveryDelay(std::chrono::minutes(1));
 }
 
