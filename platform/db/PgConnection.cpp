@@ -240,8 +240,12 @@ PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>*
 }
 
 std::int64_t PgConnection::doExecute(const std::string& sql, const std::vector<Variant>* params) {
-    // The transaction of a dead connection ended with it: there is nothing to roll back.
-    if (!conn_ && !inTransaction() && sql == "ROLLBACK") return 0;
+    // The transaction of a dead connection ended with it: there is nothing to roll back, and
+    // no new connection is made for it.
+    if (sql == "ROLLBACK" && !inTransaction() && (!conn_ || serverGone())) {
+        drop();
+        return 0;
+    }
     Result r(run(sql, params));
     const char* n = PQcmdTuples(r.get());
     return n && *n ? std::strtoll(n, nullptr, 10) : 0;
