@@ -256,7 +256,7 @@ void TCashBook::LoadCashBookDay() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

@@ -231,7 +231,7 @@ void TCashBoxVoucher::Print() {
         PrintVoucher(*db, WindowKind.Report);
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
     DataPanel->SetEnabled(enabled);
 }

@@ -205,7 +205,7 @@ void TNewCashTransfer::OpenNewTransfer() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + e.what(), this);
+        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
         return;
     }
     ShowRecord();
@@ -406,7 +406,7 @@ void TCashTransfer::LoadCashTransferDay() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

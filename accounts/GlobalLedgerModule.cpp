@@ -1,4 +1,5 @@
 #include "accounts/GlobalLedgerModule.h"
+#include "platform/web/Session.h"
 
 #include <exception>
 #include <optional>
@@ -147,7 +148,7 @@ bool Post(const Ledger& L, int Date, Money Debit, Money Credit) {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(std::string(L.errorPrefix) + e.what());
+        ShowMsg(std::string(L.errorPrefix) + web::UserErrorText(e));
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "accounts/Rep_Criteria.h"
+#include "platform/web/Session.h"
 
 #include <climits>
 #include <exception>
@@ -74,7 +75,7 @@ TRepCriteria::TRepCriteria(const char* FormName, const char* ScreenKey, web::BiT
         } catch (const os::EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            ShowMsg(e.what(), this);
+            ShowMsg(web::UserErrorText(e), this);
         }
     };
 }
@@ -176,7 +177,7 @@ bool TRepCriteria::PrintReport() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
     if (!db.active()) return false;
     report::Report r;

@@ -204,7 +204,7 @@ void TVoucherForm::InitVoucherForm() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

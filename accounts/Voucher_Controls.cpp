@@ -1,4 +1,5 @@
 #include "accounts/Voucher_Controls.h"
+#include "platform/web/Session.h"
 
 #include <memory>
 #include <stdexcept>
@@ -318,7 +319,7 @@ void TVoucherWindow::OpenVoucher() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + e.what(), this);
+        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
         return;
     }
     DataPanel->SetEnabled(!(db->findField("Deleted") && !db->isEmpty() && (*db)["Deleted"].asBoolean()));

@@ -176,7 +176,7 @@ void TVouchersPreview::LoadVouchersPreview() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
     btnPrintAll->SetEnabled(db.active() && !db.isEmpty());
 }

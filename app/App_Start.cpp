@@ -12,7 +12,9 @@
 #include "app/Register_Lookups.h"
 #include "app/Register_Vouchers.h"
 #include "core/Common_Types.h"
+#include "core/DBConnectionModule.h"
 #include "core/Embedded_Default.h"
+#include "core/Session_Connect.h"
 #include "core/Session_Log.h"
 #include "core/Session_Paths.h"
 #include "core/MainModule.h"
@@ -63,6 +65,11 @@ void ReadSessionCaps(web::SessionOptions& o) {
     };
     o.maxAnonymousPerAddress = size_t(number("MaxAnonymousPerAddress", (long long)o.maxAnonymousPerAddress));
     o.maxSessions = size_t(number("MaxSessions", (long long)o.maxSessions));
+    o.maxSignedInPerUser = size_t(number("MaxLoginsPerUser", (long long)o.maxSignedInPerUser));
+    o.maxSignedInPerAddress = size_t(number("MaxLoginsPerAddress", (long long)o.maxSignedInPerAddress));
+    o.maxSignedIn = size_t(number("MaxLogins", (long long)o.maxSignedIn));
+    o.connectionIdle = std::chrono::seconds(
+        number("ConnectionIdleSeconds", std::chrono::duration_cast<std::chrono::seconds>(o.connectionIdle).count()));
     o.anonymousTimeout = std::chrono::minutes(
         number("AnonymousMinutes", std::chrono::duration_cast<std::chrono::minutes>(o.anonymousTimeout).count()));
 }
@@ -77,6 +84,15 @@ void ReadHttpLimits(web::ServerOptions& o) {
     o.limits.maxPerAddress = number("MaxConnectionsPerAddress", o.limits.maxPerAddress);
     o.limits.maxConnections = number("MaxConnections", o.limits.maxConnections);
     o.uploadMaxBody = number("UploadMaxBytes", o.uploadMaxBody);
+}
+
+// How many connections the data source lets this server hold: logged, and the logged-in
+// sessions capped to it.
+void LimitSessionsToDataSource(const std::string& programFolder, web::SessionOptions& o) {
+    const TDataSourceCapacity capacity = CheckDataSourceCapacity(ReadDataFolder(programFolder).folder);
+    if (capacity.Sessions && (o.maxSignedIn == 0 || capacity.Sessions < o.maxSignedIn)) o.maxSignedIn = capacity.Sessions;
+    std::printf("TorvaneWeb: %s\n", capacity.Line.c_str());
+    AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, capacity.Line);
 }
 
 }  // namespace
@@ -99,10 +115,14 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
         ReadSessionCaps(o.sessions);
         ReadHttpLimits(o);
+        LimitSessionsToDataSource(server.StartPath, o.sessions);
         web::Server http(o);
         http.Sessions().SetStartHook([show = Options.showMainForm](web::Session& s) {
             TUniMainModule& m = StartMainModule(s);
             if (show) show(m);
+        });
+        http.Sessions().SetIdleHook([](web::Session& s) {
+            if (auto* m = s.State<TUniMainModule>()) ReleaseIdleConnection(*m, s.Manager().Options().connectionIdle);
         });
         web::SetErrorLogger([](const std::string& line) { WriteLog(line); });
 

@@ -1,4 +1,5 @@
 #include "complib/T11_AdoDB.h"
+#include "platform/web/Session.h"
 
 #include <charconv>
 
@@ -374,7 +375,7 @@ void Tx11AdoDataSet::ApplyValue(const std::string& pFieldName, const Variant& pV
         if (inEditMode()) cancel();
     } catch (const std::exception& e) {
         if (inEditMode()) cancel();
-        ShowError(name() + ".ApplyValue('" + pFieldName + "', '" + pValue.toString() + "')\r\n" + e.what());
+        ShowError(name() + ".ApplyValue('" + pFieldName + "', '" + pValue.toString() + "')\r\n" + web::UserErrorText(e));
     }
     setRecNo(remembered);
     enableControls();

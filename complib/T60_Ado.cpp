@@ -1,4 +1,5 @@
 #include "complib/T60_Ado.h"
+#include "platform/web/Session.h"
 
 #include <filesystem>
 
@@ -102,7 +103,7 @@ Tx60ADODataSet::Check Tx60ADODataSet::CheckRelated() {
     try {
         related = connection() ? connection()->queryValue(sql).toInt() : 0;
     } catch (const db::DbError& e) {
-        ShowErrorBox(std::string(e.what()) + "\r\n" + sql);
+        ShowErrorBox(web::UserErrorText(e) + "\r\n" + sql);
     }
     if (related > 0)
         ShowBiErrorAndAbort("لايمكن إلغاء أو تعديل بيانات السجل الحالي لوجود بيانات أخرى مرتبطة به.",
@@ -181,7 +182,7 @@ std::string Tx60AdoConnection::_DataPassword() const { return Base64Decode(passw
 void Tx60AdoConnection::Set_DataPassword(const std::string& plain) { password_ = Base64Encode(plain); }
 
 void Tx60AdoConnection::ShowDbError(const std::exception& e, const std::string& sql) {
-    ShowErrorBox(std::string(e.what()) + "\r\n" + sql);
+    ShowErrorBox(web::UserErrorText(e) + "\r\n" + sql);
 }
 
 bool Tx60AdoConnection::LocateDataFile(std::string& folder) {
@@ -206,7 +207,7 @@ bool Tx60AdoConnection::OpenDatabase() {
             conn_ = db::Connection::openSqlite(folder + _DatabaseFile);
             RegisterFunctions();
         } catch (const db::DbError& e) {
-            ShowErrorBox(e.what());
+            ShowErrorBox(web::UserErrorText(e));
         }
     }
     return Connected();
@@ -347,7 +348,7 @@ bool Tx60AdoConnection::TableExists(const std::string& TableName) {
     try {
         return EnsureConnected() && conn_->hasTable(TableName);
     } catch (const db::DbError& e) {
-        ShowErrorBox(e.what());
+        ShowErrorBox(web::UserErrorText(e));
         return false;
     }
 }
@@ -356,7 +357,7 @@ bool Tx60AdoConnection::FieldExists(const std::string& TableName, const std::str
     try {
         return EnsureConnected() && conn_->hasColumn(TableName, FieldName);
     } catch (const db::DbError& e) {
-        ShowErrorBox(e.what());
+        ShowErrorBox(web::UserErrorText(e));
         return false;
     }
 }
@@ -369,7 +370,7 @@ void Tx60AdoConnection::OpenOptionsTable() {
     try {
         options_->open();
     } catch (const db::DbError& e) {
-        ShowErrorBox("OpenOptionsTable: " + std::string(e.what()));
+        ShowErrorBox("OpenOptionsTable: " + web::UserErrorText(e));
     }
 }
 
@@ -396,7 +397,7 @@ void Tx60AdoConnection::SaveOption(const std::string& OptionName, const Variant&
         options_->post();
     } catch (const db::DbError& e) {
         if (options_->inEditMode()) options_->cancel();
-        ShowErrorBox(e.what());
+        ShowErrorBox(web::UserErrorText(e));
     }
 }
 

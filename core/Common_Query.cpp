@@ -1,4 +1,5 @@
 #include "core/Common_Query.h"
+#include "platform/web/Session.h"
 
 #include <exception>
 #include <stdexcept>
@@ -32,7 +33,7 @@ std::unique_ptr<db::DataSet> OpenRecordset(Tx11AdoConnection& Connection, const 
         ds->open();
         return ds;
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, "OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL);
+        ShowMsgOn(nullptr, "OpenRecordset: " + web::UserErrorText(e) + "\r\n" + SQL);
         return nullptr;
     }
 }
@@ -46,14 +47,14 @@ bool OpenClientQuery(db::DataSet& DataSet, const std::string& SQL, bool ReadOnly
         DataSet.setCommandText(SQL);
         DataSet.setReadOnly(ReadOnly);
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, "Error: " + std::string(e.what()));
+        ShowMsgOn(nullptr, "Error: " + web::UserErrorText(e));
         return false;
     }
     try {
         DataSet.open();
         return true;
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, std::string(e.what()) + "\r\n" + SQL);
+        ShowMsgOn(nullptr, web::UserErrorText(e) + "\r\n" + SQL);
         return false;
     }
 }
@@ -146,7 +147,7 @@ std::string ReadOption(Tx11AdoConnection& Connection, const std::string& OptionN
                                          std::to_string(UserId) + ", " + db::quote(OptionName) + ", " +
                                          db::quote(Default) + ")");
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, "OpenOptionsTable: " + std::string(e.what()));
+        ShowMsgOn(nullptr, "OpenOptionsTable: " + web::UserErrorText(e));
     }
     return Default;
 }

@@ -8,6 +8,7 @@
 #include "core/Upgrade_Form.h"
 #include "platform/os/PasswordHash.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -134,8 +135,81 @@ bool DescriptorsExhausted() {
     return errno == EMFILE || errno == ENFILE;
 }
 
+TOpenFailure ClassifyOpenFailure(const std::exception& Error, bool Embedded) {
+    if (DataSourceMomentarilyFull(Error.what())) return TOpenFailure::Full;
+    const std::string state = SqlState(Error);
+    if (state == db::sqlstate::kTooManyConnections) return TOpenFailure::Full;
+    // An embedded file that does not open is no outage: it is missing or damaged.
+    if (Embedded) return TOpenFailure::Unusable;
+    if (db::IsConnectionFailure(state) || state == "57P03") return TOpenFailure::Unreachable;
+    return TOpenFailure::Unusable;
+}
+
+size_t SessionsForConnections(long long Free) {
+    if (Free <= 0) return 1;
+    // Pages before login open a connection for a moment to read; keep some for them.
+    long long keep = std::max<long long>(2, Free / 10);
+    return size_t(std::max<long long>(1, Free - keep));
+}
+
+TDataSourceCapacity CheckDataSourceCapacity(const std::string& DataFolder) {
+    TDataSourceCapacity out;
+    std::string ds = ReadIniValue("Connection", "DataSource", "");
+    TMMConnectionSettings s(DataFolder);
+    s.InitConn();
+    s.ReadDBSettings(ds);
+    if (IsBlank(s.DatabaseName)) {
+        out.Line = "Database connections: no data source is configured yet";
+        return out;
+    }
+    if (s.EngineType != etSQLServer) {
+        out.Line = "Database connections: the embedded database takes any number; each logged-in session holds "
+                   "two file descriptors while in use";
+        return out;
+    }
+    try {
+        auto c = db::Connection::openPostgres(
+            ServerConnectionParams(s.ServerName, s.SQLUsr, s.SQlpasswrd, s.DatabaseName, s.Persist_Security_Info));
+        // This connection itself is counted in use, and is free again once closed.
+        auto r = c->query(
+            "SELECT current_setting('max_connections')::int, current_setting('superuser_reserved_connections')::int, "
+            "(SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend'), "
+            "(SELECT rolconnlimit FROM pg_roles WHERE rolname = current_user), "
+            "(SELECT count(*) FROM pg_stat_activity WHERE usename = current_user), "
+            "(SELECT datconnlimit FROM pg_database WHERE datname = current_database()), "
+            "(SELECT count(*) FROM pg_stat_activity WHERE datname = current_database())");
+        c->close();
+        const auto& row = r.rows.at(0);
+        const long long max = row[0].toInt(), reserved = row[1].toInt(), used = row[2].toInt() - 1;
+        const long long roleLimit = row[3].toInt(), roleUsed = row[4].toInt() - 1;
+        const long long dbLimit = row[5].toInt(), dbUsed = row[6].toInt() - 1;
+        long long free = max - reserved - used;
+        std::string why = "max_connections " + std::to_string(max) + ", " + std::to_string(reserved) + " reserved, " +
+                          std::to_string(used) + " in use";
+        if (roleLimit >= 0) {
+            free = std::min(free, roleLimit - roleUsed);
+            why += "; the login may hold " + std::to_string(roleLimit) + ", " + std::to_string(roleUsed) + " in use";
+        }
+        if (dbLimit >= 0) {
+            free = std::min(free, dbLimit - dbUsed);
+            why += "; the database may hold " + std::to_string(dbLimit) + ", " + std::to_string(dbUsed) + " in use";
+        }
+        out.Free = std::max<long long>(0, free);
+        out.Sessions = SessionsForConnections(out.Free);
+        out.Line = "Database connections: the data source allows " + std::to_string(out.Free) + " more (" + why +
+                   "); the server holds at most " + std::to_string(out.Sessions) +
+                   " logged-in sessions, one connection each while in use, and keeps " +
+                   std::to_string(std::max<long long>(0, out.Free - static_cast<long long>(out.Sessions))) +
+                   " for pages before login";
+    } catch (const std::exception& e) {
+        out.Line = std::string("Database connections: could not be checked at start: ") + e.what();
+    }
+    return out;
+}
+
 bool TKRZAdoConnection::DoConnectDB() {
     // Without a descriptor not even the configuration can be read: that is no missing one.
+    Unreachable = false;
     Busy = DescriptorsExhausted();
     if (Busy) return false;
     std::string ds = ReadIniValue("Connection", "DataSource", "");
@@ -191,13 +265,16 @@ std::unique_ptr<db::Connection> TKRZAdoConnection::OpenSettings(const TMMConnect
 bool TKRZAdoConnection::OpenMainModuleSpecificConnection() {
     Host.CloseConnection();
     Busy = false;
+    Unreachable = false;
     if (!ConnectionSettings) return false;
     std::unique_ptr<db::Connection> conn;
     try {
         conn = OpenSettings(*ConnectionSettings);
     } catch (const std::exception& e) {
         Host.WriteLog(std::string("Connect: ") + e.what());
-        Busy = DataSourceMomentarilyFull(e.what());
+        const TOpenFailure why = ClassifyOpenFailure(e, ConnectionSettings->EngineType != etSQLServer);
+        Unreachable = why == TOpenFailure::Unreachable;
+        Busy = why != TOpenFailure::Unusable;
         if (!Busy) Host.ShowMsg(Text(kConnectErrorA, kConnectErrorE));
         return false;
     }

@@ -49,9 +49,12 @@ public:
     bool RightToLeft = false;  // the controller's messages in Arabic (the caller's direction)
     std::unique_ptr<TMMConnectionSettings> ConnectionSettings;
     // The last open failed only because the data source is full at the moment (the server's
-    // connection slots, or this process's file descriptors): the caller says so and tries
-    // again later; the connection wizard is not offered.
+    // connection slots, or this process's file descriptors) or cannot be reached (the server
+    // is down, restarting or refuses connections: Unreachable): the caller says so and tries
+    // again later; the connection wizard is not offered. It is offered only when the data
+    // source is missing or refuses the login.
     bool Busy = false;
+    bool Unreachable = false;
 
     // Connects the session: the configured data source, or the wizard when there is none.
     bool DoConnectDB();
@@ -119,6 +122,24 @@ bool InitAppDBType(const std::string& DataFolder);
 // Whether an open failure means "full at the moment" rather than "cannot be opened": the
 // database server has no connection slot left, or the process has no file descriptor left.
 bool DataSourceMomentarilyFull(const std::string& Error);
+// Why the configured data source did not open: full or unreachable at the moment (try again),
+// or not usable as configured (missing, or it refuses the login: the wizard may help).
+enum class TOpenFailure { Full, Unreachable, Unusable };
+TOpenFailure ClassifyOpenFailure(const std::exception& Error, bool Embedded);
+
+// What the configured data source lets this server hold, checked at start-up: on PostgreSQL
+// the connections still free (max_connections less the reserved and those in use, and the
+// login's and the database's own limits); Sessions is the cap of logged-in sessions that
+// leaves room for pages before login (0: nothing known). Line says it for the log.
+struct TDataSourceCapacity {
+    long long Free = -1;
+    size_t Sessions = 0;
+    std::string Line;
+};
+TDataSourceCapacity CheckDataSourceCapacity(const std::string& DataFolder);
+// The logged-in sessions a number of free connections lets the server hold.
+size_t SessionsForConnections(long long Free);
+
 // Whether the process has no file descriptor left (nothing can be opened, not even the ini
 // files that say which database to open).
 bool DescriptorsExhausted();

@@ -217,7 +217,7 @@ void TGroupsUsersSec::DeleteCurrent() {
             m->Conn.Connection()->execute("Delete From secUsers Where User_id=" + id);
         });
     } catch (const std::exception& e) {
-        ShowMsg(LangText("لم يتم الحذف: ", "Not deleted: ") + e.what(), this);
+        ShowMsg(LangText("لم يتم الحذف: ", "Not deleted: ") + web::UserErrorText(e), this);
     }
     LoadData();
 }
@@ -235,7 +235,7 @@ void ShowGroupsUsersSec() {
     try {
         f.LoadData();
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what(), &f);
+        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), &f);
     }
     f.Show();
 }

@@ -161,7 +161,7 @@ void TItemsTypes::LoadData() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + e.what(), this);
+        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
     }
 }
 

@@ -182,7 +182,7 @@ void TMainForm::LoadGlobalSettings() {
     if (!m || m->UserInfo.User_id != 0) return;
     if (m->Conn.Connected() || !SharedPageSettings(m->DataFolder, m->SetupData)) {
         if (ConnectSessionDatabase(*m, IsRightToLeft()) == TSessionDatabase::Busy) {
-            if (!DatabaseRetry->Enabled()) ShowMsg(DataSourceBusyText(IsRightToLeft(), true), this);
+            if (!DatabaseRetry->Enabled()) ShowMsg(DataSourceWaitText(*m, IsRightToLeft(), true), this);
             DatabaseRetry->SetEnabled(true);
             return;
         }

@@ -9,6 +9,7 @@
 #include "core/Session_Connect.h"
 #include "core/SettingsStore.h"
 #include "core/User_Security.h"
+#include "platform/web/SessionManager.h"
 
 TLoginResult TLoginCheck::Try(TUserSecurity& Security, const std::string& UserName, const std::string& Password,
                               TzSecUserInfo& UserInfo, TzSecUsersFormPreviligesArray& Rights) {
@@ -107,7 +108,7 @@ void TSecLogin::btnOkClick() {
         return ShowMsgOn(this, LoginWaitText(wait, IsRightToLeft()));
     switch (ConnectSessionDatabase(*m, IsRightToLeft())) {
         case TSessionDatabase::Open: break;
-        case TSessionDatabase::Busy: return ShowMsgOn(this, DataSourceBusyText(IsRightToLeft(), false));
+        case TSessionDatabase::Busy: return ShowMsgOn(this, DataSourceWaitText(*m, IsRightToLeft(), false));
         case TSessionDatabase::Closed: return;  // the connection's own messages were shown
     }
     TzSecUserInfo info = m->UserInfo;
@@ -132,9 +133,14 @@ void TSecLogin::btnOkClick() {
         ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
         return;
     }
-    m->UserInfo = info;
+    // Caps of logged-in sessions per name and per address (each holds a database connection).
+    web::SessionManager::Refusal capped;
+    if (!m->Session().Manager().SignIn(m->Session(), info.User_name, capped)) {
+        ReleaseAnonymousConnection(*m);
+        return ShowMsgOn(this, web::SessionManager::RefusalText(capped, IsRightToLeft()));
+    }
+    m->UserInfo = info;  // the session keeps its connection and its longer time-out
     m->UserRightsArray = std::move(rights);
-    m->Session().SetSignedIn(true);  // the session keeps its connection and its longer time-out
     LoadSettingsFrom(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);
     SetModalResult(web::mrOk);
 }

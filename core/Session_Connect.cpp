@@ -45,6 +45,19 @@ void ReleaseAnonymousConnection(TUniMainModule& Module) {
     if (Module.UserInfo.User_id == 0 && Module.Conn.Connected()) Module.Conn.Close();
 }
 
+void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::duration UnusedFor) {
+    if (db::Connection* c = Module.Conn.Connection()) c->releaseHandle(UnusedFor);
+}
+
+std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, bool Retrying) {
+    if (!Module.DBConnector || !Module.DBConnector->Unreachable) return DataSourceBusyText(RightToLeft, Retrying);
+    if (Retrying)
+        return RightToLeft ? "لا يمكن الوصول إلى قاعدة البيانات حالياً. ستعيد الصفحة المحاولة بعد ثوانٍ."
+                           : "The database cannot be reached at the moment. The page tries again in a few seconds.";
+    return RightToLeft ? "لا يمكن الوصول إلى قاعدة البيانات حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ."
+                       : "The database cannot be reached at the moment. Please try again in a few seconds.";
+}
+
 std::string DataSourceBusyText(bool RightToLeft, bool Retrying) {
     if (Retrying)
         return RightToLeft ? "قاعدة البيانات مشغولة حالياً. ستعيد الصفحة المحاولة بعد ثوانٍ."

@@ -7,13 +7,14 @@
 //
 // A page nobody has logged into holds no connection: it opens one only for what it reads (the
 // global settings, the login check) and lets it go again; a logged-in session keeps its own.
+#include <chrono>
 #include <string>
 
 class TUniMainModule;
 
 enum class TSessionDatabase {
     Open,    // the session connection is open
-    Busy,    // the data source is full at the moment: say so and try again later
+    Busy,    // the data source is full or unreachable at the moment: say so and try again later
     Closed,  // not configured or cannot be opened (the wizard or its question was offered)
 };
 
@@ -24,6 +25,11 @@ TSessionDatabase ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft
 void ReleaseAnonymousConnection(TUniMainModule& Module);
 // What a page says while the data source is full; Retrying: the page tries again by itself.
 std::string DataSourceBusyText(bool RightToLeft, bool Retrying);
+// What a page says after ConnectSessionDatabase answered Busy: full, or not reachable.
+std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, bool Retrying);
+// A logged-in session whose connection went unused for UnusedFor gives it back; the connection
+// opens again at its next statement, with everything bound to it kept (datasets, settings).
+void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::duration UnusedFor);
 
 // The screen key under which the connection wizard registers its opener.
 inline constexpr const char* kConnectionWizardKey = "Select_New_Connection";

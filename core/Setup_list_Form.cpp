@@ -134,7 +134,7 @@ void TSetupList::LoadLists() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what(), this);
+        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), this);
     }
 }
 

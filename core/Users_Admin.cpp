@@ -1,4 +1,5 @@
 #include "core/Users_Admin.h"
+#include "platform/web/Session.h"
 
 #include "core/Common_Types.h"
 #include "core/MainModule.h"
@@ -46,7 +47,7 @@ void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& W
         throw;
     } catch (const std::exception& e) {
         Row.restoreState(*before);
-        MsgAndAbort(LangText("لم يتم الحفظ: ", "Not saved: ") + e.what(), &Form);
+        MsgAndAbort(LangText("لم يتم الحفظ: ", "Not saved: ") + web::UserErrorText(e), &Form);
     }
 }
 

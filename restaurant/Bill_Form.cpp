@@ -51,6 +51,9 @@ const web::BiText kMsgDeliveredNoDelete{"Order is delivered , you can not delete
                                         "الطلبية تم تسليمها لا يمكن حذفها "};
 const web::BiText kMsgCreditsNoDelete{"Invoice has Credits, you can not delete it",
                                       "الفاتورة لا يمكن حذفها  لانه مسدد عليها مبالغ"};
+const web::BiText kMsgItemTwice{
+    "This item is already on the bill; change the quantity of its line instead of adding it again: ",
+    "هذا الصنف موجود بالفعل فى الفاتورة، عدّل كمية سطره بدلاً من إضافته مرة أخرى: "};
 const web::BiText kMsgCustomerRequired{"You must Enter customer name.", "يجب ادخال اسم العميل"};
 
 namespace {
@@ -363,6 +366,12 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
     try {
         if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), save);
         else db::PostScope::whole(Conn(), save);
+    } catch (const db::DbError& e) {
+        // Stored although the disk complained: the form keeps what it saved.
+        if (e.sqlState() == db::sqlstate::kCommittedNotFlushed) throw;
+        db.restoreState(*header);
+        if (restore) restore->restoreState(*lines);
+        throw;
     } catch (...) {
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
@@ -406,7 +415,15 @@ void TBillForm::ChooseItem(int ItemId, db::Money Price) {
 
 void TBillForm::SaveLine() {
     if (!db2.active() || !db2.inEditMode()) return;
-    InCommit([&] { db2.post(); }, &db2, TSaveLock::BillRow);
+    try {
+        InCommit([&] { db2.post(); }, &db2, TSaveLock::BillRow);
+    } catch (const db::DbError& e) {
+        // A bill holds one line per item (its key): the second line of an item is refused by name.
+        if (e.sqlState() != db::sqlstate::kUniqueViolation) throw;
+        const ItemInfo& item = Item(IntOf(db2.findField("Item_id")));
+        if (env_.ShowError) env_.ShowError(Text(kMsgItemTwice) + (env_.Arabic ? item.NameA : item.NameE));
+        throw os::EAbort();
+    }
     if (AfterCommit) AfterCommit();
 }
 

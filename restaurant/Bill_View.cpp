@@ -1,4 +1,5 @@
 #include "restaurant/Bill_View.h"
+#include "platform/web/Session.h"
 
 #include <cstdint>
 #include <utility>
@@ -475,7 +476,7 @@ void TBillWindow::FxBeforeOpen() {
         LoadDocument();
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what());
+        ShowMsg(std::string("Exception: ") + web::UserErrorText(e));
     }
     ShowDocument();
 }

@@ -164,7 +164,7 @@ void TBillsList::LoadBillsList() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
     if (!db.active()) SumTotalCost->SetCaption("");
     UpdateRowButtons();

@@ -132,7 +132,7 @@ void TItemsList::LoadCategories() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what(), this);
+        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), this);
     }
 }
 

@@ -158,7 +158,7 @@ void TOrdersList::LoadOrdersList() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(e.what(), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "restaurant/Setup_Rules.h"
+#include "platform/web/Session.h"
 
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
@@ -75,7 +76,7 @@ void OpenSetupList(web::Form& Form, db::DataSet& DataSet, const std::string& SQL
     try {
         OpenClientQuery(DataSet, SQL, false);
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + e.what(), &Form);
+        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), &Form);
     }
     UpdateActionButtons(Form);
 }

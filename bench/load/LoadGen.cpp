@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
         InitLibraryPaths(server.Folder().string() + "/");
         WriteIniValue("Sessions", "MaxAnonymousPerAddress", 100000);
         WriteIniValue("Sessions", "MaxSessions", 100000);
+        WriteIniValue("Sessions", "MaxLoginsPerUser", 100000);  // every waiter logs in as admin
+        WriteIniValue("Sessions", "MaxLoginsPerAddress", 100000);
     }
     if (!prepared || !server.Launch(error) || !firstSession() ||
         !server.SeedRoom(std::max(o.tables, o.waiters), kItems, error) ||

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     // One client address here: its cap is raised so that the server's own cap shows.
     InitLibraryPaths(server.Folder().string() + "/");
     WriteIniValue("Sessions", "MaxAnonymousPerAddress", 100000);
+    WriteIniValue("Sessions", "MaxLoginsPerUser", 100000);  // every waiter logs in as admin
+    WriteIniValue("Sessions", "MaxLoginsPerAddress", 100000);
     if (!server.Launch(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -4,6 +4,7 @@
 // statements composed by our own code carry "?" placeholders with bound values. Results
 // come back as static snapshots. Every failure raises DbError with the engine's message and
 // SQLSTATE, which also stay readable in lastError()/lastSqlState().
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,11 @@ public:
     Engine engine() const { return engine_; }
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
+    // Gives the engine's handle back while the connection stays open for its user, when no
+    // statement has used it for unusedFor: the next statement opens a new handle, with the
+    // same settings. Nothing is given back inside a transaction. Answers whether a handle was
+    // given back.
+    virtual bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) { return false; }
 
     // Runs command text (one or several statements); answers the rows the last one changed.
     std::int64_t execute(const std::string& sql);

@@ -6,6 +6,28 @@
 
 namespace db {
 
+// SQLSTATEs the data layer gives its own failures, beside the engines' own.
+namespace sqlstate {
+inline constexpr const char* kCannotConnect = "08001";   // the data source refused or did not answer
+inline constexpr const char* kConnectionLost = "08006";  // the connection died while in use
+inline constexpr const char* kTooManyConnections = "53300";
+inline constexpr const char* kInvalidPassword = "28P01";
+inline constexpr const char* kInvalidAuthorization = "28000";
+inline constexpr const char* kNoSuchDatabase = "3D000";
+inline constexpr const char* kUniqueViolation = "23505";
+// The commit is stored and every session sees it, but the disk reported an error while the
+// log was flushed: it is not known to survive a power cut.
+inline constexpr const char* kCommittedNotFlushed = "58T01";
+// A flush of the database file failed earlier: it takes no writes until it has been checked.
+inline constexpr const char* kWritesStopped = "58T02";
+}  // namespace sqlstate
+
+// Whether a failure means that the data source cannot be reached or the connection to it
+// died (the next use opens a new one).
+inline bool IsConnectionFailure(const std::string& sqlState) {
+    return sqlState.size() == 5 && sqlState.compare(0, 2, "08") == 0;
+}
+
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const std::string& message, std::string sqlState = {})

@@ -1,6 +1,8 @@
 #include "platform/db/PgConnection.h"
 #include "platform/os/Text.h"
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <memory>
@@ -80,6 +82,28 @@ Variant ReadCell(const PGresult* r, int row, int col, ValueKind kind) {
     }
 }
 
+// The SQLSTATE of a failed connection attempt (libpq gives none): whether the data source
+// refused the login or does not exist, is full, or did not answer.
+std::string ConnectFailureState(const std::string& msg) {
+    auto has = [&](const char* part) { return msg.find(part) != std::string::npos; };
+    if (has("password authentication failed") || has("authentication failed")) return sqlstate::kInvalidPassword;
+    if (has("no pg_hba.conf entry") || (has("role \"") && has("does not exist")) || has("no password supplied"))
+        return sqlstate::kInvalidAuthorization;
+    if (has("database \"") && has("does not exist")) return sqlstate::kNoSuchDatabase;
+    if (has("too many clients") || has("too many connections") || has("remaining connection slots"))
+        return sqlstate::kTooManyConnections;
+    return sqlstate::kCannotConnect;
+}
+
+// A statement that only reads and may run again on a new connection when the first one turned
+// out dead.
+bool RepeatableRead(const std::string& sql) {
+    std::size_t i = sql.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos || sql.size() - i < 6) return false;
+    std::string head = LowerText(std::string_view(sql).substr(i, 6));
+    return head == "select" && LowerText(sql).find("for update") == std::string::npos;
+}
+
 }  // namespace
 
 std::string NumberPlaceholders(const std::string& sql) {
@@ -103,9 +127,14 @@ std::string NumberPlaceholders(const std::string& sql) {
     return out;
 }
 
-PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::Postgres) {
+PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::Postgres), params_(params) {
+    connect();
+    open_ = true;
+}
+
+void PgConnection::connect() {
     std::vector<const char*> keys, values;
-    for (auto& [k, v] : params) {
+    for (auto& [k, v] : params_) {
         keys.push_back(k.c_str());
         values.push_back(v.c_str());
     }
@@ -119,7 +148,7 @@ PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
-        throw DbError("Cannot connect to the database server: " + msg, "08001");
+        fail("Cannot connect to the database server: " + msg, ConnectFailureState(msg));
     }
     PQclear(PQexec(conn_, "SET client_min_messages = warning"));
 }
@@ -127,12 +156,56 @@ PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::
 PgConnection::~PgConnection() { close(); }
 
 void PgConnection::close() {
-    if (conn_) PQfinish(conn_);
-    conn_ = nullptr;
+    drop();
+    open_ = false;
     tableCache_.clear();
 }
 
+void PgConnection::drop() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+bool PgConnection::releaseHandle(std::chrono::steady_clock::duration unusedFor) {
+    if (!conn_ || inTransaction()) return false;
+    if (std::chrono::steady_clock::now() - lastUse_ < unusedFor) return false;
+    drop();
+    return true;
+}
+
+bool PgConnection::serverGone() {
+    if (PQstatus(conn_) != CONNECTION_OK) return true;
+    // Idle, the server sends nothing unasked: something to read means it ended the connection
+    // (a restart, an administrator's termination) and said so before closing it.
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (p.fd < 0) return true;
+    return ::poll(&p, 1, 0) != 0;
+}
+
+void PgConnection::ready() {
+    lastUse_ = std::chrono::steady_clock::now();
+    if (inTransaction()) {
+        if (!conn_) fail("The connection to the database server was lost", sqlstate::kConnectionLost);
+        return;
+    }
+    if (conn_ && serverGone()) drop();
+    if (!conn_) connect();
+}
+
 PGresult* PgConnection::run(const std::string& sql, const std::vector<Variant>* params) {
+    ready();
+    try {
+        return send(sql, params);
+    } catch (const DbError& e) {
+        // The server may have gone between the look at the connection and the statement: a
+        // read outside a transaction runs again on a new connection.
+        if (e.sqlState() != sqlstate::kConnectionLost || inTransaction() || !RepeatableRead(sql)) throw;
+    }
+    connect();
+    return send(sql, params);
+}
+
+PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>* params) {
     PGresult* r;
     if (!params) {
         r = PQexec(conn_, sql.c_str());
@@ -158,10 +231,21 @@ PGresult* PgConnection::run(const std::string& sql, const std::vector<Variant>* 
     PQclear(r);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     if (msg.empty()) msg = PQerrorMessage(conn_);
-    fail(msg, state ? state : (PQstatus(conn_) == CONNECTION_BAD ? "08006" : "HY000"));
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        // Dead: a transaction on it is gone with it; the next statement outside one connects anew.
+        drop();
+        fail(msg, sqlstate::kConnectionLost);
+    }
+    fail(msg, state ? state : "HY000");
 }
 
 std::int64_t PgConnection::doExecute(const std::string& sql, const std::vector<Variant>* params) {
+    // The transaction of a dead connection ended with it: there is nothing to roll back, and
+    // no new connection is made for it.
+    if (sql == "ROLLBACK" && !inTransaction() && (!conn_ || serverGone())) {
+        drop();
+        return 0;
+    }
     Result r(run(sql, params));
     const char* n = PQcmdTuples(r.get());
     return n && *n ? std::strtoll(n, nullptr, 10) : 0;
@@ -202,6 +286,7 @@ std::vector<ColumnInfo> PgConnection::columnsOf(const PGresult* res) {
 }
 
 std::vector<ColumnInfo> PgConnection::doDescribe(const std::string& sql) {
+    ready();
     // The unnamed statement, prepared and described: the server plans it but reads no row.
     Result prepared(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
@@ -245,7 +330,10 @@ ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Vari
 }
 
 void PgConnection::doCommit() {
-    Result r(run("COMMIT", nullptr));
+    // The transaction's connection, never a new one (which would answer COMMIT for nothing).
+    if (!conn_) fail("The connection to the database server was lost; the transaction was not committed",
+                     sqlstate::kConnectionLost);
+    Result r(send("COMMIT", nullptr));
     std::string status = PQcmdStatus(r.get());
     if (status != "COMMIT")
         fail("The transaction was not committed (the server answered " + status + ")", "40000");

@@ -7,14 +7,18 @@
 
 namespace db {
 
-// The server engine: one libpq connection.
+// The server engine: one libpq connection. Its user keeps it open from construction to
+// close(); the libpq connection under it may go meanwhile (given back while idle, or dropped
+// by a server restart) and is made again at the next statement outside a transaction, with
+// the same parameters and settings. A transaction whose connection died fails as a whole.
 class PgConnection : public Connection {
 public:
     explicit PgConnection(const ConnectionParams& params);
     ~PgConnection() override;
 
-    bool isOpen() const override { return conn_ != nullptr; }
+    bool isOpen() const override { return open_; }
     void close() override;
+    bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) override;
     std::vector<std::string> tables() override;
     std::vector<std::string> columns(const std::string& table) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -33,9 +37,19 @@ private:
         std::map<int, std::string> columns;
     };
     PGresult* run(const std::string& sql, const std::vector<Variant>* params);
+    PGresult* send(const std::string& sql, const std::vector<Variant>* params);
+    void connect();
+    // Outside a transaction: a libpq connection that is usable, made anew when it was given
+    // back or the server dropped it. Inside one: the connection the transaction began on.
+    void ready();
+    bool serverGone();
+    void drop();
     const TableNames& tableNames(Oid table);
     std::vector<ColumnInfo> columnsOf(const PGresult* res);
 
+    ConnectionParams params_;
+    bool open_ = false;
+    std::chrono::steady_clock::time_point lastUse_;
     PGconn* conn_ = nullptr;
     std::map<Oid, TableNames> tableCache_;
 };

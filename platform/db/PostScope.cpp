@@ -71,6 +71,11 @@ void PostScope::post(DataSet& ds) {
     auto saved = ds.saveState();
     try {
         run(*c, [&] { ds.post(); });
+    } catch (const DbError& e) {
+        // Stored although the disk complained: the record is saved, and saving it again would
+        // store it twice.
+        if (e.sqlState() != sqlstate::kCommittedNotFlushed) ds.restoreState(*saved);
+        throw;
     } catch (...) {
         ds.restoreState(*saved);
         throw;

@@ -10,7 +10,10 @@
 // the rows it reads before it writes them back (SELECT ... FOR UPDATE on PostgreSQL; on
 // SQLite the write lock covers every row): saves of other records go on meanwhile.
 // post() runs a dataset's Post (its Before and After events and every statement they run)
-// that way, and on failure puts the dataset back in its state and buffer before the Post.
+// that way, and on failure puts the dataset back in its state and buffer before the Post;
+// a commit that is stored although its flush to disk failed (sqlstate::kCommittedNotFlushed)
+// is no failure of the save: the dataset keeps its saved state, and the error passes on.
+// A connection that died during the work (a server restart) rolls the whole save back.
 // Inside an enclosing scope on the same connection a savepoint stands in for the transaction.
 #include <functional>
 

@@ -231,15 +231,22 @@ std::vector<ColumnInfo> ColumnsOf(sqlite3_stmt* st) {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine::Sqlite) {
+SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine::Sqlite), path_(path) {
     InitSqliteLibrary();
     writers_ = WriteQueue::ForFile(path);
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    openHandle(true);
+    open_ = true;
+}
+
+void SqliteConnection::openHandle(bool create) {
+    generation_ = writers_->generation();
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError("Cannot open database \"" + path + "\": " + msg, "08001");
+        fail("Cannot open database \"" + path_ + "\": " + msg, sqlstate::kCannotConnect);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -252,6 +259,58 @@ SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine:
         if (groupCommit_) sqlite3_commit_hook(db_, &SqliteConnection::OnCommit, this);
     }
     sqlite3_free_table(mode);
+}
+
+void SqliteConnection::closeHandle() {
+    finalizeCache();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SqliteConnection::releaseHandle(std::chrono::steady_clock::duration unusedFor) {
+    if (!db_ || inTransaction() || holdingWriters_) return false;
+    if (std::chrono::steady_clock::now() - lastUse_ < unusedFor) return false;
+    closeHandle();
+    return true;
+}
+
+void SqliteConnection::ready() {
+    lastUse_ = std::chrono::steady_clock::now();
+    if (inTransaction()) {
+        if (!db_) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
+        return;
+    }
+    // After the file was checked anew, no handle keeps pages read before.
+    if (db_ && generation_ != writers_->generation() && !holdingWriters_) closeHandle();
+    if (!db_) openHandle(false);
+}
+
+void SqliteConnection::requireWritable() {
+    if (writers_->writable()) return;
+    if (writers_->recover([this] { return checkFile(); })) return;
+    fail("The database file takes no changes: a flush to disk failed, and it has not been checked since",
+         sqlstate::kWritesStopped);
+}
+
+namespace {
+bool SyncOf(sqlite3* h, int pointer) {
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(h, "main", pointer, &f) != SQLITE_OK) return false;
+    return !f || !f->pMethods || f->pMethods->xSync(f, SQLITE_SYNC_FULL) == SQLITE_OK;
+}
+}  // namespace
+
+bool SqliteConnection::checkFile() {
+    sqlite3* h = nullptr;
+    bool ok = sqlite3_open_v2(path_.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+         sqlite3_step(st) == SQLITE_ROW &&
+         std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    ok = ok && SyncOf(h, SQLITE_FCNTL_JOURNAL_POINTER) && SyncOf(h, SQLITE_FCNTL_FILE_POINTER);
+    sqlite3_close_v2(h);
+    return ok;
 }
 
 int SqliteConnection::OnCommit(void* self) {
@@ -268,23 +327,28 @@ void SqliteConnection::flushCommitted() {
     if (!unflushedCommit_ || holdingWriters_) return;
     const std::uint64_t commit = unflushedCommit_;
     unflushedCommit_ = 0;
-    writers_->makeDurable(commit, [this] { flushLog(); });
+    try {
+        writers_->makeDurable(commit, [this] { flushLog(); });
+    } catch (const std::exception& e) {
+        fail(std::string("The transaction was committed, but the disk reported an error while writing it (") +
+                 e.what() + ")",
+             sqlstate::kCommittedNotFlushed);
+    }
 }
 
 void SqliteConnection::flushLog() {
     sqlite3_file* log = nullptr;
     int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
     if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
-    if (rc != SQLITE_OK) fail("The transaction was committed but could not be written to disk", SqlStateOf(rc, ""));
+    if (rc != SQLITE_OK) fail("the log's flush failed: " + std::string(sqlite3_errstr(rc)), SqlStateOf(rc, ""));
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
     unflushedCommit_ = 0;
-    finalizeCache();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    closeHandle();
+    open_ = false;
     onTransactionEnd();
 }
 
@@ -292,6 +356,13 @@ void SqliteConnection::onTransactionStart(bool) {
     // Every transaction here is one that writes (reads need none under WAL).
     writers_->lock();
     holdingWriters_ = true;
+    try {
+        requireWritable();
+    } catch (...) {
+        holdingWriters_ = false;
+        writers_->unlock();
+        throw;
+    }
 }
 
 void SqliteConnection::onTransactionEnd() {
@@ -307,6 +378,7 @@ void SqliteConnection::raise(int rc) {
 }
 
 std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vector<Variant>* params) {
+    ready();
     const char* tail = sql.c_str();
     const char* end = tail + sql.size();
     std::int64_t changed = 0;
@@ -318,6 +390,7 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
         if (params) Bind(raw, *params);
         if (!sqlite3_stmt_readonly(raw)) countWrite();
         p.queueIfWriting(db_, *writers_);
+        if (p.turn) requireWritable();
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
@@ -332,12 +405,14 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
 }
 
 ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<Variant>* params) {
+    ready();
     Prepared p = prepare(sql.c_str(), sql.c_str() + sql.size());
     sqlite3_stmt* raw = p.stmt;
     if (!raw) return {};
     if (params) Bind(raw, *params);
     if (!sqlite3_stmt_readonly(raw)) countWrite();
     p.queueIfWriting(db_, *writers_);
+    if (p.turn) requireWritable();
     int rc;
     ResultTable rs;
     rs.columns = ColumnsOf(raw);
@@ -362,6 +437,7 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
 }
 
 std::vector<ColumnInfo> SqliteConnection::doDescribe(const std::string& sql) {
+    ready();
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) raise(rc);
@@ -370,6 +446,7 @@ std::vector<ColumnInfo> SqliteConnection::doDescribe(const std::string& sql) {
 }
 
 std::vector<ColumnInfo> SqliteConnection::doEachRow(const std::string& sql, const RowVisitor& onRow) {
+    ready();
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) raise(rc);
@@ -395,6 +472,7 @@ std::vector<ColumnInfo> SqliteConnection::doEachRow(const std::string& sql, cons
 }
 
 void SqliteConnection::doCommit() {
+    if (!db_) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     noteCommit(rc == SQLITE_OK);
     if (rc != SQLITE_OK) {

@@ -23,13 +23,18 @@ void InitSqliteLibrary();
 // A commit is durable when the call that made it returns, as with the engine's full sync, but
 // the log is flushed after the writer has left the queue, one flush for the commits made
 // meanwhile (WriteQueue::makeDurable), so that the next writer does not wait for the disk.
+// A commit whose flush failed is committed: the call raises sqlstate::kCommittedNotFlushed,
+// and the file takes no writes (kWritesStopped) until a fresh handle has checked it and
+// flushed it again. The handle under the connection may be given back while idle and is
+// opened again at the next statement.
 class SqliteConnection : public Connection {
 public:
     explicit SqliteConnection(const std::string& path);
     ~SqliteConnection() override;
 
-    bool isOpen() const override { return db_ != nullptr; }
+    bool isOpen() const override { return open_; }
     void close() override;
+    bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) override;
     std::vector<std::string> tables() override;
     std::vector<std::string> columns(const std::string& table) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -47,6 +52,15 @@ protected:
 private:
     struct Prepared;
     [[noreturn]] void raise(int rc);
+    // create: the first open may make the file; a handle opened again never does (a file
+    // removed meanwhile must not come back empty).
+    void openHandle(bool create);
+    void closeHandle();
+    // Before a statement: a handle of the file's current generation (outside a transaction).
+    void ready();
+    // Holding the file's queue, before a write: refuses it while the file is stopped.
+    void requireWritable();
+    bool checkFile();
     // Group commit: the engine's commit hook marks a commit, which is numbered once written
     // (still holding the queue) and flushed once the queue is left.
     static int OnCommit(void* self);
@@ -56,6 +70,10 @@ private:
     // The first statement of [text, end): from the cache when the whole text was run before.
     Prepared prepare(const char* text, const char* end);
     void finalizeCache();
+    std::string path_;
+    bool open_ = false;
+    std::uint64_t generation_ = 0;
+    std::chrono::steady_clock::time_point lastUse_;
     sqlite3* db_ = nullptr;
     struct CachedStatement {
         std::string sql;

@@ -59,9 +59,41 @@ std::uint64_t WriteQueue::committed() {
     return ++lastCommit_;
 }
 
+namespace {
+std::atomic<long long> recoveryDelayMs{60000};
+}
+
+void WriteQueue::SetRecoveryDelay(std::chrono::milliseconds delay) { recoveryDelayMs = delay.count(); }
+
+void WriteQueue::markFailed() {
+    if (!failed_.exchange(true)) failedAt_ = std::chrono::steady_clock::now();
+}
+
+bool WriteQueue::recoveryDue() const {
+    if (!failed_) return false;
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(flushMutex_));
+    return std::chrono::steady_clock::now() - failedAt_ >= std::chrono::milliseconds(recoveryDelayMs.load());
+}
+
+bool WriteQueue::recover(const std::function<bool()>& check) {
+    if (!failed_ || !recoveryDue()) return !failed_;
+    if (!check()) {
+        std::lock_guard<std::mutex> lock(flushMutex_);
+        failedAt_ = std::chrono::steady_clock::now();  // the next try after another delay
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(flushMutex_);
+    std::lock_guard<std::mutex> queue(m_);
+    durable_ = lastCommit_;  // the check flushed the file: what it holds is on disk now
+    ++generation_;
+    failed_ = false;
+    return true;
+}
+
 void WriteQueue::makeDurable(std::uint64_t commit, const std::function<void()>& flush) {
     std::unique_lock<std::mutex> lock(flushMutex_);
     while (durable_ < commit) {
+        if (failed_) throw FlushFailed();
         if (flushing_) {
             flushed_.wait(lock);
             continue;
@@ -77,6 +109,7 @@ void WriteQueue::makeDurable(std::uint64_t commit, const std::function<void()>& 
             flush();
         } catch (...) {
             lock.lock();
+            markFailed();
             flushing_ = false;
             flushed_.notify_all();
             throw;

@@ -4,16 +4,24 @@
 // autocommit write for its one statement. Without it a waiting writer polls with the busy
 // handler's growing sleeps and may starve while others take turns. The thread holding the
 // queue may enter it again (a statement on a second connection of the same session).
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 namespace db {
+
+// A commit that a failed flush was to cover, or that waited for a flush after one failed.
+struct FlushFailed : std::runtime_error {
+    FlushFailed() : std::runtime_error("an earlier flush of the database file failed") {}
+};
 
 class WriteQueue {
 public:
@@ -29,9 +37,21 @@ public:
     // commit has ended. One writer at a time flushes, with its own handle of the log (a flush
     // covers every write made to the file before it began); the ones that committed meanwhile
     // wait for it and the next flush, instead of each holding the lock through one of its own.
-    // A flush that fails throws from the writer that ran it; the others try their own.
+    // A flush that fails throws from the writer that ran it, and from every writer whose
+    // commit it was to cover or that waits later: once a flush failed, no later flush vouches
+    // for what the kernel may have dropped.
     std::uint64_t committed();
     void makeDurable(std::uint64_t commit, const std::function<void()>& flush);
+
+    // Fail-stop after a failed flush: the file takes no writes (its users ask writable() once
+    // they hold the queue) until a check of the file, made while holding the queue, succeeds
+    // (recover). The check is tried no sooner than RecoveryDelay after the failure. Each
+    // successful check starts a new generation: connections opened before it open again.
+    bool writable() const { return !failed_.load(); }
+    bool recoveryDue() const;
+    bool recover(const std::function<bool()>& check);
+    std::uint64_t generation() const { return generation_.load(); }
+    static void SetRecoveryDelay(std::chrono::milliseconds delay);
 
 private:
     // A writer waiting for its turn. The one leaving hands the turn to the first in line and
@@ -54,6 +74,11 @@ private:
     std::condition_variable flushed_;
     bool flushing_ = false;
     std::uint64_t durable_ = 0;  // every commit up to this one is on disk
+
+    std::atomic<bool> failed_{false};
+    std::atomic<std::uint64_t> generation_{0};
+    std::chrono::steady_clock::time_point failedAt_;  // under flushMutex_
+    void markFailed();  // under flushMutex_
 };
 
 }  // namespace db

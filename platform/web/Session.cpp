@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "platform/db/DbMessages.h"
 #include "platform/os/Abort.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/SessionManager.h"
@@ -59,6 +60,12 @@ bool Contains(const json& buttons, int v) {
 }  // namespace
 
 Session* CurrentSession() { return t_current; }
+
+std::string UserErrorText(const std::exception& e) {
+    if (!db::IsEngineError(e)) return e.what();
+    LogError(std::string("Database: ") + e.what());
+    return db::UserMessage(e, t_current && t_current->RightToLeft());
+}
 
 EventRequest EventRequest::FromJson(const json& j) {
     // A field of the wrong type is refused rather than converted: a float or negative id
@@ -118,6 +125,49 @@ Session::~Session() {
     doomed_.clear();
     windows_.clear();
     for (Form* f : all) delete f;
+}
+
+void Session::SetSignedIn(bool v, std::string userName) {
+    std::lock_guard<std::mutex> lock(mu_);
+    userName_ = v ? std::move(userName) : std::string();
+    signedIn_ = v;
+}
+
+std::string Session::UserName() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return userName_;
+}
+
+bool Session::RunWhileIdle(const std::function<void(Session&)>& work) {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (busy_ || ended_) return false;
+        busy_ = true;
+    }
+    {
+        CurrentScope scope(this);
+        try {
+            work(*this);
+        } catch (const std::exception& e) {
+            LogError(std::string("Idle session ") + handle_ + ": " + e.what());
+        } catch (...) {
+        }
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    busy_ = false;
+    if (ended_ && !cleaning_) {
+        // It ended meanwhile: clean up here, as the end left that to whoever held the session.
+        cleaning_ = true;
+        busy_ = true;
+        lock.unlock();
+        Cleanup();
+        lock.lock();
+        busy_ = false;
+    }
+    ResolveParked();
+    lock.unlock();
+    cv_.notify_all();
+    return true;
 }
 
 bool Session::Owns(const std::string& secret, const std::string& token) const {
@@ -435,7 +485,14 @@ json Session::Execute(std::function<void()> work) {
     } catch (const os::EAbort&) {
         // Silent abort: what was queued before it is sent, nothing more is said.
     } catch (const std::exception& e) {
-        ReportError(e.what());
+        if (db::IsEngineError(e)) {
+            try {
+                ShowMessage(UserErrorText(e), MessageKind::Error);
+            } catch (...) {
+            }
+        } else {
+            ReportError(e.what());
+        }
     } catch (...) {
         ReportError("Unknown error");
     }

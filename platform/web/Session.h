@@ -4,6 +4,7 @@
 // state the application attaches to it.
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -55,7 +56,8 @@ public:
     // Whether someone logged in (the application says so). A session nobody logged into is
     // anonymous: it times out sooner and counts against its client address's cap.
     bool SignedIn() const { return signedIn_; }
-    void SetSignedIn(bool v) { signedIn_ = v; }
+    void SetSignedIn(bool v, std::string userName = {});
+    std::string UserName() const;
     // Whether a request carries this session's own cookie secret and token.
     bool Owns(const std::string& secret, const std::string& token) const;
 
@@ -152,6 +154,9 @@ public:
     bool Ended() const;
     // Waits until the end's clean-up ran.
     void WaitFinished();
+    // Runs work on the calling thread while no event of the session runs, without counting as
+    // activity. False when an event runs or the session ended.
+    bool RunWhileIdle(const std::function<void(Session&)>& work);
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
     bool Started() const { return started_; }
@@ -211,6 +216,7 @@ private:
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     std::atomic<bool> signedIn_{false};
+    std::string userName_;  // under mu_
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
@@ -241,5 +247,10 @@ private:
 
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
+
+// What a user is told of a failure: for an error of a database engine or driver, the data
+// layer's text in the language of the session on this thread (the engine's own text goes to
+// the error log); any other failure's own text.
+std::string UserErrorText(const std::exception& e);
 
 }  // namespace web

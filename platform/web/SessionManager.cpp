@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <sys/random.h>
 
+#include <strings.h>
+
 #include <regex>
 #include <stdexcept>
 
@@ -70,28 +72,96 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
 }
 
 std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress, Refusal& refusal) {
-    std::lock_guard<std::shared_mutex> lock(mu_);
-    refusal = Refusal::None;
-    if (sessions_.size() >= options_.maxSessions) refusal = Refusal::ServerFull;
-    size_t sameAddress = 0;
-    for (const auto& [h, s] : sessions_)
-        if (!s->SignedIn() && s->ClientAddress() == clientAddress) ++sameAddress;
-    if (refusal == Refusal::None && sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
-    if (refusal != Refusal::None) {
-        LogError(std::string("Refused a new session for ") + clientAddress + ": " +
-                 (refusal == Refusal::ServerFull ? "the server holds " + std::to_string(sessions_.size()) + " sessions"
-                                                 : std::to_string(sameAddress) + " pages of that address are open"));
-        return nullptr;
+    std::shared_ptr<Session> evicted;
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard<std::shared_mutex> lock(mu_);
+        refusal = Refusal::None;
+        size_t sameAddress = 0;
+        for (const auto& [h, other] : sessions_)
+            if (!other->SignedIn() && other->ClientAddress() == clientAddress) ++sameAddress;
+        if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
+        if (refusal == Refusal::None && sessions_.size() >= options_.maxSessions) {
+            // The newcomer takes the place of the page nobody logged into that waited longest:
+            // anonymous pages must not keep a waiter out.
+            auto oldest = sessions_.end();
+            auto longest = std::chrono::steady_clock::duration::min();
+            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+                if (it->second->SignedIn() || !it->second->CanTimeOut()) continue;
+                auto idle = it->second->IdleFor();
+                if (idle > longest) {
+                    longest = idle;
+                    oldest = it;
+                }
+            }
+            if (oldest == sessions_.end()) {
+                refusal = Refusal::ServerFull;
+            } else {
+                evicted = oldest->second;
+                sessions_.erase(oldest);
+            }
+        }
+        if (refusal != Refusal::None) {
+            LogError(std::string("Refused a new session for ") + clientAddress + ": " +
+                     (refusal == Refusal::ServerFull
+                          ? "the server holds " + std::to_string(sessions_.size()) +
+                                " sessions, none of them an idle page nobody logged into"
+                          : std::to_string(sameAddress) + " pages of that address are open"));
+            return nullptr;
+        }
+        std::string handle;
+        do handle = RandomHex(8);
+        while (sessions_.count(handle));
+        s = std::make_shared<Session>(*this, handle, clientAddress);
+        sessions_[handle] = s;
     }
-    std::string handle;
-    do handle = RandomHex(8);
-    while (sessions_.count(handle));
-    auto s = std::make_shared<Session>(*this, handle, clientAddress);
-    sessions_[handle] = s;
+    if (evicted) {
+        LogError("Ended the page of " + evicted->ClientAddress() + " nobody logged into, idle longest, for a new one of " +
+                 clientAddress + " (the server holds " + std::to_string(options_.maxSessions) + " sessions)");
+        evicted->End();
+    }
     return s;
 }
 
+bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal) {
+    std::lock_guard<std::shared_mutex> lock(mu_);
+    refusal = Refusal::None;
+    size_t all = 0, sameUser = 0, sameAddress = 0;
+    for (const auto& [h, other] : sessions_) {
+        if (other.get() == &s || !other->SignedIn()) continue;
+        ++all;
+        if (strcasecmp(other->UserName().c_str(), userName.c_str()) == 0) ++sameUser;
+        if (other->ClientAddress() == s.ClientAddress()) ++sameAddress;
+    }
+    if (options_.maxSignedInPerUser && sameUser >= options_.maxSignedInPerUser) refusal = Refusal::UserFull;
+    else if (options_.maxSignedInPerAddress && sameAddress >= options_.maxSignedInPerAddress)
+        refusal = Refusal::AddressLoginsFull;
+    else if (options_.maxSignedIn && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
+    if (refusal != Refusal::None) {
+        LogError("Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
+                 (refusal == Refusal::UserFull      ? std::to_string(sameUser) + " sessions of that user are logged in"
+                  : refusal == Refusal::LoginsFull ? std::to_string(all) + " sessions are logged in"
+                                                   : std::to_string(sameAddress) + " sessions of that address are logged in"));
+        return false;
+    }
+    s.SetSignedIn(true, userName);
+    return true;
+}
+
+std::string SessionManager::RefusalText(Refusal refusal, bool rightToLeft) {
+    return RefusalText(refusal)[rightToLeft ? "ar" : "en"].get<std::string>();
+}
+
 json SessionManager::RefusalText(Refusal refusal) {
+    if (refusal == Refusal::UserFull)
+        return {{"en", "This user name is logged in on too many pages. Log out of some of them and try again."},
+                {"ar", "اسم المستخدم هذا مسجل الدخول في صفحات كثيرة. سجّل الخروج من بعضها ثم حاول مرة أخرى."}};
+    if (refusal == Refusal::AddressLoginsFull)
+        return {{"en", "Too many users are logged in from this computer. Log out of some pages and try again."},
+                {"ar", "عدد كبير من المستخدمين مسجل الدخول من هذا الجهاز. سجّل الخروج من بعض الصفحات ثم حاول مرة أخرى."}};
+    if (refusal == Refusal::LoginsFull)
+        return {{"en", "The server has as many logged-in users as the database allows. Please try again in a few minutes."},
+                {"ar", "عدد المستخدمين المسجلين بلغ ما تسمح به قاعدة البيانات. يرجى المحاولة مرة أخرى بعد دقائق."}};
     if (refusal == Refusal::AddressFull)
         return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
                 {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};
@@ -157,6 +227,18 @@ void SessionManager::SweepIdle() {
         }
     }
     for (auto& s : gone) s->End();
+    ReleaseIdleConnections();
+}
+
+void SessionManager::ReleaseIdleConnections() {
+    if (!onIdle_) return;
+    std::vector<std::shared_ptr<Session>> idle;
+    {
+        std::shared_lock<std::shared_mutex> lock(mu_);
+        for (const auto& [h, s] : sessions_)
+            if (s->SignedIn()) idle.push_back(s);
+    }
+    for (auto& s : idle) s->RunWhileIdle(onIdle_);
 }
 
 void SessionManager::SweeperLoop() {

@@ -24,8 +24,18 @@ struct SessionOptions {
     // A session nobody logged into goes after this much idle time.
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
+    // With the total reached, a newcomer takes the place of the session nobody logged into that
+    // has been idle longest; only when every session is logged in is it refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
+    // Caps on logged-in sessions: of one user name, of one client address, and in all (each
+    // holds a database connection while in use; 0: no cap of its own).
+    size_t maxSignedInPerUser = 20;
+    size_t maxSignedInPerAddress = 50;
+    size_t maxSignedIn = 0;
+    // A logged-in session whose database connection went unused this long gives it back
+    // (IdleHook) and opens it again at its next use.
+    std::chrono::milliseconds connectionIdle = std::chrono::minutes(2);
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";
@@ -45,13 +55,21 @@ public:
     void SetStartHook(SessionHook hook) { onStart_ = std::move(hook); }
     void SetEndHook(SessionHook hook) { onEnd_ = std::move(hook); }
     void SetStopHandler(std::function<void()> h) { onStop_ = std::move(h); }
+    // Runs at each sweep for every logged-in session while no event of it runs: the
+    // application gives back a connection unused for connectionIdle (a page whose timers send
+    // events is never idle itself, but its connection may be).
+    void SetIdleHook(SessionHook hook) { onIdle_ = std::move(hook); }
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
-    enum class Refusal { None, AddressFull, ServerFull };
+    enum class Refusal { None, AddressFull, ServerFull, UserFull, AddressLoginsFull, LoginsFull };
     std::shared_ptr<Session> Create(const std::string& clientAddress, Refusal& refusal);
     // The text a refused browser shows, in both languages ({"en": ..., "ar": ...}).
     static json RefusalText(Refusal refusal);
+    static std::string RefusalText(Refusal refusal, bool rightToLeft);
+    // Marks the session logged in as UserName unless a cap of logged-in sessions refuses it
+    // (Refusal says which). The session itself is not counted.
+    bool SignIn(Session& s, const std::string& userName, Refusal& refusal);
     // Ends a session at its browser's request (the page closed for good): only with the
     // session's own cookie secret and token. False when they do not match or it is gone.
     bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);
@@ -69,10 +87,11 @@ public:
 
 private:
     void SweepStaleCache();
+    void ReleaseIdleConnections();
     void SweeperLoop();
 
     SessionOptions options_;
-    SessionHook onStart_, onEnd_;
+    SessionHook onStart_, onEnd_, onIdle_;
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;

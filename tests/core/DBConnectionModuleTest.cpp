@@ -347,3 +347,70 @@ TEST_F(ServerDatabases, AHalfMadeDatabaseIsRemovedAndMissingRightsAreExplained) 
 }
 
 }  // namespace
+
+namespace {
+
+// The wizard is offered only when the configured server database is missing or refuses the
+// login; a server that does not answer (down, restarting) makes the caller wait and retry,
+// with no question and no wizard.
+TEST_F(ServerDatabases, OnlyAMissingDatabaseOrARefusedLoginOffersANewConnection) {
+    struct Case {
+        const char* what;
+        std::string host, database, login;
+        bool offered;
+    } cases[] = {
+        {"server down", "127.0.0.1:1", "postgres", user, false},
+        {"missing database", server, name, user, true},
+        {"unknown login", server, "postgres", "nobody_" + std::to_string(::getpid()), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteIniValue("Connection", "DataSource", "");
+        WriteIniValue("Connection", "Host", k.host);
+        WriteIniValue("Connection", "Data source", k.database);
+        WriteIniValue("Connection", "User name", EncodeLetterText(k.login));
+        WriteIniValue("Connection", "Password", EncodeLetterText(""));
+        FakeHost h(dataFolder);
+        TKRZAdoConnection c(h);
+        EXPECT_FALSE(c.DoConnectDB());
+        EXPECT_EQ(c.Busy, !k.offered);
+        EXPECT_EQ(c.Unreachable, !k.offered);
+        EXPECT_EQ(h.questions.size(), k.offered ? 1u : 0u);
+        EXPECT_EQ(h.messages.size(), k.offered ? 1u : 0u);
+        EXPECT_EQ(h.wizards, 0);
+        ASSERT_FALSE(h.log.empty());  // the driver's own text goes to the trace log only
+    }
+}
+
+TEST_F(ServerDatabases, StartUpCountsTheConnectionsTheServerMayHold) {
+    FakeHost h(dataFolder);
+    TKRZAdoConnection c(h);
+    auto admin = Admin("boss");
+    ASSERT_TRUE(c.CreateNewSQLServerDatabase(name, "", "", false, server, user, "", admin));
+    WriteIniValue("Connection", "Host", server);
+    WriteIniValue("Connection", "Data source", name);
+    WriteIniValue("Connection", "User name", EncodeLetterText(user));
+    WriteIniValue("Connection", "Password", EncodeLetterText(""));
+    ASSERT_TRUE(c.DoConnectDB());
+    auto held = db::Connection::openPostgres(ServerConnectionParams(server, user, "", name, false));
+    const long long inUse =
+        held->queryValue("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend'").toInt();
+    const long long max = held->queryValue("SELECT current_setting('max_connections')::int - "
+                                           "current_setting('superuser_reserved_connections')::int")
+                              .toInt();
+    TDataSourceCapacity cap = CheckDataSourceCapacity(dataFolder);
+    // Other tests use the cluster meanwhile: the count is of the moment.
+    EXPECT_LE(cap.Free, max - inUse + 8);
+    EXPECT_GE(cap.Free, max - inUse - 8);
+    EXPECT_EQ(cap.Sessions, SessionsForConnections(cap.Free));
+    EXPECT_NE(cap.Line.find("max_connections"), std::string::npos) << cap.Line;
+    held.reset();
+    h.conn.reset();
+
+    // What a number of free connections lets the server hold: a tenth, at least 2, stays for
+    // pages before login.
+    const std::pair<long long, size_t> holds[] = {{0, 1}, {1, 1}, {3, 1}, {5, 3}, {30, 27}, {300, 270}};
+    for (auto [free, sessions] : holds) EXPECT_EQ(SessionsForConnections(free), sessions) << free;
+}
+
+}  // namespace

@@ -125,7 +125,10 @@ TEST_P(BillConcurrency, TheSameItemTwiceAtOnceIsStoredOnce) {
     const int bill = a->form->CurrentId();
     auto failures = AllAtOnce({[&] { AddLine(*a->form, 3, "1"); }, [&] { AddLine(*b->form, 3, "1"); }});
     const int failed = int(!failures[0].empty()) + int(!failures[1].empty());
-    EXPECT_EQ(failed + int(shown.size()), 1) << failures[0] << " / " << failures[1];
+    // The refused one is told which item is on the bill already (never the engine's text).
+    EXPECT_EQ(failed, 1) << failures[0] << " / " << failures[1];
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("This item is already on the bill", 0), 0u) << shown[0];
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(bill)), 1);
     ExpectTotalsMatchLines(bill);
     // Both sessions go on: the refused one drops its line (as the user would) and each adds another.

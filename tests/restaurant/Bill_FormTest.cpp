@@ -160,11 +160,20 @@ TEST_P(BillForm, LineRulesAndRefusals) {
     f->CancelEdits();
 
     AddLine(*f, 1, "1");
-    // The same item twice is refused by the key; the totals stay as they were.
-    f->InsertLine();
-    f->ChooseItem(1, M("10"));
-    EXPECT_ANY_THROW(f->SaveLine());
-    f->CancelEdits();
+    // The same item twice is refused by the key, by the item's name in the session's language
+    // (never the engine's text); the line stays as typed and the totals as they were.
+    for (bool arabic : {false, true}) {
+        f->Env().Arabic = arabic;
+        f->InsertLine();
+        f->ChooseItem(1, M("10"));
+        ExpectRefused([&] { f->SaveLine(); },
+                      arabic ? "هذا الصنف موجود بالفعل فى الفاتورة، عدّل كمية سطره بدلاً من إضافته مرة أخرى: شاي"
+                             : "This item is already on the bill; change the quantity of its line instead of adding "
+                               "it again: Tea");
+        EXPECT_EQ(f->db2.state(), db::DataSetState::Insert);
+        f->CancelEdits();
+    }
+    f->Env().Arabic = false;
     EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(f->CurrentId())), M("11.5"));
 
     refused = {"Add"};

@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/DataSet.h"
+#include "platform/db/PostScope.h"
 #include "platform/db/SqliteConnection.h"
+#include "platform/db/WriteQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,6 +31,9 @@ struct LogJournal {
     int flushes = 0;
 };
 LogJournal journal;
+// Flushes of a log file still to fail, as a failing disk's do (EIO), each after this long.
+std::atomic<int> failingLogFlushes{0};
+std::atomic<int> failingFlushMs{0};
 thread_local std::uint64_t lastWriteOfThisThread = 0;
 
 struct ShimFile {
@@ -55,6 +61,11 @@ int ShimSync(sqlite3_file* f, int flags) {
     if (isLog) {
         std::lock_guard<std::mutex> lock(journal.m);
         before = journal.writes;
+    }
+    if (isLog && failingLogFlushes > 0) {
+        --failingLogFlushes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(failingFlushMs.load()));
+        return SQLITE_IOERR_FSYNC;
     }
     int rc = Real(f)->pMethods->xSync(Real(f), flags);
     if (isLog && rc == SQLITE_OK) {
@@ -172,6 +183,79 @@ TEST_F(SqliteGroupCommit, ReadingAndRollingBackFlushNothing) {
     c->rollback();
     EXPECT_EQ(journal.flushes, flushes);
     EXPECT_EQ(c->queryValue("SELECT COUNT(*) FROM T").toInt(), 1);
+}
+
+std::string StateOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const db::DbError& e) {
+        return e.sqlState();
+    }
+    return "done";
+}
+
+// A commit whose flush failed is stored: the save says so and keeps its saved state (a retry
+// stores nothing twice). The file then takes no write from any connection, while reads go on,
+// until it has been checked anew once the disk is well again.
+TEST_F(SqliteGroupCommit, AFailedFlushKeepsTheSaveAndStopsWritesUntilTheFileIsChecked) {
+    const std::string file = (dir_ / "f.db").string();
+    auto session = db::Connection::openSqlite(file), other = db::Connection::openSqlite(file);
+    session->execute("CREATE TABLE Vouchers (Voucher_id Integer PRIMARY KEY, Amount Integer)");
+    db::WriteQueue::SetRecoveryDelay(std::chrono::hours(1));
+
+    db::DataSet payment(session.get());
+    payment.setCommandText("Select * From Vouchers");
+    payment.open();
+    payment.insert();
+    payment["Voucher_id"].setAsInteger(1);
+    payment["Amount"].setAsInteger(50);
+    failingLogFlushes = 1;
+    EXPECT_EQ(StateOf([&] { db::PostScope::post(payment); }), db::sqlstate::kCommittedNotFlushed);
+    EXPECT_EQ(payment.state(), db::DataSetState::Browse);
+    EXPECT_EQ(other->queryValue("SELECT COUNT(*) FROM Vouchers").toInt(), 1);
+    // Saving again finds nothing to save: no second voucher.
+    EXPECT_FALSE(payment.inEditMode());
+
+    // Every connection's next save is refused clearly, whole or single; nothing is acknowledged.
+    for (db::Connection* c : {session.get(), other.get()}) {
+        EXPECT_EQ(StateOf([&] { c->execute("INSERT INTO Vouchers VALUES (2, 5)"); }), db::sqlstate::kWritesStopped);
+        EXPECT_EQ(StateOf([&] { db::PostScope::run(*c, [&] { c->execute("INSERT INTO Vouchers VALUES (3, 5)"); }); }),
+                  db::sqlstate::kWritesStopped);
+        EXPECT_FALSE(c->inTransaction());
+        EXPECT_EQ(c->queryValue("SELECT SUM(Amount) FROM Vouchers").toInt(), 50);  // reads go on
+    }
+    // A check that fails (the disk still fails) keeps the file stopped.
+    db::WriteQueue::SetRecoveryDelay(std::chrono::milliseconds(0));
+    failingLogFlushes = 1000;
+    EXPECT_EQ(StateOf([&] { other->execute("INSERT INTO Vouchers VALUES (2, 5)"); }), db::sqlstate::kWritesStopped);
+    // The disk well again: the file is checked, and writes go on.
+    failingLogFlushes = 0;
+    EXPECT_EQ(StateOf([&] { other->execute("INSERT INTO Vouchers VALUES (2, 5)"); }), "done");
+    EXPECT_TRUE(MyWritesAreFlushed());
+    EXPECT_EQ(StateOf([&] { session->execute("INSERT INTO Vouchers VALUES (3, 5)"); }), "done");
+    EXPECT_EQ(session->queryValue("SELECT COUNT(*) FROM Vouchers").toInt(), 3);
+    db::WriteQueue::SetRecoveryDelay(std::chrono::minutes(1));
+}
+
+// A commit made while the failing flush ran waits for it and is told it is not on disk, rather
+// than being vouched for by a flush of its own after the failure.
+TEST_F(SqliteGroupCommit, ACommitWaitingOnAFailedFlushIsNotAcknowledged) {
+    const std::string file = (dir_ / "w.db").string();
+    auto a = db::Connection::openSqlite(file), b = db::Connection::openSqlite(file);
+    a->execute("CREATE TABLE T (N Integer)");
+    db::WriteQueue::SetRecoveryDelay(std::chrono::hours(1));
+    failingFlushMs = 300;
+    failingLogFlushes = 1;
+    std::string first, second;
+    std::thread flushing([&] { first = StateOf([&] { a->execute("INSERT INTO T VALUES (1)"); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a's flush is under way
+    second = StateOf([&] { b->execute("INSERT INTO T VALUES (2)"); });
+    flushing.join();
+    failingFlushMs = 0;
+    EXPECT_EQ(first, db::sqlstate::kCommittedNotFlushed);
+    EXPECT_EQ(second, db::sqlstate::kCommittedNotFlushed);
+    EXPECT_EQ(b->queryValue("SELECT COUNT(*) FROM T").toInt(), 2);  // both stored, neither acknowledged
+    db::WriteQueue::SetRecoveryDelay(std::chrono::minutes(1));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <thread>
 
+#include "platform/db/DbError.h"
+#include "platform/db/DbMessages.h"
+#include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
 #include "tests/platform/web/RunningServer.h"
 #include "tests/support/TempDir.h"
@@ -28,16 +31,122 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     EXPECT_EQ(m.Create("10.0.0.1", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::AddressFull);
     a1->SetSignedIn(true);  // logged-in sessions do not count against their address
-    EXPECT_NE(m.Create("10.0.0.1", why), nullptr);
-    EXPECT_NE(m.Create("10.0.0.2", why), nullptr);
+    auto a3 = m.Create("10.0.0.1", why);
+    std::this_thread::sleep_for(5ms);
+    auto b1 = m.Create("10.0.0.2", why);
+    ASSERT_TRUE(a3 && b1);
     EXPECT_EQ(m.Count(), 4u);
-    EXPECT_EQ(m.Create("10.0.0.3", why), nullptr);
+    // The total reached: a newcomer takes the place of the page nobody logged into that has
+    // been idle longest, never of a logged-in one.
+    std::this_thread::sleep_for(5ms);
+    a3->Start(800, 600);  // a2 idle longest now
+    b1->Start(800, 600);
+    auto c1 = m.Create("10.0.0.3", why);
+    ASSERT_NE(c1, nullptr);
+    EXPECT_TRUE(a2->Ended());
+    EXPECT_FALSE(a1->Ended());
+    EXPECT_EQ(m.Count(), 4u);
+    // Only when every session is logged in is the newcomer refused.
+    for (auto& s : {a3, b1, c1}) s->SetSignedIn(true);
+    EXPECT_EQ(m.Create("10.0.0.4", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
-    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull}) {
+    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull,
+                   SessionManager::Refusal::UserFull, SessionManager::Refusal::AddressLoginsFull,
+                   SessionManager::Refusal::LoginsFull}) {
         json text = SessionManager::RefusalText(r);
         EXPECT_FALSE(text.value("en", "").empty());
         EXPECT_FALSE(text.value("ar", "").empty());
     }
+}
+
+TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxSignedInPerUser = 2;
+    o.maxSignedInPerAddress = 3;
+    o.maxSignedIn = 4;
+    SessionManager m(o);
+    struct Login {
+        const char* address;
+        const char* user;
+        SessionManager::Refusal expected;
+    } logins[] = {
+        {"10.0.0.1", "waiter", SessionManager::Refusal::None},
+        {"10.0.0.2", "WAITER", SessionManager::Refusal::None},  // names compare ignoring case
+        {"10.0.0.3", "waiter", SessionManager::Refusal::UserFull},
+        {"10.0.0.1", "cashier", SessionManager::Refusal::None},
+        {"10.0.0.1", "admin", SessionManager::Refusal::None},
+        {"10.0.0.1", "chef", SessionManager::Refusal::AddressLoginsFull},
+        {"10.0.0.5", "chef", SessionManager::Refusal::LoginsFull},
+    };
+    for (const auto& l : logins) {
+        SCOPED_TRACE(std::string(l.address) + " " + l.user);
+        auto s = m.Create(l.address);
+        ASSERT_NE(s, nullptr);
+        SessionManager::Refusal why;
+        EXPECT_EQ(m.SignIn(*s, l.user, why), l.expected == SessionManager::Refusal::None);
+        EXPECT_EQ(why, l.expected);
+        EXPECT_EQ(s->SignedIn(), l.expected == SessionManager::Refusal::None);
+        // A refused login leaves the page as it was, and a login again of the same session counts once.
+        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why));
+    }
+}
+
+TEST(SessionPolicy, TheIdleHookRunsForLoggedInSessionsBetweenTheirEventsOnly) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    SessionManager m(o);
+    auto anonymous = m.Create("10.0.0.1"), waiter = m.Create("10.0.0.1");
+    anonymous->Start(800, 600);
+    waiter->Start(800, 600);
+    waiter->SetSignedIn(true, "waiter");
+    int ran = 0;
+    m.SetIdleHook([&](Session& s) {
+        EXPECT_EQ(CurrentSession(), &s);
+        EXPECT_EQ(&s, waiter.get());  // a page nobody logged into holds no connection
+        ++ran;
+    });
+    std::this_thread::sleep_for(30ms);
+    m.SweepIdle();
+    EXPECT_EQ(ran, 1);
+    // It is no activity: the session's idle time goes on counting.
+    EXPECT_GE(waiter->IdleFor(), 30ms);
+    // Never while an event of the session runs: the sweep finds it busy and goes on.
+    waiter->RunAsEvent([&] {
+        std::thread sweep([&] { m.SweepIdle(); });
+        sweep.join();
+    });
+    EXPECT_EQ(ran, 1);
+    m.SweepIdle();
+    EXPECT_EQ(ran, 2);
+}
+
+// A failure of the database that reaches the event is shown in the session's language; the
+// engine's own text goes to the error log only. Failures of other kinds keep their words.
+TEST(SessionPolicy, AnEnginesTextNeverReachesTheUser) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    SessionManager m(o);
+    std::vector<std::string> logged;
+    SetErrorLogger([&](const std::string& line) { logged.push_back(line); });
+    auto shown = [&](Session& s, std::function<void()> work) {
+        json r = s.RunAsEvent(std::move(work));
+        for (const auto& c : r["commands"])
+            if (c.value("cmd", "") == "message") return c.value("text", "");
+        return std::string("(nothing)");
+    };
+    auto s = m.Create("10.0.0.1");
+    const std::string raw = "server closed the connection unexpectedly";
+    auto lost = [&] { throw db::DbError(raw, db::sqlstate::kConnectionLost); };
+    EXPECT_EQ(shown(*s, lost), db::UserMessage(db::DbError(raw, "08006"), false));
+    s->SetRightToLeft(true);
+    const std::string arabic = shown(*s, lost);
+    EXPECT_EQ(arabic, db::UserMessage(db::DbError(raw, "08006"), true));
+    EXPECT_EQ(arabic.find(raw), std::string::npos);
+    EXPECT_EQ(shown(*s, [] { throw std::runtime_error("Printer not found"); }), "Printer not found");
+    SetErrorLogger(nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find(raw), std::string::npos);
 }
 
 TEST(SessionPolicy, PagesNobodyLoggedIntoGoAfterAShortIdleTime) {

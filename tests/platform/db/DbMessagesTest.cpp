@@ -1,0 +1,53 @@
+// A user never reads an engine's or driver's text: each failure of the data layer has a text in
+// both languages by its SQLSTATE (the whole code first, then its class); our own failures,
+// raised without one, keep their words.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/db/DbError.h"
+#include "platform/db/DbMessages.h"
+
+namespace {
+
+TEST(DbMessages, EachFailureHasAUserTextInBothLanguages) {
+    const std::string raw = "server closed the connection unexpectedly";
+    struct Case {
+        std::string state;
+        const char* english;
+    } cases[] = {
+        {db::sqlstate::kConnectionLost,
+         "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
+         "What you typed is kept: please try again in a few seconds."},
+        {db::sqlstate::kCannotConnect,
+         "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
+         "What you typed is kept: please try again in a few seconds."},
+        {db::sqlstate::kCommittedNotFlushed,
+         "The save is stored, but the server's disk reported an error while writing it. Please tell the administrator "
+         "to check the disk."},
+        {db::sqlstate::kWritesStopped,
+         "Nothing was saved: the server's disk reported an error, and the database takes no changes until it has been "
+         "checked. Reading goes on. Please tell the administrator."},
+        {"58030", "The server's disk reported an error; the action was not carried out. Please tell the administrator."},
+        {"23505", "This record exists already and cannot be stored twice."},
+        {"23514", "The data breaks a rule of the database and was not stored."},
+        {"53300", "The database is busy at the moment. Please try again in a few seconds."},
+        {"HY000", "The database could not carry out this action. The details are in the server's log."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        db::DbError e(raw, c.state);
+        EXPECT_TRUE(db::IsEngineError(e));
+        EXPECT_EQ(db::UserMessage(e, false), c.english);
+        const std::string arabic = db::UserMessage(e, true);
+        EXPECT_FALSE(arabic.empty());
+        EXPECT_NE(arabic, c.english);
+        EXPECT_EQ(arabic.find(raw), std::string::npos);
+    }
+    db::DbError own("Field Name must have a value");
+    EXPECT_FALSE(db::IsEngineError(own));
+    EXPECT_EQ(db::UserMessage(own, true), "Field Name must have a value");
+    EXPECT_EQ(db::UserMessage(std::runtime_error("x"), false), "");
+}
+
+}  // namespace
