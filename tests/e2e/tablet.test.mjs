@@ -159,7 +159,7 @@ for (const arabic of [false, true]) {
       const header = inForm(page, 'CashBook', 'DateName');
       await header.filter({ hasText: /\d{4}/ }).waitFor();
       const today = await header.textContent();
-      assert.match(today, arabic ? /^\s*(السبت|الأحد|الإثنين|الثلاثاء|الأربعاء|الخميس|الجمعة) \d+ \S+, \d{4}$/
+      assert.match(today, arabic ? /^\s*(السبت|الأحد|الإثنين|الثلاثاء|الأربعاء|الخميس|الجمعة) \d+ \S+، \d{4}$/
         : /^\s*(Sat|Sun|Mon|Tue|Wed|Thu|Fri)\. \d+ [A-Z][a-z]+, \d{4}$/);
       const credits = inForm(page, 'CashBook', 'G').locator('.tv-grid-cell', { hasText: '34.50' }).first();
       await credits.waitFor();

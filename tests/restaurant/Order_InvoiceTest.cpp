@@ -164,10 +164,10 @@ TEST_P(OrderInvoiceForm, DeliveredOrderBlinksAndTakesNoChangeButDeleteTakesItsLi
     EXPECT_EQ(f.pBllClosed->Caption().en, "Order Delivered");
     EXPECT_FALSE(f.PMaster->Enabled());
     EXPECT_FALSE(f.pDetails->Enabled());
-    harness.Tick(*f.Timer1);
-    EXPECT_FALSE(f.pBllClosed->Visible());
-    harness.Tick(*f.Timer1);
-    EXPECT_TRUE(f.pBllClosed->Visible());
+    // The banner blinks in the browser alone: the timer runs while it shows and sends no ticks.
+    EXPECT_TRUE(f.Timer1->Enabled());
+    EXPECT_EQ(f.Timer1->Blinking(), f.pBllClosed);
+    EXPECT_FALSE(f.Timer1->OnTimer);
 
     // The keyboard reaches no change of a delivered order.
     harness.Key(f, "F7");

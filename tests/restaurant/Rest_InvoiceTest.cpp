@@ -128,16 +128,17 @@ TEST_P(RestInvoiceForm, ClosedBillBlinksAndLocksAndNotesAreKept) {
     int id = f.Bill().CurrentId();
     EXPECT_EQ(Int("SELECT Notes_id FROM Bill WHERE Bill_id = " + std::to_string(id)), 2);
 
+    EXPECT_FALSE(f.Timer1->Enabled());  // an open bill does not blink
     conn->execute("UPDATE Bill SET IsClosed = 1");
     harness.Click(*f.btnRefresh);
     EXPECT_TRUE(f.pBllClosed->Visible());
     EXPECT_FALSE(f.PMaster->Enabled());
     EXPECT_FALSE(f.pDetails->Enabled());
     EXPECT_EQ(f.dlBillNotes->ItemIndex(), 1);
-    harness.Tick(*f.Timer1);
-    EXPECT_FALSE(f.pBllClosed->Visible());
-    harness.Tick(*f.Timer1);
-    EXPECT_TRUE(f.pBllClosed->Visible());
+    // The banner blinks in the browser alone: the timer runs while it shows and sends no ticks.
+    EXPECT_TRUE(f.Timer1->Enabled());
+    EXPECT_EQ(f.Timer1->Blinking(), f.pBllClosed);
+    EXPECT_FALSE(f.Timer1->OnTimer);
     harness.Click(*f.btn_del_db);
     EXPECT_EQ(harness.Messages().back(), "Invoice is closed, you can not delete it");
 }
