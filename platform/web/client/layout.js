@@ -156,11 +156,12 @@ function growthOf(c) {
   return shiftsOf(c).grew + alignedGrowth(c);
 }
 
-// A bar narrower than its controls reach folds: the controls that do not fit go on in a
-// further row of the bar's height, the row starting where they begin. Returns null when the
-// bar fits.
+// A tool bar (a bar with buttons) narrower than its controls reach folds: the controls that
+// do not fit go on in a further row of the bar's height, the row starting where they begin.
+// Returns null when the bar fits; a bar of figures keeps its columns and scrolls.
 function foldOf(bar, width, rowHeight) {
   const kids = bar.children.filter((c) => placed(c) && !aligned(c)).sort((a, b) => (a.props.left || 0) - (b.props.left || 0));
+  if (!kids.some((c) => c.kind === 'button' || c.kind === 'speedbutton')) return null;
   const lefts = kids.map((c) => c.props.left || 0).filter((l) => l >= 0);
   const margin = lefts.length ? Math.min(...lefts) : 0;
   const at = new Map();
@@ -226,8 +227,10 @@ export function layoutChildren(ctl) {
       if (alignOf(c) !== edge) continue;
       const p = c.props;
       if (isBar(c)) {
+        // A window wider than the browser folds its bars to the part in sight.
+        const room = ctl.kind === 'form' ? Math.min(r - l, ctl.body.clientWidth) : r - l;
         c.fold = null;
-        c.fold = foldOf(c, r - l, heightOf(c));
+        c.fold = foldOf(c, room, heightOf(c));
       }
       const h = heightOf(c);
       if (edge === 'top') { place(c, l, t, r - l, h); t += h; }
