@@ -156,12 +156,14 @@ function growthOf(c) {
   return shiftsOf(c).grew + alignedGrowth(c);
 }
 
-// A tool bar (a bar with buttons) narrower than its controls reach folds: the controls that
-// do not fit go on in a further row of the bar's height, the row starting where they begin.
-// Returns null when the bar fits; a bar of figures keeps its columns and scrolls.
+// A bar narrower than its controls reach folds: the controls that do not fit go on in a
+// further row of the bar's height, the row starting where they begin. Returns null when the
+// bar fits. In a window only tool bars (bars with buttons) fold; a bar of figures keeps its
+// columns and scrolls with the window. A page never scrolls sideways: all its bars fold.
 function foldOf(bar, width, rowHeight) {
   const kids = bar.children.filter((c) => placed(c) && !aligned(c)).sort((a, b) => (a.props.left || 0) - (b.props.left || 0));
-  if (!kids.some((c) => c.kind === 'button' || c.kind === 'speedbutton')) return null;
+  const onPage = formRoot(bar)?.props.position === 'page';
+  if (!onPage && !kids.some((c) => c.kind === 'button' || c.kind === 'speedbutton')) return null;
   const lefts = kids.map((c) => c.props.left || 0).filter((l) => l >= 0);
   const margin = lefts.length ? Math.min(...lefts) : 0;
   const at = new Map();
