@@ -215,22 +215,26 @@ const textGaps = (cell) => cell.evaluate((c) => {
 
 // A portrait tablet and a small till, in both languages: the plan starts at its own origin
 // (its left-most and right-most tables in the browser at load, each taking a long press and a
-// finger drag), the page never scrolls sideways, every control a finger taps on the login,
+// finger drag; a table beyond the screen reached by scrolling the plan), the page never
+// scrolls sideways, every control a finger taps on the login,
 // the bill, the voucher and the cash book is at least 44 px, a window follows a finger by its
 // caption, grid text starts at the reading side, and an idle bill sends nothing.
 const SCREENS = [
   ['portrait tablet', { viewport: { width: 800, height: 1280 }, hasTouch: true, isMobile: true }],
   ['small touch screen', { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: false }],
 ];
-// The left-most and the right-most tables, and which way a finger drags each (inwards).
+// The left-most and the right-most tables, and which way a finger drags each (inwards); table
+// 7 stands beyond both screens, where a wider one put it.
 const EDGE_TABLES = [[4, 1], [5, -1]];
+const FAR = 1100;
 
 for (const [screen, device] of SCREENS) {
   for (const arabic of [false, true]) {
     const lang = arabic ? 'arabic' : 'english';
     test(`the table road by finger on a ${screen} (${lang})`, async () => {
       await withRoom(arabic, async ({ folder, server, page }) => {
-        sql(folder, "INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('5', 1, 0, 0, 680, 200)");
+        sql(folder, `INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy)
+          VALUES ('5', 1, 0, 0, 680, 200), ('7', 1, 0, 0, ${FAR}, 300)`);
         const cdp = await page.context().newCDPSession(page);
         const { width: vw, height: vh } = device.viewport;
         await page.goto(server.url);
@@ -254,6 +258,13 @@ for (const [screen, device] of SCREENS) {
           const b = await box(tile(page, unit));
           assert.ok(b.x >= 0 && b.x + b.width <= vw && b.y + b.height <= vh, `table ${unit} in sight (${b.x}, ${b.y})`);
         }
+
+        // A table laid out on a wider screen is reached by scrolling the plan, in both directions.
+        const plan = named(page, 'UniScrollBox1');
+        await plan.evaluate((el) => { el.scrollLeft = el.scrollWidth; });
+        const far = await box(tile(page, 7));
+        assert.ok(far.x >= 0 && far.x + far.width <= vw, `the far table in sight once the plan scrolled (${far.x})`);
+        await plan.evaluate((el) => { el.scrollLeft = 0; });
 
         // A long press opens the table's menu and nothing else; a finger drags the table.
         const hint = named(page, 'HinTUniPanel');

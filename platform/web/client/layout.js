@@ -214,6 +214,16 @@ function place(c, left, top, width, height) {
 
 export function layoutChildren(ctl) {
   if (ctl.renderer.layout) ctl.renderer.layout(ctl);
+  // A scroll box that keeps its own geometry scrolls from its left edge in both directions,
+  // so that what lies beyond its right edge is reached in a right-to-left form too; what it
+  // holds keeps the form's direction.
+  if (ctl.kind === 'scrollbox' && ctl.props.mirror === false && formRoot(ctl)?.props.rtl) {
+    ctl.el.style.direction = 'ltr';
+    for (const c of ctl.children) if (!c.renderer.nonVisual) c.el.style.direction = 'rtl';
+  } else if (ctl.kind === 'scrollbox') {
+    ctl.el.style.direction = '';
+    for (const c of ctl.children) if (!c.renderer.nonVisual) c.el.style.direction = '';
+  }
   const box = ctl.content;
   const W = box.clientWidth, H = box.clientHeight;
   const mirror = mirrors(ctl);
