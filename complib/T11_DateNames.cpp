@@ -33,5 +33,6 @@ std::string DateIntToLongText(int date, bool arabic) {
     const std::optional<db::DateTime> gregorian = IntToDateValue(hijri ? SwitchCalendar(date) : date);
     const int weekday = gregorian ? WeekdayFromSaturday(*gregorian) : -1;
     std::string dayName = weekday >= 0 ? DayNameTable[block * 7 + weekday] : "";
-    return dayName + " " + std::to_string(d) + " " + monthName + ", " + std::to_string(y);
+    // Arabic writes its own comma.
+    return dayName + " " + std::to_string(d) + " " + monthName + (arabic ? "، " : ", ") + std::to_string(y);
 }

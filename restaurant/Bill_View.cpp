@@ -302,6 +302,8 @@ void TBillWindow::FinishLayout() {
 
     Timer1 = new web::Timer(this, "Timer1");
     Timer1->SetInterval(500);
+    Timer1->SetBlinking(pBllClosed);
+    Timer1->SetEnabled(false);
 
     BindEvents();
     OnClose = [this](web::Form&, web::CloseAction&) {
@@ -390,9 +392,6 @@ void TBillWindow::BindEvents() {
             if (result == web::mrOk && picker.ResultItemId != 0)
                 Guard([&] { bill_->ChooseItem(picker.ResultItemId, picker.ResultPrice); });
         });
-    };
-    Timer1->OnTimer = [this](web::Control&) {
-        if (bill_->Locked()) pBllClosed->SetVisible(!pBllClosed->Visible());
     };
 }
 
@@ -503,6 +502,7 @@ void TBillWindow::ShowDocument() {
     xRemainder->SetCaption(has ? BillAmountText(h, "Remainder") : "");
     const bool locked = b.Locked();
     pBllClosed->SetVisible(locked);
+    Timer1->SetEnabled(locked);
     PMaster->SetEnabled(!locked);
     pDetails->SetEnabled(!locked);
 

@@ -272,6 +272,13 @@ void TMasterLayout::FitToMainForm() {
     if (!services.MainFormClientSize) return;
     int w = Width(), h = Height();
     services.MainFormClientSize(w, h);
+    // The plan holds every table: one placed beyond a smaller screen is reached by scrolling.
+    constexpr int kEdge = 8;
+    for (const TVelaTable* t : Tiles) {
+        w = std::max(w, t->Left() + t->Width() + kEdge);
+        const web::Label* c = t->TileCaptionLabel;
+        h = std::max(h, (c ? c->Top() + c->Height() : t->Top() + t->Height()) + kEdge);
+    }
     SetWidth(w);
     SetHeight(h);
 }

@@ -13,17 +13,26 @@ public:
     void SetInterval(int ms) { Set(interval_, ms); }
     // Whether the timer ticks (Enabled of a timer means running).
 
+    // A timer that blinks a control does so in the browser alone: while the timer is enabled
+    // the control is hidden and shown again every interval there, and no tick comes back.
+    Control* Blinking() const { return blink_; }
+    void SetBlinking(Control* target) { Set(blink_, target); }
+
     NotifyEvent OnTimer;
     bool Dispatch(const std::string& type, const json& args) override;
 
 protected:
-    void WriteProps(json& p) const override { p["interval"] = interval_; }
+    void WriteProps(json& p) const override {
+        p["interval"] = interval_;
+        p["blink"] = blink_ ? blink_->Id() : 0;
+    }
     void WriteEvents(json& events) const override {
         if (OnTimer) events.push_back("timer");
     }
 
 private:
     int interval_ = 1000;
+    Control* blink_ = nullptr;
 };
 
 }  // namespace web

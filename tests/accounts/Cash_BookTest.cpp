@@ -110,7 +110,7 @@ TEST_P(CashBookTest, OpensOnTodayForTheUserAndSwitchesToAllUsers) {
     EXPECT_EQ(Row(*f, 3), "8,251|200||8,451");
     // The day header in each interface language (the server's own direction is left to right).
     EXPECT_EQ(f->DateName->Caption().en, "  Sat. 14 March, 2026");
-    EXPECT_EQ(f->DateName->Caption().ar, "  السبت 14 مارس, 2026");
+    EXPECT_EQ(f->DateName->Caption().ar, "  السبت 14 مارس، 2026");
     // The cancelled voucher is current: it can be seen and printed, not cancelled again.
     EXPECT_TRUE(f->btnEdit->Enabled());
     EXPECT_FALSE(f->btnDel->Enabled());

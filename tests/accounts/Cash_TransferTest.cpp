@@ -192,7 +192,7 @@ TEST_P(CashTransferTest, DayListShowsTheDayAndStartsNewTransfers) {
     EXPECT_NE(text.find("40.00"), std::string::npos) << text;
     EXPECT_NE(text.find("All Users"), std::string::npos) << text;
     EXPECT_NE(text.find("Sat. 14 March, 2026"), std::string::npos) << text;
-    EXPECT_EQ(list->DateName->Caption().ar, " السبت 14 مارس, 2026");  // the header in each interface language
+    EXPECT_EQ(list->DateName->Caption().ar, " السبت 14 مارس، 2026");  // the header in each interface language
 
     list->Day = 20260302;
     h->Click(*list->btnPrior);

@@ -159,7 +159,7 @@ TEST(DateInts, EarlyHijriYearsBeforeGregorian1900) {
     EXPECT_EQ(DateIntToLongText(13070516), "Tue. 16 Jumada 1st, 1307");
     EXPECT_EQ(DateIntToLongText(13170827), "Sat. 27 Sha'ban, 1317");
     SetAppRightToLeft(true);
-    EXPECT_EQ(DateIntToLongText(13000101), "السبت 1 محرم, 1300");
+    EXPECT_EQ(DateIntToLongText(13000101), "السبت 1 محرم، 1300");
     SetAppRightToLeft(false);
 }
 
@@ -169,8 +169,8 @@ TEST(DateInts, LongText) {
     EXPECT_EQ(DateIntToLongText(20000101), "Sat. 1 January, 2000");
     EXPECT_EQ(DateIntToLongText(20191303), " 3 , 2019");  // nothing indexes out of range
     SetAppRightToLeft(true);
-    EXPECT_EQ(DateIntToLongText(20191210), "الثلاثاء 10 ديسمبر, 2019");
-    EXPECT_EQ(DateIntToLongText(14410413), "الثلاثاء 13 ربيع ثان, 1441");
+    EXPECT_EQ(DateIntToLongText(20191210), "الثلاثاء 10 ديسمبر، 2019");
+    EXPECT_EQ(DateIntToLongText(14410413), "الثلاثاء 13 ربيع ثان، 1441");
     SetAppRightToLeft(false);
 }
 

@@ -2,6 +2,7 @@
 // on the plan without panning the page, a long press on a free table opens its menu, and the
 // road goes on by touch: "Resturant Bill", a line added through the item picker, saved, paid.
 // On the touch screen menu items, tool bar buttons and grid rows are big enough for a finger.
+// Then a portrait tablet and a small touch screen walk the table road at the plan's edges.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withRoom, screenshot, named, tile, tileIcon, sql } from './support.mjs';
@@ -159,13 +160,17 @@ for (const arabic of [false, true]) {
       const header = inForm(page, 'CashBook', 'DateName');
       await header.filter({ hasText: /\d{4}/ }).waitFor();
       const today = await header.textContent();
-      assert.match(today, arabic ? /^\s*(السبت|الأحد|الإثنين|الثلاثاء|الأربعاء|الخميس|الجمعة) \d+ \S+, \d{4}$/
+      assert.match(today, arabic ? /^\s*(السبت|الأحد|الإثنين|الثلاثاء|الأربعاء|الخميس|الجمعة) \d+ \S+، \d{4}$/
         : /^\s*(Sat|Sun|Mon|Tue|Wed|Thu|Fri)\. \d+ [A-Z][a-z]+, \d{4}$/);
       const credits = inForm(page, 'CashBook', 'G').locator('.tv-grid-cell', { hasText: '34.50' }).first();
       await credits.waitFor();
       // Figures are drawn with a Latin face in both languages: its point never reads as a comma.
       const faces = await facesOf(cdp, credits);
       assert.ok(faces.length && faces.every((f) => !/Arabic/.test(f)), `the amount's faces: ${faces}`);
+      // The book's grid shows every column: its last title is not cut by the window.
+      const titles = inForm(page, 'CashBook', 'G').locator('.tv-grid-title');
+      const [grid, last] = [await box(inForm(page, 'CashBook', 'G')), await box(titles.last())];
+      assert.ok(last.x >= grid.x && last.x + last.width <= grid.x + grid.width + 1, 'the last title is whole');
       await page.waitForTimeout(300);
       await screenshot(page, `tablet-cashbook-${lang}.png`);
       await inForm(page, 'CashBook', 'btnClose').tap();
@@ -173,4 +178,185 @@ for (const arabic of [false, true]) {
 
     }, TABLET);
   });
+}
+
+// What a finger taps in the window around `inside` that is smaller than a finger, as
+// "name width×height" lines.
+async function tooSmall(inside) {
+  return inside.evaluate((el, finger) => {
+    const win = el.closest('.tv-window');
+    const taps = '.tv-button, .tv-speedbutton, .tv-edit, .tv-dbedit, .tv-combobox, .tv-checkbox, '
+      + '.tv-datetimepicker, .tv-close, .tv-tab, .tv-tree-line';
+    return [...win.querySelectorAll(taps)]
+      .filter((c) => c.offsetParent)
+      .map((c) => [c.dataset.name || c.className, c.getBoundingClientRect()])
+      .filter(([, r]) => Math.min(r.width, r.height) < finger - 0.5)
+      .map(([name, r]) => `${name} ${Math.round(r.width)}×${Math.round(r.height)}`);
+  }, FINGER);
+}
+
+// How many events the page sends while nobody touches it for `ms`.
+async function eventsWhileIdle(page, ms) {
+  let sent = 0;
+  const count = (r) => { if (r.url().includes('/api/event')) sent++; };
+  page.on('request', count);
+  await page.waitForTimeout(ms);
+  page.off('request', count);
+  return sent;
+}
+
+// Where a cell's text starts and ends inside the cell: { left, right } gaps in px.
+const textGaps = (cell) => cell.evaluate((c) => {
+  const r = document.createRange();
+  r.selectNodeContents(c);
+  const t = r.getBoundingClientRect(), b = c.getBoundingClientRect();
+  return { left: Math.round(t.left - b.left), right: Math.round(b.right - t.right) };
+});
+
+// A portrait tablet and a small till, in both languages: the plan starts at its own origin
+// (its left-most and right-most tables in the browser at load, each taking a long press and a
+// finger drag; a table beyond the screen reached by scrolling the plan), the page never
+// scrolls sideways, every control a finger taps on the login,
+// the bill, the voucher and the cash book is at least 44 px, a window follows a finger by its
+// caption, grid text starts at the reading side, and an idle bill sends nothing.
+const SCREENS = [
+  ['portrait tablet', { viewport: { width: 800, height: 1280 }, hasTouch: true, isMobile: true }],
+  ['small touch screen', { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: false }],
+];
+// The left-most and the right-most tables, and which way a finger drags each (inwards); table
+// 7 stands beyond both screens, where a wider one put it.
+const EDGE_TABLES = [[4, 1], [5, -1]];
+const FAR = 1100;
+
+for (const [screen, device] of SCREENS) {
+  for (const arabic of [false, true]) {
+    const lang = arabic ? 'arabic' : 'english';
+    test(`the table road by finger on a ${screen} (${lang})`, async () => {
+      await withRoom(arabic, async ({ folder, server, page }) => {
+        sql(folder, `INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy)
+          VALUES ('5', 1, 0, 0, 680, 200), ('7', 1, 0, 0, ${FAR}, 300)`);
+        const cdp = await page.context().newCDPSession(page);
+        const { width: vw, height: vh } = device.viewport;
+        await page.goto(server.url);
+        await named(page, 'btnLogin').tap();
+        await named(page, 'XUserName').waitFor();
+        assert.deepEqual(await tooSmall(named(page, 'XUserName')), [], 'login');
+        await named(page, 'XUserName').fill('admin');
+        await named(page, 'XPassword').fill('admin');
+        await named(page, 'XPassword').press('Enter');
+        await tile(page, 5).waitFor();
+        await page.waitForTimeout(300);
+        await screenshot(page, `touch-plan-${vw}-${lang}.png`);
+
+        // The page keeps the browser's width; the tool bar and the tables are all in sight.
+        assert.equal(await page.evaluate(() => document.scrollingElement.scrollWidth), vw);
+        for (const name of ['btnRefresh', 'UniImage1', 'xFirmName', 'btnc_Systemcontrol']) {
+          const b = await box(named(page, name));
+          assert.ok(b.x >= 0 && b.x + b.width <= vw, `${name} in sight (${b.x}, ${b.width})`);
+        }
+        for (const [unit] of EDGE_TABLES) {
+          const b = await box(tile(page, unit));
+          assert.ok(b.x >= 0 && b.x + b.width <= vw && b.y + b.height <= vh, `table ${unit} in sight (${b.x}, ${b.y})`);
+        }
+
+        // A table laid out on a wider screen is reached by scrolling the plan, in both directions.
+        const plan = named(page, 'UniScrollBox1');
+        await plan.evaluate((el) => { el.scrollLeft = el.scrollWidth; });
+        const far = await box(tile(page, 7));
+        assert.ok(far.x >= 0 && far.x + far.width <= vw, `the far table in sight once the plan scrolled (${far.x})`);
+        await plan.evaluate((el) => { el.scrollLeft = 0; });
+
+        // A long press opens the table's menu and nothing else; a finger drags the table.
+        const hint = named(page, 'HinTUniPanel');
+        const billItem = page.locator('.tv-menu-item[data-name="opRestBill"]');
+        for (const [unit, inwards] of EDGE_TABLES) {
+          await finger(cdp, await centre(tile(page, unit)), [], 800);
+          await billItem.waitFor({ state: 'visible' });
+          await page.waitForTimeout(400);
+          assert.equal(await hint.isVisible(), false, `no hint beside the menu of table ${unit}`);
+          await finger(cdp, { x: Math.round(vw / 2), y: vh - 120 });  // away from the menu
+          await billItem.waitFor({ state: 'detached' });
+
+          const [gx0] = sql(folder, `SELECT Gx, Gy FROM UserUnitLocation WHERE Unit_id = ${unit}`).split('|').map(Number);
+          const start = await centre(tile(page, unit));
+          const path = [1, 2, 3, 4, 5, 6].map((i) => ({ x: start.x + inwards * i * 10, y: start.y + i * 7 }));
+          await finger(cdp, start, path);
+          await page.waitForFunction(() => !document.querySelector('#busy:not([hidden])'));
+          await page.waitForTimeout(300);
+          const [gx] = sql(folder, `SELECT Gx, Gy FROM UserUnitLocation WHERE Unit_id = ${unit}`).split('|').map(Number);
+          assert.ok((gx - (gx0 || (unit === 4 ? 40 : 680))) * inwards >= 40, `table ${unit} followed the finger (${gx})`);
+        }
+
+        // The bill: every control a finger taps takes a finger, and the window follows one.
+        await finger(cdp, await centre(tile(page, 4)), [], 800);
+        await billItem.tap();
+        const bill = named(page, 'RestInvoice');
+        await bill.waitFor({ state: 'visible' });
+        await page.waitForTimeout(300);
+        assert.deepEqual(await tooSmall(bill), [], 'bill');
+        const caption = bill.locator('.tv-title');
+        const before = await box(bill);
+        const from = await centre(caption);
+        // Held still before it is lifted: a finger lifted in motion flings, and the browser
+        // takes the next tap as the one that stops the fling.
+        await finger(cdp, from, [1, 2, 3, 4].map((i) => ({ x: from.x, y: from.y + i * 15 })), 200);
+        assert.equal(Math.round((await box(bill)).y - before.y), 60, 'the window followed the finger');
+
+        // A line by touch; its item name starts at the reading side, figures stay at the right.
+        await inForm(page, 'RestInvoice', 'btn_Add_db2').tap();
+        const picker = named(page, 'UniFormSelectItem');
+        await picker.locator('[data-name="G"] .tv-grid-row', { hasText: 'شاي' }).first().tap();
+        await picker.locator('[data-name="btnOk"]').tap();
+        await picker.waitFor({ state: 'hidden' });
+        await inForm(page, 'RestInvoice', 'xQty').fill('3');
+        await inForm(page, 'RestInvoice', 'btnSave_db2').tap();
+        await named(page, 'pTotalPrice').filter({ hasText: '34.5' }).waitFor();
+        const line = inForm(page, 'RestInvoice', 'G').locator('.tv-grid-row').first();
+        const name = await textGaps(line.locator('.tv-grid-cell[data-col="1"]'));
+        const price = await textGaps(line.locator('.tv-grid-cell[data-col="3"]'));
+        assert.ok((arabic ? name.right : name.left) <= 8, `the name starts at the reading side (${JSON.stringify(name)})`);
+        assert.ok(price.right <= 8, `the price stays at the right (${JSON.stringify(price)})`);
+        await screenshot(page, `touch-bill-${vw}-${lang}.png`);
+
+        // An open bill nobody touches sends nothing; a closed one blinks in the browser alone.
+        assert.equal(await eventsWhileIdle(page, 1500), 0, 'an open bill is quiet');
+        sql(folder, 'UPDATE Bill SET IsClosed = 1');
+        await inForm(page, 'RestInvoice', 'btnRefresh').tap();
+        const banner = named(page, 'pBllClosed');
+        await banner.waitFor({ state: 'visible' });
+        assert.equal(await banner.evaluate((el) => getComputedStyle(el).animationName), 'tv-blink');
+        assert.equal(await eventsWhileIdle(page, 1500), 0, 'a closed bill blinks quietly');
+        sql(folder, 'UPDATE Bill SET IsClosed = 0');
+        await inForm(page, 'RestInvoice', 'btnRefresh').tap();
+        await banner.waitFor({ state: 'hidden' });
+
+        // The voucher.
+        await inForm(page, 'RestInvoice', 'btnPay').tap();
+        const voucher = named(page, 'VoucherCollect');
+        await voucher.waitFor({ state: 'visible' });
+        await page.waitForTimeout(300);
+        assert.deepEqual(await tooSmall(voucher), [], 'voucher');
+        await screenshot(page, `touch-voucher-${vw}-${lang}.png`);
+        await inForm(page, 'VoucherCollect', 'btnClose').tap();
+        await voucher.waitFor({ state: 'detached' });
+        await inForm(page, 'RestInvoice', 'x11dbSpeedButton6').tap();
+        await bill.waitFor({ state: 'hidden' });
+
+        // The cash book: Print and Close in sight.
+        await named(page, 'btnc_Transactions').tap();
+        await page.locator('.tv-menu-item[data-name="mCashBook"]').tap();
+        const book = named(page, 'CashBook');
+        await book.waitFor({ state: 'visible' });
+        await page.waitForTimeout(300);
+        assert.deepEqual(await tooSmall(book), [], 'cash book');
+        for (const name of ['btnPrint', 'btnClose']) {
+          const b = await box(inForm(page, 'CashBook', name));
+          assert.ok(b.x >= 0 && b.x + b.width <= vw && b.y + b.height <= vh, `${name} in sight (${b.x}, ${b.y})`);
+        }
+        await screenshot(page, `touch-cashbook-${vw}-${lang}.png`);
+        await inForm(page, 'CashBook', 'btnClose').tap();
+        await book.waitFor({ state: 'hidden' });
+      }, device);
+    });
+  }
 }

@@ -258,6 +258,7 @@ TEST_P(RestInvoiceForm, ALockedDocumentTakesNoChangeOnEveryKind) {
             EXPECT_EQ(Int("SELECT Notes_id FROM Bill" + where), 2);
         }
 
+        EXPECT_FALSE(f->Timer1->Enabled());  // an open document does not blink
         conn->execute(std::string("UPDATE ") + data.HeaderTable + " SET " + data.LockedField + " = 1" + where);
         harness.Click(*f->btnRefresh);
         EXPECT_TRUE(f->pBllClosed->Visible());
@@ -267,10 +268,10 @@ TEST_P(RestInvoiceForm, ALockedDocumentTakesNoChangeOnEveryKind) {
         if (bill) {
             EXPECT_EQ(bill->dlBillNotes->ItemIndex(), 1);
         }
-        harness.Tick(*f->Timer1);
-        EXPECT_FALSE(f->pBllClosed->Visible());
-        harness.Tick(*f->Timer1);
-        EXPECT_TRUE(f->pBllClosed->Visible());
+        // The banner blinks in the browser alone: the timer runs while it shows and sends no ticks.
+        EXPECT_TRUE(f->Timer1->Enabled());
+        EXPECT_EQ(f->Timer1->Blinking(), f->pBllClosed);
+        EXPECT_FALSE(f->Timer1->OnTimer);
 
         const std::size_t said = harness.Messages().size();
         harness.Key(*f, "F7");

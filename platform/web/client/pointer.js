@@ -150,11 +150,13 @@ export function attachPointer(ctl) {
     ctl.lastMove = now;
     sendEvent(ctl, 'mousemove', args(ctl, e));
   });
-  el.addEventListener('mouseenter', () => {
-    if (wants(ctl, 'mouseenter') && live()) sendEvent(ctl, 'mouseenter', {});
+  // Only a mouse hovers: the browser also plays enter and leave after a finger is lifted,
+  // which would open the hint of a tile beside the menu a long press opened.
+  el.addEventListener('pointerenter', (e) => {
+    if (e.pointerType === 'mouse' && wants(ctl, 'mouseenter') && live()) sendEvent(ctl, 'mouseenter', {});
   });
-  el.addEventListener('mouseleave', () => {
-    if (wants(ctl, 'mouseleave') && live()) sendEvent(ctl, 'mouseleave', {});
+  el.addEventListener('pointerleave', (e) => {
+    if (e.pointerType === 'mouse' && wants(ctl, 'mouseleave') && live()) sendEvent(ctl, 'mouseleave', {});
   });
 }
 

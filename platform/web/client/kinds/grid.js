@@ -21,7 +21,9 @@ const div = (cls) => {
 const rowHeight = (ctl) => Math.max(ctl.props.rowHeight || 24, coarsePointer() ? FINGER : 0);
 const rtlOf = (ctl) => !!(formOf(ctl) && formOf(ctl).props.rtl);
 const cols = (ctl) => (ctl.props.columns || []).map((c, i) => ({ ...c, index: i })).filter((c) => c.visible !== false);
-const cellAlign = (a, rtl) => (a === 'center' ? 'center' : (a === 'right') !== rtl ? 'flex-end' : 'flex-start');
+// The row already runs right to left in Arabic, so text starts at the row's start in both
+// languages; figures stay at the right.
+const cellAlign = (a, rtl) => (a === 'center' ? 'center' : a === 'right' && !rtl ? 'flex-end' : 'flex-start');
 
 function resetCache(ctl) {
   ctl.cache = new Map();
