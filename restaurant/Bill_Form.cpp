@@ -486,9 +486,5 @@ TPaymentKind TBillForm::PaymentFor() {
 }
 
 void TBillForm::PublishTable() {
-    if (!kind_.OnTable || TableId <= 0) return;
-    TTileState tile;
-    tile.TileUnitId = TableId;
-    ResetTile(tile);
-    RecomputeTile(env_.Db, tile);
+    if (kind_.OnTable) ::PublishTable(env_.Db, TableId);
 }

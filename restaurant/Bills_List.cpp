@@ -209,10 +209,7 @@ bool TBillsList::DeleteBill(int BillId) {
             tdb.Conn->Connection()->execute("Update Units set Status_id = 0, Bill_id = -1 Where " +
                                             UnitsKeyCondition(bill.Table_id) +
                                             " And Bill_id = " + std::to_string(BillId));
-            TTileState tile;
-            tile.TileUnitId = bill.Table_id;
-            ResetTile(tile);
-            RecomputeTile(tdb, tile);
+            PublishTable(tdb, bill.Table_id);
         }
     });
     return true;

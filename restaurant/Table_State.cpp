@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 
 namespace {
@@ -153,7 +154,10 @@ void PublishOver(const TTableDb& Db, TTileState& Tile, const TRoomRow& cache) {
         return "Insert Into CurrentUnitsInfo (" + columns + ") Values (" + marks + ") On Conflict (Unit_id) Do Update Set " +
                updates;
     }();
-    Db.Run(statement, values);
+    // Inside a save the publication is part of it: its failure fails the save.
+    db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr;
+    if (c && c->inTransaction()) c->execute(statement, values);
+    else Db.Run(statement, values);
 }
 
 // Whether the cache row carries what the tile last loaded or published: its stamp, status
@@ -258,6 +262,16 @@ void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& R
     LoadTileFrom(Db, Tile, Room);
     ComputeTileStatusFrom(Db, Tile, &Room);
     PublishOver(Db, Tile, Room.Cache(Tile.TileUnitId));
+}
+
+void PublishTable(const TTableDb& Db, int UnitId) {
+    if (UnitId <= 0) return;
+    const TTableRoom room(Db, UnitId, true);
+    if (!room.Unit(UnitId).Found()) return;
+    TTileState tile;
+    tile.TileUnitId = UnitId;
+    ResetTile(tile);
+    RecomputeTileFrom(Db, tile, room);
 }
 
 bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted) {

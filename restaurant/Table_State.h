@@ -86,6 +86,10 @@ void PublishTileStatus(const TTableDb& Db, TTileState& Tile);
 void RecomputeTile(const TTableDb& Db, TTileState& Tile);
 // The same from the rows of a room read with its sums (the whole plan at once).
 void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room);
+// Recomputes and publishes table UnitId for every session (nothing when it does not exist).
+// Inside a transaction it is part of it: a failed write raises, so the save that changed the
+// table is rolled back with it rather than committed beside a stale tile.
+void PublishTable(const TTableDb& Db, int UnitId);
 // Reloads the tile from the cache when the cache row differs from what the tile holds (its
 // stamp, status or totals). A table whose cache row is missing is recomputed and published
 // while its Units row exists; when that is gone too, Deleted is set and nothing changes.
