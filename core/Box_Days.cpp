@@ -1,9 +1,6 @@
 #include "core/Box_Days.h"
 
-#include <exception>
-
-#include "core/SchemaScript.h"
-#include "platform/db/SchemaDdl.h"
+#include "core/Kept_Totals.h"
 
 namespace {
 
@@ -79,31 +76,5 @@ void RebuildBoxDays(db::Connection& c) {
 }
 
 std::string AddMissingBoxDays(db::Connection& c) {
-    try {
-        if (Exists(c)) return {};
-        c.begin(true);
-        try {
-            // Voucher writers wait until the rows are summed; a second session doing the same
-            // finds the work done.
-            if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE Vouchers IN SHARE ROW EXCLUSIVE MODE");
-            if (!Exists(c)) {
-                if (!c.hasTable("Box_days")) {
-                    db::Catalog catalog;
-                    RegisterSchemaCatalog(catalog);
-                    const db::CatalogTable& t = *catalog.table("Box_days");
-                    c.execute(db::CreateTableSql(t, c.engine()));
-                    for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
-                }
-                for (const std::string& sql : BoxDaysTriggerStatements(c.engine())) c.execute(sql);
-                RebuildBoxDays(c);
-            }
-            c.commit();
-        } catch (...) {
-            if (c.inTransaction()) c.rollback();
-            throw;
-        }
-        return {};
-    } catch (const std::exception& e) {
-        return std::string("Box_days: ") + e.what();
-    }
+    return AddMissingKeptTotals(c, "Box_days", "Vouchers", Exists, BoxDaysTriggerStatements(c.engine()), RebuildBoxDays);
 }

@@ -143,8 +143,12 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
     double billsOnlyMs = Best(7, [&] { bare(conn, sql, kBillsOnlyTotal); });
     std::string total = list->SumTotalCost->Caption().en;
     int buffered = list->db.bufferedRows();
+    double endHeld = 0;
+    int keys = 0;
     harness.Run([&] {
-        list->db.last();  // scrolled to the end: still a few pages held
+        list->db.last();  // scrolled to the end: still a few pages held, and a key a page
+        endHeld = HeapMb() - before;
+        keys = list->db.heldKeys();
         list->db.first();
     });
 
@@ -167,9 +171,10 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
     }
     std::printf("%-8s %d bills (%d listed)  open %.1f ms  |  bare first page + the list's total %.1f ms, ratio %.2f  |  "
                 "bare first page + the bills' total %.1f ms, ratio %.2f\n"
-                "         held %.2f MB (%d rows buffered, %d after the end)  |  whole: open %.1f ms, held %.1f MB  |  total %s\n",
+                "         held %.2f MB (%d rows buffered, %d after the end, then %.2f MB and %d keys)  |  whole: open %.1f ms, "
+                "held %.1f MB  |  total %s\n",
                 engine, bills, list->db.recordCount(), ours, bareMs, ours / bareMs, billsOnlyMs, ours / billsOnlyMs, held,
-                buffered, list->db.bufferedRows(), wholeMs, wholeHeld, total.c_str());
+                buffered, list->db.bufferedRows(), endHeld, keys, wholeMs, wholeHeld, total.c_str());
     harness.Run([&] { list->Close(); });
 }
 

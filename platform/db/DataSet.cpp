@@ -77,6 +77,11 @@ struct DataSet::Paging {
     // result's order. A result whose keys repeat is read by position instead.
     bool keysRead = false, byPosition = false;
     std::vector<std::int64_t> keys;
+    // A result in rising order of a one-column key: only the first key of each page and the
+    // last key, in place of keys (pageRows rows a page).
+    bool byRange = false;
+    std::vector<std::int64_t> pageFirstKeys;
+    std::int64_t lastKey = 0;
     std::vector<std::pair<int, Money>> sums;  // money column, its sum over every row
     int count = 0;
     struct Page {
@@ -319,6 +324,12 @@ int DataSet::bufferedRows() const {
     return n;
 }
 
+int DataSet::heldKeys() const {
+    if (!paging_) return 0;
+    return static_cast<int>(paging_->byRange ? paging_->pageFirstKeys.size()
+                                             : paging_->keys.size() / std::max<std::size_t>(1, paging_->width()));
+}
+
 Variant* DataSet::pagedRow(int r) const {
     Paging& p = *paging_;
     for (auto& page : p.pages)
@@ -347,6 +358,18 @@ void DataSet::readPage(int first) const {
         ResultTable none;
         none.columns = columns_;
         p.store(*this, first, 0, none, false);
+        return;
+    }
+    if (p.keysRead && p.byRange) {
+        // The rows whose keys lie between this page's first key and the next page's.
+        const std::size_t page = static_cast<std::size_t>(first / pageRows_);
+        const std::string key = "q." + QuotedName(columns_[p.keyColumns[0]].name);
+        std::string range = key + " >= " + std::to_string(p.pageFirstKeys[std::min(page, p.pageFirstKeys.size() - 1)]);
+        range += page + 1 < p.pageFirstKeys.size() ? " AND " + key + " < " + std::to_string(p.pageFirstKeys[page + 1])
+                                                   : " AND " + key + " <= " + std::to_string(p.lastKey);
+        ResultTable rs = connection_->queryTable("SELECT * FROM (" + p.body + ") AS q WHERE " + range + " ORDER BY " +
+                                                 key + " LIMIT " + std::to_string(n));
+        p.store(*this, first, n, rs, false);
         return;
     }
     if (!p.keysRead || p.byPosition) {
@@ -459,6 +482,23 @@ std::unique_ptr<DataSet::Paging> DataSet::readKeys(std::vector<ColumnInfo>& cols
             select += connection_->engine() == Engine::Postgres ? ", sum(round(" + v + ", 4))"
                                                                  : ", sum(CAST(round(" + v + " * 10000) AS INTEGER))";
         }
+    if (knownTotals_) {
+        // The caller keeps these: no pass over every row of the result.
+        std::unique_ptr<KnownTotals> known = std::move(knownTotals_);
+        bool all = true;
+        for (auto& [column, total] : p->sums) {
+            auto it = std::find_if(known->sums.begin(), known->sums.end(),
+                                   [&](const auto& s) { return SameText(s.first, cols[static_cast<std::size_t>(column)].name); });
+            if (it == known->sums.end()) all = false;
+            else total = it->second;
+        }
+        if (all) {
+            p->count = known->count;
+            if (p->count <= residentRows_) return nullptr;
+            return p;
+        }
+        for (auto& sum : p->sums) sum.second = Money();
+    }
     ResultTable totals;
     try {
         totals = connection_->queryTable("SELECT " + select + " FROM (" + WithoutOrder(p->body) + ") AS q");
@@ -483,9 +523,36 @@ void DataSet::Paging::readKeys(const DataSet& ds) {
     Paging& p = *this;
     if (p.keysRead) return;
     std::size_t w = p.width();
+    const std::string select = "SELECT " + p.keySelect + " FROM (" + p.body + ") AS q";
+    if (w == 1) {
+        // A result in rising key order (a list ordered by its key) keeps a key a page: memory
+        // that does not grow by a row's key with every row listed.
+        const std::size_t step = static_cast<std::size_t>(ds.pageRows_);
+        bool rising = true;
+        std::size_t rows = 0;
+        std::int64_t last = 0;
+        std::vector<std::int64_t> firsts;
+        ds.connection_->eachRow(select, [&](const std::vector<Variant>& cells) {
+            if (cells[0].type() != VariantType::Int || (rows > 0 && cells[0].rawInt() <= last)) return rising = false;
+            last = cells[0].rawInt();
+            if (rows % step == 0) firsts.push_back(last);
+            ++rows;
+            return true;
+        });
+        if (rising) {
+            p.keysRead = true;
+            p.byRange = true;
+            p.pageFirstKeys = std::move(firsts);
+            p.lastKey = last;
+            p.count = static_cast<int>(rows);  // rows come and go between the two reads
+            const_cast<DataSet&>(ds).pagedCount_ = p.count;
+            p.pages.clear();
+            return;
+        }
+    }
     bool keyed = true;
     std::vector<std::int64_t> keys;
-    ds.connection_->eachRow("SELECT " + p.keySelect + " FROM (" + p.body + ") AS q", [&](const std::vector<Variant>& cells) {
+    ds.connection_->eachRow(select, [&](const std::vector<Variant>& cells) {
         for (std::size_t k = 0; k < w; ++k) {
             if (cells[k].type() != VariantType::Int) return keyed = false;
             keys.push_back(cells[k].rawInt());
@@ -526,6 +593,20 @@ int DataSet::pagedKeyRow(const std::vector<int>& slots, const std::vector<Varian
     }
     paging_->readKeys(*this);
     if (paging_->byPosition) return -2;
+    if (paging_->byRange) {
+        // The page whose range holds the key, then the row in it.
+        const Variant& v = values[0];
+        if (v.toDouble() != static_cast<double>(v.toInt64())) return -1;
+        const std::int64_t wanted = v.toInt64();
+        const auto& firsts = paging_->pageFirstKeys;
+        if (firsts.empty() || wanted < firsts.front() || wanted > paging_->lastKey) return -1;
+        const int first = static_cast<int>(std::upper_bound(firsts.begin(), firsts.end(), wanted) - firsts.begin() - 1) * pageRows_;
+        for (int r = first; r < std::min(first + pageRows_, paging_->count); ++r) {
+            const Variant& c = pagedRow(r)[slots[0]];
+            if (c.type() == VariantType::Int && c.rawInt() == wanted) return r;
+        }
+        return -1;
+    }
     std::vector<std::int64_t> wanted(slots.size());
     for (std::size_t k = 0; k < slots.size(); ++k) {
         auto at = std::find(paging_->keyColumns.begin(), paging_->keyColumns.end(), slots[k]);
@@ -670,7 +751,9 @@ void DataSet::open() {
     inMemory_ = false;
     writer_.reset();
     std::vector<ColumnInfo> cols;
-    if (auto paging = readKeys(cols)) {
+    auto read = readKeys(cols);
+    knownTotals_.reset();
+    if (auto paging = std::move(read)) {
         bindFields(cols);
         rows_.reset(static_cast<std::size_t>(slotCount()));
         pagedCount_ = paging->count;
@@ -759,6 +842,7 @@ void DataSet::refresh() {
     std::vector<ColumnInfo> cols;
     ResultTable rs;
     std::unique_ptr<Paging> paging = readKeys(cols);
+    knownTotals_.reset();
     if (!paging) {
         rs = connection_->queryTable(commandText_);
         cols = rs.columns;

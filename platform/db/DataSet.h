@@ -23,7 +23,9 @@
 // the sums of its money columns; rows are read a page at a time when something looks at them,
 // and a few pages stay. The first page is read as the statement gives it; a row past it first
 // reads the keys of every row (the key of the table the first column comes from), and pages
-// then come by key (by position when the keys repeat). A result of a few rows, a result
+// then come by key (by position when the keys repeat); a result in rising order of a one-column
+// key keeps only the first key of each page and reads a page by its range of keys. A result
+// of a few rows, a result
 // without such a key and an updatable dataset keep every row as they always did. Rows read
 // later show the row as it is then (a row gone since the open reads as Null).
 #include <functional>
@@ -82,8 +84,18 @@ public:
     void setPaging(bool on, int pageRows = 200, int residentRows = 1000);
     bool paging() const { return pageable_; }
     bool paged() const { return paging_ != nullptr; }   // the open result is read in pages
+    // For the next open only: the number of rows and the sums of the money columns (by column
+    // name) as the caller keeps them, asked of the engine otherwise. Used when the result pages
+    // and every money column has its sum here.
+    struct KnownTotals {
+        int count = 0;
+        std::vector<std::pair<std::string, Money>> sums;
+    };
+    void setKnownTotals(KnownTotals totals) { knownTotals_ = std::make_unique<KnownTotals>(std::move(totals)); }
     // Rows held in memory now (every row, or the pages kept).
     int bufferedRows() const;
+    // Keys held to find the pages (every row's, one a page, or none yet).
+    int heldKeys() const;
     // The catalog that types fields and gives keys and sizes (the process catalog by default).
     void setCatalog(const Catalog* c) { catalog_ = c; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -247,6 +259,7 @@ private:
     int pageRows_ = 200, residentRows_ = 1000;
     std::unique_ptr<Paging> paging_;  // set while the open result is read in pages
     int pagedCount_ = 0;              // its rows
+    std::unique_ptr<KnownTotals> knownTotals_;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
