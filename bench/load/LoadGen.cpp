@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -329,10 +330,17 @@ int main(int argc, char** argv) {
         soloCpu = RoadSideCpu(server.Pid(), postmaster) - cpu0;
     }
     phase = Phase::Crowd;
+    // Who spends the processor in the crowd: the generator itself, the server, the cluster.
+    auto cpuParts = [&] {
+        const double self = ProcessCpu(getpid()), srv = ProcessCpu(server.Pid());
+        return std::array<double, 3>{self, srv, RoadSideCpu(server.Pid(), postmaster) - self - srv};
+    };
+    const std::array<double, 3> crowdCpu0 = cpuParts();
     auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
     phase = Phase::Warmup;
     double took = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::array<double, 3> crowdCpu1 = cpuParts();
     stop = true;
     for (auto& t : threads) t.join();
     const long rssEnd = server.ResidentKb();
@@ -375,6 +383,12 @@ int main(int argc, char** argv) {
                     "slowdown %.2f, processor floor %.2f (%d waiters, %ld cores), ratio %.2f\n",
                     alone, tally.roads[0].size(), cpuPerRoad, crowdRoad, tally.roads[1].size(), slowdown, floor,
                     o.waiters, cores, floor > 0 ? slowdown / floor : 0.0);
+    }
+    if (!tally.roads[1].empty()) {
+        const double rounds = double(tally.roads[1].size());
+        std::printf("processor    per crowd round: generator %.1f ms, server %.1f ms, PostgreSQL %.1f ms\n",
+                    (crowdCpu1[0] - crowdCpu0[0]) * 1000 / rounds, (crowdCpu1[1] - crowdCpu0[1]) * 1000 / rounds,
+                    (crowdCpu1[2] - crowdCpu0[2]) * 1000 / rounds);
     }
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
