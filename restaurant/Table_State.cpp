@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
@@ -105,8 +107,8 @@ constexpr const char* kTextColumns[] = {"Status_Name_a",   "Status_Name_e",   "S
                                         "Status_Hint_2_a", "Status_Hint_2_e", "Status_Hint_3_a", "Status_Hint_3_e"};
 
 std::array<const std::string*, 8> StatusTexts(const StatusInfoRec& s) {
-    return {&s.Status_Name_a,   &s.Status_Name_e,   &s.Status_Hint_1_a, &s.Status_Hint_1_e,
-            &s.Status_Hint_2_a, &s.Status_Hint_2_e, &s.Status_Hint_3_a, &s.Status_Hint_3_e};
+    return {&s.Status_Name_a.str(),   &s.Status_Name_e.str(),   &s.Status_Hint_1_a.str(), &s.Status_Hint_1_e.str(),
+            &s.Status_Hint_2_a.str(), &s.Status_Hint_2_e.str(), &s.Status_Hint_3_a.str(), &s.Status_Hint_3_e.str()};
 }
 
 bool SameMoney(const db::Variant& v, db::Money m) { return v.toMoney() == m; }
@@ -212,6 +214,19 @@ void ReloadFromCache(const TTableDb& Db, TTileState& Tile, const TTableRoom& Roo
 }
 
 }  // namespace
+
+const std::string& TSharedText::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+const std::string* TSharedText::Share(const std::string& Text) {
+    if (Text.empty()) return &Empty();
+    static std::mutex mu;
+    static std::unordered_set<std::string> texts;  // nodes stay where they are
+    std::lock_guard<std::mutex> lock(mu);
+    return &*texts.insert(Text).first;
+}
 
 const TStatusText* StatusText(int Status) {
     return Status >= 0 && Status <= 2 ? &kStatuses[Status] : nullptr;
