@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bill_Days.h"
 #include "core/MainModule.h"
 #include "core/SchemaScript.h"
 #include "platform/db/PgConnection.h"
@@ -63,10 +64,18 @@ void Seed(db::Connection& c, int bills) {
     for (int i = 1; i <= 500; ++i)
         c.execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (?, ?, ?)",
                   {i, "عميل رقم " + std::to_string(i), "Customer number " + std::to_string(i)});
+    // The day totals are summed once after the rows (as a database upgraded to them is), not
+    // updated a million times inside the seeding's one transaction.
+    const bool pg = c.engine() == db::Engine::Postgres;
+    if (pg) c.execute("ALTER TABLE Bill DISABLE TRIGGER Bill_days_Keep");
+    else c.execute("DROP TRIGGER Bill_days_Insert");
     c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(bills) +
               ") INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted, "
               "Paid, IsClosed, User_id) SELECT i, 20250101 + i % 28, 1200 + i % 60, i % 501, i % 41, (i % 997) * 1.5 + 0.0125, "
               "(i % 997) * 1.5 + 0.0125, 0, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END, 1, 1, 7 FROM n");
+    RebuildBillDays(c);
+    if (pg) c.execute("ALTER TABLE Bill ENABLE TRIGGER Bill_days_Keep");
+    else c.execute(BillDaysTriggerStatements(db::Engine::Sqlite).front());
     c.commit();
 }
 

@@ -44,31 +44,41 @@ public:
     long PeakKb() const { return peakKb_; }
 
 private:
+    // A probe starts every `every_` whether or not the ones before it answered, so that a slow
+    // moment gives as many samples as a quick one.
     void Loop() {
+        std::vector<std::thread> probes;
         while (!stop_) {
             auto next = Clock::now() + every_;
-            auto t0 = Clock::now();
-            httplib::Client page("127.0.0.1", server_.Port());
-            page.set_read_timeout(120, 0);
-            auto r = page.Get("/");
-            bool ok = r && r->status == 200;
-            if (ok) {
-                Waiter w(server_.Port());
-                ok = w.Start().ok;
-            }
-            if (ok) times_.push_back(Ms(Clock::now() - t0));
-            else ++failures_;
-            peakKb_ = std::max(peakKb_, server_.ResidentKb());
+            probes.emplace_back([this] { ProbeOnce(); });
+            peakKb_ = std::max(peakKb_.load(), server_.ResidentKb());
             while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        for (auto& t : probes) t.join();
+    }
+    void ProbeOnce() {
+        auto t0 = Clock::now();
+        httplib::Client page("127.0.0.1", server_.Port());
+        page.set_read_timeout(120, 0);
+        auto r = page.Get("/");
+        bool ok = r && r->status == 200;
+        if (ok) {
+            Waiter w(server_.Port());
+            ok = w.Start().ok;
+        }
+        const double ms = Ms(Clock::now() - t0);
+        std::lock_guard<std::mutex> lock(mu_);
+        if (ok) times_.push_back(ms);
+        else ++failures_;
     }
 
     ServerProcess& server_;
     const std::chrono::milliseconds every_;
     std::atomic<bool> stop_{false};
+    std::mutex mu_;
     std::vector<double> times_;
     int failures_ = 0;
-    long peakKb_ = 0;
+    std::atomic<long> peakKb_{0};
     std::thread thread_;
 };
 

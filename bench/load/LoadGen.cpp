@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
         if (int(s) >= kFirstRoadStep) loop += v.size();
     }
     std::printf("throughput   %.0f steps/s (%.0f road steps/s)\n", total / took, loop / took);
-    if (o.solo > 0 && !tally.roads[0].empty() && !tally.roads[1].empty()) {
+    if (o.solo > 0 && o.pauseMs <= 0 && !tally.roads[0].empty() && !tally.roads[1].empty()) {
         // Fifty waiters need fifty times a lone road's processor time, which the cores can give
         // at best all at once: the crowd's road cannot be faster than that floor.
         const double alone = Mean(tally.roads[0]), crowdRoad = Mean(tally.roads[1]);
@@ -386,9 +386,10 @@ int main(int argc, char** argv) {
     }
     if (!tally.roads[1].empty()) {
         const double rounds = double(tally.roads[1].size());
-        std::printf("processor    per crowd round: generator %.1f ms, server %.1f ms, PostgreSQL %.1f ms\n",
-                    (crowdCpu1[0] - crowdCpu0[0]) * 1000 / rounds, (crowdCpu1[1] - crowdCpu0[1]) * 1000 / rounds,
-                    (crowdCpu1[2] - crowdCpu0[2]) * 1000 / rounds);
+        std::printf("processor    per crowd round: generator %.1f ms, server %.1f ms",
+                    (crowdCpu1[0] - crowdCpu0[0]) * 1000 / rounds, (crowdCpu1[1] - crowdCpu0[1]) * 1000 / rounds);
+        if (postmaster > 0) std::printf(", PostgreSQL %.1f ms", (crowdCpu1[2] - crowdCpu0[2]) * 1000 / rounds);
+        std::printf("\n");
     }
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
