@@ -360,10 +360,12 @@ bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& e
         }
         c.commit();
         // Months of history have been vacuumed and analysed by the server by now. The cash boxes'
-        // day totals were updated once per voucher in the one transaction above: months of
-        // autovacuum, a few hundred updates a day, would have kept that table as small as its rows.
+        // and the bills' day totals were updated once per voucher and bill in the one transaction
+        // above: months of autovacuum, a few hundred updates a day, would have kept those tables
+        // as small as their rows.
         if (c.engine() == db::Engine::Postgres) {
             c.execute("VACUUM FULL Box_days");
+            c.execute("VACUUM FULL Bill_days");
             c.execute("VACUUM ANALYZE");
         }
         return true;
