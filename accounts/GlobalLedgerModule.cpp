@@ -16,6 +16,7 @@
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "restaurant/Bill_Info.h"
+#include "restaurant/Table_State.h"
 
 namespace {
 
@@ -309,6 +310,9 @@ void RecalcBillCredits(int BillId) {
     TBill bill;
     bill.GetBillInfo(Db, BillId);
     bill.RecalcBillCosts(Db);
+    // The table's published state in the same transaction: a payment or its cancellation is
+    // one write, and no crash can leave the tile owing a paid bill.
+    PublishTable(Db, bill.Table_id);
 }
 
 bool DeleteVoucher(int VoucherType, int VoucherId, bool Confirm) {

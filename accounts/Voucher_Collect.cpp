@@ -296,19 +296,16 @@ void TVoucherForm::Saved() {
 }
 
 void TVoucherForm::RefreshBillTile() {
+    // The save published the table's state already (RecalcBillCredits, in its transaction):
+    // the session's own floor plan only shows it; it finds the published row current and
+    // writes nothing.
     if (TableId <= 0) return;
-    const TTableDb tdb = SessionTableDb();
     if (web::Session* s = web::CurrentSession())
         for (web::Form* w : s->Windows())
             if (TMasterLayout* plan = FindFloorPlan(*w)) {
                 plan->RefreshTable(TableId);
                 return;
             }
-    // No floor plan in this session: publish the table's new state for the others.
-    TTileState tile;
-    tile.TileUnitId = TableId;
-    ResetTile(tile);
-    RecomputeTile(tdb, tile);
 }
 
 void TVoucherForm::ShowRecord() {

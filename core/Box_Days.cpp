@@ -1,7 +1,6 @@
 #include "core/Box_Days.h"
 
-#include <exception>
-
+#include "core/Kept_Totals.h"
 #include "platform/db/SchemaDdl.h"
 
 namespace {
@@ -108,32 +107,11 @@ void RebuildBoxDays(db::Connection& c) {
 }
 
 std::string AddMissingBoxDays(db::Connection& c) {
-    try {
-        if (UpToDate(c)) return {};
-        c.begin(true);
-        try {
-            // Voucher writers wait until the rows are summed; a second session doing the same
-            // finds the work done.
-            if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE Vouchers IN SHARE ROW EXCLUSIVE MODE");
-            if (!UpToDate(c)) {
-                const db::CatalogTable t = BoxDaysTable();
-                if (!c.hasTable("Box_days")) {
-                    c.execute(db::CreateTableSql(t, c.engine()));
-                    for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
-                } else if (!CountsVouchers(c)) {
-                    c.execute(db::AddColumnSql(t.name, *t.column("Vouchers"), c.engine()));
-                }
-                DropTriggers(c);
-                for (const std::string& sql : BoxDaysTriggerStatements(c.engine())) c.execute(sql);
-                RebuildBoxDays(c);
-            }
-            c.commit();
-        } catch (...) {
-            if (c.inTransaction()) c.rollback();
-            throw;
-        }
-        return {};
-    } catch (const std::exception& e) {
-        return std::string("Box_days: ") + e.what();
-    }
+    // An older table without its count of vouchers gets the column and triggers that keep it.
+    auto upgrade = [](db::Connection& c) {
+        if (!CountsVouchers(c)) c.execute(db::AddColumnSql("Box_days", *BoxDaysTable().column("Vouchers"), c.engine()));
+        DropTriggers(c);
+    };
+    return AddMissingKeptTotals(c, "Box_days", "Vouchers", UpToDate, BoxDaysTriggerStatements(c.engine()), RebuildBoxDays,
+                                upgrade);
 }

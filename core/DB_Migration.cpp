@@ -1,4 +1,5 @@
 #include "core/DB_Migration.h"
+#include "core/Bill_Days.h"
 #include "core/Box_Days.h"
 
 #include <filesystem>
@@ -180,6 +181,7 @@ bool MigrateAccessToSQL(TKRZAdoConnection& Controller, const TMigrationSink& Sin
         // The copied vouchers were summed into the boxes' days by the trigger and the old
         // file's rows (if it had them) copied over it: sum them once more from the vouchers.
         RebuildBoxDays(*conn);
+        RebuildBillDays(*conn);
         FixMigratedDB(*old, *conn);
         deleteTemp();
         Sink.Log("start Commiting");

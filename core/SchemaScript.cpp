@@ -1,5 +1,6 @@
 #include "core/SchemaScript.h"
 
+#include "core/Bill_Days.h"
 #include "core/Box_Days.h"
 
 #include <stdexcept>
@@ -148,6 +149,12 @@ std::vector<CatalogTable> BuildTables() {
                       {Index("Vouchers_Bill", {"Bill_id"}), Index("Vouchers_Order", {"Order_id"}),
                        Index("Vouchers_Cust", {"Cust_id"}), Index("Vouchers_Date", {"Voucher_date"})}));
     t.push_back(BoxDaysTable());  // kept by a trigger on Vouchers
+    // The bills list's count and totals per day, walk-in or not (kept by a trigger on Bill, see
+    // core/Bill_Days.h).
+    t.push_back(Table("Bill_days",
+                      {Int("Bill_date", NN), Small("Walk_in", NN), Small("Slot", NN), IntDef0("Bills"),
+                       Money("Total_cost"), Money("Credits"), Money("Dues")},
+                      {"Bill_date", "Walk_in", "Slot"}));
     t.push_back(Table("CashTransfer",
                       {Int("Transfer_id", NN), Int("Transfer_date"), Small("Transfer_time"), IntDef0("User_id"),
                        IntDef0("User_ID_From"), IntDef0("User_ID_To"), Money("Amount"), Int("Voucher_ID_From", NN),
@@ -270,6 +277,7 @@ std::vector<std::string> SchemaScriptStatements(db::Engine engine) {
     RegisterSchemaCatalog(catalog);
     std::vector<std::string> out = db::SchemaStatements(catalog, SchemaSeedRows(), engine);
     for (std::string& sql : BoxDaysTriggerStatements(engine)) out.push_back(std::move(sql));
+    for (std::string& sql : BillDaysTriggerStatements(engine)) out.push_back(std::move(sql));
     return out;
 }
 

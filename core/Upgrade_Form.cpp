@@ -1,5 +1,6 @@
 #include "core/Upgrade_Form.h"
 
+#include "core/Bill_Days.h"
 #include "core/Box_Days.h"
 
 #include "complib/T11_AdoDB.h"
@@ -79,6 +80,7 @@ void TDBUpgrade::UpgradeSchema() {
     // counts as current, yet may come from before the indexes.
     if (db::Connection* c = Connection->Connection()) {
         if (const std::string failure = AddMissingBoxDays(*c); !failure.empty()) Problem(failure, "Box_days");
+        if (const std::string failure = AddMissingBillDays(*c); !failure.empty()) Problem(failure, "Bill_days");
         for (const std::string& failure : AddMissingSchemaIndexes(*c)) Problem(failure, "Indexes");
         for (const std::string& failure : WidenNarrowTextColumns(*c)) Problem(failure, "Columns");
     }

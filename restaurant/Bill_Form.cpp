@@ -203,7 +203,7 @@ void TBillForm::BeforeHeaderPost() {
                 throw os::EAbort();
             }
         }
-        // Drawn again here, under the numbering lock, so two new bills never share a number.
+        // Drawn again here, under the series' lock, so two new bills never share a number.
         db::Variant next =
             Conn().queryValue(std::string("Select Max(") + kind_.KeyField + ") From " + kind_.HeaderTable);
         db[kind_.KeyField].setAsInteger(next.isNull() ? 1 : next.toInt() + 1);
@@ -356,15 +356,21 @@ void TBillForm::SaveAll() {
 void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock) {
     auto header = db.saveState();
     auto lines = restore ? restore->saveState() : nullptr;
-    // A header still to be inserted draws its number, whatever saves it.
-    if (db.active() && db.state() == db::DataSetState::Insert) lock = TSaveLock::Numbering;
+    // A header still to be inserted draws its number, whatever saves it: under its series' lock
+    // (another new bill waits for it, a payment does not).
+    const bool draws = db.active() && db.state() == db::DataSetState::Insert;
     auto save = [&] {
         work();
         // The table's published state changes in the same transaction as the bill.
         PublishTable();
     };
+    auto scoped = [&] {
+        if (draws) db::PostScope::numbered(Conn(), kind_.HeaderTable, save);
+        else save();
+    };
     try {
-        if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), save);
+        if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), scoped);
+        else if (draws) db::PostScope::numbered(Conn(), kind_.HeaderTable, save);
         else db::PostScope::whole(Conn(), save);
     } catch (const db::DbError& e) {
         // Stored although the disk complained: the form keeps what it saved.
@@ -535,9 +541,5 @@ TPaymentKind TBillForm::PaymentFor() {
 }
 
 void TBillForm::PublishTable() {
-    if (!kind_.OnTable || TableId <= 0) return;
-    TTileState tile;
-    tile.TileUnitId = TableId;
-    ResetTile(tile);
-    RecomputeTile(env_.Db, tile);
+    if (kind_.OnTable) ::PublishTable(env_.Db, TableId);
 }

@@ -163,8 +163,9 @@ private:
     int TableBillNow();
     void LockHeaderRow(int Id);
     void WriteTotals();
-    // What a save holds besides its transaction: the numbering lock for a new bill (its number)
-    // and for a deletion (which must not cross a payment's save); the bill's own row for a
+    // What a save holds besides its transaction: the numbering lock for a deletion (which must
+    // not cross a payment's save); the lock of the bills' (or orders') number series for a new
+    // one, whichever lock its save asked for; the bill's own row for a
     // change of its lines and totals, which is locked first (LockHeaderRow), so that saves on
     // other bills go on meanwhile.
     enum class TSaveLock { Numbering, BillRow };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "complib/T11_Msg.h"
+#include "core/Bill_Days.h"
 #include "core/Common_Query.h"
 #include "core/Common_Sql.h"
 #include "core/Common_Types.h"
@@ -12,6 +13,7 @@
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
@@ -157,6 +159,20 @@ int TBillsList::CurrentBillId() const {
 void TBillsList::LoadBillsList() {
     int current = CurrentBillId();
     try {
+        // Filtered by nothing but the day or the walk-in bills, the list's count and totals are
+        // the kept day totals' (a few rows a day) rather than a pass over every listed bill.
+        TUniMainModule* m = GetMainModule();
+        db::Connection* c = m ? m->Conn.Connection() : nullptr;
+        if (c && Trim(BillID->Text()).empty() && Trim(TableID->Text()).empty() && Trim(CustomerName->Text()).empty()) {
+            try {
+                const TBillDayTotals kept = ReadBillDayTotals(
+                    *c, PickedDate > 0 ? std::optional<int>(PickedDate) : std::nullopt, chCashCustomer->Checked());
+                db.setKnownTotals(
+                    {kept.Bills, {{"Total_Cost", kept.Total_cost}, {"Credits", kept.Credits}, {"Dues", kept.Dues}}});
+            } catch (const db::DbError& e) {
+                WriteLog("Bill_days: " + std::string(e.what()));  // the list counts its rows itself
+            }
+        }
         OpenClientQuery(db, BillsListSql(), true);
         db::Money sum = db.active() ? db.sum("Total_Cost") : db::Money();
         ShowTotal(sum);
@@ -209,10 +225,7 @@ bool TBillsList::DeleteBill(int BillId) {
             tdb.Conn->Connection()->execute("Update Units set Status_id = 0, Bill_id = -1 Where " +
                                             UnitsKeyCondition(bill.Table_id) +
                                             " And Bill_id = " + std::to_string(BillId));
-            TTileState tile;
-            tile.TileUnitId = bill.Table_id;
-            ResetTile(tile);
-            RecomputeTile(tdb, tile);
+            PublishTable(tdb, bill.Table_id);
         }
     });
     return true;

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 
+#include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 
 namespace {
@@ -103,8 +106,8 @@ constexpr const char* kTextColumns[] = {"Status_Name_a",   "Status_Name_e",   "S
                                         "Status_Hint_2_a", "Status_Hint_2_e", "Status_Hint_3_a", "Status_Hint_3_e"};
 
 std::array<const std::string*, 8> StatusTexts(const StatusInfoRec& s) {
-    return {&s.Status_Name_a,   &s.Status_Name_e,   &s.Status_Hint_1_a, &s.Status_Hint_1_e,
-            &s.Status_Hint_2_a, &s.Status_Hint_2_e, &s.Status_Hint_3_a, &s.Status_Hint_3_e};
+    return {&s.Status_Name_a.str(),   &s.Status_Name_e.str(),   &s.Status_Hint_1_a.str(), &s.Status_Hint_1_e.str(),
+            &s.Status_Hint_2_a.str(), &s.Status_Hint_2_e.str(), &s.Status_Hint_3_a.str(), &s.Status_Hint_3_e.str()};
 }
 
 bool SameMoney(const db::Variant& v, db::Money m) { return v.toMoney() == m; }
@@ -152,7 +155,10 @@ void PublishOver(const TTableDb& Db, TTileState& Tile, const TRoomRow& cache) {
         return "Insert Into CurrentUnitsInfo (" + columns + ") Values (" + marks + ") On Conflict (Unit_id) Do Update Set " +
                updates;
     }();
-    Db.Run(statement, values);
+    // Inside a save the publication is part of it: its failure fails the save.
+    db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr;
+    if (c && c->inTransaction()) c->execute(statement, values);
+    else Db.Run(statement, values);
 }
 
 // Whether the cache row carries what the tile last loaded or published: its stamp, status
@@ -208,6 +214,19 @@ void ReloadFromCache(const TTableDb& Db, TTileState& Tile, const TTableRoom& Roo
 
 }  // namespace
 
+const std::string& TSharedText::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+const std::string* TSharedText::Share(const std::string& Text) {
+    if (Text.empty()) return &Empty();
+    static std::mutex mu;
+    static std::unordered_set<std::string> texts;  // nodes stay where they are
+    std::lock_guard<std::mutex> lock(mu);
+    return &*texts.insert(Text).first;
+}
+
 const TStatusText* StatusText(int Status) {
     return Status >= 0 && Status <= 2 ? &kStatuses[Status] : nullptr;
 }
@@ -248,6 +267,16 @@ void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& R
     LoadTileFrom(Db, Tile, Room);
     ComputeTileStatusFrom(Db, Tile, &Room);
     PublishOver(Db, Tile, Room.Cache(Tile.TileUnitId));
+}
+
+void PublishTable(const TTableDb& Db, int UnitId) {
+    if (UnitId <= 0) return;
+    const TTableRoom room(Db, UnitId, true);
+    if (!room.Unit(UnitId).Found()) return;
+    TTileState tile;
+    tile.TileUnitId = UnitId;
+    ResetTile(tile);
+    RecomputeTileFrom(Db, tile, room);
 }
 
 bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted) {

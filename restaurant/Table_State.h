@@ -5,6 +5,7 @@
 // table state only through the database: Units (with Bill) is the truth, CurrentUnitsInfo the
 // published copy with a minute stamp, UserUnitLocation each user's tile positions.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,13 +13,49 @@
 #include "restaurant/Table_Db.h"
 #include "restaurant/Table_Room.h"
 
+// A text that many tiles of many sessions hold alike (a status name or hint, a table type's
+// name, an icon folder): one copy in the process, a pointer in each tile, read as a string.
+// Copies are only ever added (the texts a floor plan shows are few), never changed.
+class TSharedText {
+public:
+    TSharedText() = default;
+    TSharedText(const std::string& Text) : text_(Share(Text)) {}
+    TSharedText(const char* Text) : TSharedText(std::string(Text)) {}
+    TSharedText& operator=(const std::string& Text) {
+        if (*text_ != Text) text_ = Share(Text);
+        return *this;
+    }
+    TSharedText& operator=(const char* Text) { return *this = std::string(Text); }
+    operator const std::string&() const { return *text_; }
+    const std::string& str() const { return *text_; }
+    bool empty() const { return text_->empty(); }
+    void clear() { text_ = &Empty(); }
+
+    friend bool operator==(const TSharedText& a, const TSharedText& b) { return a.text_ == b.text_; }
+    friend bool operator==(const TSharedText& a, const std::string& b) { return *a.text_ == b; }
+    friend bool operator==(const TSharedText& a, const char* b) { return *a.text_ == b; }
+    friend bool operator!=(const TSharedText& a, const TSharedText& b) { return !(a == b); }
+    friend bool operator!=(const TSharedText& a, const std::string& b) { return !(a == b); }
+    friend bool operator!=(const TSharedText& a, const char* b) { return !(a == b); }
+    friend std::string operator+(const std::string& a, const TSharedText& b) { return a + *b.text_; }
+    friend std::string operator+(const TSharedText& a, const std::string& b) { return *a.text_ + b; }
+    friend std::string operator+(const char* a, const TSharedText& b) { return a + *b.text_; }
+    friend std::string operator+(const TSharedText& a, const char* b) { return *a.text_ + b; }
+    friend std::ostream& operator<<(std::ostream& out, const TSharedText& t) { return out << *t.text_; }
+
+private:
+    static const std::string& Empty();
+    static const std::string* Share(const std::string& Text);
+    const std::string* text_ = &Empty();
+};
+
 struct IconInfoRec {
     int GX = -1;
     int GY = -1;
     int ImgID = -1;
-    std::string FolderName;
+    TSharedText FolderName;
     int OldImgID = -1;
-    std::string OldFolderName;
+    TSharedText OldFolderName;
 };
 
 // Status codes shared by Units.Status_id, the computed status and CurrentUnitsInfo.
@@ -30,17 +67,17 @@ inline constexpr std::uint8_t kStatusNone = 255;
 struct StatusInfoRec {
     int DBStatus_ID = -1;
     std::uint8_t Status_ID = kStatusNone;
-    std::string Status_Name_a, Status_Name_e;
-    std::string Status_Hint_1_a, Status_Hint_1_e;
-    std::string Status_Hint_2_a, Status_Hint_2_e;
-    std::string Status_Hint_3_a, Status_Hint_3_e;
+    TSharedText Status_Name_a, Status_Name_e;
+    TSharedText Status_Hint_1_a, Status_Hint_1_e;
+    TSharedText Status_Hint_2_a, Status_Hint_2_e;
+    TSharedText Status_Hint_3_a, Status_Hint_3_e;
 };
 
 struct StaticInfoRec {
-    std::string Table_Title_A, Table_Title_E;
+    TSharedText Table_Title_A, Table_Title_E;
     int Unit_id = -1;
     int Bill_id = -1;
-    std::string UnitType_Name_A, UnitType_Name_E;
+    TSharedText UnitType_Name_A, UnitType_Name_E;
     int Seat_Count = 0;
 };
 
@@ -84,6 +121,10 @@ void PublishTileStatus(const TTableDb& Db, TTileState& Tile);
 void RecomputeTile(const TTableDb& Db, TTileState& Tile);
 // The same from the rows of a room read with its sums (the whole plan at once).
 void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room);
+// Recomputes and publishes table UnitId for every session (nothing when it does not exist).
+// Inside a transaction it is part of it: a failed write raises, so the save that changed the
+// table is rolled back with it rather than committed beside a stale tile.
+void PublishTable(const TTableDb& Db, int UnitId);
 // Reloads the tile from the cache when the cache row differs from what the tile holds (its
 // stamp, status or totals). A table whose cache row is missing is recomputed and published
 // while its Units row exists; when that is gone too, Deleted is set and nothing changes.

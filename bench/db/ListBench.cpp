@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bill_Days.h"
 #include "core/MainModule.h"
 #include "core/SchemaScript.h"
 #include "platform/db/PgConnection.h"
@@ -63,10 +64,18 @@ void Seed(db::Connection& c, int bills) {
     for (int i = 1; i <= 500; ++i)
         c.execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (?, ?, ?)",
                   {i, "عميل رقم " + std::to_string(i), "Customer number " + std::to_string(i)});
+    // The day totals are summed once after the rows (as a database upgraded to them is), not
+    // updated a million times inside the seeding's one transaction.
+    const bool pg = c.engine() == db::Engine::Postgres;
+    if (pg) c.execute("ALTER TABLE Bill DISABLE TRIGGER Bill_days_Keep");
+    else c.execute("DROP TRIGGER Bill_days_Insert");
     c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(bills) +
               ") INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted, "
               "Paid, IsClosed, User_id) SELECT i, 20250101 + i % 28, 1200 + i % 60, i % 501, i % 41, (i % 997) * 1.5 + 0.0125, "
               "(i % 997) * 1.5 + 0.0125, 0, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END, 1, 1, 7 FROM n");
+    RebuildBillDays(c);
+    if (pg) c.execute("ALTER TABLE Bill ENABLE TRIGGER Bill_days_Keep");
+    else c.execute(BillDaysTriggerStatements(db::Engine::Sqlite).front());
     c.commit();
 }
 
@@ -143,8 +152,12 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
     double billsOnlyMs = Best(7, [&] { bare(conn, sql, kBillsOnlyTotal); });
     std::string total = list->SumTotalCost->Caption().en;
     int buffered = list->db.bufferedRows();
+    double endHeld = 0;
+    int keys = 0;
     harness.Run([&] {
-        list->db.last();  // scrolled to the end: still a few pages held
+        list->db.last();  // scrolled to the end: still a few pages held, and a key a page
+        endHeld = HeapMb() - before;
+        keys = list->db.heldKeys();
         list->db.first();
     });
 
@@ -167,9 +180,10 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
     }
     std::printf("%-8s %d bills (%d listed)  open %.1f ms  |  bare first page + the list's total %.1f ms, ratio %.2f  |  "
                 "bare first page + the bills' total %.1f ms, ratio %.2f\n"
-                "         held %.2f MB (%d rows buffered, %d after the end)  |  whole: open %.1f ms, held %.1f MB  |  total %s\n",
+                "         held %.2f MB (%d rows buffered, %d after the end, then %.2f MB and %d keys)  |  whole: open %.1f ms, "
+                "held %.1f MB  |  total %s\n",
                 engine, bills, list->db.recordCount(), ours, bareMs, ours / bareMs, billsOnlyMs, ours / billsOnlyMs, held,
-                buffered, list->db.bufferedRows(), wholeMs, wholeHeld, total.c_str());
+                buffered, list->db.bufferedRows(), endHeld, keys, wholeMs, wholeHeld, total.c_str());
     harness.Run([&] { list->Close(); });
 }
 

@@ -23,11 +23,11 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(v.size() * p))];
 }
 
-// Opens a new page session every half second until stopped: GET /, then the session and its
-// start event. Also samples the server's memory, for the peak.
+// Opens a new page session every `every` until stopped: GET /, then the session and its start
+// event. Also samples the server's memory, for the peak.
 class Probe {
 public:
-    explicit Probe(ServerProcess& server) : server_(server) {
+    Probe(ServerProcess& server, std::chrono::milliseconds every) : server_(server), every_(every) {
         thread_ = std::thread([this] { Loop(); });
     }
     ~Probe() { Stop(); }
@@ -44,30 +44,41 @@ public:
     long PeakKb() const { return peakKb_; }
 
 private:
+    // A probe starts every `every_` whether or not the ones before it answered, so that a slow
+    // moment gives as many samples as a quick one.
     void Loop() {
+        std::vector<std::thread> probes;
         while (!stop_) {
-            auto next = Clock::now() + std::chrono::milliseconds(500);
-            auto t0 = Clock::now();
-            httplib::Client page("127.0.0.1", server_.Port());
-            page.set_read_timeout(120, 0);
-            auto r = page.Get("/");
-            bool ok = r && r->status == 200;
-            if (ok) {
-                Waiter w(server_.Port());
-                ok = w.Start().ok;
-            }
-            if (ok) times_.push_back(Ms(Clock::now() - t0));
-            else ++failures_;
-            peakKb_ = std::max(peakKb_, server_.ResidentKb());
-            while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto next = Clock::now() + every_;
+            probes.emplace_back([this] { ProbeOnce(); });
+            peakKb_ = std::max(peakKb_.load(), server_.ResidentKb());
+            while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        for (auto& t : probes) t.join();
+    }
+    void ProbeOnce() {
+        auto t0 = Clock::now();
+        httplib::Client page("127.0.0.1", server_.Port());
+        page.set_read_timeout(120, 0);
+        auto r = page.Get("/");
+        bool ok = r && r->status == 200;
+        if (ok) {
+            Waiter w(server_.Port());
+            ok = w.Start().ok;
+        }
+        const double ms = Ms(Clock::now() - t0);
+        std::lock_guard<std::mutex> lock(mu_);
+        if (ok) times_.push_back(ms);
+        else ++failures_;
     }
 
     ServerProcess& server_;
+    const std::chrono::milliseconds every_;
     std::atomic<bool> stop_{false};
+    std::mutex mu_;
     std::vector<double> times_;
     int failures_ = 0;
-    long peakKb_ = 0;
+    std::atomic<long> peakKb_{0};
     std::thread thread_;
 };
 
@@ -105,8 +116,8 @@ bool RunBurst(ServerProcess& server, int browsers) {
     const long rssBefore = server.ResidentKb();
     std::vector<std::unique_ptr<Waiter>> crowd;
     int failed = 0;
-    // The probe runs exactly while the burst does.
-    Probe probe(server);
+    // The probe runs exactly while the burst does, often enough for a p99 of a burst of a second.
+    Probe probe(server, std::chrono::milliseconds(50));
     auto t0 = Clock::now();
     std::vector<double> logins = LogIn(crowd, server, browsers, browsers, failed);
     double all = Ms(Clock::now() - t0);
@@ -134,6 +145,15 @@ bool RunIdle(ServerProcess& server, int browsers, double seconds) {
     std::printf("idle         %d browsers logged in (25 at a time) in %.1f s, %d failed\n", browsers,
                 Ms(Clock::now() - t0) / 1000, failed);
     const long rssLoaded = server.ResidentKb();
+    // What the sessions hold once the logins' work is given back (the server's sweep), before
+    // the probe's pages add theirs.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    const long rssSettled = server.ResidentKb();
+    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, settled %ld KB: %.0f KB per logged-in "
+                "session\n",
+                rssBefore, logins.size(), rssLoaded, rssSettled,
+                logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
+    std::fflush(stdout);
     // Each browser keeps its connections open: a poll every 4 s, inside the server's
     // keep-alive time, as a browser with an event in flight asks for a question.
     std::atomic<bool> stop{false};
@@ -147,15 +167,15 @@ bool RunIdle(ServerProcess& server, int browsers, double seconds) {
                 for (int k = 0; k < 40 && !stop; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-    Probe probe(server);
+    Probe probe(server, std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     probe.Stop();
     stop = true;
     for (auto& t : pollers) t.join();
     const long rssEnd = server.ResidentKb();
     probe.Report();
-    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, after %.0f s idle %ld KB (%.0f KB per "
-                "logged-in session), peak %ld KB\n",
+    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, after %.0f s idle with the probe's pages "
+                "%ld KB (%.0f KB per logged-in session), peak %ld KB\n",
                 rssBefore, logins.size(), rssLoaded, seconds, rssEnd,
                 logins.empty() ? 0.0 : double(rssEnd - rssBefore) / double(logins.size()),
                 std::max(probe.PeakKb(), rssLoaded));

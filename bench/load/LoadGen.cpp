@@ -7,23 +7,27 @@
 //                   [--history N] [--tables N] [--solo S] [--pause MS] [--burst B | --idle N]
 //   --history N seeds N paid bills (lines, cash vouchers, cash ledger) before the run; --tables N
 //   lays out N tables (at least one per waiter).
-//   --solo S: once every waiter is in, the first walks alone for S seconds before all of them
-//   walk; each step's p50 alone and its ratio are printed beside the crowd's, from the one run.
+//   --solo S: once every waiter is in, the first walks alone and without pauses for S seconds
+//   before all of them walk; each step's p50 alone and the crowd's p50 and p99 against it are
+//   printed beside the crowd's, from the one run, with the processor floor (below).
 //   --pause MS: each waiter pauses between steps, a random 0.5 to 1.5 times MS, as people do;
 //   without it the waiters walk without a pause and keep the server saturated.
-//   --burst B: B browsers log in at once while a probe opens a new page session every half
-//   second; --idle N: N logged-in browsers stay open while the probe runs for --seconds.
+//   --burst B: B browsers log in at once while a probe opens a new page session every 50 ms;
+//   --idle N: N logged-in browsers stay open while the probe runs for --seconds.
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
-//   it the run is skipped (exit code 77).
+//   it the run is skipped (exit code 77). A cluster that allows fewer connections than the crowd
+//   needs is restarted with enough when TORVANE_PG_DIR names the throwaway cluster.
 //   --check exits 1 when a step failed or nothing ran (the short run of the test command).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +42,7 @@
 #include "bench/load/Waiter.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
+#include "platform/db/Connection.h"
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -82,6 +87,13 @@ struct Tally {
     std::vector<std::vector<double>> solo;     // milliseconds, the first waiter alone
     std::vector<long> errors;
     std::vector<std::string> samples;          // the first few failures, for the report
+    std::vector<double> roads[2];              // a whole round's milliseconds: alone, the crowd
+
+    void AddRoad(Phase phase, double ms) {
+        if (phase == Phase::Warmup) return;
+        std::lock_guard<std::mutex> lock(mu);
+        roads[phase == Phase::Crowd ? 1 : 0].push_back(ms);
+    }
 
     void Add(int step, double ms, const load::StepResult& r, Phase phase) {
         bool bad = !r.ok;
@@ -141,6 +153,82 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     return true;
 }
 
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+// Processor seconds used so far by a process (user and system), from /proc.
+double ProcessCpu(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (paren == std::string::npos) return 0;
+    std::istringstream rest(text.substr(paren + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; rest >> field && i <= 15; ++i)
+        if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The processor time of everything a road runs on: this generator, the server and, for
+// PostgreSQL, the cluster's processes (the children of its postmaster).
+double RoadSideCpu(int serverPid, int postmaster) {
+    double cpu = ProcessCpu(getpid()) + ProcessCpu(serverPid);
+    if (postmaster <= 0) return cpu;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t paren = text.rfind(')');
+        if (paren == std::string::npos) continue;
+        std::istringstream rest(text.substr(paren + 2));
+        std::string state;
+        int ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == postmaster || std::atoi(name.c_str()) == postmaster) cpu += ProcessCpu(std::atoi(name.c_str()));
+    }
+    return cpu;
+}
+
+int Postmaster() {
+    const char* dir = std::getenv("TORVANE_PG_DIR");
+    if (!dir) return 0;
+    std::ifstream in(fs::path(dir) / "data" / "postmaster.pid");
+    int pid = 0;
+    in >> pid;
+    return pid;
+}
+
+// PostgreSQL gives each logged-in session a connection of its own: a cluster that allows fewer
+// than the crowd needs is restarted with enough, when it is the throwaway one of the project.
+bool EnoughConnections(load::ServerProcess& server, const fs::path& scripts, int crowd, std::string& error) {
+    const int need = crowd + 20;
+    int most = 0;
+    try {
+        most = server.OpenDatabase()->queryValue("SHOW max_connections").toInt();
+    } catch (const std::exception& e) {
+        error = std::string("cannot ask the cluster: ") + e.what();
+        return false;
+    }
+    if (most >= need) return true;
+    const char* dir = std::getenv("TORVANE_PG_DIR");
+    const fs::path script = scripts / "pg-throwaway.sh";
+    if (dir && fs::exists(script)) {
+        std::printf("the cluster allows %d connections, the crowd needs %d: restarting it with %d\n", most, need, need);
+        std::fflush(stdout);
+        const std::string command = "bash '" + script.string() + "' connections '" + dir + "' " + std::to_string(need);
+        if (std::system(command.c_str()) == 0) return true;
+    }
+    error = "the PostgreSQL cluster allows " + std::to_string(most) + " connections and this crowd needs about " +
+            std::to_string(need) + ": start it with TORVANE_PG_MAX_CONNECTIONS=" + std::to_string(need);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,7 +255,10 @@ int main(int argc, char** argv) {
         WriteIniValue("Sessions", "MaxLoginsPerUser", 100000);  // every waiter logs in as admin
         WriteIniValue("Sessions", "MaxLoginsPerAddress", 100000);
     }
-    if (!prepared || !server.Launch(error) || !firstSession() ||
+    const fs::path scripts = fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() / "scripts";
+    const int crowd = std::max({o.waiters, o.burst, o.idle});
+    if (!prepared || (o.engine == "postgres" && !EnoughConnections(server, scripts, crowd, error)) ||
+        !server.Launch(error) || !firstSession() ||
         !server.SeedRoom(std::max(o.tables, o.waiters), kItems, error) ||
         !server.SeedHistory(o.history, std::max(o.tables, o.waiters), kItems, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
@@ -210,11 +301,19 @@ int main(int argc, char** argv) {
             bool ok = true;
             while (ok && !stop) {
                 const std::vector<load::BillLine> lines = load::RandomLines(rnd, kItems, 3);
+                const Phase roadPhase = phase;
+                double roadMs = 0;
                 for (size_t s = 0; ok && s < road.size(); ++s) {
-                    if (o.pauseMs > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
+                    // The lone waiter walks without pauses: its medians come from many samples.
+                    if (o.pauseMs > 0 && phase != Phase::Solo)
+                        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
+                    auto t0 = Clock::now();
                     ok = Timed(tally, kFirstRoadStep + int(s), phase,
                                [&] { return road[s].run(w, table, lines); }).ok;
+                    roadMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 }
+                // A round counts for the phase it began and ended in.
+                if (ok && phase == roadPhase) tally.AddRoad(roadPhase, roadMs);
                 // After a failure the session's windows are no longer where the road expects them.
             }
             ++finished;
@@ -223,15 +322,27 @@ int main(int argc, char** argv) {
     // Every waiter is in (or gave up) before the measured time starts.
     while (loggedIn + finished < o.waiters) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const long rssLoaded = server.ResidentKb();
+    const int postmaster = o.engine == "postgres" ? Postmaster() : 0;
+    double soloCpu = 0;
     if (o.solo > 0) {
+        const double cpu0 = RoadSideCpu(server.Pid(), postmaster);
         phase = Phase::Solo;
         std::this_thread::sleep_for(std::chrono::duration<double>(o.solo));
+        phase = Phase::Crowd;
+        soloCpu = RoadSideCpu(server.Pid(), postmaster) - cpu0;
     }
     phase = Phase::Crowd;
+    // Who spends the processor in the crowd: the generator itself, the server, the cluster.
+    auto cpuParts = [&] {
+        const double self = ProcessCpu(getpid()), srv = ProcessCpu(server.Pid());
+        return std::array<double, 3>{self, srv, RoadSideCpu(server.Pid(), postmaster) - self - srv};
+    };
+    const std::array<double, 3> crowdCpu0 = cpuParts();
     auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
     phase = Phase::Warmup;
     double took = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::array<double, 3> crowdCpu1 = cpuParts();
     stop = true;
     for (auto& t : threads) t.join();
     const long rssEnd = server.ResidentKb();
@@ -244,7 +355,7 @@ int main(int argc, char** argv) {
     if (o.pauseMs > 0) std::printf(", pauses of %.0f ms between steps", o.pauseMs);
     if (o.solo > 0) std::printf(", one waiter alone for %.1f s before", o.solo);
     std::printf("\n%-13s %9s %10s %10s %8s", "step", "count", "p50 ms", "p99 ms", "errors");
-    if (o.solo > 0) std::printf(" %10s %10s", "alone p50", "ratio");
+    if (o.solo > 0) std::printf(" %8s %10s %8s %8s", "alone n", "alone p50", "p50 x", "p99 x");
     std::printf("\n");
     for (size_t s = 0; s < tally.names.size(); ++s) {
         auto& v = tally.latency[s];
@@ -253,7 +364,8 @@ int main(int argc, char** argv) {
                     tally.errors[s]);
         if (o.solo > 0 && int(s) >= kFirstRoadStep) {
             const double alone = Percentile(tally.solo[s], 0.5);
-            std::printf(" %10.2f %10.1f", alone, alone > 0 ? p50 / alone : 0.0);
+            std::printf(" %8zu %10.2f %8.1f %8.1f", tally.solo[s].size(), alone, alone > 0 ? p50 / alone : 0.0,
+                        alone > 0 ? Percentile(v, 0.99) / alone : 0.0);
         }
         std::printf("\n");
         total += v.size();
@@ -261,6 +373,28 @@ int main(int argc, char** argv) {
         if (int(s) >= kFirstRoadStep) loop += v.size();
     }
     std::printf("throughput   %.0f steps/s (%.0f road steps/s)\n", total / took, loop / took);
+    if (o.solo > 0 && o.pauseMs <= 0 && !tally.roads[0].empty() && !tally.roads[1].empty()) {
+        // Fifty waiters need fifty times a lone road's processor time, which the cores can give
+        // at best all at once: the crowd's road cannot be faster than that floor.
+        const double alone = Mean(tally.roads[0]), crowdRoad = Mean(tally.roads[1]);
+        const double cpuPerRoad = soloCpu * 1000 / double(tally.roads[0].size());
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        const double floor = o.waiters * cpuPerRoad / double(cores) / alone;
+        const double slowdown = crowdRoad / alone;
+        std::printf("road         alone %.1f ms (%zu rounds, %.1f ms of processor each), crowd %.1f ms (%zu rounds): "
+                    "slowdown %.2f, processor floor %.2f (%d waiters, %ld cores), ratio %.2f\n",
+                    alone, tally.roads[0].size(), cpuPerRoad, crowdRoad, tally.roads[1].size(), slowdown, floor,
+                    o.waiters, cores, floor > 0 ? slowdown / floor : 0.0);
+    }
+    if (!tally.roads[1].empty()) {
+        const double rounds = double(tally.roads[1].size());
+        std::printf("processor    per crowd round: generator %.1f ms, server %.1f ms",
+                    (crowdCpu1[0] - crowdCpu0[0]) * 1000 / rounds, (crowdCpu1[1] - crowdCpu0[1]) * 1000 / rounds);
+        if (postmaster > 0) std::printf(", PostgreSQL %.1f ms", (crowdCpu1[2] - crowdCpu0[2]) * 1000 / rounds);
+        std::printf("\n");
+    }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("server RSS   idle %ld KB, %d sessions %ld KB (%.0f KB per session), end %ld KB\n", rssIdle,
                 loggedIn.load(), rssLoaded, loggedIn ? double(rssLoaded - rssIdle) / loggedIn : 0.0, rssEnd);
     for (const auto& s : tally.samples) std::printf("failure: %s\n", s.c_str());

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -169,10 +170,31 @@ std::unique_ptr<db::Connection> ServerProcess::OpenDatabase() const {
 }
 
 bool ServerProcess::Launch(std::string& error) {
+    // The port was free when it was chosen, but another program may take it before the server
+    // binds it: a server that could not bind ends at once, and the next try takes another
+    // port. Our own server says on its output which port it listens on, so a stranger that
+    // answers on the port is never taken for it.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt > 0) {
+            port_ = FreePort();
+            std::ofstream(folder_ / "TorvaneWeb.ini", std::ios::trunc) << "[Port]\nHTTP=" << port_ << "\n";
+        }
+        switch (LaunchOnce(error)) {
+            case LaunchResult::Serving: return true;
+            case LaunchResult::PortTaken: continue;
+            case LaunchResult::Failed: return false;
+        }
+    }
+    error = "no free port could be bound (" + error + ")";
+    return false;
+}
+
+ServerProcess::LaunchResult ServerProcess::LaunchOnce(std::string& error) {
+    const fs::path out = folder_ / "server.out";
     pid_ = fork();
     if (pid_ < 0) {
         error = "fork failed";
-        return false;
+        return LaunchResult::Failed;
     }
     if (pid_ == 0) {
         // The server ends with the generator, also when a time limit kills the generator.
@@ -182,19 +204,39 @@ bool ServerProcess::Launch(std::string& error) {
             rlimit r{openFiles_, openFiles_};
             if (setrlimit(RLIMIT_NOFILE, &r) != 0) _exit(127);
         }
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, STDOUT_FILENO);
+            dup2(fd, STDERR_FILENO);
+            close(fd);
+        }
         std::string exe = (folder_ / "TorvaneWeb").string();
         execl(exe.c_str(), exe.c_str(), (char*)nullptr);
         _exit(127);
     }
+    const std::string listening = "TorvaneWeb listening " + std::to_string(port_);
+    auto said = [&](const std::string& what) {
+        std::ifstream in(out);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find(what) != std::string::npos;
+    };
     httplib::Client probe("127.0.0.1", port_);
     probe.set_connection_timeout(0, 200000);
-    for (int i = 0; i < 300; ++i) {
-        if (auto r = probe.Get("/"); r && r->status == 200) return true;
-        if (!Alive()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600; ++i) {
+        if (said(listening)) {
+            if (auto r = probe.Get("/"); r && r->status == 200) return LaunchResult::Serving;
+        } else if (!Alive()) {
+            pid_ = -1;
+            if (said("already used")) {
+                error = "port " + std::to_string(port_) + " was taken";
+                return LaunchResult::PortTaken;
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     error = "the server did not answer on port " + std::to_string(port_);
-    return false;
+    return LaunchResult::Failed;
 }
 
 bool ServerProcess::SeedRoom(int tables, int items, std::string& error) {
@@ -318,10 +360,12 @@ bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& e
         }
         c.commit();
         // Months of history have been vacuumed and analysed by the server by now. The cash boxes'
-        // day totals were updated once per voucher in the one transaction above: months of
-        // autovacuum, a few hundred updates a day, would have kept that table as small as its rows.
+        // and the bills' day totals were updated once per voucher and bill in the one transaction
+        // above: months of autovacuum, a few hundred updates a day, would have kept those tables
+        // as small as their rows.
         if (c.engine() == db::Engine::Postgres) {
             c.execute("VACUUM FULL Box_days");
+            c.execute("VACUUM FULL Bill_days");
             c.execute("VACUUM ANALYZE");
         }
         return true;

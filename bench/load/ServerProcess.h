@@ -54,6 +54,8 @@ public:
     void Stop();
 
 private:
+    enum class LaunchResult { Serving, PortTaken, Failed };
+    LaunchResult LaunchOnce(std::string& error);
     bool CopyProgram(const std::filesystem::path& stagedApp, std::string& error);
     void WriteConnection() const;
 

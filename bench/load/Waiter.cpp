@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 
 namespace load {
 
@@ -12,6 +11,16 @@ Waiter::Waiter(int port) : http_("127.0.0.1", port), side_("127.0.0.1", port) {
         c->set_tcp_nodelay(true);
         c->set_read_timeout(60, 0);
     }
+    asker_ = std::thread([this] { AskWhileInFlight(); });
+}
+
+Waiter::~Waiter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    asker_.join();
 }
 
 StepResult Waiter::Start() {
@@ -135,26 +144,21 @@ StepResult Waiter::Send(const json& event) {
     StepResult r;
     json e = event;
     e["seq"] = ++seq_;
-    // The event's reply waits while its handler asks a blocking question: ask for that
-    // question on a second connection, as the browser does, and answer it.
-    auto pending = std::async(std::launch::async, [&] {
-        return http_.Post("/api/event", headers_, e.dump(), "application/json");
-    });
-    while (pending.wait_for(std::chrono::milliseconds(150)) != std::future_status::ready) {
-        auto q = side_.Post("/api/pending", headers_, "{}", "application/json");
-        json j = q ? json::parse(q->body, nullptr, false) : json();
-        if (!j.is_object() || !j.contains("prompt")) continue;
-        const std::string text = j["prompt"].value("text", std::string());
-        r.questions.push_back(text);
-        bool yes = std::any_of(yesTo.begin(), yesTo.end(),
-                               [&](const std::string& s) { return text.find(s) != std::string::npos; });
-        // A question the road does not expect: count it and say No, so the session goes on.
-        if (!yes && r.failure.empty()) r.failure = "question: " + text;
-        Apply(j.value("commands", json::array()), r);
-        side_.Post("/api/answer", headers_, json{{"prompt", j["prompt"]["prompt"]}, {"answer", yes ? 6 : 7}}.dump(),
-                   "application/json");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        current_ = &r;
+        inFlight_ = true;
     }
-    auto reply = pending.get();
+    changed_.notify_all();
+    auto reply = http_.Post("/api/event", headers_, e.dump(), "application/json");
+    {
+        // The question asked last is answered before the reply is applied.
+        std::unique_lock<std::mutex> lock(mutex_);
+        inFlight_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !asking_; });
+        current_ = nullptr;
+    }
     if (!reply) {
         r.failure = "no connection (" + httplib::to_string(reply.error()) + ")";
         return r;
@@ -171,6 +175,38 @@ StepResult Waiter::Send(const json& event) {
     Apply(j["commands"], r);
     r.ok = r.failure.empty();
     return r;
+}
+
+void Waiter::AskWhileInFlight() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || inFlight_; });
+        if (stop_) return;
+        // As the browser: an event that answers within 150 ms is never asked about.
+        if (changed_.wait_for(lock, std::chrono::milliseconds(150), [&] { return stop_ || !inFlight_; })) continue;
+        asking_ = true;
+        StepResult* r = current_;
+        lock.unlock();
+        AskPending(*r);
+        lock.lock();
+        asking_ = false;
+        changed_.notify_all();
+    }
+}
+
+void Waiter::AskPending(StepResult& r) {
+    auto q = side_.Post("/api/pending", headers_, "{}", "application/json");
+    json j = q ? json::parse(q->body, nullptr, false) : json();
+    if (!j.is_object() || !j.contains("prompt")) return;
+    const std::string text = j["prompt"].value("text", std::string());
+    r.questions.push_back(text);
+    bool yes = std::any_of(yesTo.begin(), yesTo.end(),
+                           [&](const std::string& s) { return text.find(s) != std::string::npos; });
+    // A question the road does not expect: count it and say No, so the session goes on.
+    if (!yes && r.failure.empty()) r.failure = "question: " + text;
+    Apply(j.value("commands", json::array()), r);
+    side_.Post("/api/answer", headers_, json{{"prompt", j["prompt"]["prompt"]}, {"answer", yes ? 6 : 7}}.dump(),
+               "application/json");
 }
 
 void Waiter::Apply(const json& commands, StepResult& result) {

@@ -6,9 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace load {
@@ -30,6 +33,9 @@ using Typed = std::map<std::string, json>;
 class Waiter {
 public:
     explicit Waiter(int port);
+    ~Waiter();
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
 
     StepResult Start();
     // Opens the login dialog when it is not up already and logs in with these credentials.
@@ -79,6 +85,11 @@ private:
     const Window* FindWindow(const std::string& name) const;
     json ValuesOf(const Typed& typed);
     StepResult Send(const json& event);
+    // The side thread: while an event is in flight longer than the browser waits before it
+    // asks, it asks for the event's question (the server holds the request until there is
+    // one or the event ends) and answers it.
+    void AskWhileInFlight();
+    void AskPending(StepResult& r);
     void Apply(const json& commands, StepResult& result);
     void Index(Window& w, uint64_t parent, const json& node);
     void Forget(Window& w, uint64_t id);
@@ -89,6 +100,12 @@ private:
     int64_t seq_ = 0;
     Typed typed_;  // typed since the last event
     std::vector<Window> windows_;  // oldest first, the window on top last
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool inFlight_ = false, asking_ = false, stop_ = false;
+    StepResult* current_ = nullptr;  // the step of the event in flight
+    std::thread asker_;
 };
 
 }  // namespace load

@@ -211,6 +211,7 @@ int DataSet::bufferedRows() const { return paging_ ? paging_->held() : rows_.siz
 
 // Asks for the rows of a read-only result in pages when it may be read so.
 std::unique_ptr<PagedRows> DataSet::openPaged(std::vector<ColumnInfo>& cols) {
+    std::unique_ptr<KnownTotals> known = std::move(knownTotals_);  // for this open only
     if (!pageable_ || !readOnly_ || !connection_) return nullptr;
     PagedRows::Owner owner{
         [this] { return slotCount(); },
@@ -218,7 +219,7 @@ std::unique_ptr<PagedRows> DataSet::openPaged(std::vector<ColumnInfo>& cols) {
         [this] { return cur_; },
     };
     return PagedRows::Open(*connection_, catalog(), {commandText_, updateTable_, name_, pageRows_, residentRows_},
-                           std::move(owner), cols);
+                           std::move(owner), cols, known.get());
 }
 
 Money DataSet::sum(const std::string& fieldName) const {

@@ -83,8 +83,15 @@ public:
     void setPaging(bool on, int pageRows = 200, int residentRows = 1000);
     bool paging() const { return pageable_; }
     bool paged() const { return paging_ != nullptr; }   // the open result is read in pages
+    // For the next open only: the number of rows and the sums of the money columns (by column
+    // name) as the caller keeps them, asked of the engine otherwise. Used when the result pages
+    // and every money column has its sum here.
+    using KnownTotals = PagedRows::KnownTotals;
+    void setKnownTotals(KnownTotals totals) { knownTotals_ = std::make_unique<KnownTotals>(std::move(totals)); }
     // Rows held in memory now (every row, or the pages kept).
     int bufferedRows() const;
+    // Keys held to find the pages (every row's, one a page, or none yet).
+    int heldKeys() const { return paging_ ? paging_->heldKeys() : 0; }
     // The catalog that types fields and gives keys and sizes (the process catalog by default).
     void setCatalog(const Catalog* c) { catalog_ = c; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -244,6 +251,7 @@ private:
     bool pageable_ = false;
     int pageRows_ = 200, residentRows_ = 1000;
     std::unique_ptr<PagedRows> paging_;  // set while the open result is read in pages
+    std::unique_ptr<KnownTotals> knownTotals_;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;

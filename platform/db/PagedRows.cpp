@@ -39,7 +39,7 @@ bool KeysUnique(const std::vector<std::int64_t>& keys, std::size_t width) {
 }  // namespace
 
 std::unique_ptr<PagedRows> PagedRows::Open(Connection& connection, const Catalog& catalog, Options options, Owner owner,
-                                           std::vector<ColumnInfo>& cols) {
+                                           std::vector<ColumnInfo>& cols, const KnownTotals* known) {
     std::unique_ptr<PagedRows> p(new PagedRows(connection, std::move(options), std::move(owner)));
     p->options_.pageRows = std::max(1, p->options_.pageRows);
     p->body_ = SubqueryBody(p->options_.statement);
@@ -81,6 +81,24 @@ std::unique_ptr<PagedRows> PagedRows::Open(Connection& connection, const Catalog
             select += connection.engine() == Engine::Postgres ? ", sum(round(" + v + ", 4))"
                                                               : ", sum(CAST(round(" + v + " * 10000) AS INTEGER))";
         }
+    if (known) {
+        // The caller keeps these: no pass over every row of the result.
+        bool all = true;
+        for (auto& [column, total] : p->sums_) {
+            auto it = std::find_if(known->sums.begin(), known->sums.end(), [&](const auto& s) {
+                return SameText(s.first, cols[static_cast<std::size_t>(column)].name);
+            });
+            if (it == known->sums.end()) all = false;
+            else total = it->second;
+        }
+        if (all) {
+            p->count_ = known->count;
+            if (p->count_ <= p->options_.residentRows) return nullptr;
+            p->columns_ = cols;
+            return p;
+        }
+        for (auto& sum : p->sums_) sum.second = Money();
+    }
     ResultTable totals;
     try {
         totals = connection.queryTable("SELECT " + select + " FROM (" + WithoutOrder(p->body_) + ") AS q");
@@ -98,6 +116,10 @@ std::unique_ptr<PagedRows> PagedRows::Open(Connection& connection, const Catalog
     }
     p->columns_ = cols;
     return p;
+}
+
+int PagedRows::heldKeys() const {
+    return static_cast<int>(byRange_ ? pageFirstKeys_.size() : keys_.size() / std::max<std::size_t>(1, width()));
 }
 
 int PagedRows::held() const {
@@ -144,6 +166,18 @@ void PagedRows::readPage(int first) {
         ResultTable none;
         none.columns = columns_;
         store(first, 0, none, false);
+        return;
+    }
+    if (keysRead_ && byRange_) {
+        // The rows whose keys lie between this page's first key and the next page's.
+        const std::size_t page = static_cast<std::size_t>(first / options_.pageRows);
+        const std::string key = "q." + QuotedName(columns_[keyColumns_[0]].name);
+        std::string range = key + " >= " + std::to_string(pageFirstKeys_[std::min(page, pageFirstKeys_.size() - 1)]);
+        range += page + 1 < pageFirstKeys_.size() ? " AND " + key + " < " + std::to_string(pageFirstKeys_[page + 1])
+                                                  : " AND " + key + " <= " + std::to_string(lastKey_);
+        ResultTable rs = connection().queryTable("SELECT * FROM (" + body_ + ") AS q WHERE " + range + " ORDER BY " +
+                                                 key + " LIMIT " + std::to_string(n));
+        store(first, n, rs, false);
         return;
     }
     if (!keysRead_ || byPosition_) {
@@ -216,9 +250,11 @@ void PagedRows::store(int first, int n, ResultTable& rs, bool byKey) {
 void PagedRows::readKeys() {
     if (keysRead_) return;
     std::size_t w = width();
+    const std::string select = "SELECT " + keySelect_ + " FROM (" + body_ + ") AS q";
+    if (w == 1 && readRisingKeys(select)) return;
     bool keyed = true;
     std::vector<std::int64_t> keys;
-    connection().eachRow("SELECT " + keySelect_ + " FROM (" + body_ + ") AS q", [&](const std::vector<Variant>& cells) {
+    connection().eachRow(select, [&](const std::vector<Variant>& cells) {
         for (std::size_t k = 0; k < w; ++k) {
             if (cells[k].type() != VariantType::Int) return keyed = false;
             keys.push_back(cells[k].rawInt());
@@ -233,6 +269,31 @@ void PagedRows::readKeys() {
         count_ = static_cast<int>(keys_.size() / w);  // rows come and go between the two reads
     }
     pages_.clear();
+}
+
+// A result in rising key order (a list ordered by its key) keeps a key a page: memory that
+// does not grow by a row's key with every row listed. False when the keys do not rise.
+bool PagedRows::readRisingKeys(const std::string& select) {
+    const std::size_t step = static_cast<std::size_t>(options_.pageRows);
+    bool rising = true;
+    std::size_t rows = 0;
+    std::int64_t last = 0;
+    std::vector<std::int64_t> firsts;
+    connection().eachRow(select, [&](const std::vector<Variant>& cells) {
+        if (cells[0].type() != VariantType::Int || (rows > 0 && cells[0].rawInt() <= last)) return rising = false;
+        last = cells[0].rawInt();
+        if (rows % step == 0) firsts.push_back(last);
+        ++rows;
+        return true;
+    });
+    if (!rising) return false;
+    keysRead_ = true;
+    byRange_ = true;
+    pageFirstKeys_ = std::move(firsts);
+    lastKey_ = last;
+    count_ = static_cast<int>(rows);  // rows come and go between the two reads
+    pages_.clear();
+    return true;
 }
 
 int PagedRows::keyRow(const std::vector<int>& slots, const std::vector<Variant>& values) {
@@ -255,6 +316,21 @@ int PagedRows::keyRow(const std::vector<int>& slots, const std::vector<Variant>&
     }
     readKeys();
     if (byPosition_) return -2;
+    if (byRange_) {
+        // The page whose range holds the key, then the row in it.
+        const Variant& v = values[0];
+        if (v.toDouble() != static_cast<double>(v.toInt64())) return -1;
+        const std::int64_t wanted = v.toInt64();
+        if (pageFirstKeys_.empty() || wanted < pageFirstKeys_.front() || wanted > lastKey_) return -1;
+        const int first =
+            static_cast<int>(std::upper_bound(pageFirstKeys_.begin(), pageFirstKeys_.end(), wanted) - pageFirstKeys_.begin() - 1) *
+            options_.pageRows;
+        for (int r = first; r < std::min(first + options_.pageRows, count_); ++r) {
+            const Variant& c = row(r)[slots[0]];
+            if (c.type() == VariantType::Int && c.rawInt() == wanted) return r;
+        }
+        return -1;
+    }
     std::vector<std::int64_t> wanted(slots.size());
     for (std::size_t k = 0; k < slots.size(); ++k) {
         auto at = std::find(keyColumns_.begin(), keyColumns_.end(), slots[k]);

@@ -3,8 +3,9 @@
 // with a few pages kept. Opening asks the engine for the number of rows and the sums of the
 // money columns. The first page is read as the statement gives it; a row past it first reads
 // the keys of every row (the key of the table the first column comes from), and pages then
-// come by key (by position when the keys repeat). Rows read later show the row as it is then
-// (a row gone since the open reads as Null).
+// come by key (by position when the keys repeat); a result in rising order of a one-column
+// key keeps only the first key of each page and reads a page by its range of keys. Rows read
+// later show the row as it is then (a row gone since the open reads as Null).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,13 @@ public:
         int pageRows = 200;
         int residentRows = 1000;  // a result of no more rows is better kept whole
     };
+    // The number of rows and the sums of the money columns (by column name) as the caller
+    // keeps them: used in place of the engine's pass over every row when every money column
+    // has its sum here.
+    struct KnownTotals {
+        int count = 0;
+        std::vector<std::pair<std::string, Money>> sums;
+    };
     // What the pages ask of the rows' owner.
     struct Owner {
         std::function<int()> width;               // values of a row: columns, then calculated ones
@@ -37,7 +45,7 @@ public:
     // The statement's result in pages, its columns put in columns; null when it is better
     // read whole (too few rows, no usable key, a statement that cannot stand as a subquery).
     static std::unique_ptr<PagedRows> Open(Connection& connection, const Catalog& catalog, Options options, Owner owner,
-                                           std::vector<ColumnInfo>& columns);
+                                           std::vector<ColumnInfo>& columns, const KnownTotals* known = nullptr);
     PagedRows(const PagedRows&) = delete;
     PagedRows& operator=(const PagedRows&) = delete;
 
@@ -46,6 +54,8 @@ public:
     Variant* row(int r);
     // Rows held in memory now.
     int held() const;
+    // Keys held to find the pages (every row's, one a page, or none yet).
+    int heldKeys() const;
     // The row whose values in slots are values when the slots are the key and the values
     // whole numbers: -1 when no row has it, -2 when the keys cannot tell.
     int keyRow(const std::vector<int>& slots, const std::vector<Variant>& values);
@@ -70,6 +80,7 @@ private:
     Connection& connection() const;
     void readPage(int first);
     void readKeys();
+    bool readRisingKeys(const std::string& select);
     void store(int first, int n, ResultTable& rs, bool byKey);
 
     Connection* connection_;  // null once the connection went away
@@ -83,6 +94,11 @@ private:
     // result's order. A result whose keys repeat is read by position instead.
     bool keysRead_ = false, byPosition_ = false;
     std::vector<std::int64_t> keys_;
+    // A result in rising order of a one-column key: only the first key of each page and the
+    // last key, in place of keys_ (pageRows rows a page).
+    bool byRange_ = false;
+    std::vector<std::int64_t> pageFirstKeys_;
+    std::int64_t lastKey_ = 0;
     std::vector<std::pair<int, Money>> sums_;  // money column, its sum over every row
     int count_ = 0;
     std::vector<Page> pages_;

@@ -1,6 +1,8 @@
 #include "platform/db/PostScope.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 
 namespace db {
 namespace {
@@ -13,7 +15,23 @@ void takeNumberingLock(Connection& c) {
     c.setHoldsNumberingLock(true);
 }
 
+// A series' own lock: the numbering lock's key with the series' name hashed (FNV-1a) as the
+// second key, so that every server process on the database agrees on it.
+void takeSeriesLock(Connection& c, const std::string& series) {
+    if (c.engine() != Engine::Postgres) return;  // BEGIN IMMEDIATE holds the file's write lock
+    std::uint32_t h = 2166136261u;
+    for (char ch : series) {
+        h ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(ch)));
+        h *= 16777619u;
+    }
+    c.execute("SELECT pg_advisory_xact_lock(7541203, " + std::to_string(static_cast<std::int32_t>(h)) + ")");
+}
+
 }  // namespace
+
+void PostScope::numbered(Connection& c, const std::string& series, const std::function<void()>& work) {
+    scope(c, work, false, &series);
+}
 
 void PostScope::run(Connection& c, const std::function<void()>& work) { scope(c, work, true); }
 
@@ -24,7 +42,7 @@ void PostScope::lockRow(Connection& c, const std::string& table, const std::stri
     c.query("SELECT " + key + " FROM " + table + " WHERE " + key + " = " + std::to_string(id) + " FOR UPDATE");
 }
 
-void PostScope::scope(Connection& c, const std::function<void()>& work, bool numbering) {
+void PostScope::scope(Connection& c, const std::function<void()>& work, bool numbering, const std::string* series) {
     if (c.inTransaction()) {
         static std::atomic<int> seq{0};
         std::string sp = "post_scope_" + std::to_string(++seq);
@@ -33,6 +51,7 @@ void PostScope::scope(Connection& c, const std::function<void()>& work, bool num
         try {
             // A transaction begun elsewhere may not hold the numbering lock yet.
             if (numbering && !held) takeNumberingLock(c);
+            if (series) takeSeriesLock(c, *series);
             work();
         } catch (...) {
             try {
@@ -50,6 +69,7 @@ void PostScope::scope(Connection& c, const std::function<void()>& work, bool num
     c.begin(true);
     try {
         if (numbering) takeNumberingLock(c);
+        if (series) takeSeriesLock(c, *series);
         work();
     } catch (...) {
         try {

@@ -6,6 +6,10 @@
 // lock from the start; on PostgreSQL a transaction-level advisory lock, so that several
 // server processes on one database draw distinct numbers too. Nothing that only reads
 // waits for it.
+// numbered() draws a number of one series (the bills, the orders): on PostgreSQL it takes that
+// series' own lock instead of the one numbering lock, so that a new bill waits only for another
+// new bill and not for every payment; numbers stay without gaps. Taken inside run(), it is
+// taken after the numbering lock (never the other way round).
 // whole() is the same without the numbering lock, for work that draws no number and locks
 // the rows it reads before it writes them back (SELECT ... FOR UPDATE on PostgreSQL; on
 // SQLite the write lock covers every row): saves of other records go on meanwhile.
@@ -25,6 +29,7 @@ namespace db {
 class PostScope {
 public:
     static void run(Connection& c, const std::function<void()>& work);
+    static void numbered(Connection& c, const std::string& series, const std::function<void()>& work);
     static void whole(Connection& c, const std::function<void()>& work);
     // Inside whole(): locks the row of Table whose integer Key is Id until the transaction
     // ends (PostgreSQL); on SQLite the write lock already covers it.
@@ -32,7 +37,7 @@ public:
     static void post(DataSet& ds);
 
 private:
-    static void scope(Connection& c, const std::function<void()>& work, bool numbering);
+    static void scope(Connection& c, const std::function<void()>& work, bool numbering, const std::string* series = nullptr);
 };
 
 }  // namespace db

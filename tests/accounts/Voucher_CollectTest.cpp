@@ -284,22 +284,48 @@ TEST_P(VoucherFormTest, ACashOutlayTheBoxCannotPayIsRefused) {
 }
 
 TEST_P(VoucherFormTest, AFaultInTheMiddleOfASaveWritesNothing) {
-    const std::string before = AllData();
+    // The ledgers are posted and the row written when linking the bill fails; or everything
+    // else is written when the table's published state fails, the save's last write.
+    for (const char* failing : {"Update Bill set Voucher_id", "CurrentUnitsInfo"}) {
+        SCOPED_TRACE(failing);
+        const std::string before = AllData() + Dump("CurrentUnitsInfo", "Unit_id");
+        TVoucherCollect* f = Collect();
+        SessionDb().setStatementRecorder([failing](const std::string& sql) {
+            if (sql.find(failing) != std::string::npos && sql.rfind("Select", 0) != 0)
+                throw db::DbError("server gone");
+        });
+        h->Click(*f->btnSave_db);
+        SessionDb().setStatementRecorder({});
+        EXPECT_EQ(AllData() + Dump("CurrentUnitsInfo", "Unit_id"), before);
+        EXPECT_EQ(f->db->state(), db::DataSetState::Insert);
+        EXPECT_EQ(h->Messages().size(), 1u);
+        h->Click(*f->btnClose);
+    }
+
+    // The same save goes through once the fault is gone, as one commit that carries the
+    // table's published state: nothing is written after it.
     TVoucherCollect* f = Collect();
-    // The ledgers are posted and the row written when linking the bill fails.
-    SessionDb().setStatementRecorder([](const std::string& sql) {
-        if (sql.find("Update Bill set Voucher_id") != std::string::npos) throw db::DbError("server gone");
+    int commits = 0;
+    std::int64_t writesAtCommit = -1;
+    SessionDb().setStatementRecorder([&](const std::string& sql) {
+        if (sql != "COMMIT") return;
+        ++commits;
+        writesAtCommit = SessionDb().writeStatements();
     });
     h->Click(*f->btnSave_db);
+    const std::int64_t writesAfter = SessionDb().writeStatements();
     SessionDb().setStatementRecorder({});
-    EXPECT_EQ(AllData(), before);
-    EXPECT_EQ(f->db->state(), db::DataSetState::Insert);
-    EXPECT_EQ(h->Messages().size(), 1u);
-
-    // The same form saves once the fault is gone.
-    h->Click(*f->btnSave_db);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(writesAfter, writesAtCommit);
     EXPECT_EQ(Int("SELECT Voucher_id FROM Bill WHERE Bill_id = 1"), 1);
     EXPECT_EQ(Amount("SELECT End_credits FROM Cust_ledger WHERE Cust_id = 5"), Mo("35"));
+    EXPECT_EQ(Amount("SELECT Credits FROM CurrentUnitsInfo WHERE Unit_id = 3"), Mo("35"));
+
+    // Cancelling the payment publishes the table owing again in the same way.
+    bool cancelled = false;
+    h->Run([&] { cancelled = DeleteVoucher(0, 1, false); });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(Amount("SELECT Credits FROM CurrentUnitsInfo WHERE Unit_id = 3"), Money());
 }
 
 TEST_P(VoucherFormTest, OrdersAndOpenerRefusals) {

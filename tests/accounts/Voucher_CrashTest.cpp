@@ -51,6 +51,9 @@ protected:
         EXPECT_EQ(sum("SELECT Credits FROM Customers WHERE Cust_id = 5"), standing);
         EXPECT_EQ(sum("SELECT SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 5"), standing);
         EXPECT_EQ(sum("SELECT SUM(Trans_debits) FROM Cash_ledger"), standing);
+        // The table's published copy is written with each voucher, never behind it.
+        if (Int("SELECT COUNT(*) FROM CurrentUnitsInfo WHERE Unit_id = 3") > 0)
+            EXPECT_EQ(sum("SELECT Credits FROM CurrentUnitsInfo WHERE Unit_id = 3"), standing);
     }
 };
 

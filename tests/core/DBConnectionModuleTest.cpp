@@ -138,7 +138,7 @@ TEST_F(ConnectionModule, ConnectsToTheConfiguredEmbeddedDatabaseAndRemembersIt) 
     EXPECT_EQ(h.conn->queryValue("SELECT User_name FROM secUsers WHERE User_id = 2").toString(), "boss");
     EXPECT_EQ(DBType, 1);
     EXPECT_EQ(SQLTrueValue, -1);
-    EXPECT_EQ(c.FillTableList(*h.conn).size(), 26u);
+    EXPECT_EQ(c.FillTableList(*h.conn).size(), 27u);
     EXPECT_EQ(c.GetTableFields("LStatus", *h.conn), "[Status_id],[Name_a],[Name_e]");
     EXPECT_EQ(c.ReadSQL(etSQLServer).rfind("CREATE EXTENSION IF NOT EXISTS citext;\r\n", 0), 0u);
     EXPECT_EQ(os::IniReadString(DatabaseIni(), "Shop", "Engine", ""), "1");

@@ -23,7 +23,7 @@ std::string Lower(std::string s) {
 // The facts of the schema the rest of the system leans on; a slip in the catalog shows here.
 TEST(SchemaCatalog, HoldsTheSystemsTablesAndKeyFacts) {
     auto& tables = SchemaTables();
-    ASSERT_EQ(tables.size(), 26u);
+    ASSERT_EQ(tables.size(), 27u);
     EXPECT_EQ(tables.front().name, "secUsers");
     EXPECT_EQ(tables.back().name, "UserUnitLocation");
 

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "restaurant/Bill_Form.h"
 #include "restaurant/Bill_Totals.h"
@@ -184,6 +186,31 @@ TEST_P(BillConcurrency, NewBillsFromTwoProcessesGetDistinctNumbers) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill"), 2 * kPerProcess);
     EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Bill"), 2 * kPerProcess);
     EXPECT_EQ(Int("SELECT COUNT(DISTINCT Bill_id) FROM Units WHERE Bill_id <> 0"), 2 * kPerProcess);
+}
+
+// A payment holds the numbering lock for its whole save; a new bill draws from the bills' own
+// series and does not wait for it. Two new bills still wait for each other (the test above and
+// the one of two processes).
+TEST_P(BillConcurrency, ANewBillIsNumberedWhileAPaymentHoldsTheNumberingLock) {
+    if (!isPg()) GTEST_SKIP() << "SQLite has one write lock for every save";
+    auto payment = open();
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        db::PostScope::run(*payment, [&] {
+            held.set_value();
+            release.get_future().wait();
+        });
+    });
+    held.get_future().wait();
+    auto w = NewWaiter(5);
+    auto saved = std::async(std::launch::async, [&] { w->form->SaveHeader(); });
+    const bool waited = saved.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+    release.set_value();
+    holder.join();
+    saved.get();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 5"), 1);
+    EXPECT_EQ(Int("SELECT Bill_id FROM Units WHERE Unit_id = '5'"), w->form->CurrentId());
 }
 
 TORVANE_BOTH_ENGINES(BillConcurrency);

@@ -151,6 +151,47 @@ TEST_P(BillsListForm, FiltersNarrowTheListAndTheFooterSumsIt) {
     EXPECT_EQ(Listed(f), "10");
 }
 
+// A list too long to keep: its count and footer come from the kept day totals when nothing but
+// the day or the walk-in bills is filtered, and from the list itself otherwise; both exact.
+TEST_P(BillsListForm, ALongListCountsAndSumsExactlyWithAndWithoutFilters) {
+    conn->execute("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) INSERT INTO Bill "
+                  "(Bill_id, Bill_date, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted) SELECT i, 20260300 + i % "
+                  "3, i % 3, i % 2 * 5, (i % 97) * 1.25 + 0.0001, 1, (i % 97) * 1.25 - 0.9999, CASE WHEN i % 9 = 0 THEN 1 "
+                  "ELSE 0 END FROM n");
+    TBillsList& f = Open();
+    auto expect = [&](const std::string& where) {
+        SCOPED_TRACE(where);
+        const std::string rows = " FROM Bill B LEFT JOIN Customers C ON B.Cust_id = C.Cust_id WHERE B.Deleted = 0" + where;
+        EXPECT_TRUE(f.db.paged());
+        EXPECT_EQ(f.db.recordCount(), Int("SELECT count(*)" + rows));
+        for (const char* m : {"Total_Cost", "Credits", "Dues"}) {
+            db::Money sum;
+            for (const auto& r : conn->query(std::string("SELECT B.") + m + rows).rows)
+                if (!r[0].isNull()) sum = sum + r[0].toMoney().rounded(4);
+            EXPECT_EQ(f.db.sum(m), sum) << m;
+        }
+    };
+    expect("");
+    harness.Check(*f.chCashCustomer, true);
+    harness.Click(*f.btnFind);
+    expect(" AND B.Table_id = 0");
+    harness.Check(*f.chCashCustomer, false);
+    harness.Click(*f.btnClearAll);
+    harness.Type(*f.CustomerName, "Sami");  // not kept per day: the list counts itself
+    expect(" AND C.Name_e LIKE '%Sami%'");
+    harness.Click(*f.btnClearAll);
+    // A bill saved, paid and deleted meanwhile shows at the next opening.
+    conn->execute("INSERT INTO Bill (Bill_id, Bill_date, Table_id, Total_cost, Credits, Dues, Deleted) VALUES "
+                  "(5000, 20260301, 0, 12.5, 0, 12.5, 0)");
+    conn->execute("UPDATE Bill SET Credits = 12.5, Dues = 0 WHERE Bill_id = 5000");
+    conn->execute("UPDATE Bill SET Deleted = 1 WHERE Bill_id = 1001");
+    harness.Click(*f.btnFind);
+    expect("");
+    harness.Run([&] { f.db.last(); });
+    EXPECT_EQ(f.db["Bill_id"].asInteger(), 5000);
+    EXPECT_LT(f.db.heldKeys(), 20);  // a key a page, not one a listed bill
+}
+
 TEST_P(BillsListForm, DeleteMarksTheBillReversesItsTotalAndFreesOnlyItsOwnTable) {
     AddVoucher(0, 1, 12, "40", "0", 1);  // a cancelled voucher still keeps the bill
     TBillsList& f = Open();

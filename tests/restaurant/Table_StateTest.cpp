@@ -95,6 +95,12 @@ TEST_P(TableStateDb, RecomputePublishesEachStatus) {
     TTileState busy = Tile(3);
     RecomputeTile(Db(), busy);
     EXPECT_EQ(busy.TileStaticInfo.UnitType_Name_E, "Corner");
+    // Tiles of the same status and type hold one copy of its texts, whatever session made them.
+    TTileState again = Tile(3);
+    bool deleted = false;
+    RefreshTileIfChanged(Db(), again, deleted);
+    EXPECT_EQ(&again.TileStatus.Status_Hint_1_a.str(), &busy.TileStatus.Status_Hint_1_a.str());
+    EXPECT_EQ(&again.TileStaticInfo.UnitType_Name_A.str(), &busy.TileStaticInfo.UnitType_Name_A.str());
     EXPECT_EQ(busy.TileStaticInfo.Seat_Count, 6);
     EXPECT_EQ(busy.TileIcon.ImgID, 7);
     EXPECT_EQ(busy.TileBill.Bill_id, 40);

@@ -76,6 +76,7 @@ TEST_P(DataSetPaging, ShowsTheRowsAndSumsOfADataSetThatKeepsEveryRow) {
 
     EXPECT_EQ(Walk(paged), Walk(whole));
     EXPECT_LE(paged.bufferedRows(), 4 * kPage);
+    EXPECT_EQ(paged.heldKeys(), 858);  // a falling order keeps every row's key
     EXPECT_EQ(paged["Label"].asString(), "Sale 1/Take away");  // the last row, calculated when read
 
     // Rows read by index, backwards across pages, as a grid scrolls up.
@@ -250,6 +251,37 @@ TEST_P(DataSetPaging, RowsGoneBeforeTheKeysWereReadReadAsNull) {
     ds.setRecNo(800);
     EXPECT_TRUE(ds["Name"].isNull());
     EXPECT_EQ(ds.recordCount(), 86);  // the keys read now: sales 1 to 100, less the deleted
+}
+
+// A list in rising order of its key (the bills list by number) keeps one key a page, not one a
+// row, and reads each page by its range of keys: the same rows, positions, locates and sums.
+TEST_P(DataSetPaging, ARisingKeyKeepsAKeyAPageNotARow) {
+    const std::string sql = "SELECT S.Id, S.Name, S.Amount, K.KindName FROM Sales S LEFT JOIN Kinds K ON S.Kind = "
+                            "K.Kind WHERE S.Deleted = 0 ORDER BY S.Id";
+    DataSet paged, whole;
+    open(paged, sql);
+    open(whole, sql, false);
+    ASSERT_TRUE(paged.paged());
+    EXPECT_EQ(Walk(paged), Walk(whole));
+    EXPECT_EQ(paged.heldKeys(), (858 + kPage - 1) / kPage);
+    EXPECT_LE(paged.bufferedRows(), 4 * kPage);
+    for (int r = paged.recordCount() - 1; r >= 0; r -= 37)
+        EXPECT_EQ(paged.valueAt(r, "Amount"), whole.valueAt(r, "Amount")) << r;
+    EXPECT_EQ(paged.sum("Amount"), whole.sum("Amount"));
+    for (int id : {1, 50, 58, 999, 1000}) {
+        ASSERT_TRUE(paged.locate("Id", Variant(id))) << id;
+        ASSERT_TRUE(whole.locate("Id", Variant(id))) << id;
+        EXPECT_EQ(paged.recNo(), whole.recNo()) << id;
+    }
+    for (int id : {0, 7, 1001}) EXPECT_FALSE(paged.locate("Id", Variant(id))) << id;
+
+    // Four times the rows: still a key a page.
+    addSales(1001, 4000);
+    paged.refresh();
+    EXPECT_EQ(paged.recordCount(), 3429);
+    paged.last();
+    EXPECT_EQ(paged["Id"].asInteger(), 4000);
+    EXPECT_EQ(paged.heldKeys(), (3429 + kPage - 1) / kPage);
 }
 
 TORVANE_BOTH_ENGINES(DataSetPaging);

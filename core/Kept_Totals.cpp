@@ -1,0 +1,40 @@
+#include "core/Kept_Totals.h"
+
+#include <exception>
+
+#include "core/SchemaScript.h"
+#include "platform/db/SchemaDdl.h"
+
+std::string AddMissingKeptTotals(db::Connection& c, const std::string& Table, const std::string& Source,
+                                 const std::function<bool(db::Connection&)>& Exists,
+                                 const std::vector<std::string>& Triggers,
+                                 const std::function<void(db::Connection&)>& Rebuild,
+                                 const std::function<void(db::Connection&)>& Upgrade) {
+    try {
+        if (Exists(c)) return {};
+        c.begin(true);
+        try {
+            if (c.engine() == db::Engine::Postgres) c.execute("LOCK TABLE " + Source + " IN SHARE ROW EXCLUSIVE MODE");
+            if (!Exists(c)) {
+                if (!c.hasTable(Table)) {
+                    db::Catalog catalog;
+                    RegisterSchemaCatalog(catalog);
+                    const db::CatalogTable& t = *catalog.table(Table);
+                    c.execute(db::CreateTableSql(t, c.engine()));
+                    for (const std::string& ix : db::CreateIndexesSql(t, c.engine())) c.execute(ix);
+                } else if (Upgrade) {
+                    Upgrade(c);
+                }
+                for (const std::string& sql : Triggers) c.execute(sql);
+                Rebuild(c);
+            }
+            c.commit();
+        } catch (...) {
+            if (c.inTransaction()) c.rollback();
+            throw;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        return Table + ": " + e.what();
+    }
+}
