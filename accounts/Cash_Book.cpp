@@ -272,9 +272,7 @@ void TCashBook::StepDay(int Days) {
     LoadCashBookDay();
 }
 
-void TCashBook::ShowAllUsersCaption() {
-    SelectedUser->SetCaption(web::BiText(Fx.GetStrE(3), Fx.GetStrA(3)));
-}
+void TCashBook::ShowAllUsersCaption() { SelectedUser->SetCaption(web::BiText(Fx.GetStrE(3), Fx.GetStrA(3))); }
 
 void TCashBook::FillUsersMenu() {
     while (!Menu->Children().empty()) delete Menu->Children().back();
@@ -296,10 +294,8 @@ void TCashBook::FillUsersMenu() {
 
 void TCashBook::ChooseUser(int User, const std::string& Caption) {
     BookUser = User;
-    if (User == 0)
-        ShowAllUsersCaption();
-    else
-        SelectedUser->SetCaption(web::BiText(Caption));
+    if (User == 0) ShowAllUsersCaption();
+    else SelectedUser->SetCaption(web::BiText(Caption));
     LoadCashBookDay();
 }
 
@@ -350,7 +346,8 @@ void TCashBook::DeleteVoucher() {
 void TCashBook::NewCashBoxVoucher(int VoucherType) {
     for (const auto& b : kNewVoucherButtons) {
         if (b.VoucherType != VoucherType) continue;
-        if (!CheckPermission(b.ScreenKey, "Add")) TranslatedMsgAndAbort("You do not have permission to do this task", this);
+        if (!CheckPermission(b.ScreenKey, "Add"))
+            TranslatedMsgAndAbort("You do not have permission to do this task", this);
         OpenCashBoxVoucher(VoucherType, 0);
     }
 }

@@ -18,15 +18,15 @@ class Label;
 class MenuItem;
 class PopupMenu;
 class SpeedButton;
-}
+}  // namespace web
 
 class TCashBook : public web::Form, public TFormComponents {
 public:
     TCashBook();
     ~TCashBook() override;
 
-    web::SpeedButton *btnPrior, *btnNext, *btnDate, *btnUser, *btnEdit, *btnDel, *BtnDeposit, *BtnDraw,
-        *btnchequeDraw, *btnCardDraw, *btnPrint, *btnClose;
+    web::SpeedButton *btnPrior, *btnNext, *btnDate, *btnUser, *btnEdit, *btnDel, *BtnDeposit, *BtnDraw, *btnchequeDraw,
+        *btnCardDraw, *btnPrint, *btnClose;
     web::Label *DateName, *SelectedUser;
     web::DBGrid* G;
     web::DBText *UserName, *xdbText1;

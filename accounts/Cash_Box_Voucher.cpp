@@ -39,62 +39,58 @@ const bool kRegistered = RegisterMsgTable("TCashDeposit.Fx", kDepositMessages) &
 
 }  // namespace
 
-const TCashBoxKind kCashDepositVoucher{
-    .Window = {.VoucherType = 3,
-               .MoneyIn = true,
-               .ScreenKey = "Cash_Deposit",
-               .FormName = "CashDeposit",
-               .Caption = {"Cash deposit", "إيداع نقدي بالصندوق"},
-               .AmountField = "Credits",
-               .AmountEdit = "xCredits",
-               .DateMessage = 0,
-               .Report = "Rep403",
-               .Messages = kDepositMessages},
-    .Box = TCashBox::Cash,
-    .BalanceField = "CurCashAmount",
-    .WholeBalanceRule = false};
-const TCashBoxKind kCashDrawVoucher{
-    .Window = {.VoucherType = 4,
-               .MoneyIn = false,
-               .ScreenKey = "Cash_Draw",
-               .FormName = "CashDraw",
-               .Caption = {"Cash draw", "سحب نقدي من الصندوق"},
-               .AmountField = "Debits",
-               .AmountEdit = "xDebits",
-               .DateMessage = 0,
-               .Report = "Rep404",
-               .Messages = kDrawMessages},
-    .Box = TCashBox::Cash,
-    .BalanceField = "CurCashAmount",
-    .WholeBalanceRule = true};
-const TCashBoxKind kChequeDrawVoucher{
-    .Window = {.VoucherType = 9,
-               .MoneyIn = false,
-               .ScreenKey = "Cheque_Draw",
-               .FormName = "ChequeDraw",
-               .Caption = {"Cheque draw", "سند سحب شيكات"},
-               .AmountField = "Debits",
-               .AmountEdit = "xDebits",
-               .DateMessage = 5,
-               .Report = "Rep405",
-               .Messages = kChequeCardMessages},
-    .Box = TCashBox::Cheque,
-    .BalanceField = "CurChequeAmount",
-    .WholeBalanceRule = false};
-const TCashBoxKind kCreditCardDrawVoucher{
-    .Window = {.VoucherType = 10,
-               .MoneyIn = false,
-               .ScreenKey = "CreditCard_Draw",
-               .FormName = "CreditCardDraw",
-               .Caption = {"Credit Card draw", "سند سحب كارت إئتمان"},
-               .AmountField = "Debits",
-               .AmountEdit = "xDebits",
-               .DateMessage = 5,
-               .Report = "Rep406",
-               .Messages = kChequeCardMessages},
-    .Box = TCashBox::Card,
-    .BalanceField = "CurCreditcardAmount",
-    .WholeBalanceRule = false};
+const TCashBoxKind kCashDepositVoucher{.Window = {.VoucherType = 3,
+                                                  .MoneyIn = true,
+                                                  .ScreenKey = "Cash_Deposit",
+                                                  .FormName = "CashDeposit",
+                                                  .Caption = {"Cash deposit", "إيداع نقدي بالصندوق"},
+                                                  .AmountField = "Credits",
+                                                  .AmountEdit = "xCredits",
+                                                  .DateMessage = 0,
+                                                  .Report = "Rep403",
+                                                  .Messages = kDepositMessages},
+                                       .Box = TCashBox::Cash,
+                                       .BalanceField = "CurCashAmount",
+                                       .WholeBalanceRule = false};
+const TCashBoxKind kCashDrawVoucher{.Window = {.VoucherType = 4,
+                                               .MoneyIn = false,
+                                               .ScreenKey = "Cash_Draw",
+                                               .FormName = "CashDraw",
+                                               .Caption = {"Cash draw", "سحب نقدي من الصندوق"},
+                                               .AmountField = "Debits",
+                                               .AmountEdit = "xDebits",
+                                               .DateMessage = 0,
+                                               .Report = "Rep404",
+                                               .Messages = kDrawMessages},
+                                    .Box = TCashBox::Cash,
+                                    .BalanceField = "CurCashAmount",
+                                    .WholeBalanceRule = true};
+const TCashBoxKind kChequeDrawVoucher{.Window = {.VoucherType = 9,
+                                                 .MoneyIn = false,
+                                                 .ScreenKey = "Cheque_Draw",
+                                                 .FormName = "ChequeDraw",
+                                                 .Caption = {"Cheque draw", "سند سحب شيكات"},
+                                                 .AmountField = "Debits",
+                                                 .AmountEdit = "xDebits",
+                                                 .DateMessage = 5,
+                                                 .Report = "Rep405",
+                                                 .Messages = kChequeCardMessages},
+                                      .Box = TCashBox::Cheque,
+                                      .BalanceField = "CurChequeAmount",
+                                      .WholeBalanceRule = false};
+const TCashBoxKind kCreditCardDrawVoucher{.Window = {.VoucherType = 10,
+                                                     .MoneyIn = false,
+                                                     .ScreenKey = "CreditCard_Draw",
+                                                     .FormName = "CreditCardDraw",
+                                                     .Caption = {"Credit Card draw", "سند سحب كارت إئتمان"},
+                                                     .AmountField = "Debits",
+                                                     .AmountEdit = "xDebits",
+                                                     .DateMessage = 5,
+                                                     .Report = "Rep406",
+                                                     .Messages = kChequeCardMessages},
+                                          .Box = TCashBox::Card,
+                                          .BalanceField = "CurCreditcardAmount",
+                                          .WholeBalanceRule = false};
 
 TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
     : TVoucherWindow(K.Window, {.Width = 560, .Height = 300, .PanelHeight = 210}), Kind(K) {
@@ -104,10 +100,8 @@ TCashBoxVoucher::TCashBoxVoucher(const TCashBoxKind& K)
     // Back at the window: the voucher and the box balance may have changed meanwhile.
     OnActivate = [this](web::Form&) {
         if (!db->active()) return;
-        if (db->inEditMode())
-            ShowRecord();
-        else
-            OpenVoucher();
+        if (db->inEditMode()) ShowRecord();
+        else OpenVoucher();
     };
 }
 
@@ -141,9 +135,7 @@ void TCashBoxVoucher::PrepareVoucherForm(int Voucher) {
     IsNew = Voucher <= 0;
 }
 
-void TCashBoxVoucher::NewRecordDefaults(db::DataSet& d) {
-    d["Pay_method"].setValue(static_cast<int>(Kind.Box));
-}
+void TCashBoxVoucher::NewRecordDefaults(db::DataSet& d) { d["Pay_method"].setValue(static_cast<int>(Kind.Box)); }
 
 Money TCashBoxVoucher::BoxBalance() const {
     const db::DataSet& d = *db;
@@ -158,9 +150,7 @@ Money TCashBoxVoucher::BoxBalance() const {
     return Money();
 }
 
-void TCashBoxVoucher::CalcKindFields(db::DataSet& d) {
-    d[Kind.BalanceField].setValue(BoxBalance().rounded(0));
-}
+void TCashBoxVoucher::CalcKindFields(db::DataSet& d) { d[Kind.BalanceField].setValue(BoxBalance().rounded(0)); }
 
 void TCashBoxVoucher::BeforePostKind(db::DataSet& d, bool inserting) {
     d["Pay_method"].setValue(static_cast<int>(Kind.Box));
@@ -177,8 +167,8 @@ void TCashBoxVoucher::BeforePostKind(db::DataSet& d, bool inserting) {
     ValidateCashLedger(user, date, oldDate, amount, old, WindowKind.VoucherType, true);
     if (!inserting) {
         // Undo what the voucher posted when it was last saved, at its stored date and amount.
-        const bool ok = WindowKind.MoneyIn ? UpdateCashLedger(oldDate, -old, Money())
-                                           : UpdateCashLedger(oldDate, Money(), -old);
+        const bool ok =
+            WindowKind.MoneyIn ? UpdateCashLedger(oldDate, -old, Money()) : UpdateCashLedger(oldDate, Money(), -old);
         if (!ok) throw os::EAbort();
     }
 }
@@ -255,16 +245,12 @@ void ShowCashBoxForm(const TCashBoxKind& Kind, int VoucherId) {
         f->OpenVoucher();
     } catch (const os::EAbort&) {
         // No right to add a voucher: there is nothing to show.
-        if (f->Showing())
-            f->Close();
-        else
-            s->FreeForm(f);
+        if (f->Showing()) f->Close();
+        else s->FreeForm(f);
         throw;
     }
-    if (f->Showing())
-        f->BringToFront();
-    else
-        f->Show();
+    if (f->Showing()) f->BringToFront();
+    else f->Show();
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ enum class TCashBox { Cash = 0, Cheque = 1, Card = 2 };
 
 struct TCashBoxKind {
     TVoucherWindowKind Window;
-    TCashBox Box;             // also the voucher's pay method
-    const char* BalanceField; // calculated box balance shown beside the amount
-    bool WholeBalanceRule;    // drawing the shown (whole) balance takes the exact balance
+    TCashBox Box;              // also the voucher's pay method
+    const char* BalanceField;  // calculated box balance shown beside the amount
+    bool WholeBalanceRule;     // drawing the shown (whole) balance takes the exact balance
 };
 
 extern const TCashBoxKind kCashDepositVoucher;

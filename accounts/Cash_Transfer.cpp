@@ -47,7 +47,8 @@ const bool kRegistered = RegisterMsgTable("TNewCashTransfer.Fx", kNewTransferMes
 const char* const kNewKey = "New_Cash_Transfer";
 
 std::string UserName(int UserId) {
-    return UserId > 0 ? DbLookup("secUsers", "User_name", "User_id=" + std::to_string(UserId)).toString() : std::string();
+    return UserId > 0 ? DbLookup("secUsers", "User_name", "User_id=" + std::to_string(UserId)).toString()
+                      : std::string();
 }
 
 // One half of a transfer as a cash voucher of the user: a draw (4) or a deposit (3) of Amount.
@@ -66,8 +67,7 @@ int InsertTransferVoucher(db::Connection& c, int Type, const db::DataSet& t, int
 
 // ---- the entry form ----------------------------------------------------------------------
 
-TNewCashTransfer::TNewCashTransfer()
-    : web::Form("NewCashTransfer"), Fx("NewCashTransfer", "Fx", kNewTransferMessages) {
+TNewCashTransfer::TNewCashTransfer() : web::Form("NewCashTransfer"), Fx("NewCashTransfer", "Fx", kNewTransferMessages) {
     (void)kRegistered;
     SetCaption(web::BiText("  New Cash Transfer", "  سند تحويل مالية "));
     SetBounds(0, 0, 600, 330);
@@ -81,7 +81,8 @@ TNewCashTransfer::TNewCashTransfer()
     db->addCalculatedField("CurCashAmountFrom", db::FieldType::Currency).setDisplayFormat("#,#");
     db->onNewRecord = [this](db::DataSet&) { NewRecord(); };
     db->beforeEdit = [this](db::DataSet&) {
-        if (!CheckPermission(kNewKey, "Edit")) TranslatedMsgAndAbort("You do not have permission to do this task", this);
+        if (!CheckPermission(kNewKey, "Edit"))
+            TranslatedMsgAndAbort("You do not have permission to do this task", this);
         // Its two vouchers are written: changing the row alone would part it from them.
         MsgAndAbort(LangText("لا يمكن تعديل تحويل تم حفظه.", "A saved transfer cannot be changed."), this);
     };
@@ -105,9 +106,7 @@ TNewCashTransfer::TNewCashTransfer()
     };
 }
 
-TNewCashTransfer::~TNewCashTransfer() {
-    CloseDiscardingQuietly(db.get());
-}
+TNewCashTransfer::~TNewCashTransfer() { CloseDiscardingQuietly(db.get()); }
 
 void TNewCashTransfer::BuildControls() {
     TSheetToolBar tools(*this);
@@ -182,12 +181,9 @@ void TNewCashTransfer::BindEdit(web::Edit* Edit, const char* Field) {
             MsgAndAbort(Msg(2), this);
         }
         db->edit();
-        if (std::string(Field) == "Transfer_date")
-            f.setValue(VoucherDateValue(Edit->Text()));
-        else if (Edit->Text().empty() && f.type() != db::FieldType::String)
-            f.clear();
-        else
-            f.setEditText(Edit->Text());
+        if (std::string(Field) == "Transfer_date") f.setValue(VoucherDateValue(Edit->Text()));
+        else if (Edit->Text().empty() && f.type() != db::FieldType::String) f.clear();
+        else f.setEditText(Edit->Text());
         ShowRecord();
     };
 }
@@ -228,7 +224,8 @@ void TNewCashTransfer::CalcFields() {
     d["DeletedStatus"].setValue(d["Deleted"].asBoolean() ? Msg(1) : std::string());
     int date = d["Transfer_date"].asInteger();
     if (date == 0) date = NowAsDateTimeInts().Date;
-    for (auto [user, field] : {std::pair{"User_ID_From", "CurCashAmountFrom"}, std::pair{"User_ID_To", "CurCashAmountTo"}}) {
+    for (auto [user, field] :
+         {std::pair{"User_ID_From", "CurCashAmountFrom"}, std::pair{"User_ID_To", "CurCashAmountTo"}}) {
         const int id = d[user].asInteger();
         d[field].setValue(id > 0 ? CashBalanceAt(id, date).rounded(0) : Money());
     }

@@ -24,7 +24,7 @@ class Edit;
 class Label;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 class TNewCashTransfer : public web::Form, public TFormComponents {
 public:

@@ -15,7 +15,7 @@ class DBGrid;
 class Form;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 // A bar across the top of the form; its buttons follow each other from the reading edge.
 class TSheetToolBar {

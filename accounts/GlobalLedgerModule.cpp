@@ -1,5 +1,4 @@
 #include "accounts/GlobalLedgerModule.h"
-#include "platform/web/Session.h"
 
 #include <exception>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
+#include "platform/web/Session.h"
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Table_State.h"
 
@@ -45,8 +45,8 @@ constexpr Box kCards{2, "0,1,3,4,10"};
 // The boxes' sums read Box_days (the vouchers that are not deleted, summed per user, pay
 // method, day and voucher type), so that a balance up to a day costs a few rows per day.
 std::string BoxCriteria(const Box& box, const char* comparison, int Date, std::optional<int> User) {
-    std::string c = "(Voucher_date " + std::string(comparison) + " " + Num(Date) + ") And (Pay_method=" +
-                    Num(box.payMethod) + ") and (Voucher_type in (" + box.types + "))";
+    std::string c = "(Voucher_date " + std::string(comparison) + " " + Num(Date) +
+                    ") And (Pay_method=" + Num(box.payMethod) + ") and (Voucher_type in (" + box.types + "))";
     if (User) c += " And (user_id = " + Num(*User) + ") ";
     return c;
 }
@@ -86,15 +86,16 @@ void PostToLedger(db::Connection& c, const Ledger& L, int Date, Money Debit, Mon
                                 " Where " + owner + month);
     Money startD, startC, transD, transC;
     if (row.rows.empty()) {
-        const db::Variant prev =
-            c.queryValue("Select End_debits - End_credits From " + table + " Where " + owner +
-                         "(Year_id * 100 + Month_id < " + Num(p) + ") Order By Year_id Desc, Month_id Desc" +
-                         db::limit(1));
+        const db::Variant prev = c.queryValue("Select End_debits - End_credits From " + table + " Where " + owner +
+                                              "(Year_id * 100 + Month_id < " + Num(p) +
+                                              ") Order By Year_id Desc, Month_id Desc" + db::limit(1));
         const Money v = MoneyOf(prev);
-        if (v >= Money()) startD = v; else startC = -v;
+        if (v >= Money()) startD = v;
+        else startC = -v;
         std::vector<db::Variant> values{y, m, startD, startC, Money(), Money(), Money(), Money()};
-        std::string columns = "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
-                              "End_debits, End_credits";
+        std::string columns =
+            "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+            "End_debits, End_credits";
         if (L.custId) {
             columns = "Cust_id, " + columns;
             values.insert(values.begin(), *L.custId);
@@ -118,23 +119,25 @@ void PostToLedger(db::Connection& c, const Ledger& L, int Date, Money Debit, Mon
               {transD, transC, endD, endC});
 
     // Every later month moves by the same amounts.
-    db::Recordset later = c.query("Select Year_id, Month_id, Start_debits, Start_credits, End_debits, End_credits From " +
-                                  table + " Where " + owner + "(Year_id * 100 + Month_id > " + Num(p) + ")");
+    db::Recordset later =
+        c.query("Select Year_id, Month_id, Start_debits, Start_credits, End_debits, End_credits From " + table +
+                " Where " + owner + "(Year_id * 100 + Month_id > " + Num(p) + ")");
     for (const db::Row& r : later.rows) {
         Money sD, sC, eD, eC;
         NetDebitCredit(MoneyOf(r[2]) + Debit, MoneyOf(r[3]) + Credit, sD, sC);
         NetDebitCredit(MoneyOf(r[4]) + Debit, MoneyOf(r[5]) + Credit, eD, eC);
         std::string key;
         YearMonthCondition(r[0].toInt(), r[1].toInt(), "", key);
-        c.execute("Update " + table + " Set Start_debits = ?, Start_credits = ?, End_debits = ?, End_credits = ? Where " +
-                      owner + key,
+        c.execute("Update " + table +
+                      " Set Start_debits = ?, Start_credits = ?, End_debits = ?, End_credits = ? Where " + owner + key,
                   {sD, sC, eD, eC});
     }
 
     if (L.custId) {
         // The customer's balance is the end pair of the latest month.
-        db::Recordset latest = c.query("Select End_debits, End_credits From Cust_ledger Where (Cust_id = " +
-                                       Num(*L.custId) + ") Order By Year_id Desc, Month_id Desc" + db::limit(1));
+        db::Recordset latest =
+            c.query("Select End_debits, End_credits From Cust_ledger Where (Cust_id = " + Num(*L.custId) +
+                    ") Order By Year_id Desc, Month_id Desc" + db::limit(1));
         if (!latest.rows.empty())
             c.execute("Update Customers Set Debits = ?, Credits = ? Where (Customers.Cust_ID = ?)",
                       {MoneyOf(latest.rows[0][0]), MoneyOf(latest.rows[0][1]), *L.custId});
@@ -180,12 +183,9 @@ void NetDebitCredit(Money Debits, Money Credits, Money& Debit, Money& Credit) {
 }
 
 void BalanceText(std::string& Text, Money Value) {
-    if (Value < Money())
-        Text = (-Value).toString() + " " + LangText("دائن", "Creditor");
-    else if (Value > Money())
-        Text = Value.toString() + " " + LangText("مدين", "Debitor");
-    else
-        Text.clear();
+    if (Value < Money()) Text = (-Value).toString() + " " + LangText("دائن", "Creditor");
+    else if (Value > Money()) Text = Value.toString() + " " + LangText("مدين", "Debitor");
+    else Text.clear();
 }
 
 Money CustBalance(int CustId) {
@@ -200,7 +200,9 @@ std::optional<int> OneUser(int User) { return User > 0 ? std::optional<int>(User
 Money CashBalanceAt(int User, int Date) { return BoxBalance(BoxCriteria(kCash, "<=", Date, OneUser(User))); }
 Money CashBalanceBefore(int Date, int User) { return BoxBalance(BoxCriteria(kCash, "<", Date, OneUser(User))); }
 Money CashBalanceBeforeAll(int Date) { return BoxBalance(BoxCriteria(kCash, "<", Date, {})); }
-void CashDayTotals(int Date, Money& Credits, Money& Debits) { BoxTotals(BoxCriteria(kCash, "=", Date, {}), Credits, Debits); }
+void CashDayTotals(int Date, Money& Credits, Money& Debits) {
+    BoxTotals(BoxCriteria(kCash, "=", Date, {}), Credits, Debits);
+}
 void CashDayTotalsForUser(int Date, int User, Money& Credits, Money& Debits) {
     BoxTotals(BoxCriteria(kCash, "=", Date, User), Credits, Debits);
 }
@@ -216,7 +218,9 @@ void ChequeDayTotalsForUser(int Date, int User, Money& Credits, Money& Debits) {
 Money CardBalanceBefore(int Date) { return BoxBalance(BoxCriteria(kCards, "<", Date, {})); }
 Money CardBalanceBeforeForUser(int Date, int User) { return BoxBalance(BoxCriteria(kCards, "<", Date, User)); }
 Money CardBalanceAtForUser(int Date, int User) { return BoxBalance(BoxCriteria(kCards, "<=", Date, User)); }
-void CardDayTotals(int Date, Money& Credits, Money& Debits) { BoxTotals(BoxCriteria(kCards, "=", Date, {}), Credits, Debits); }
+void CardDayTotals(int Date, Money& Credits, Money& Debits) {
+    BoxTotals(BoxCriteria(kCards, "=", Date, {}), Credits, Debits);
+}
 void CardDayTotalsForUser(int Date, int User, Money& Credits, Money& Debits) {
     BoxTotals(BoxCriteria(kCards, "=", Date, User), Credits, Debits);
 }
@@ -303,10 +307,13 @@ void RecalcBillCredits(int BillId) {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
     // Statements raise here, so that a failure inside a save rolls the whole save back.
-    const TTableDb Db{&m->Conn, m->UserInfo.User_id, [&](const std::string& sql) {
+    const TTableDb Db{&m->Conn,
+                      m->UserInfo.User_id,
+                      [&](const std::string& sql) {
                           SessionConnection().execute(sql);
                           return true;
-                      }, {}};
+                      },
+                      {}};
     TBill bill;
     bill.GetBillInfo(Db, BillId);
     bill.RecalcBillCosts(Db);
@@ -321,7 +328,8 @@ bool DeleteVoucher(int VoucherType, int VoucherId, bool Confirm) {
     const std::string key = "(Voucher_type=" + Num(VoucherType) + ") And (Voucher_id=" + Num(VoucherId) + ")";
     const std::string select =
         "Select Voucher_date, Cust_id, Bill_id, Order_id, Debits, Credits, Pay_method, Deleted, User_ID, Is_Transfer "
-        "From Vouchers Where " + key;
+        "From Vouchers Where " +
+        key;
 
     auto read = [&] {
         db::Recordset rs = c.query(select);
@@ -339,8 +347,8 @@ bool DeleteVoucher(int VoucherType, int VoucherId, bool Confirm) {
     if (Confirm) {
         const std::string name =
             DbLookup("vouchertypes", LangText("Name_a", "Name_e"), "Voucher_type = " + Num(VoucherType)).toString();
-        const std::string question = StrReplace(LangText("سيتم إلغاء السند (@).", "Attempt to delete voucher (@)."), "@",
-                                                name + " " + Num(VoucherId), 0);
+        const std::string question = StrReplace(LangText("سيتم إلغاء السند (@).", "Attempt to delete voucher (@)."),
+                                                "@", name + " " + Num(VoucherId), 0);
         if (!Sure(question, false)) return false;
     }
 
@@ -351,8 +359,9 @@ bool DeleteVoucher(int VoucherType, int VoucherId, bool Confirm) {
         const int date = v[0].toInt(), custId = v[1].toInt(), billId = v[2].toInt(), orderId = v[3].toInt();
         const Money debits = MoneyOf(v[4]), credits = MoneyOf(v[5]);
         const bool cash = v[6].toInt() == 0;
-        if (cash) ValidateCashLedger(v[8].toInt(), 0, date, Money(), VoucherAmount(VoucherType, credits, debits),
-                                     VoucherType, true);
+        if (cash)
+            ValidateCashLedger(v[8].toInt(), 0, date, Money(), VoucherAmount(VoucherType, credits, debits), VoucherType,
+                               true);
         // Collecting and outlay vouchers posted to their customer's ledger (walk-in 0 included).
         if ((VoucherType == 0 || VoucherType == 1) && !UpdateCustLedger(custId, date, -debits, -credits))
             throw os::EAbort();

@@ -51,8 +51,8 @@ bool DoUpdateCustLedgerPosting(db::Money CustId, int Date, db::Money Debit, db::
 // the user's cash box at or above zero on every affected day. A date of 0 means "not in the
 // cash box". VoucherType 0 or 3 brings money in, 1 or 4 takes it out; other types answer false.
 // With ShowAndAbort a refusal shows its message and aborts the current action.
-bool ValidateCashLedger(int User, int NewDate, int OldDate, db::Money NewAmount, db::Money OldAmount,
-                        int VoucherType, bool ShowAndAbort);
+bool ValidateCashLedger(int User, int NewDate, int OldDate, db::Money NewAmount, db::Money OldAmount, int VoucherType,
+                        bool ShowAndAbort);
 
 // Orders.Credits := the order's non-deleted vouchers (credits less debits); Dues := total less that.
 void RecalcOrderCosts(int OrderId);

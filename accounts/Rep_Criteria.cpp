@@ -1,5 +1,4 @@
 #include "accounts/Rep_Criteria.h"
-#include "platform/web/Session.h"
 
 #include <climits>
 #include <exception>
@@ -16,6 +15,7 @@
 #include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Report.h"
+#include "platform/web/Session.h"
 #include "restaurant/General_Search.h"
 
 std::string RepDateCondition(std::string_view Field, int FromDate, int ToDate) {
@@ -87,9 +87,7 @@ db::Engine TRepCriteria::Engine() {
     return m ? m->Conn.Engine() : db::Engine::Sqlite;
 }
 
-bool TRepCriteria::Arabic() {
-    return SessionIsArabic();
-}
+bool TRepCriteria::Arabic() { return SessionIsArabic(); }
 
 web::Edit* TRepCriteria::AddEdit(const char* Name, web::BiText Label, int Left, int Top, int Width) {
     auto* l = new web::Label(Criteria, std::string("l") + Name);
@@ -100,8 +98,8 @@ web::Edit* TRepCriteria::AddEdit(const char* Name, web::BiText Label, int Left, 
     return e;
 }
 
-void TRepCriteria::AddDateRange(const char* FromName, const char* ToName, const char* FromButton,
-                                const char* ToButton, web::BiText FromLabel, web::BiText ToLabel, int Top) {
+void TRepCriteria::AddDateRange(const char* FromName, const char* ToName, const char* FromButton, const char* ToButton,
+                                web::BiText FromLabel, web::BiText ToLabel, int Top) {
     FromDate = AddEdit(FromName, std::move(FromLabel), 8, Top, 130);
     ToDate = AddEdit(ToName, std::move(ToLabel), 8, Top + 32, 130);
     // A date counts only when picked in the calendar, so the edits only show it.

@@ -24,8 +24,8 @@ TRepItemsSales::TRepItemsSales()
     label->SetCaption({"Item name :", "اسم الصنف :"});
     ItemsList = new web::ComboBox(Criteria, "ItemsList");
     ItemsList->SetBounds(158, 8, 300, 26);
-    AddDateRange("FromDate", "ToDate", "FromDate_", "ToDate_", {"From Date :", " من تاريخ :"}, {"To Date :", " الى تاريخ :"},
-                 40);
+    AddDateRange("FromDate", "ToDate", "FromDate_", "ToDate_", {"From Date :", " من تاريخ :"},
+                 {"To Date :", " الى تاريخ :"}, 40);
     btnClearAll->SetVisible(false);
 }
 

@@ -8,11 +8,11 @@ namespace {
 
 const TRepListKind kBills{"Rep_Bills", "RepBills", {"Bills Report", "قائمة الفواتير"}, "BillsList", false, true, false};
 const TRepListKind kOrders{"Rep_Orders", "RepOrders", {"Orders Report", "تقرير الطلبات خلال فترة"}, "OrdersList", true,
-                           true, false};
-const TRepListKind kTax{"Rep_Tax", "RepTax", {"Bills  Tax Report", "تقرير ضريبة الفواتير"}, "BillsTaxList", false, false,
-                        true};
-const TRepListKind kOrdersTax{"Rep_Orders_Tax", "RepOrdersTax", {"Orders tax Report", "تقرير ضريبة الطلبات"},
-                              "OrderstaxList", true, false, true};
+                           true,         false};
+const TRepListKind kTax{"Rep_Tax", "RepTax", {"Bills  Tax Report", "تقرير ضريبة الفواتير"}, "BillsTaxList", false,
+                        false,     true};
+const TRepListKind kOrdersTax{
+    "Rep_Orders_Tax", "RepOrdersTax", {"Orders tax Report", "تقرير ضريبة الطلبات"}, "OrderstaxList", true, false, true};
 
 std::string BillsSql(db::Engine Engine, bool Tax) {
     // Unit_id is text: the table number is compared as text on both engines.
@@ -21,8 +21,7 @@ std::string BillsSql(db::Engine Engine, bool Tax) {
            "B.Paid, B.IsClosed, B.deleted, C.Name_a As CustomerNameA, C.Name_e As CustomerNameE, "
            "secUsers.User_Name, U.Unit_id FROM ((Bill B LEFT JOIN Customers C ON B.Cust_id = C.Cust_id) "
            "LEFT JOIN Units U ON " +
-           db::castText(Engine, "B.Table_id", 15) +
-           " = U.Unit_id) LEFT JOIN secUsers ON B.User_id = secUsers.User_id ";
+           db::castText(Engine, "B.Table_id", 15) + " = U.Unit_id) LEFT JOIN secUsers ON B.User_id = secUsers.User_id ";
 }
 
 std::string OrdersSql(bool Tax) {

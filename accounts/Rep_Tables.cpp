@@ -4,7 +4,8 @@ TRepTables::TRepTables()
     : TRepCriteria("RepTables", "Rep_Tables", {"Tables List Report", "تقرير الطاولات"}, "RepTablesList", 110) {
     Choice = new web::RadioGroup(Criteria, "R");
     Choice->SetBounds(8, 8, 300, 96);
-    Choice->SetItems({{"Available Tables", "الطاولات المتاحة"}, {"Busy Tables", "الطاولات المشغولة"}, {"All Tables", "الكل"}});
+    Choice->SetItems(
+        {{"Available Tables", "الطاولات المتاحة"}, {"Busy Tables", "الطاولات المشغولة"}, {"All Tables", "الكل"}});
     btnClearAll->SetVisible(false);
 }
 

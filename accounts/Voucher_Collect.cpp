@@ -39,8 +39,8 @@ constexpr MsgDef kOutlayMessages[] = {
     {6, "رقم الشيك:", "Cheque no.:"},
     {8, "اسم البنك:", "Cheque bank:"},
 };
-const bool kRegistered = RegisterMsgTable("TVoucherCollect.Fx", kCollectMessages) &&
-                         RegisterMsgTable("TVoucherOutlay.Fx", kOutlayMessages);
+const bool kRegistered =
+    RegisterMsgTable("TVoucherCollect.Fx", kCollectMessages) && RegisterMsgTable("TVoucherOutlay.Fx", kOutlayMessages);
 
 std::string Num(long long n) { return std::to_string(n); }
 
@@ -61,32 +61,30 @@ TMasterLayout* FindFloorPlan(const web::Control& c) {
 
 }  // namespace
 
-const TVoucherKind kCollectVoucher{
-    .Window = {.VoucherType = 0,
-               .MoneyIn = true,
-               .ScreenKey = "Voucher_Collect",
-               .FormName = "VoucherCollect",
-               .Caption = {"Credits advise", "سند قبض"},
-               .AmountField = "Credits",
-               .AmountEdit = "xCredits",
-               .DateMessage = 0,
-               .Report = "Rep401",
-               .Messages = kCollectMessages},
-    .HasCards = true,
-    .LinksVoucher = true};
-const TVoucherKind kOutlayVoucher{
-    .Window = {.VoucherType = 1,
-               .MoneyIn = false,
-               .ScreenKey = "Voucher_Outlay",
-               .FormName = "VoucherOutlay",
-               .Caption = {"Debits advise", "سند صرف"},
-               .AmountField = "Debits",
-               .AmountEdit = "xDebits",
-               .DateMessage = 0,
-               .Report = "Rep402",
-               .Messages = kOutlayMessages},
-    .HasCards = false,
-    .LinksVoucher = false};
+const TVoucherKind kCollectVoucher{.Window = {.VoucherType = 0,
+                                              .MoneyIn = true,
+                                              .ScreenKey = "Voucher_Collect",
+                                              .FormName = "VoucherCollect",
+                                              .Caption = {"Credits advise", "سند قبض"},
+                                              .AmountField = "Credits",
+                                              .AmountEdit = "xCredits",
+                                              .DateMessage = 0,
+                                              .Report = "Rep401",
+                                              .Messages = kCollectMessages},
+                                   .HasCards = true,
+                                   .LinksVoucher = true};
+const TVoucherKind kOutlayVoucher{.Window = {.VoucherType = 1,
+                                             .MoneyIn = false,
+                                             .ScreenKey = "Voucher_Outlay",
+                                             .FormName = "VoucherOutlay",
+                                             .Caption = {"Debits advise", "سند صرف"},
+                                             .AmountField = "Debits",
+                                             .AmountEdit = "xDebits",
+                                             .DateMessage = 0,
+                                             .Report = "Rep402",
+                                             .Messages = kOutlayMessages},
+                                  .HasCards = false,
+                                  .LinksVoucher = false};
 
 TVoucherForm::TVoucherForm(const TVoucherKind& K)
     : TVoucherWindow(K.Window, {.Width = 620, .Height = 380, .PanelHeight = 300}), Kind(K) {
@@ -114,7 +112,8 @@ void TVoucherForm::BuildControls() {
     lblPayMethod = NewLabelAt(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, {10, 138, 120, 22});
     xPayMethod = new web::ComboBox(p, "xPayMethod");
     xPayMethod->SetBounds(130, 138, 160, 24);
-    xCheck_id = NewVoucherRow(p, xlblCheck_ID, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, "xCheck_id", 10, 170, 160);
+    xCheck_id =
+        NewVoucherRow(p, xlblCheck_ID, "xlblCheck_ID", {"Cheque no.:", "رقم الشيك:"}, "xCheck_id", 10, 170, 160);
     xCheck_id->SetMaxLength(20);
     xCheck_date = NewVoucherRow(p, xlblCheck_Date, "xlblCheck_Date", {"Maturity date :", "تاريخ الإستحقاق :"},
                                 "xCheck_date", 310, 170, 120);
@@ -174,7 +173,8 @@ void TVoucherForm::SetMode(TMode M, int Voucher) {
     IsNew = Voucher <= 0;
     // The number of the bill or of the order, not both.
     for (web::Control* c : std::initializer_list<web::Control*>{lblBill_id, xBill_id}) c->SetVisible(M == TMode::Bill);
-    for (web::Control* c : std::initializer_list<web::Control*>{lblOrder_id, xOrder_id}) c->SetVisible(M == TMode::Order);
+    for (web::Control* c : std::initializer_list<web::Control*>{lblOrder_id, xOrder_id})
+        c->SetVisible(M == TMode::Order);
 }
 
 void TVoucherForm::InitVoucherForm() {
@@ -184,7 +184,8 @@ void TVoucherForm::InitVoucherForm() {
         std::vector<web::BiText> items;
         db::Connection* c = VoucherSession().Conn.Connection();
         if (!c) return;
-        for (const db::Row& r : c->query("Select Pay_method, Name_a, Name_e From PayMethods Order By Pay_method").rows) {
+        for (const db::Row& r :
+             c->query("Select Pay_method, Name_a, Name_e From PayMethods Order By Pay_method").rows) {
             if (!Kind.HasCards && r[0].toInt() == 2) continue;  // outlays are paid in cash or by cheque
             payKeys_.push_back(r[0].toInt());
             items.push_back(web::BiText{r[2].toString(), r[1].toString()});
@@ -255,7 +256,7 @@ void TVoucherForm::BeforePostKind(db::DataSet& d, bool inserting) {
         const int date = d["Voucher_date"].oldValue().toInt();
         const Money old = Amount(true);
         const bool ok = WindowKind.MoneyIn ? UpdateCustLedger(custId, date, Money(), -old)
-                                     : UpdateCustLedger(custId, date, -old, Money());
+                                           : UpdateCustLedger(custId, date, -old, Money());
         if (!ok) throw os::EAbort();
         if (d["Pay_method"].oldValue().toInt() == 0 &&
             !(WindowKind.MoneyIn ? UpdateCashLedger(date, -old, Money()) : UpdateCashLedger(date, Money(), -old)))
@@ -268,7 +269,7 @@ void TVoucherForm::AfterPost() {
     const int custId = d["Cust_id"].asInteger(), date = d["Voucher_date"].asInteger();
     const Money amount = Amount(false);
     const bool ok = WindowKind.MoneyIn ? UpdateCustLedger(custId, date, Money(), amount)
-                                 : UpdateCustLedger(custId, date, amount, Money());
+                                       : UpdateCustLedger(custId, date, amount, Money());
     if (!ok) throw os::EAbort();
     if (d["Pay_method"].asInteger() == 0 &&
         !(WindowKind.MoneyIn ? UpdateCashLedger(date, amount, Money()) : UpdateCashLedger(date, Money(), amount)))
@@ -278,13 +279,10 @@ void TVoucherForm::AfterPost() {
     if (IsNew && Kind.LinksVoucher) {
         if (Mode == TMode::Bill)
             c.execute("Update Bill set Voucher_id = " + Num(number) + " Where Bill_ID=" + Num(Bill.Bill_id));
-        else
-            c.execute("Update Orders set Voucher_id = " + Num(number) + " Where Order_ID=" + Num(OrderId));
+        else c.execute("Update Orders set Voucher_id = " + Num(number) + " Where Order_ID=" + Num(OrderId));
     }
-    if (Mode == TMode::Bill)
-        RecalcBillCredits(Bill.Bill_id);
-    else
-        RecalcOrderCosts(OrderId);
+    if (Mode == TMode::Bill) RecalcBillCredits(Bill.Bill_id);
+    else RecalcOrderCosts(OrderId);
 }
 
 void TVoucherForm::Saved() {
@@ -315,10 +313,8 @@ void TVoucherForm::ShowRecord() {
     for (web::Edit* e : {xBill_id, xOrder_id, xCustomerNameA, xVoucher_id, xVoucher_date, xAmount, xCheck_id,
                          xCheck_date, xCheck_bank, xRemarks, xCustBalance, xBill_dues}) {
         const std::string field = e->Hint().en;
-        if (IsVoucherDateField(field))
-            e->SetText(VoucherDateText(d[field].value()));
-        else
-            e->SetText(d[field].isNull() ? std::string() : d[field].asString());
+        if (IsVoucherDateField(field)) e->SetText(VoucherDateText(d[field].value()));
+        else e->SetText(d[field].isNull() ? std::string() : d[field].asString());
     }
     std::string time;
     IntTimeToText(d["Voucher_time"].asInteger(), time);
@@ -339,8 +335,8 @@ void TVoucherForm::ShowRecord() {
 void TVoucherForm::ShowPayMethodFields() {
     const int method = db->active() ? (*db)["Pay_method"].asInteger() : 0;
     const bool cheque = method == 1, card = method == 2 && Kind.HasCards;
-    for (web::Control* c : std::initializer_list<web::Control*>{xlblCheck_ID, xCheck_id, xlblCheck_Date, xCheck_date,
-                                                                btn_Check_date})
+    for (web::Control* c :
+         std::initializer_list<web::Control*>{xlblCheck_ID, xCheck_id, xlblCheck_Date, xCheck_date, btn_Check_date})
         c->SetVisible(cheque || card);
     xCheck_bank->SetVisible(cheque);
     xlblCheck_Bank->SetVisible(cheque || card);
@@ -395,14 +391,16 @@ void ShowVoucher(const TVoucherKind& Kind, const std::function<void(T&)>& Bind, 
 template <class T>
 void OpenForBill(const TVoucherKind& Kind, const TBill& Bill, int VoucherId, const std::function<void()>& OnClosed) {
     if (Bill.Bill_id <= 0) MsgAndAbort(LangText("يجب تحديد رقم الفاتورة.", "Bill number must be specified."));
-    ShowVoucher<T>(Kind, [&](T& f) { f.SetBill(Bill, VoucherId); }, OnClosed);
+    ShowVoucher<T>(
+        Kind, [&](T& f) { f.SetBill(Bill, VoucherId); }, OnClosed);
 }
 
 template <class T>
 void OpenForOrder(const TVoucherKind& Kind, int OrderId, int CustId, int VoucherId,
                   const std::function<void()>& OnClosed) {
     if (OrderId <= 0) MsgAndAbort(LangText("يجب تحديد رقم الطلب.", "Order number must be specified."));
-    ShowVoucher<T>(Kind, [&](T& f) { f.SetOrder(OrderId, CustId, VoucherId); }, OnClosed);
+    ShowVoucher<T>(
+        Kind, [&](T& f) { f.SetOrder(OrderId, CustId, VoucherId); }, OnClosed);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 struct TVoucherKind {
     TVoucherWindowKind Window;
-    bool HasCards;            // card fields and the card check
-    bool LinksVoucher;        // a new voucher's number is written into its bill or order
+    bool HasCards;      // card fields and the card check
+    bool LinksVoucher;  // a new voucher's number is written into its bill or order
 };
 
 extern const TVoucherKind kCollectVoucher;
@@ -42,8 +42,8 @@ public:
 
     // State of the opening.
     TMode Mode = TMode::Bill;
-    TBill Bill;             // bill mode: the form's own copy of the caller's bill
-    int TableId = -1;       // bill mode: the table whose tile shows the bill
+    TBill Bill;        // bill mode: the form's own copy of the caller's bill
+    int TableId = -1;  // bill mode: the table whose tile shows the bill
     int OrderId = 0, CustId = 0;
 
     void SetBill(const TBill& Bill, int VoucherId);

@@ -1,5 +1,4 @@
 #include "accounts/Voucher_Controls.h"
-#include "platform/web/Session.h"
 
 #include <memory>
 #include <stdexcept>
@@ -7,23 +6,23 @@
 #include "complib/Control_Builders.h"
 #include "complib/T11_AmountWords.h"
 #include "complib/T11_Dates.h"
+#include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
-#include "platform/os/Abort.h"
+#include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/PostScope.h"
+#include "platform/os/Abort.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Prepared.h"
 #include "platform/report/Report.h"
-
-#include "core/Common_Types.h"
-#include "core/MainModule.h"
-#include "platform/db/PostScope.h"
-#include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/Control.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
+#include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
-#include "platform/web/Control.h"
 #include "restaurant/Table_Db.h"
 
 TUniMainModule& VoucherSession() {
@@ -57,9 +56,7 @@ std::string VoucherDateText(const db::Variant& Date) {
     return d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) : d;
 }
 
-bool IsVoucherDateField(const std::string& Field) {
-    return Field == "Voucher_date" || Field == "Check_date";
-}
+bool IsVoucherDateField(const std::string& Field) { return Field == "Voucher_date" || Field == "Check_date"; }
 
 db::Variant VoucherDateValue(const std::string& Text) {
     std::string digits;
@@ -136,12 +133,9 @@ void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, b
         if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !db::Money::parse(Edit->Text()))
             RefuseAmount();
         DataSet.edit();
-        if (IsDate)
-            f.setValue(VoucherDateValue(Edit->Text()));
-        else if (Edit->Text().empty() && f.type() != db::FieldType::String)
-            f.clear();
-        else
-            f.setEditText(Edit->Text());
+        if (IsDate) f.setValue(VoucherDateValue(Edit->Text()));
+        else if (Edit->Text().empty() && f.type() != db::FieldType::String) f.clear();
+        else f.setEditText(Edit->Text());
     };
 }
 
@@ -242,7 +236,10 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, TLayout Layout)
         HandleVoucherKey(key, *db,
                          {.Save = [this] { Save(); },
                           .Cancel = [this] { CancelEdit(); },
-                          .Print = [this] { if (Showing()) Print(); },
+                          .Print =
+                              [this] {
+                                  if (Showing()) Print();
+                              },
                           .Close = [this] { CloseWindow(); }});
     };
 }
@@ -257,7 +254,8 @@ void TVoucherWindow::AddVoucherIdRow(int Left, int Top) {
 }
 
 void TVoucherWindow::AddDateRow(int Top) {
-    xVoucher_date = NewVoucherRow(DataPanel, lblDate, "lblDate", {"Date :", "التاريخ :"}, "xVoucher_date", 10, Top, 120);
+    xVoucher_date =
+        NewVoucherRow(DataPanel, lblDate, "lblDate", {"Date :", "التاريخ :"}, "xVoucher_date", 10, Top, 120);
     btn_Voucher_date = NewVoucherDateButton(DataPanel, "btn_Voucher_date", "Voucher_date", 254, Top);
 }
 
@@ -268,7 +266,8 @@ void TVoucherWindow::AddAmountRow(int Top, const char* ArabicCaption, const char
 }
 
 void TVoucherWindow::AddRemarksRow(int Top, int Width) {
-    xRemarks = NewVoucherRow(DataPanel, lblRemarks, "lblRemarks", {"Remarks :", "بيـــان :"}, "xRemarks", 10, Top, Width);
+    xRemarks =
+        NewVoucherRow(DataPanel, lblRemarks, "lblRemarks", {"Remarks :", "بيـــان :"}, "xRemarks", 10, Top, Width);
 }
 
 void TVoucherWindow::FinishLayout(int DeletedTop) {
@@ -298,9 +297,7 @@ void TVoucherWindow::RequireRight(const char* Action) {
 
 std::string TVoucherWindow::Msg(int Item) const { return Fx.GetItem(Item); }
 
-db::Money TVoucherWindow::Amount(bool Stored) const {
-    return VoucherAmount(*db, WindowKind.AmountField, Stored);
-}
+db::Money TVoucherWindow::Amount(bool Stored) const { return VoucherAmount(*db, WindowKind.AmountField, Stored); }
 
 void TVoucherWindow::PickDate(const char* Field) {
     PickVoucherDate(*db, Field, [this] { ShowRecord(); });
@@ -387,9 +384,7 @@ void TVoucherWindow::CancelEdit() {
     if (db->active() && db->inEditMode()) db->cancel();
 }
 
-bool TVoucherWindow::CanPrint() const {
-    return db->active() && !db->isEmpty() && !db->inEditMode();
-}
+bool TVoucherWindow::CanPrint() const { return db->active() && !db->isEmpty() && !db->inEditMode(); }
 
 void TVoucherWindow::Print() {
     if (CanPrint()) PrintVoucher(*db, WindowKind.Report);

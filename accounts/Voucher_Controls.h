@@ -102,8 +102,8 @@ void PrintVoucher(db::DataSet& DataSet, const std::string& Report);
 // What every voucher window is told by its kind.
 struct TVoucherWindowKind {
     int VoucherType;
-    bool MoneyIn;             // the amount comes in (Credits) or goes out (Debits)
-    const char* ScreenKey;    // rights: "Open", "Add" for a new voucher, "Edit" for a change
+    bool MoneyIn;           // the amount comes in (Credits) or goes out (Debits)
+    const char* ScreenKey;  // rights: "Open", "Add" for a new voucher, "Edit" for a change
     const char* FormName;
     web::BiText Caption;
     const char* AmountField;  // "Credits" or "Debits"

@@ -138,7 +138,8 @@ TVouchersPreview::TVouchersPreview() : web::Form("VouchersPreview"), Fx("Voucher
             {"Debits", {"Debits", "مدين"}},
         };
         G->ClearColumns();
-        for (const auto& [field, title] : columns) G->AddColumn(field, title, field == std::string("name_a") ? 200 : 100);
+        for (const auto& [field, title] : columns)
+            G->AddColumn(field, title, field == std::string("name_a") ? 200 : 100);
         ClearFilters();
         VoucherTypesList->SetItemIndex(-1);
     };
@@ -156,8 +157,9 @@ std::string TVouchersPreview::VouchersSql() const {
     }
     // A prefix of the bill number's text: 1 finds bills 1, 10-19, 100-199 ...
     if (!Trimmed(BillID->Text()).empty())
-        AddCondition(db::castText(engine, "Vouchers.Bill_id", 20) + " Like " + db::likeText(Trimmed(BillID->Text()) + "*"),
-                     where);
+        AddCondition(
+            db::castText(engine, "Vouchers.Bill_id", 20) + " Like " + db::likeText(Trimmed(BillID->Text()) + "*"),
+            where);
     // Type 0 is a real type (collecting), so the choice is told by the selected item.
     if (VoucherTypesList->ItemIndex() >= 0) {
         std::string key;

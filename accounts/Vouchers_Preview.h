@@ -30,8 +30,8 @@ public:
     Tx60ADODataSet db;
     Tx60MsgHolder Fx;
 
-    int UserId = 0;         // the user whose vouchers are listed; 0: all users
-    int FromDateInt = 0;    // picked dates (yyyymmdd); 0: none
+    int UserId = 0;       // the user whose vouchers are listed; 0: all users
+    int FromDateInt = 0;  // picked dates (yyyymmdd); 0: none
     int ToDateInt = 0;
 
     // The statement of the current filters.

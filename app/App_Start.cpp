@@ -6,25 +6,25 @@
 #include <exception>
 #include <mutex>
 
+#include "app/Register_Lookups.h"
+#include "app/Register_Vouchers.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_dbControls.h"
-#include "app/Register_Lookups.h"
-#include "app/Register_Vouchers.h"
 #include "core/Common_Types.h"
 #include "core/DBConnectionModule.h"
 #include "core/Embedded_Default.h"
-#include "core/Session_Connect.h"
-#include "core/Session_Log.h"
-#include "core/Session_Paths.h"
 #include "core/MainModule.h"
 #include "core/SchemaScript.h"
 #include "core/Screen_Registry.h"
 #include "core/ServerModule.h"
-#include "restaurant/frxQRcode.h"
+#include "core/Session_Connect.h"
+#include "core/Session_Log.h"
+#include "core/Session_Paths.h"
 #include "platform/os/FileLimit.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
+#include "restaurant/frxQRcode.h"
 
 void RegisterApplication() {
     static std::once_flag once;
@@ -90,7 +90,8 @@ void ReadHttpLimits(web::ServerOptions& o) {
 // sessions capped to it.
 void LimitSessionsToDataSource(const std::string& programFolder, web::SessionOptions& o) {
     const TDataSourceCapacity capacity = CheckDataSourceCapacity(ReadDataFolder(programFolder).folder);
-    if (capacity.Sessions && (o.maxSignedIn == 0 || capacity.Sessions < o.maxSignedIn)) o.maxSignedIn = capacity.Sessions;
+    if (capacity.Sessions && (o.maxSignedIn == 0 || capacity.Sessions < o.maxSignedIn))
+        o.maxSignedIn = capacity.Sessions;
     std::printf("TorvaneWeb: %s\n", capacity.Line.c_str());
     AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, capacity.Line);
 }
@@ -98,10 +99,8 @@ void LimitSessionsToDataSource(const std::string& programFolder, web::SessionOpt
 }  // namespace
 
 int RunTorvaneServer(const AppStartOptions& Options) {
-    if (Options.programFolder.empty())
-        InitLibraryPaths();
-    else
-        InitLibraryPaths(Options.programFolder);
+    if (Options.programFolder.empty()) InitLibraryPaths();
+    else InitLibraryPaths(Options.programFolder);
     RegisterApplication();
     try {
         TUniServerModule server;

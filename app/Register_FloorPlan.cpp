@@ -40,8 +40,9 @@ void MainFormClientSize(int& Width, int& Height) {
 }  // namespace
 
 void RegisterFloorPlan() {
-    SetFloorPlanServices({SessionTableDb, SessionSettings, ReloadUserSettings,
-                          [](const std::string& key, const std::string& action) { return CheckPermission(key, action); },
-                          MainFormClientSize});
+    SetFloorPlanServices(
+        {SessionTableDb, SessionSettings, ReloadUserSettings,
+         [](const std::string& key, const std::string& action) { return CheckPermission(key, action); },
+         MainFormClientSize});
     RegisterMasterLayoutFrame();
 }

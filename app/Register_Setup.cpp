@@ -4,12 +4,12 @@
 #include "core/Screen_Registry.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
+#include "restaurant/Bill_View.h"
 #include "restaurant/Cust_Edit.h"
 #include "restaurant/Cust_List.h"
 #include "restaurant/Floor_Services.h"
-#include "restaurant/Reciept_Order_Options.h"
 #include "restaurant/Reciept_Options.h"
-#include "restaurant/Bill_View.h"
+#include "restaurant/Reciept_Order_Options.h"
 #include "restaurant/Tables_List.h"
 #include "restaurant/Tables_Types.h"
 
@@ -27,7 +27,8 @@ void NewCustomerForBill() {
         [billForm](web::Form& Form, int Result) {
             const int id = static_cast<TCusTuniEdit&>(Form).CustomerId;
             web::Session* session = web::CurrentSession();
-            auto* bill = session && !billForm.empty() ? dynamic_cast<TBillWindow*>(session->FindForm(billForm)) : nullptr;
+            auto* bill =
+                session && !billForm.empty() ? dynamic_cast<TBillWindow*>(session->FindForm(billForm)) : nullptr;
             if (Result == web::mrOk && bill) bill->TakeCustomer(id);
         },
         -1);

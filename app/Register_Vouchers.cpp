@@ -25,10 +25,8 @@ void OpenForTable(int UnitId, bool Collect) {
     tile.TileUnitId = UnitId;
     ResetTile(tile);
     LoadTile(db, tile);
-    if (Collect)
-        ShowCollectForBill(tile.TileBill, -1);
-    else
-        ShowOutlayForBill(tile.TileBill, -1);
+    if (Collect) ShowCollectForBill(tile.TileBill, -1);
+    else ShowOutlayForBill(tile.TileBill, -1);
 }
 
 }  // namespace

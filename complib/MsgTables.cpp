@@ -1,9 +1,9 @@
 #include "complib/MsgTables.h"
 
-#include "complib/T11_Text.h"
-
 #include <mutex>
 #include <set>
+
+#include "complib/T11_Text.h"
 
 namespace {
 std::mutex& RegistryMutex() {

@@ -7,7 +7,7 @@
 
 struct MsgDef {
     int id;
-    const char* arabic;   // nullptr only for a script kept in the English slot
+    const char* arabic;  // nullptr only for a script kept in the English slot
     const char* english;
 };
 

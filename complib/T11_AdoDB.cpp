@@ -1,5 +1,4 @@
 #include "complib/T11_AdoDB.h"
-#include "platform/web/Session.h"
 
 #include <charconv>
 
@@ -8,6 +7,7 @@
 #include "complib/T11_Text.h"
 #include "platform/db/ScriptSplit.h"
 #include "platform/os/Abort.h"
+#include "platform/web/Session.h"
 
 using db::Variant;
 
@@ -150,7 +150,8 @@ int Tx11AdoConnection::DCount(const std::string& TableName, const std::string& C
     }
 }
 
-Variant Tx11AdoConnection::DSum(const std::string& TableName, const std::string& FieldName, const std::string& Criteria) {
+Variant Tx11AdoConnection::DSum(const std::string& TableName, const std::string& FieldName,
+                                const std::string& Criteria) {
     Variant v = Aggregate(TableName, "Sum (" + FieldName + ") As The_Sum_Amount", Criteria);
     if (IsBlank(v.toString())) return Variant("0");
     // Sums of money come back from the embedded engine as binary floating point.
@@ -163,11 +164,13 @@ Variant Tx11AdoConnection::DSum(const std::string& TableName, const std::string&
     return v;
 }
 
-Variant Tx11AdoConnection::DMax(const std::string& TableName, const std::string& FieldName, const std::string& Criteria) {
+Variant Tx11AdoConnection::DMax(const std::string& TableName, const std::string& FieldName,
+                                const std::string& Criteria) {
     return Aggregate(TableName, "Max (" + FieldName + ") As The_Max_Value", Criteria);
 }
 
-Variant Tx11AdoConnection::DMin(const std::string& TableName, const std::string& FieldName, const std::string& Criteria) {
+Variant Tx11AdoConnection::DMin(const std::string& TableName, const std::string& FieldName,
+                                const std::string& Criteria) {
     return Aggregate(TableName, "Min (" + FieldName + ") As The_Min_Value", Criteria);
 }
 
@@ -213,7 +216,8 @@ db::ValueKind Tx11AdoConnection::NumberingKind(const std::string& TableName, con
     db::Recordset probe = conn_->query("SELECT * FROM " + TableName + " WHERE 1 = 0");
     int index = probe.columnIndex(FieldName);
     db::ValueKind kind = index < 0 ? db::ValueKind::Unknown : probe.columns[static_cast<std::size_t>(index)].kind;
-    if (kind == db::ValueKind::Int && IsAutoIncrementColumn(*conn_, TableName, FieldName)) kind = db::ValueKind::Unknown;
+    if (kind == db::ValueKind::Int && IsAutoIncrementColumn(*conn_, TableName, FieldName))
+        kind = db::ValueKind::Unknown;
     return kind;
 }
 
@@ -228,9 +232,7 @@ Variant Tx11AdoConnection::GetNextID(const std::string& TableName, const std::st
         case db::ValueKind::Int:
         case db::ValueKind::Double:
         case db::ValueKind::Currency: return Variant(TextToFloat(M) + 1);
-        default:
-            ShowError("GetNextID error: Unsupported field data type.");
-            return Variant();
+        default: ShowError("GetNextID error: Unsupported field data type."); return Variant();
     }
 }
 
@@ -315,7 +317,8 @@ void Tx11AdoConnection::SaveSetting(int Setting_id, const std::string& SettingNa
         dbOpt_->fieldByName("Setting_id").setAsInteger(Setting_id);
         dbOpt_->fieldByName("Setting_name").setAsString(SettingName);
     }
-    if (dbOpt_->fieldByName("Setting_name").asString().empty()) dbOpt_->fieldByName("Setting_name").setAsString(SettingName);
+    if (dbOpt_->fieldByName("Setting_name").asString().empty())
+        dbOpt_->fieldByName("Setting_name").setAsString(SettingName);
     dbOpt_->fieldByName("Setting_value").setAsString(Value.toString());
     dbOpt_->post();
 }
@@ -375,7 +378,8 @@ void Tx11AdoDataSet::ApplyValue(const std::string& pFieldName, const Variant& pV
         if (inEditMode()) cancel();
     } catch (const std::exception& e) {
         if (inEditMode()) cancel();
-        ShowError(name() + ".ApplyValue('" + pFieldName + "', '" + pValue.toString() + "')\r\n" + web::UserErrorText(e));
+        ShowError(name() + ".ApplyValue('" + pFieldName + "', '" + pValue.toString() + "')\r\n" +
+                  web::UserErrorText(e));
     }
     setRecNo(remembered);
     enableControls();

@@ -18,8 +18,8 @@
 // Where a connection goes when it is opened: an SQLite file or a PostgreSQL server.
 struct Tx11ConnectionTarget {
     db::Engine Engine = db::Engine::Sqlite;
-    std::string DatabaseFile;          // SQLite
-    db::ConnectionParams ServerParams; // PostgreSQL keyword/value pairs
+    std::string DatabaseFile;           // SQLite
+    db::ConnectionParams ServerParams;  // PostgreSQL keyword/value pairs
 };
 
 class Tx11AdoConnection {

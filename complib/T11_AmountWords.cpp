@@ -7,16 +7,17 @@ const CurrencyNames kDefaultCurrencyNames = {"ريال", "ريالان", "ريا
 
 namespace {
 
-const char* const kEnglishUnits[20] = {"",        "One",     "Two",       "Three",    "Four",
-                                       "Five",    "Six",     "Seven",     "Eight",    "Nine",
-                                       "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
-                                       "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-const char* const kEnglishTens[10] = {"", "", "Twenty", "Thirty", "Fourty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+const char* const kEnglishUnits[20] = {"",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+                                       "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+                                       "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const char* const kEnglishTens[10] = {"",      "",      "Twenty",  "Thirty", "Fourty",
+                                      "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 const char* const kEnglishScales[4] = {"", "Thousand", "Million", "Billion"};
 
 const char* const kArabicUnits[10] = {"", "واحد", "إثنان", "ثلاثة", "أربعة", "خمسة", "ستة", "سبعة", "ثمانية", "تسعة"};
-const char* const kArabicTens[10] = {"", "عشرة", "عشرون", "ثلاثون", "أربعون", "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
-const char* const kArabicHundreds[10] = {"",         "مائة",    "مائتان",  "ثلاثمائة", "أربعمائة",
+const char* const kArabicTens[10] = {"",      "عشرة", "عشرون", "ثلاثون", "أربعون",
+                                     "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
+const char* const kArabicHundreds[10] = {"",        "مائة",   "مائتان",  "ثلاثمائة", "أربعمائة",
                                          "خمسمائة", "ستمائة", "سبعمائة", "ثمانمائة", "تسعمائة"};
 // Scale words by index 1..3: singular, dual, plural, accusative.
 const char* const kArabicScales[4][4] = {
@@ -65,12 +66,9 @@ std::string EnglishGroupToWords(int group, int index) {
         words.push_back(std::string(kEnglishUnits[h]) + (h > 1 ? " Hundreds" : " Hundred"));
         if (t != 0 || u != 0) words.push_back("And");
     }
-    if (t == 0)
-        words.push_back(kEnglishUnits[u]);
-    else if (t == 1)
-        words.push_back(kEnglishUnits[10 + u]);
-    else
-        words.insert(words.end(), {kEnglishTens[t], kEnglishUnits[u]});
+    if (t == 0) words.push_back(kEnglishUnits[u]);
+    else if (t == 1) words.push_back(kEnglishUnits[10 + u]);
+    else words.insert(words.end(), {kEnglishTens[t], kEnglishUnits[u]});
     if (index > 0) words.push_back(std::string(kEnglishScales[index]) + (group > 1 ? "s" : ""));
     return JoinWords(words);
 }
@@ -101,21 +99,17 @@ std::string ArabicGroupToWords(const CurrencyNames& names, int group, int index,
     std::string text;
     if (t == 0 && u == 1)
         text = units ? names[0] + " " + kArabicUnits[1] + (Contains(names[0], "ة") ? "ة" : "") : singular;
-    else if (t == 0 && u == 2)
-        text = dual;
-    else if (t == 0 && u >= 3)
-        text = std::string(kArabicUnits[u]) + " " + plural;
-    else if (u == 0 && t == 1)
-        text = std::string(kArabicTens[1]) + " " + plural;
-    else if (u == 0 && t >= 2)
-        text = kArabicTens[t] + accusative;
+    else if (t == 0 && u == 2) text = dual;
+    else if (t == 0 && u >= 3) text = std::string(kArabicUnits[u]) + " " + plural;
+    else if (u == 0 && t == 1) text = std::string(kArabicTens[1]) + " " + plural;
+    else if (u == 0 && t >= 2) text = kArabicTens[t] + accusative;
     else if (lastTwo >= 11 && lastTwo <= 19)
         text = std::string(lastTwo == 11 ? "أحد" : lastTwo == 12 ? "إثنا" : kArabicUnits[u]) + " عشر" + accusative;
-    else if (lastTwo >= 21)
-        text = std::string(kArabicUnits[u]) + " " + kAnd + kArabicTens[t] + accusative;
+    else if (lastTwo >= 21) text = std::string(kArabicUnits[u]) + " " + kAnd + kArabicTens[t] + accusative;
 
-    if (h != 0) text = text.empty() ? std::string(kArabicHundreds[h]) + " " + singular
-                                    : std::string(kArabicHundreds[h]) + " " + kAnd + text;
+    if (h != 0)
+        text = text.empty() ? std::string(kArabicHundreds[h]) + " " + singular
+                            : std::string(kArabicHundreds[h]) + " " + kAnd + text;
     return text;
 }
 
@@ -132,10 +126,8 @@ std::string AmountToArabicWords(const CurrencyNames& names, db::Money amount) {
     // after 11 and more, with "و" otherwise; alone it takes the currency noun.
     for (int i = 1; i <= 3; ++i) {
         if (!p.empty()) {
-            if (last[i] > 10)
-                p = s[i] + " " + kArabicScales[i][3] + " " + kAnd + p;
-            else if (!s[i].empty())
-                p = s[i] + " " + kAnd + p;
+            if (last[i] > 10) p = s[i] + " " + kArabicScales[i][3] + " " + kAnd + p;
+            else if (!s[i].empty()) p = s[i] + " " + kAnd + p;
         } else {
             p = last[i] > 10 ? s[i] + " " + kArabicScales[i][0] + " " + names[3] : s[i] + " " + names[0];
         }

@@ -2,10 +2,10 @@
 // Amounts written out in words for the printed vouchers: only the integer part (of the
 // amount rounded to two decimals) is spoken. A negative amount gives the words of its
 // absolute value; amounts of 10^12 and more give an empty text, as does 0.
-#include "platform/db/Money.h"
-
 #include <array>
 #include <string>
+
+#include "platform/db/Money.h"
 
 // The forms of the currency noun: [0] singular, [1] dual, [2] plural (after 3 to 10),
 // [3] accusative singular (after 11 to 99).

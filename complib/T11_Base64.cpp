@@ -20,8 +20,7 @@ std::string Base64Encode(std::string_view text) {
     for (size_t i = 0; i < text.size(); i += 3) {
         size_t n = text.size() - i < 3 ? text.size() - i : 3;
         unsigned group = 0;
-        for (size_t k = 0; k < 3; ++k)
-            group = (group << 8) | (k < n ? static_cast<unsigned char>(text[i + k]) : 0u);
+        for (size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? static_cast<unsigned char>(text[i + k]) : 0u);
         out += kAlphabet[(group >> 18) & 63];
         out += kAlphabet[(group >> 12) & 63];
         out += n > 1 ? kAlphabet[(group >> 6) & 63] : '=';

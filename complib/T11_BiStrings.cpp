@@ -1,9 +1,9 @@
 #include "complib/T11_BiStrings.h"
 
+#include <algorithm>
+
 #include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
-
-#include <algorithm>
 
 int TxBiStrings::IndexOf(int id) const {
     for (size_t i = 0; i < items_.size(); ++i)
@@ -23,15 +23,12 @@ void TxBiStrings::Add(int id, const std::string& strArabic, const std::string& s
         items_.push_back({id, strArabic, strEnglish});
     } else {
         switch (action) {
-            case RaNothing:
-                items_[index] = {id, strArabic, strEnglish};
-                break;
-            case RaAbort:
-                return;
-            case RaError:
-                ShowErrorAndAbort("TxBiStrings.Add\r\nItem ID already exists.");
+            case RaNothing: items_[index] = {id, strArabic, strEnglish}; break;
+            case RaAbort: return;
+            case RaError: ShowErrorAndAbort("TxBiStrings.Add\r\nItem ID already exists.");
             case RaConfirm:
-                if (!SelectYes("TxBiStrings.Add\r\nItem ID already exists. Do you want to replace existing item?", false))
+                if (!SelectYes("TxBiStrings.Add\r\nItem ID already exists. Do you want to replace existing item?",
+                               false))
                     return;
                 items_[index] = {id, strArabic, strEnglish};
                 break;
@@ -77,6 +74,7 @@ std::string Tx11Strings::Text() const {
 }
 
 std::string Tx11Strings::GetString(int index) const {
-    if (index < 0 || index >= static_cast<int>(strings_.size())) ShowErrorAndAbort(name_ + ".GetString: Index out of range.");
+    if (index < 0 || index >= static_cast<int>(strings_.size()))
+        ShowErrorAndAbort(name_ + ".GetString: Index out of range.");
     return strings_[index];
 }

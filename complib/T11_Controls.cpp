@@ -133,7 +133,9 @@ void Tx11Edit::SetEnabledColors() { SetColor(WinColorToCss(Enabled() ? colorEnab
 
 int Tx11Edit::AsInteger() const { return WholeText(Text(), true) ? std::atoi(os::Trim(Text()).c_str()) : 0; }
 
-double Tx11Edit::AsFloat() const { return WholeText(Text(), false) ? std::strtod(os::Trim(Text()).c_str(), nullptr) : 0; }
+double Tx11Edit::AsFloat() const {
+    return WholeText(Text(), false) ? std::strtod(os::Trim(Text()).c_str(), nullptr) : 0;
+}
 
 bool Tx11Edit::IsEmpty() const { return IsBlank(Text()); }
 
@@ -165,7 +167,8 @@ void Tx11dbEdit::Set_FixedSize(int n) {
 // ---- form controller
 
 Tx11Form::Tx11Form(web::Form* owner, std::string name) : web::Control(owner, std::move(name)) {
-    if (owner->ComponentsOf<Tx11Form>().size() > 1) ShowErrorAndAbort("Only one TxForm class is allowed for each form.");
+    if (owner->ComponentsOf<Tx11Form>().size() > 1)
+        ShowErrorAndAbort("Only one TxForm class is allowed for each form.");
     (owner->IsRightToLeft() ? Caption_a : Caption_e) = owner->Caption().Pick(owner->IsRightToLeft());
 }
 

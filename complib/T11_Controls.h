@@ -76,8 +76,14 @@ public:
     void Set_FixedSize(int n);
     void Set_DataEntry(TxDataEntry d);
     TxDataEntry _DataEntry() const { return entry_; }
-    void Set_ColorEnabled(int c) { colorEnabled_ = c; SetEnabledColors(); }
-    void Set_ColorDisabled(int c) { colorDisabled_ = c; SetEnabledColors(); }
+    void Set_ColorEnabled(int c) {
+        colorEnabled_ = c;
+        SetEnabledColors();
+    }
+    void Set_ColorDisabled(int c) {
+        colorDisabled_ = c;
+        SetEnabledColors();
+    }
     void SetEnabledState(bool enabled);  // enabling also sets the colour
 
     // The text read with the process's formats; 0 when empty or invalid.

@@ -4,20 +4,20 @@
 #include "complib/T11_Globals.h"
 
 const std::array<const char*, 14> DayNameTable = {
-    "Sat.", "Sun.", "Mon.", "Tue.", "Wed.", "Thu.", "Fri.",
+    "Sat.",  "Sun.",  "Mon.",    "Tue.",     "Wed.",     "Thu.",   "Fri.",
     "السبت", "الأحد", "الإثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة",
 };
 
 const std::array<const char*, 24> MonthNameTable = {
-    "January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-    "November", "December",
-    "يناير", "فبراير", "مارس", "أبريل", "مايو", "يونيو", "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر",
+    "January",   "February", "March",    "April",    "May",    "June",   "July",   "August",
+    "September", "October",  "November", "December", "يناير",  "فبراير", "مارس",   "أبريل",
+    "مايو",      "يونيو",    "يوليو",    "أغسطس",    "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر",
 };
 
 const std::array<const char*, 24> HijriMonthNameTable = {
-    "Muharram", "Safar", "Rabei 1st", "Rabei 2nd", "Jumada 1st", "Jumada 2nd", "Rajab", "Sha'ban", "Ramadan",
-    "Shawwal", "Dul-Quida", "Dul-Hija",
-    "محرم", "صفر", "ربيع أول", "ربيع ثان", "جماد أول", "جماد ثان", "رجب", "شعبان", "رمضان", "شوال", "ذوالقعدة", "ذوالحجة",
+    "Muharram", "Safar",    "Rabei 1st", "Rabei 2nd", "Jumada 1st", "Jumada 2nd", "Rajab",    "Sha'ban",
+    "Ramadan",  "Shawwal",  "Dul-Quida", "Dul-Hija",  "محرم",       "صفر",        "ربيع أول", "ربيع ثان",
+    "جماد أول", "جماد ثان", "رجب",       "شعبان",     "رمضان",      "شوال",       "ذوالقعدة", "ذوالحجة",
 };
 
 std::string DateIntToLongText(int date) { return DateIntToLongText(date, AppIsRightToLeft()); }

@@ -1,15 +1,14 @@
 #include "complib/T11_Dates.h"
 
-#include "complib/T11_Msg.h"
-#include "complib/T11_Text.h"
-#include "complib/T11_Globals.h"
-#include "platform/os/Clock.h"
-#include "platform/os/Text.h"
-
 #include <algorithm>
 #include <cmath>
-
 #include <cstdint>
+
+#include "complib/T11_Globals.h"
+#include "complib/T11_Msg.h"
+#include "complib/T11_Text.h"
+#include "platform/os/Clock.h"
+#include "platform/os/Text.h"
 
 namespace {
 const char* const kDateDelimiters = "-./:\\";
@@ -190,10 +189,8 @@ void HijriToGregorian(int day, int month, int year, int& gDay, int& gMonth, int&
 int SwitchCalendar(int date) {
     int y, m, d, ry, rm, rd;
     SplitDateInt(date, y, m, d);
-    if (IsHijriDateInt(date))
-        HijriToGregorian(d, m, y, rd, rm, ry);
-    else
-        GregorianToHijri(d, m, y, rd, rm, ry);
+    if (IsHijriDateInt(date)) HijriToGregorian(d, m, y, rd, rm, ry);
+    else GregorianToHijri(d, m, y, rd, rm, ry);
     return MakeDateInt(ry, rm, rd);
 }
 
@@ -326,7 +323,10 @@ bool TryParseTime24Text(const std::string& text, int& time, std::string& error) 
 bool TryStrToTime(const std::string& text, int& hours, int& minutes) {
     std::string t = os::Trim(text);
     int shift = -1;  // -1 no suffix, 0 am, 12 pm
-    struct Suffix { const char* text; int shift; };
+    struct Suffix {
+        const char* text;
+        int shift;
+    };
     static const Suffix kSuffixes[] = {{"am", 0}, {"pm", 12}, {"ص", 0}, {"م", 12}, {"a", 0}, {"p", 12}};
     for (const auto& s : kSuffixes) {
         std::string suffix = s.text;

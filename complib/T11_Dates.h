@@ -2,10 +2,10 @@
 // Integer dates (year * 10000 + month * 100 + day, 0 = no date; a year from 1300 to 1499
 // marks a Hijri date) and integer times (hour * 100 + minute), with the arithmetic
 // Gregorian/Hijri conversion. Pure functions; the conversions never raise.
-#include "platform/db/DateTime.h"
-
 #include <optional>
 #include <string>
+
+#include "platform/db/DateTime.h"
 
 int MakeDateInt(int year, int month, int day);
 void SplitDateInt(int date, int& year, int& month, int& day);
@@ -15,15 +15,15 @@ int DayOfDateInt(int date);
 void SetDayOfDateInt(int& date, int day);
 void SplitTimeInt(int time, int& hours, int& minutes);
 
-int DateToInt(db::DateTime value);       // 0 for 0, negative or undecodable values
-db::DateTime IntToDate(int date);        // 0 when the parts are not a valid date
+int DateToInt(db::DateTime value);  // 0 for 0, negative or undecodable values
+db::DateTime IntToDate(int date);   // 0 when the parts are not a valid date
 // The same conversions for calendar work, where a day on or before 30 December 1899 (the
 // Gregorian side of the early Hijri years) is a date like any other: nothing / 0 only
 // when the value is not a date of years 1..9999.
 std::optional<db::DateTime> IntToDateValue(int date);
 int DateValueToInt(db::DateTime value);
-int TimeToInt(db::DateTime value);       // hour * 100 + minute of the time part
-db::DateTime IntToTime(int time);        // hour:minute:00; 0 when not a valid time
+int TimeToInt(db::DateTime value);  // hour * 100 + minute of the time part
+db::DateTime IntToTime(int time);   // hour:minute:00; 0 when not a valid time
 // The local date and time now, from the clock tests can set (os::Now).
 db::DateTime NowDateTime();
 // Calendar months added, the day cut to the last day of a shorter month, the time kept;
@@ -36,8 +36,8 @@ int TimeIntDiffMinutes(int fromTime, int toTime);
 
 // Day, month and year split at "-", ".", "/", ":", "\" and joined without any check.
 int TextToDateInt(const std::string& text);
-bool IsValidDateInt(int date);   // year 1900..2099 or 1300..1499, month 1..12, day 1..31
-bool IsHijriDateInt(int date);   // year 1300..1499
+bool IsValidDateInt(int date);  // year 1900..2099 or 1300..1499, month 1..12, day 1..31
+bool IsHijriDateInt(int date);  // year 1300..1499
 
 // The arithmetic calendar conversion (parts in, parts out).
 void GregorianToHijri(int day, int month, int year, int& hDay, int& hMonth, int& hYear);

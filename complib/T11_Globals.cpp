@@ -1,8 +1,8 @@
 #include "complib/T11_Globals.h"
 
-#include "platform/os/Paths.h"
-
 #include <atomic>
+
+#include "platform/os/Paths.h"
 
 namespace {
 std::string g_appPath, g_reportsPath, g_appIniFile, g_appName, g_appLogFile;

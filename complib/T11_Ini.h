@@ -3,10 +3,10 @@
 // as text; a missing key gives the default converted to text. Errors of the ini layer (an
 // unwritable file, a name that cannot be stored) reach the caller. The file is written
 // with mode 0600, since it may hold a database login.
-#include "platform/db/Variant.h"
-
 #include <cstdint>
 #include <string>
+
+#include "platform/db/Variant.h"
 
 std::string ReadIniValue(const std::string& section, const std::string& ident, const std::string& defaultValue);
 std::string ReadIniValue(const std::string& section, const std::string& ident, const char* defaultValue);

@@ -1,11 +1,11 @@
 #include "complib/T11_Msg.h"
 
+#include <cstdio>
+
 #include "complib/T11_Globals.h"
 #include "platform/os/Abort.h"
 #include "platform/os/LogFile.h"
 #include "platform/os/Text.h"
-
-#include <cstdio>
 
 void NotifyBox(const os::BoxRequest& box) {
     if (os::PromptHost* host = os::CurrentPromptHost()) {

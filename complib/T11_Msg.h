@@ -4,10 +4,10 @@
 // prompt host of the calling session (os::CurrentPromptHost()): error boxes are queued
 // without waiting, questions wait for the answer. Without a host an error goes to
 // standard error and a question answers No.
-#include "platform/os/Prompt.h"
-
 #include <functional>
 #include <string>
+
+#include "platform/os/Prompt.h"
 
 // Does nothing for the text "Operation aborted" (any case); otherwise shows the error box
 // (caption "Error", or "خطأ" in right-to-left direction) and then calls Focus, when

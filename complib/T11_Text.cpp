@@ -1,11 +1,11 @@
 #include "complib/T11_Text.h"
 
-#include "platform/os/Text.h"
-
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <mutex>
+
+#include "platform/os/Text.h"
 
 bool IsBlank(std::string_view text) { return os::TrimView(text).empty(); }
 

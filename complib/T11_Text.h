@@ -9,23 +9,22 @@
 #include <string>
 #include <string_view>
 
-bool IsBlank(std::string_view text);          // empty once blanks and control characters are trimmed
-bool TextIsTrue(std::string_view text);       // equals "TRUE" ignoring case
-int StrToIntZero(std::string_view text);      // the integer, or 0 when the text is not one
-double StrToFloatZero(std::string_view text); // the number, or 0 when the text is not one
+bool IsBlank(std::string_view text);           // empty once blanks and control characters are trimmed
+bool TextIsTrue(std::string_view text);        // equals "TRUE" ignoring case
+int StrToIntZero(std::string_view text);       // the integer, or 0 when the text is not one
+double StrToFloatZero(std::string_view text);  // the number, or 0 when the text is not one
 // Decimal text left-padded with "0" to Width characters (Width taken modulo 16); a longer
 // text is not cut. A negative value keeps its sign in front of the zeros.
 std::string IntToStrZero(int width, std::int64_t value);
 std::string IntToText(std::int64_t value);
-std::string BoolToText(bool flag);            // "True" / "False"
+std::string BoolToText(bool flag);  // "True" / "False"
 // Shortest text of up to 15 significant digits ("12.5", "3", "-0.25").
 std::string FloatToText(double value);
 
 enum ReplaceFlags : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 // The text with OldPattern replaced (the first occurrence, or all with rfReplaceAll);
 // rfIgnoreCase ignores the case of ASCII letters.
-std::string StrReplace(std::string_view text, std::string_view oldPattern, std::string_view newPattern,
-                       unsigned flags);
+std::string StrReplace(std::string_view text, std::string_view oldPattern, std::string_view newPattern, unsigned flags);
 
 // True when c is one of the ASCII delimiters.
 bool IsWordDelimiter(char c, std::string_view delimiters);

@@ -1,9 +1,9 @@
 #pragma once
 // Text helpers over the data layer's values and fields.
+#include <string>
+
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
-
-#include <string>
 
 // "TRUE" or "FALSE" for a Boolean; otherwise the value's text ("" for Null, "12.5" with a
 // "." whatever the locale).

@@ -1,11 +1,10 @@
 #include "complib/T11_dbControls.h"
 
-#include "platform/web/DBGrid.h"
-
 #include "complib/T11_Dates.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
 #include "complib/T11_Text.h"
+#include "platform/web/DBGrid.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "complib/T60_Ado.h"
-#include "platform/web/Session.h"
 
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "platform/db/ScriptSplit.h"
 #include "platform/os/Abort.h"
 #include "platform/os/IniFile.h"
+#include "platform/web/Session.h"
 
 using db::Variant;
 
@@ -97,8 +97,8 @@ Tx60ADODataSet::Check Tx60ADODataSet::CheckRelated() {
         return Check::NotMade;
     }
     std::string table = _CheckTable.substr(0, _CheckTable.find('.'));
-    std::string sql = "Select Count (*) As The_Total_Count From " + table + " Where (" + conditions +
-                      " And Exists (" + _CheckSQL + "))";
+    std::string sql = "Select Count (*) As The_Total_Count From " + table + " Where (" + conditions + " And Exists (" +
+                      _CheckSQL + "))";
     int related = 0;
     try {
         related = connection() ? connection()->queryValue(sql).toInt() : 0;
@@ -138,9 +138,10 @@ void Tx60ADODataSet::doBeforeDelete() {
     CheckPosted();
     if (_ConfirmDel) {
         std::string question =
-            OwnerRightToLeft
-                ? "سيتم إلغاء بيانات السجل الحالي: " + (IsBlank(_ConfirmFieldA) ? std::string() : fieldByName(_ConfirmFieldA).asString())
-                : "Current record will be deleted: " + (IsBlank(_ConfirmFieldE) ? std::string() : fieldByName(_ConfirmFieldE).asString());
+            OwnerRightToLeft ? "سيتم إلغاء بيانات السجل الحالي: " +
+                                   (IsBlank(_ConfirmFieldA) ? std::string() : fieldByName(_ConfirmFieldA).asString())
+                             : "Current record will be deleted: " +
+                                   (IsBlank(_ConfirmFieldE) ? std::string() : fieldByName(_ConfirmFieldE).asString());
         if (!SureBox(question, false)) throw os::EAbort();
     }
     DataSet::doBeforeDelete();
@@ -238,7 +239,8 @@ Variant Tx60AdoConnection::Lookup(const std::string& sql) {
     return result;
 }
 
-Variant Tx60AdoConnection::DLookup(const std::string& TableName, const std::string& FieldName, const std::string& Criteria) {
+Variant Tx60AdoConnection::DLookup(const std::string& TableName, const std::string& FieldName,
+                                   const std::string& Criteria) {
     std::string sql = "Select " + FieldName + " From " + TableName;
     sql += IsBlank(Criteria) ? ";" : " Where (" + Criteria + ");";
     return Lookup(sql);
@@ -271,8 +273,8 @@ Variant Tx60AdoConnection::DLast(const std::string& T, const std::string& F, con
 
 bool Tx60AdoConnection::DExist(const std::string& TableName, const db::Field& F, const std::string& Criteria) {
     if (F.value() == F.oldValue()) return false;
-    std::string sql = "Select [" + F.name() + "] From [" + TableName + "] Where (" + F.name() + " = " +
-                      FieldValueAsString(F) + ")";
+    std::string sql =
+        "Select [" + F.name() + "] From [" + TableName + "] Where (" + F.name() + " = " + FieldValueAsString(F) + ")";
     if (!IsBlank(Criteria)) sql += " And (" + Criteria + ")";
     if (!EnsureConnected()) return false;
     try {
@@ -287,7 +289,8 @@ bool Tx60AdoConnection::DValid(const std::string& TableName, const std::vector<c
     if (Fields.empty()) ShowErrorBoxAndAbort("DValid error: no specified fields.");
     std::string conditions;
     for (const db::Field* f : Fields)
-        conditions += (conditions.empty() ? "" : " And ") + std::string("(") + f->name() + " = " + FieldValueAsString(*f) + ")";
+        conditions +=
+            (conditions.empty() ? "" : " And ") + std::string("(") + f->name() + " = " + FieldValueAsString(*f) + ")";
     return DCount(TableName, "*", conditions) > 0;
 }
 
@@ -377,7 +380,8 @@ void Tx60AdoConnection::OpenOptionsTable() {
 Variant Tx60AdoConnection::ReadOption(const std::string& OptionName, const Variant& Default, int User_id) {
     OpenOptionsTable();
     if (options_ && options_->active() &&
-        options_->locate("Option_name;User_id", {Variant(OptionName), Variant(std::to_string(User_id))}, {.caseInsensitive = true}))
+        options_->locate("Option_name;User_id", {Variant(OptionName), Variant(std::to_string(User_id))},
+                         {.caseInsensitive = true}))
         return options_->fieldByName("Option_data").value();
     return Default;
 }
@@ -386,7 +390,8 @@ void Tx60AdoConnection::SaveOption(const std::string& OptionName, const Variant&
     OpenOptionsTable();
     if (!options_ || !options_->active()) return;
     try {
-        if (options_->locate("Option_name;User_id", {Variant(OptionName), Variant(std::to_string(User_id))}, {.caseInsensitive = true})) {
+        if (options_->locate("Option_name;User_id", {Variant(OptionName), Variant(std::to_string(User_id))},
+                             {.caseInsensitive = true})) {
             options_->edit();
         } else {
             options_->append();

@@ -92,14 +92,16 @@ public:
     Tx60AdoConnection& operator=(const Tx60AdoConnection&) = delete;
 
     std::string _DatabaseFile;
-    std::string _DataPassword() const;          // decoded
+    std::string _DataPassword() const;  // decoded
     void Set_DataPassword(const std::string& plain);
     std::string _TableOptions = "Options";
     std::string _TableFunctions = "sec_Functions";
     std::string _TableUsers = "sec_Users";
     std::string _TablePerm = "sec_Perm";
     const std::string& _Identifier() const { return identifier_; }
-    void Set_Identifier(const std::string& v) { identifier_ = v.find_first_not_of(' ') == std::string::npos ? "Data path" : v; }
+    void Set_Identifier(const std::string& v) {
+        identifier_ = v.find_first_not_of(' ') == std::string::npos ? "Data path" : v;
+    }
 
     std::vector<Tx60AdoSecurity*> SecList;
     std::string DataPath;

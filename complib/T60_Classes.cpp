@@ -1,15 +1,15 @@
 #include "complib/T60_Classes.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
 #include "complib/T11_Base64.h"
 #include "complib/T11_Globals.h"
 #include "complib/T60_Msg.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <stdexcept>
 
 Tx60MsgHolder::Tx60MsgHolder(std::string ownerName, std::string name)
     : ownerName_(std::move(ownerName)), name_(std::move(name)) {}
@@ -142,7 +142,8 @@ std::string ReadText(const std::vector<std::string>& lines, size_t& at) {
 int ReadNumber(const std::vector<std::string>& lines, size_t& at) {
     long long value;
     if (at >= lines.size()) throw std::runtime_error("Unexpected end of file.");
-    if (!os::ParseInteger(lines[at], value)) throw std::runtime_error("'" + lines[at] + "' is not a valid integer value.");
+    if (!os::ParseInteger(lines[at], value))
+        throw std::runtime_error("'" + lines[at] + "' is not a valid integer value.");
     ++at;
     return static_cast<int>(value);
 }

@@ -18,11 +18,11 @@
 // The items are one static table per message table, listed by number; the holder sorts
 // them by number when it loads them, as a form definition is read. RegisterMsgTable puts
 // the table in the registry (MsgTables.h) so one test checks every table of the program.
-#include "complib/MsgTables.h"
-
 #include <span>
 #include <string>
 #include <vector>
+
+#include "complib/MsgTables.h"
 
 struct MsgHolderItemRec {
     int Item_id = 0;

@@ -11,7 +11,7 @@ class Button;
 class Edit;
 class Label;
 class Panel;
-}
+}  // namespace web
 
 class TUniFormAskFor : public web::Form {
 public:

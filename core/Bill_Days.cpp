@@ -77,15 +77,21 @@ std::vector<std::string> BillDaysTriggerStatements(db::Engine engine) {
                 AddNew(engine, "1") + "; END",
             "CREATE TRIGGER Bill_days_Update AFTER UPDATE ON Bill WHEN " + Changed("IS NOT") + " BEGIN " +
                 TakeOld(engine) + " AND " + Counts("OLD") + "; " + AddNew(engine, Counts("NEW")) + "; END",
-            "CREATE TRIGGER Bill_days_Delete AFTER DELETE ON Bill WHEN " + Counts("OLD") + " BEGIN " +
-                TakeOld(engine) + "; END",
+            "CREATE TRIGGER Bill_days_Delete AFTER DELETE ON Bill WHEN " + Counts("OLD") + " BEGIN " + TakeOld(engine) +
+                "; END",
         };
     return {
         "CREATE OR REPLACE FUNCTION bill_days_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF TG_OP = 'UPDATE' THEN IF NOT " + Changed("IS DISTINCT FROM") + " THEN RETURN NULL; END IF; END IF; "
-        "IF TG_OP <> 'INSERT' THEN IF " + Counts("OLD") + " THEN " + TakeOld(engine) + "; END IF; END IF; "
-        "IF TG_OP <> 'DELETE' THEN IF " + Counts("NEW") + " THEN " + AddNew(engine, "true") + "; END IF; END IF; "
-        "RETURN NULL; END $$",
+        "IF TG_OP = 'UPDATE' THEN IF NOT " +
+            Changed("IS DISTINCT FROM") +
+            " THEN RETURN NULL; END IF; END IF; "
+            "IF TG_OP <> 'INSERT' THEN IF " +
+            Counts("OLD") + " THEN " + TakeOld(engine) +
+            "; END IF; END IF; "
+            "IF TG_OP <> 'DELETE' THEN IF " +
+            Counts("NEW") + " THEN " + AddNew(engine, "true") +
+            "; END IF; END IF; "
+            "RETURN NULL; END $$",
         "CREATE TRIGGER Bill_days_Keep AFTER INSERT OR UPDATE OR DELETE ON Bill FOR EACH ROW EXECUTE FUNCTION "
         "bill_days_keep()",
     };

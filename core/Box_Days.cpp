@@ -35,7 +35,8 @@ std::string AddNew(const char* where) {
 
 std::string TakeOld() {
     return "UPDATE Box_days SET Credits = Credits - COALESCE(OLD.Credits, 0), Debits = Debits - COALESCE(OLD.Debits, 0), "
-           "Vouchers = Vouchers - 1 WHERE " + KeyMatches("OLD");
+           "Vouchers = Vouchers - 1 WHERE " +
+           KeyMatches("OLD");
 }
 
 bool CountsVouchers(db::Connection& c) { return c.hasColumn("Box_days", "Vouchers"); }
@@ -54,8 +55,7 @@ void DropTriggers(db::Connection& c) {
     if (c.engine() == db::Engine::Sqlite)
         for (const char* t : {"Box_days_Insert", "Box_days_Update", "Box_days_Delete"})
             c.execute(std::string("DROP TRIGGER IF EXISTS ") + t);
-    else
-        c.execute("DROP TRIGGER IF EXISTS Box_days_Keep ON Vouchers");
+    else c.execute("DROP TRIGGER IF EXISTS Box_days_Keep ON Vouchers");
 }
 
 }  // namespace
@@ -71,17 +71,17 @@ db::CatalogTable BoxDaysTable() {
     };
     return {"Box_days",
             {column("User_id", db::ColumnType::Integer, true), column("Pay_method", db::ColumnType::Smallint, true),
-             column("Voucher_date", db::ColumnType::Integer, true), column("Voucher_type", db::ColumnType::Smallint, true),
-             column("Credits", db::ColumnType::Money, false), column("Debits", db::ColumnType::Money, false),
-             column("Vouchers", db::ColumnType::Integer, false)},
+             column("Voucher_date", db::ColumnType::Integer, true),
+             column("Voucher_type", db::ColumnType::Smallint, true), column("Credits", db::ColumnType::Money, false),
+             column("Debits", db::ColumnType::Money, false), column("Vouchers", db::ColumnType::Integer, false)},
             {{"Box_days_All", {"Pay_method", "Voucher_date", "Voucher_type", "Credits", "Debits"}, false}}};
 }
 
 std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine) {
     if (engine == db::Engine::Sqlite)
         return {
-            "CREATE TRIGGER Box_days_Insert AFTER INSERT ON Vouchers WHEN " + Counts("NEW") + " BEGIN " +
-                AddNew("1") + "; END",
+            "CREATE TRIGGER Box_days_Insert AFTER INSERT ON Vouchers WHEN " + Counts("NEW") + " BEGIN " + AddNew("1") +
+                "; END",
             "CREATE TRIGGER Box_days_Update AFTER UPDATE ON Vouchers BEGIN " + TakeOld() + " AND " + Counts("OLD") +
                 "; " + AddNew(Counts("NEW").c_str()) + "; END",
             "CREATE TRIGGER Box_days_Delete AFTER DELETE ON Vouchers WHEN " + Counts("OLD") + " BEGIN " + TakeOld() +
@@ -89,9 +89,13 @@ std::vector<std::string> BoxDaysTriggerStatements(db::Engine engine) {
         };
     return {
         "CREATE OR REPLACE FUNCTION box_days_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF TG_OP <> 'INSERT' THEN IF " + Counts("OLD") + " THEN " + TakeOld() + "; END IF; END IF; "
-        "IF TG_OP <> 'DELETE' THEN IF " + Counts("NEW") + " THEN " + AddNew("true") + "; END IF; END IF; "
-        "RETURN NULL; END $$",
+        "IF TG_OP <> 'INSERT' THEN IF " +
+            Counts("OLD") + " THEN " + TakeOld() +
+            "; END IF; END IF; "
+            "IF TG_OP <> 'DELETE' THEN IF " +
+            Counts("NEW") + " THEN " + AddNew("true") +
+            "; END IF; END IF; "
+            "RETURN NULL; END $$",
         "CREATE TRIGGER Box_days_Keep AFTER INSERT OR UPDATE OR DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
         "box_days_keep()",
     };
@@ -102,8 +106,7 @@ void RebuildBoxDays(db::Connection& c) {
     c.execute("DELETE FROM Box_days");
     c.execute(std::string("INSERT INTO Box_days (") + kKey + ", Credits, Debits, Vouchers) SELECT " +
               KeyValues("Vouchers") + ", COALESCE(Sum(Vouchers.Credits), 0), COALESCE(Sum(Vouchers.Debits), 0), " +
-              "Count(*) FROM Vouchers WHERE " +
-              Counts("Vouchers") + " GROUP BY " + KeyValues("Vouchers"));
+              "Count(*) FROM Vouchers WHERE " + Counts("Vouchers") + " GROUP BY " + KeyValues("Vouchers"));
 }
 
 std::string AddMissingBoxDays(db::Connection& c) {
@@ -112,6 +115,6 @@ std::string AddMissingBoxDays(db::Connection& c) {
         if (!CountsVouchers(c)) c.execute(db::AddColumnSql("Box_days", *BoxDaysTable().column("Vouchers"), c.engine()));
         DropTriggers(c);
     };
-    return AddMissingKeptTotals(c, "Box_days", "Vouchers", UpToDate, BoxDaysTriggerStatements(c.engine()), RebuildBoxDays,
-                                upgrade);
+    return AddMissingKeptTotals(c, "Box_days", "Vouchers", UpToDate, BoxDaysTriggerStatements(c.engine()),
+                                RebuildBoxDays, upgrade);
 }

@@ -104,8 +104,11 @@ std::vector<std::string> ButtonGlyphFiles(std::string_view name, bool rtl) {
 
 std::string NormaliseRecordButtonName(std::string_view name) {
     std::string n(name);
-    for (auto [from, to] : {std::pair{"btnAdd_", "btn_Add_"}, {"btnSave_", "btn_Save_"}, {"btnEdit_", "btn_Edit_"},
-                            {"btnDel_", "btn_Del_"}, {"btnCancel_", "btn_Cancel_"}})
+    for (auto [from, to] : {std::pair{"btnAdd_", "btn_Add_"},
+                            {"btnSave_", "btn_Save_"},
+                            {"btnEdit_", "btn_Edit_"},
+                            {"btnDel_", "btn_Del_"},
+                            {"btnCancel_", "btn_Cancel_"}})
         n = ReplaceAllNoCase(n, from, to);
     return n;
 }
@@ -121,19 +124,15 @@ bool RecordButtonEnabled(RecordAction action, DataSetMode mode, bool hasRecords)
     const bool browsing = mode == DataSetMode::Browse;
     switch (action) {
         case RecordAction::Add:
-        case RecordAction::Edit:
-            return browsing;
+        case RecordAction::Edit: return browsing;
         case RecordAction::Save:
-        case RecordAction::Cancel:
-            return !browsing;
+        case RecordAction::Cancel: return !browsing;
         case RecordAction::Delete:
         case RecordAction::First:
         case RecordAction::Prior:
         case RecordAction::Next:
-        case RecordAction::Last:
-            return browsing && hasRecords;
-        case RecordAction::None:
-            break;
+        case RecordAction::Last: return browsing && hasRecords;
+        case RecordAction::None: break;
     }
     return false;
 }

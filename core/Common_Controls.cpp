@@ -1,11 +1,11 @@
 #include "core/Common_Controls.h"
 
+#include "complib/T11_Text.h"
+#include "complib/T60_Ado.h"
 #include "core/Common_Query.h"
 #include "core/Common_Text.h"
 #include "core/MainModule.h"
 #include "platform/db/DataSet.h"
-#include "complib/T11_Text.h"
-#include "complib/T60_Ado.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
@@ -32,10 +32,8 @@ void ComboKey(const web::ComboBox& Combo, std::string& Key) {
 
 void ComboKeyEx(const web::ComboBox& Combo, std::string& Key) {
     const std::string item = SelectedItem(Combo);
-    if (Combo.ItemIndex() >= 0 && item.find(':') == std::string::npos)
-        FirstWord(item, "-", Key);
-    else
-        ComboKey(Combo, Key);
+    if (Combo.ItemIndex() >= 0 && item.find(':') == std::string::npos) FirstWord(item, "-", Key);
+    else ComboKey(Combo, Key);
 }
 
 void FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,

@@ -15,7 +15,7 @@ class DBLookupComboBox;
 class Form;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 class Tx60ADODataSet;
 
 // The key of the selected "key: name" item ("0" when nothing is selected).

@@ -1,5 +1,4 @@
 #include "core/Common_Query.h"
-#include "platform/web/Session.h"
 
 #include <exception>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Variant.h"
 #include "platform/os/Files.h"
+#include "platform/web/Session.h"
 
 namespace {
 
@@ -138,8 +138,8 @@ std::string ReadOption(Tx11AdoConnection& Connection, const std::string& OptionN
                        int UserId) {
     if (!Connection.Connected()) return Default;
     // Option names compare ignoring case on both engines, whatever the column's collation.
-    const std::string where = " Where User_id=" + std::to_string(UserId) +
-                              " And Lower(Option_name)=" + db::quote(db::LowerText(OptionName));
+    const std::string where =
+        " Where User_id=" + std::to_string(UserId) + " And Lower(Option_name)=" + db::quote(db::LowerText(OptionName));
     try {
         db::Recordset rs = Connection.Connection()->query("Select Option_data From Options" + where);
         if (!rs.rows.empty()) return rs.rows.front().front().toString();

@@ -1,14 +1,13 @@
 #include "core/Common_Sql.h"
 
-#include "core/Core_Text.h"
 #include "complib/T11_Text.h"
+#include "core/Core_Text.h"
 
 namespace {
 constexpr std::string_view kSqlWords[] = {
-    "--",     ";--",    ";",       "/*",      "*/",      "''",     "@@",     "@",
-    "char",   "nchar",  "varchar", "nvarchar", "alter",  "begin",  "cast",   "create",
-    "cursor", "declare", "delete", "drop",     "end",    "exec",   "execute", "fetch",
-    "insert", "kill",   "select",  "sys",     "sysobjects", "syscolumns", "table", "update",
+    "--",       ";--",   ";",      "/*",   "*/",     "''",     "@@",         "@",          "char",  "nchar",  "varchar",
+    "nvarchar", "alter", "begin",  "cast", "create", "cursor", "declare",    "delete",     "drop",  "end",    "exec",
+    "execute",  "fetch", "insert", "kill", "select", "sys",    "sysobjects", "syscolumns", "table", "update",
 };
 }  // namespace
 

@@ -26,10 +26,8 @@ constexpr TranslatedMessage kTranslatedMessages[] = {
 
 void ShowBox(const std::string& Text, web::MessageKind Kind) {
     try {
-        if (web::Session* s = web::CurrentSession())
-            s->ShowMessage(Text, Kind);
-        else
-            std::fprintf(stderr, "Torvane: %s\n", Text.c_str());
+        if (web::Session* s = web::CurrentSession()) s->ShowMessage(Text, Kind);
+        else std::fprintf(stderr, "Torvane: %s\n", Text.c_str());
     } catch (...) {
         // A message that cannot be shown must not turn into another failure.
     }

@@ -1,5 +1,14 @@
 #include "core/DBConnectionModule.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
 #include "complib/T11_Text.h"
@@ -7,14 +16,6 @@
 #include "core/SchemaScript.h"
 #include "core/Upgrade_Form.h"
 #include "platform/os/PasswordHash.h"
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
 int DBType = 0;
 bool IsAccess = false;
@@ -32,13 +33,16 @@ const std::string kNewConnA = "انشاء اتصال جديد";
 const std::string kNewConnE = "Create new connection ";
 const std::string kCreateErrorA = "خطأ عند إنشاء قاعدة البيانات.";
 const std::string kCreateErrorE = "Error While Creating Database.";
-const std::string kNoAuthorityA = std::string("خادم قاعدة البيانات لا يمنح هذا المستخدم صلاحية إنشاء أو حذف قواعد البيانات") +
-                                  kCrLf + "، لحل المشكلة امنح المستخدم صلاحية CREATEDB أو استخدم حساب مدير الخادم";
-const std::string kNoAuthorityE = std::string("The database server gives this login no authority to create or drop databases, ") +
-                                  kCrLf + "To solve this problem give the login the CREATEDB right (ALTER ROLE ... CREATEDB) "
-                                          "or use the server's administrator login";
+const std::string kNoAuthorityA =
+    std::string("خادم قاعدة البيانات لا يمنح هذا المستخدم صلاحية إنشاء أو حذف قواعد البيانات") + kCrLf +
+    "، لحل المشكلة امنح المستخدم صلاحية CREATEDB أو استخدم حساب مدير الخادم";
+const std::string kNoAuthorityE =
+    std::string("The database server gives this login no authority to create or drop databases, ") + kCrLf +
+    "To solve this problem give the login the CREATEDB right (ALTER ROLE ... CREATEDB) "
+    "or use the server's administrator login";
 const std::string kDropErrorA = "لا توجد صلاحية لحذف قاعدة بيانات الإس كيو إل.برجاء إخبار مدير النظام لحذفها.";
-const std::string kDropErrorE = "No Authority to Delete the MS SQL Server Database,Please tell Administrator to delete it Manualy.";
+const std::string kDropErrorE =
+    "No Authority to Delete the MS SQL Server Database,Please tell Administrator to delete it Manualy.";
 const std::string kAttachA = "ربط ملفات قاعدة البيانات غير متاح.";
 const std::string kAttachE = "Attaching database files is not available.";
 const std::string kNotAvailableA = "هذه العملية غير متاحة.";
@@ -119,8 +123,8 @@ std::string ProbeSQLProvider() { return ""; }
 bool DataSourceMomentarilyFull(const std::string& Error) {
     // The server's answers when its connection slots are used up (the cluster's, a role's or a
     // database's limit), and the system's when descriptors are.
-    for (const char* full : {"too many clients", "too many connections", "remaining connection slots",
-                             "Too many open files"})
+    for (const char* full :
+         {"too many clients", "too many connections", "remaining connection slots", "Too many open files"})
         if (Error.find(full) != std::string::npos) return true;
     // SQLite says only "unable to open database file": see whether a descriptor is left at all.
     return Error.find("unable to open database file") != std::string::npos && DescriptorsExhausted();
@@ -163,8 +167,9 @@ TDataSourceCapacity CheckDataSourceCapacity(const std::string& DataFolder) {
         return out;
     }
     if (s.EngineType != etSQLServer) {
-        out.Line = "Database connections: the embedded database takes any number; each logged-in session holds "
-                   "two file descriptors while in use";
+        out.Line =
+            "Database connections: the embedded database takes any number; each logged-in session holds "
+            "two file descriptors while in use";
         return out;
     }
     try {
@@ -255,10 +260,9 @@ std::unique_ptr<db::Connection> TKRZAdoConnection::OpenSettings(const TMMConnect
             return db::Connection::openSqlite(file);
         }
         case etSQLServer:
-            return db::Connection::openPostgres(ServerConnectionParams(s.ServerName, s.SQLUsr, s.SQlpasswrd,
-                                                                       s.DatabaseName, s.Persist_Security_Info));
-        default:
-            throw db::DbError("no database engine is configured for " + s.DatabaseName);
+            return db::Connection::openPostgres(
+                ServerConnectionParams(s.ServerName, s.SQLUsr, s.SQlpasswrd, s.DatabaseName, s.Persist_Security_Info));
+        default: throw db::DbError("no database engine is configured for " + s.DatabaseName);
     }
 }
 
@@ -464,8 +468,8 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
             ServerConnectionParams(ServerName, SQLUsr, SQlpasswrd, DatabaseName, Persist_Security_Info));
         RunScript(*conn, db::Engine::Postgres, vConnSet.InitUSerData ? &vConnSet : nullptr);
         conn->close();
-        vConnSet.ConnectionString = GetSQLConnectionStr(ServerName, SQLUsr, SQlpasswrd, DatabaseName,
-                                                        Persist_Security_Info);
+        vConnSet.ConnectionString =
+            GetSQLConnectionStr(ServerName, SQLUsr, SQlpasswrd, DatabaseName, Persist_Security_Info);
         return true;
     } catch (const std::exception& e) {
         try {  // the half-made database goes

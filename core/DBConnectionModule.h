@@ -4,33 +4,33 @@
 // (create an embedded database, create or drop a server database). Engine 1 is an SQLite
 // file, engine 2 a PostgreSQL database; the engine belongs to each connection, and the
 // process-wide flags below only mirror the engine of the connection opened last.
-#include "core/Top_General_Conn.h"
-#include "platform/db/Connection.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Top_General_Conn.h"
+#include "platform/db/Connection.h"
+
 // What the controller needs of the session it serves.
 class TConnectionHost {
 public:
     virtual ~TConnectionHost() = default;
-    virtual std::string DataFolder() = 0;                          // with a trailing separator
+    virtual std::string DataFolder() = 0;                                  // with a trailing separator
     virtual void SetConnection(std::unique_ptr<db::Connection> Conn) = 0;  // the session connection
     virtual void CloseConnection() = 0;
-    virtual void ShowMsg(const std::string& Text) = 0;             // error box, no waiting
+    virtual void ShowMsg(const std::string& Text) = 0;  // error box, no waiting
     // Yes/No confirmation answered later through the callback (6 Yes, 7 No).
     virtual void AskYesNo(const std::string& Text, std::function<void(int)> Answer) = 0;
     virtual void ShowConnectionWizard() = 0;
-    virtual void WriteLog(const std::string& Line) = 0;            // trace log of the data folder
+    virtual void WriteLog(const std::string& Line) = 0;  // trace log of the data folder
 };
 
 // Process-wide engine mirrors (the engine of the connection opened or logged in last).
-extern int DBType;            // 0 unset, 1 embedded, 2 server
-extern bool IsAccess;         // engine 1
-extern int SQLTrueValue;      // -1 embedded, 1 server
-extern int SQLFalseValue;     // 0
+extern int DBType;         // 0 unset, 1 embedded, 2 server
+extern bool IsAccess;      // engine 1
+extern int SQLTrueValue;   // -1 embedded, 1 server
+extern int SQLFalseValue;  // 0
 
 // The engine's connection parameters of a server database (host[:port], database, login or
 // the server's own authentication), as libpq keyword/value pairs.
@@ -44,7 +44,8 @@ class TKRZAdoConnection {
 public:
     explicit TKRZAdoConnection(TConnectionHost& Host) : Host(Host) {}
     // The controller keeps its host (a session's controller keeps its session link).
-    explicit TKRZAdoConnection(std::unique_ptr<TConnectionHost> OwnHost) : OwnedHost(std::move(OwnHost)), Host(*OwnedHost) {}
+    explicit TKRZAdoConnection(std::unique_ptr<TConnectionHost> OwnHost)
+        : OwnedHost(std::move(OwnHost)), Host(*OwnedHost) {}
 
     bool RightToLeft = false;  // the controller's messages in Arabic (the caller's direction)
     std::unique_ptr<TMMConnectionSettings> ConnectionSettings;

@@ -11,10 +11,8 @@ void TSessionConnectionHost::SetConnection(std::unique_ptr<db::Connection> Conne
 void TSessionConnectionHost::CloseConnection() { Conn.Close(); }
 
 void TSessionConnectionHost::ShowMsg(const std::string& Text) {
-    if (web::CurrentSession())
-        web::MessageDlg(Text, web::MessageKind::Error);
-    else
-        WriteLog(Text);
+    if (web::CurrentSession()) web::MessageDlg(Text, web::MessageKind::Error);
+    else WriteLog(Text);
 }
 
 void TSessionConnectionHost::AskYesNo(const std::string& Text, std::function<void(int)> Answer) {

@@ -2,10 +2,10 @@
 // The connection controller's link to a browser session: the session's connection and data
 // folder, its trace log, and the web dialogs of the session whose event is running. The
 // session module keeps one beside its controller (DBConnector) for the session's life.
-#include "core/DBConnectionModule.h"
-
 #include <functional>
 #include <string>
+
+#include "core/DBConnectionModule.h"
 
 class Tx11AdoConnection;
 

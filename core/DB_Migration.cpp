@@ -1,11 +1,11 @@
 #include "core/DB_Migration.h"
-#include "core/Bill_Days.h"
-#include "core/Box_Days.h"
 
 #include <filesystem>
 
 #include "complib/T11_LetterCode.h"
 #include "complib/T11_Text.h"
+#include "core/Bill_Days.h"
+#include "core/Box_Days.h"
 #include "core/Embedded_Default.h"
 #include "platform/db/Connection.h"
 #include "platform/os/PasswordHash.h"
@@ -63,7 +63,8 @@ struct TStoredAdmin {
     std::string stored;
 };
 
-TStoredAdmin ReadStoredAdmin(TKRZAdoConnection& Controller, const std::string& DBFile, const std::string& AdminUserName) {
+TStoredAdmin ReadStoredAdmin(TKRZAdoConnection& Controller, const std::string& DBFile,
+                             const std::string& AdminUserName) {
     TStoredAdmin out;
     auto conn = Controller.GetAccessADOConnection(DBFile);
     if (!conn) return out;

@@ -22,8 +22,8 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {TTableFileType::Integer, "integer"}, {TTableFileType::Float, "float"},       {TTableFileType::Money, "money"},
-    {TTableFileType::Text, "text"},       {TTableFileType::Boolean, "boolean"},   {TTableFileType::DateTime, "datetime"},
+    {TTableFileType::Integer, "integer"}, {TTableFileType::Float, "float"},     {TTableFileType::Money, "money"},
+    {TTableFileType::Text, "text"},       {TTableFileType::Boolean, "boolean"}, {TTableFileType::DateTime, "datetime"},
     {TTableFileType::Binary, "binary"},
 };
 
@@ -126,7 +126,8 @@ void OnStart(GMarkupParseContext*, const gchar* element, const gchar** names, co
     } else if (depth == 1 && e == "Row") {
         st->file.Rows.emplace_back();
     } else if (depth == 2 && e == "V" && !st->file.Rows.empty()) {
-        if (st->file.Rows.back().size() >= st->file.Columns.size()) return Fail(error, "a row with more values than columns");
+        if (st->file.Rows.back().size() >= st->file.Columns.size())
+            return Fail(error, "a row with more values than columns");
         const char* null = Attribute(names, values, "null");
         st->inValue = true;
         st->valueNull = null && std::strcmp(null, "true") == 0;

@@ -25,9 +25,7 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
-bool IsTextField(const db::Field& f) {
-    return f.type() == db::FieldType::String || f.type() == db::FieldType::Memo;
-}
+bool IsTextField(const db::Field& f) { return f.type() == db::FieldType::String || f.type() == db::FieldType::Memo; }
 
 // The folder of setting 2 with a trailing "/" (Windows separators turned), "" when unset.
 std::string PictureFolder(Tx11AdoConnection& conn) {

@@ -15,9 +15,24 @@ namespace {
 const char* const kCrLf = "\r\n";
 
 enum AdoType {
-    adSmallInt = 2, adInteger = 3, adCurrency = 6, adDate = 7, adBoolean = 11, adNumeric5 = 5, adNumeric17 = 17,
-    adBinary = 128, adChar = 129, adWChar = 130, adNumeric = 131, adDBDate = 133, adDBTime = 134, adDBTime135 = 135,
-    adAutoInc = 140, adVarChar = 200, adLongVarChar = 201, adVarWChar = 202,
+    adSmallInt = 2,
+    adInteger = 3,
+    adCurrency = 6,
+    adDate = 7,
+    adBoolean = 11,
+    adNumeric5 = 5,
+    adNumeric17 = 17,
+    adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
+    adNumeric = 131,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTime135 = 135,
+    adAutoInc = 140,
+    adVarChar = 200,
+    adLongVarChar = 201,
+    adVarWChar = 202,
 };
 
 struct TypeName {
@@ -25,14 +40,46 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {0, "Empty"},        {2, "SmallInt"},        {3, "Integer"},          {4, "Single"},          {5, "numeric"},
-    {6, "MONEY"},        {7, "Date"},            {8, "BSTR"},             {9, "IDispatch"},       {10, "Error"},
-    {11, "Boolean"},     {12, "Variant"},        {13, "IUnknown"},        {14, "Decimal"},        {16, "TinyInt"},
-    {17, "numeric"},     {18, "UnsignedSmallInt"}, {19, "UnsignedInt"},   {20, "BigInt"},         {21, "UnsignedBigInt"},
-    {64, "FileTime"},    {72, "GUID"},           {128, "varbinary(max)"}, {129, "Char"},          {130, "WChar"},
-    {131, "Numeric"},    {132, "UserDefined"},   {133, "Date"},           {134, "Time"},          {135, "Time"},
-    {136, "Chapter"},    {137, "DBFileTime"},    {138, "PropVariant"},    {139, "VarNumeric"},    {140, "AutoInc"},
-    {200, "VarChar"},    {201, "LongVarChar"},   {202, "VarWChar"},       {203, "LongVarWChar"},  {204, "varbinary(max)"},
+    {0, "Empty"},
+    {2, "SmallInt"},
+    {3, "Integer"},
+    {4, "Single"},
+    {5, "numeric"},
+    {6, "MONEY"},
+    {7, "Date"},
+    {8, "BSTR"},
+    {9, "IDispatch"},
+    {10, "Error"},
+    {11, "Boolean"},
+    {12, "Variant"},
+    {13, "IUnknown"},
+    {14, "Decimal"},
+    {16, "TinyInt"},
+    {17, "numeric"},
+    {18, "UnsignedSmallInt"},
+    {19, "UnsignedInt"},
+    {20, "BigInt"},
+    {21, "UnsignedBigInt"},
+    {64, "FileTime"},
+    {72, "GUID"},
+    {128, "varbinary(max)"},
+    {129, "Char"},
+    {130, "WChar"},
+    {131, "Numeric"},
+    {132, "UserDefined"},
+    {133, "Date"},
+    {134, "Time"},
+    {135, "Time"},
+    {136, "Chapter"},
+    {137, "DBFileTime"},
+    {138, "PropVariant"},
+    {139, "VarNumeric"},
+    {140, "AutoInc"},
+    {200, "VarChar"},
+    {201, "LongVarChar"},
+    {202, "VarWChar"},
+    {203, "LongVarWChar"},
+    {204, "varbinary(max)"},
     {205, "varbinary(max)"},
 };
 
@@ -41,8 +88,8 @@ struct DesignerType {
     int designer, ado, length;
 };
 constexpr DesignerType kDesignerTypes[] = {
-    {0, adVarChar, -1}, {1, adInteger, 0}, {2, adDate, 0},     {3, adDBTime, 0},
-    {4, adBoolean, 0},  {5, adAutoInc, 0}, {6, adBinary, 0},   {7, adCurrency, 15},
+    {0, adVarChar, -1}, {1, adInteger, 0}, {2, adDate, 0},   {3, adDBTime, 0},
+    {4, adBoolean, 0},  {5, adAutoInc, 0}, {6, adBinary, 0}, {7, adCurrency, 15},
 };
 constexpr int kTextLengthWhenEmpty = 400;
 
@@ -78,10 +125,15 @@ using T = TTableFileType;
 // The schema rows in a table file, columns in the order of the schema dataset.
 TTableFile SchemaFile(const std::vector<TSchemaField>& schema) {
     TTableFile f;
-    f.Columns = {{"Field_id", T::Integer},   {"DOMAIN_NAME", T::Text},
-                 {"COLUMN_NAME", T::Text},   {"DATA_TYPE", T::Text},
-                 {"CHARACTER_MAXIMUM_LENGTH", T::Integer}, {"NUMERIC_PRECISION", T::Integer},
-                 {"NUMERIC_SCALE", T::Integer}, {"IsImage", T::Boolean}, {"ISUnique", T::Boolean}};
+    f.Columns = {{"Field_id", T::Integer},
+                 {"DOMAIN_NAME", T::Text},
+                 {"COLUMN_NAME", T::Text},
+                 {"DATA_TYPE", T::Text},
+                 {"CHARACTER_MAXIMUM_LENGTH", T::Integer},
+                 {"NUMERIC_PRECISION", T::Integer},
+                 {"NUMERIC_SCALE", T::Integer},
+                 {"IsImage", T::Boolean},
+                 {"ISUnique", T::Boolean}};
     for (const TSchemaField& s : schema)
         f.Rows.push_back({s.Field_id, s.DOMAIN_NAME, s.COLUMN_NAME, std::to_string(s.DATA_TYPE),
                           s.CHARACTER_MAXIMUM_LENGTH, s.NUMERIC_PRECISION, s.NUMERIC_SCALE, s.IsImage, s.ISUnique});
@@ -205,8 +257,8 @@ std::string TTable_Operation::GenerateSChemaUpdateSQLText(db::Connection& DBConn
     for (const TSchemaField& f : TbSchema) {
         const bool exists = TableColumnExists(DBConn, TBName, f.COLUMN_NAME);
         const std::string table = out.empty() ? "[" + TBName + "]" : TBName;
-        out += std::string(out.empty() ? "" : ";") + "Alter Table " + table + (exists ? " alter COLUMN " : " Add ") + "[" +
-               f.COLUMN_NAME + "]" + ColumnType(f);
+        out += std::string(out.empty() ? "" : ";") + "Alter Table " + table + (exists ? " alter COLUMN " : " Add ") +
+               "[" + f.COLUMN_NAME + "]" + ColumnType(f);
         bool unique = false;
         if (f.ISUnique) CheckIf_FieldIs_Unique(DBConn, TBName, f.COLUMN_NAME, unique);
         if (f.ISUnique && !unique) indexes += (indexes.empty() ? "" : ";") + UniqueIndexText(TBName, f.COLUMN_NAME);
@@ -263,13 +315,13 @@ std::vector<TDesignerField> TTable_Operation::GenerateDataSetFromSchema() const 
         TDesignerField d;
         const int t = f.DATA_TYPE;
         d.Data_type = IsOneOf(t, {adChar, adWChar, adVarChar, adLongVarChar, adVarWChar, 203}) ? 0
-                      : t == adBoolean                                                    ? 4
-                      : IsOneOf(t, {adDBTime, adDBTime135})                               ? 3
-                      : IsOneOf(t, {adDate, adDBDate})                                    ? 2
-                      : IsOneOf(t, {adInteger, adCurrency, adSmallInt})                   ? 1
-                      : t == adAutoInc                                                    ? 5
-                      : GetFieldDataType(t) == "varbinary(max)"                           ? 100
-                                                                                          : 6;
+                      : t == adBoolean                                                         ? 4
+                      : IsOneOf(t, {adDBTime, adDBTime135})                                    ? 3
+                      : IsOneOf(t, {adDate, adDBDate})                                         ? 2
+                      : IsOneOf(t, {adInteger, adCurrency, adSmallInt})                        ? 1
+                      : t == adAutoInc                                                         ? 5
+                      : GetFieldDataType(t) == "varbinary(max)"                                ? 100
+                                                                                               : 6;
         d.Field_name = f.COLUMN_NAME;
         d.FSize = f.CHARACTER_MAXIMUM_LENGTH;
         d.IsImage = f.CHARACTER_MAXIMUM_LENGTH == 2048;

@@ -1,10 +1,10 @@
 #include "core/Embedded_Default.h"
 
+#include <filesystem>
+
 #include "complib/T11_Ini.h"
 #include "complib/T11_Text.h"
 #include "core/DBConnectionModule.h"
-
-#include <filesystem>
 
 namespace {
 

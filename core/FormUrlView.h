@@ -9,7 +9,7 @@ namespace web {
 class Panel;
 class SpeedButton;
 class UrlFrame;
-}
+}  // namespace web
 
 class TFormUrlView : public web::Form {
 public:

@@ -1,19 +1,19 @@
 #include "core/Form_Prepare.h"
 
 #include "complib/T11_Text.h"
+#include "complib/T60_Ado.h"
+#include "complib/T60_Classes.h"
 #include "core/Button_Rules.h"
 #include "core/Core_Text.h"
 #include "core/Form_Components.h"
 #include "core/MainModule.h"
-#include "complib/T60_Ado.h"
-#include "complib/T60_Classes.h"
 #include "platform/db/DataSet.h"
-#include "platform/web/Dialogs.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
+#include "platform/web/Dialogs.h"
 #include "platform/web/StdControls.h"
 
 namespace {
@@ -39,7 +39,7 @@ void StyleGrid(web::DBGrid& g) {
         c.titleColor = "#faf0c8";      // red 250, green 240, blue 200
         c.titleFontColor = "#800080";  // purple
         c.color = "#ffffff";
-        c.fontColor = "";              // the window text colour of the theme
+        c.fontColor = "";  // the window text colour of the theme
     }
     g.Invalidate();
 }
@@ -106,8 +106,8 @@ void UpdateActionButtons(web::Form& Form) {
         const RecordButton rb = ParseRecordButton(b->Name(), false);
         if (rb.action == RecordAction::None) continue;
         // Only the forms' own dataset class carries record buttons.
-        const auto* ds = dynamic_cast<const Tx60ADODataSet*>(components ? components->FindDataSet(rb.dataSetName)
-                                                                        : nullptr);
+        const auto* ds =
+            dynamic_cast<const Tx60ADODataSet*>(components ? components->FindDataSet(rb.dataSetName) : nullptr);
         bool enabled = false;
         if (ds && ds->active()) {
             const DataSetMode mode = ds->state() == db::DataSetState::Edit     ? DataSetMode::Edit

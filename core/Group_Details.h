@@ -14,7 +14,7 @@ namespace web {
 class Button;
 class Edit;
 class Label;
-}
+}  // namespace web
 
 class TGroupDetails : public web::Form, public TFormComponents {
 public:

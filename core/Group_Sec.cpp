@@ -30,9 +30,7 @@ std::function<void(int)>& UserLogOpener() {
     return opener;
 }
 
-const TUserTreeNode* NodeData(const web::TreeNode* n) {
-    return n ? std::any_cast<TUserTreeNode>(&n->Data) : nullptr;
-}
+const TUserTreeNode* NodeData(const web::TreeNode* n) { return n ? std::any_cast<TUserTreeNode>(&n->Data) : nullptr; }
 
 web::TreeNode* FindNode(const web::TreeView& Tree, int UserId) {
     for (web::TreeNode* n : Tree.Nodes())
@@ -146,7 +144,8 @@ void TGroupsUsersSec::SelectNode() {
 bool TGroupsUsersSec::OnGroupRow() const { return dbGr["Parent_id"].asInteger() == 0; }
 
 void TGroupsUsersSec::RequireRow() const {
-    if (!dbGr.active() || dbGr.isEmpty() || !Tree->Selected()) MsgAndAbort(Fx.GetItem(5), const_cast<TGroupsUsersSec*>(this));
+    if (!dbGr.active() || dbGr.isEmpty() || !Tree->Selected())
+        MsgAndAbort(Fx.GetItem(5), const_cast<TGroupsUsersSec*>(this));
 }
 
 void TGroupsUsersSec::UpdateButtons() {
@@ -182,10 +181,8 @@ void TGroupsUsersSec::btnEditClick() {
     RequireEditPerm();
     const int id = dbGr["User_id"].asInteger();
     const int parent = dbGr["Parent_id"].asInteger();
-    if (parent > 0)
-        ShowUserDetails(id, parent, 0, ReloadWhenOk());
-    else
-        ShowGroupDetails(id, ReloadWhenOk());
+    if (parent > 0) ShowUserDetails(id, parent, 0, ReloadWhenOk());
+    else ShowGroupDetails(id, ReloadWhenOk());
 }
 
 void TGroupsUsersSec::btnDeleteClick() {

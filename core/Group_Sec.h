@@ -12,7 +12,7 @@
 namespace web {
 class Button;
 class TreeView;
-}
+}  // namespace web
 
 // The data of one tree node.
 struct TUserTreeNode {

@@ -23,7 +23,8 @@ namespace {
 
 constexpr MsgDef kFxItems[] = {
     {1, "من فضلك أدخل الإسم العربي أو الأجنبي.", "Please enter Arabic and English names."},
-    {2, "لايمكن إلغاء هذا السجل لأنه مستخدم في البيانات الأخرى.", "Can't delete this record because it is already deployed."},
+    {2, "لايمكن إلغاء هذا السجل لأنه مستخدم في البيانات الأخرى.",
+     "Can't delete this record because it is already deployed."},
     {3, "سجل محدد", "Specific record"},
     {4, "رقم السجل", "Record no."},
     {5, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
@@ -56,7 +57,8 @@ int ToInt(const std::string& text) {
 
 }  // namespace
 
-TItemsTypes::TItemsTypes() : web::Form("ItemsTypes"), Fx("ItemsTypes", "Fx", kFxItems), Msg1("ItemsTypes", "Msg1", kMsg1Items) {
+TItemsTypes::TItemsTypes()
+    : web::Form("ItemsTypes"), Fx("ItemsTypes", "Fx", kFxItems), Msg1("ItemsTypes", "Msg1", kMsg1Items) {
     (void)kFxRegistered;
     (void)kMsg1Registered;
     AddMsgHolder(Fx);
@@ -93,7 +95,8 @@ TItemsTypes::TItemsTypes() : web::Form("ItemsTypes"), Fx("ItemsTypes", "Fx", kFx
     db.beforeDelete = [this](db::DataSet& ds) {
         Require("Delete");
         // Asked again here: a menu item may have taken the category since it was shown.
-        if (DbCount("Items", "Cat_id=" + std::to_string(ds["Item_id"].asInteger())) > 0) MsgAndAbort(Fx.GetItem(2), this);
+        if (DbCount("Items", "Cat_id=" + std::to_string(ds["Item_id"].asInteger())) > 0)
+            MsgAndAbort(Fx.GetItem(2), this);
     };
     db.onNewRecord = [this](db::DataSet& ds) {
         SetFieldsWritable(true);

@@ -13,7 +13,7 @@ namespace web {
 class DBGrid;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 inline constexpr const char* kItemsTypesKey = "Items_Types";
 
@@ -23,8 +23,7 @@ public:
 
     web::Panel* CaptionPanel;
     web::DBGrid* G;
-    web::SpeedButton *btnFind, *btnGoto, *btnRefresh, *btnSave, *btnCancel, *btnAdd, *btnDelete, *btnPrint,
-        *btnClose;
+    web::SpeedButton *btnFind, *btnGoto, *btnRefresh, *btnSave, *btnCancel, *btnAdd, *btnDelete, *btnPrint, *btnClose;
     Tx60ADODataSet db;
     Tx60MsgHolder Fx;
     Tx60MsgHolder Msg1;

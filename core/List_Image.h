@@ -11,8 +11,14 @@
 
 #include "platform/db/Variant.h"
 
-namespace db { class DataSet; }
-namespace web { class Image; class ProgressBar; class Control; }
+namespace db {
+class DataSet;
+}
+namespace web {
+class Image;
+class ProgressBar;
+class Control;
+}  // namespace web
 
 struct TImages_List {
     db::Variant Key;             // the stored picture's key value

@@ -383,7 +383,11 @@ void TMainForm::ArrangeTables(int Mode) {
 
 void TMainForm::SelectTable(TVelaTable* Tile) {
     TFloorPlan* plan = FloorPlanOrLoad();
-    if (plan) TileOrNothing([&] { plan->SelectTable(Tile); return Tile; });
+    if (plan)
+        TileOrNothing([&] {
+            plan->SelectTable(Tile);
+            return Tile;
+        });
 }
 
 TMainForm* GetMainForm() {

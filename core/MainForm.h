@@ -9,8 +9,8 @@
 #include <string>
 
 #include "complib/T60_Classes.h"
-#include "core/Form_Components.h"
 #include "core/FloorPlan_Host.h"
+#include "core/Form_Components.h"
 #include "core/MainForm_Menus.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Form.h"
@@ -30,15 +30,15 @@ public:
     web::Button* btnLogin;
     web::Label* xLogedin;
     web::Label* xFirmName;
-    web::Panel* PF1;                     // toolbar, hidden until a login succeeds
+    web::Panel* PF1;                                  // toolbar, hidden until a login succeeds
     std::map<std::string, web::Button*> MenuButtons;  // btnc_Setupdata ... by name
     web::Edit* edUnit;
     web::Button* btnFind;
     web::Button* btnLock;
     web::Button* btnUnlock;
     web::Button* btnRefresh;
-    web::Image* UniImage1;               // ends the program
-    web::ScrollBox* UniScrollBox1;       // hosts the floor plan
+    web::Image* UniImage1;          // ends the program
+    web::ScrollBox* UniScrollBox1;  // hosts the floor plan
     web::HtmlFrame* UniHTMLFrame1;
     web::Panel* UniPanel5;
     web::Label* xFirmName2;

@@ -16,15 +16,15 @@ enum class TMainMenuAction {
 };
 
 struct TMainMenuEntry {
-    const char* Menu;      // pmSetupData, pmOperation, pmReports, MenuSettings
-    const char* Name;      // the item's component name
+    const char* Menu;  // pmSetupData, pmOperation, pmReports, MenuSettings
+    const char* Name;  // the item's component name
     const char* English;
     const char* Arabic;
     TMainMenuAction Action;
     const char* ScreenKey;  // OpenScreen only
     const char* Parent;     // the sub-menu item holding this one, or nullptr
     bool Visible;
-    const char* ShortCut;   // or nullptr
+    const char* ShortCut;  // or nullptr
 };
 
 // Every item in menu order.

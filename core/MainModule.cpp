@@ -29,8 +29,9 @@ void TUniMainModule::UniGUIMainModuleCreate() {
     DataFolderResult data = ReadDataFolder(start, &value);
     DataFolder = data.folder;
     if (data.refused)
-        AppendDataLog(DataFolder, kTraceLogName,
-                      "DatabasePath.ini: the data folder \"" + value + "\" cannot be reached here; using " + DataFolder);
+        AppendDataLog(
+            DataFolder, kTraceLogName,
+            "DatabasePath.ini: the data folder \"" + value + "\" cannot be reached here; using " + DataFolder);
     AppFolder = start;
     // The process-wide paths were computed once before the server started; every session
     // would set the same values, so they are left alone here.

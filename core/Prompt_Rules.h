@@ -17,5 +17,5 @@ PromptCheck CheckPromptAnswer(std::string_view Text, bool AllowEmpty, bool IsCur
 
 // Reads the calendar's three edits; false (and Message set) when they do not form a real date
 // of the calendar: an empty edit, 31 February, day 30 of a 29-day Hijri month.
-bool ReadCalendarDate(std::string_view Day, std::string_view Month, std::string_view Year, bool Hijri,
-                      int& DateInt, std::string& Message, bool Arabic);
+bool ReadCalendarDate(std::string_view Day, std::string_view Month, std::string_view Year, bool Hijri, int& DateInt,
+                      std::string& Message, bool Arabic);

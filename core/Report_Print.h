@@ -9,7 +9,7 @@
 namespace report {
 class Report;
 struct PreparedReport;
-}
+}  // namespace report
 
 // Loads DataFolder + "Reports/" + Name (+ "_e" in English when present) + ".xml". A template
 // that cannot be loaded shows "Can't load report file." with the path tried and gives false.

@@ -1,9 +1,10 @@
 #include "core/Report_Variables.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "complib/T11_Text.h"
 
@@ -32,15 +33,27 @@ ReportVariableList SharedReportVariables(const TAppSetupDataRec& Setup, std::str
     three({"AppName", "_AppName", "AppName_"}, std::string(AppName));
     const TRecieptInfo& inv = Setup.RecieptInfoinv;
     const TRecieptInfo& ord = Setup.RecieptInfoOrd;
-    vars.insert(vars.end(), {{"Header1", inv.Header1}, {"Header2", inv.Header2}, {"Header3", inv.Header3},
-                             {"HeaderO1", ord.Header1}, {"HeaderO2", ord.Header2}, {"HeaderO3", ord.Header3},
-                             {"FooterO1", ord.Footer1}, {"FooterO2", ord.Footer2}, {"FooterO3", ord.Footer3}});
+    vars.insert(vars.end(), {{"Header1", inv.Header1},
+                             {"Header2", inv.Header2},
+                             {"Header3", inv.Header3},
+                             {"HeaderO1", ord.Header1},
+                             {"HeaderO2", ord.Header2},
+                             {"HeaderO3", ord.Header3},
+                             {"FooterO1", ord.Footer1},
+                             {"FooterO2", ord.Footer2},
+                             {"FooterO3", ord.Footer3}});
     const TCreditFooter& cr = firm.CRFooter;
     const TDebitsFooter& deb = firm.DebFoorer;
-    vars.insert(vars.end(), {{"CRFooter1", cr.Footer1}, {"CRFooter2", cr.Footer2}, {"CRFooter3", cr.Footer3},
-                             {"CRFooter4", cr.Footer4}, {"CRFooter5", cr.Footer5}});
-    vars.insert(vars.end(), {{"DebFooter1", deb.Footer1}, {"DebFooter2", deb.Footer2}, {"DebFooter3", deb.Footer3},
-                             {"DebFooter4", deb.Footer4}, {"DebFooter5", deb.Footer5}});
+    vars.insert(vars.end(), {{"CRFooter1", cr.Footer1},
+                             {"CRFooter2", cr.Footer2},
+                             {"CRFooter3", cr.Footer3},
+                             {"CRFooter4", cr.Footer4},
+                             {"CRFooter5", cr.Footer5}});
+    vars.insert(vars.end(), {{"DebFooter1", deb.Footer1},
+                             {"DebFooter2", deb.Footer2},
+                             {"DebFooter3", deb.Footer3},
+                             {"DebFooter4", deb.Footer4},
+                             {"DebFooter5", deb.Footer5}});
     return vars;
 }
 

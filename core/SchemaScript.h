@@ -3,10 +3,10 @@
 // defaults and keys, the three unique indexes of secUsers, and the seed rows a new database
 // receives, and the indexes that serve the statements on tables growing with history. Both
 // engines' creation scripts are produced from it (platform/db/SchemaDdl.h).
+#include <vector>
+
 #include "platform/db/Catalog.h"
 #include "platform/db/SchemaDdl.h"
-
-#include <vector>
 
 // The tables in creation order.
 const std::vector<db::CatalogTable>& SchemaTables();

@@ -118,14 +118,12 @@ void TSecLogin::btnOkClick() {
     if (result == TLoginResult::Refused) LoginThrottle().Failed(address, name);
     if (result == TLoginResult::LoggedIn) LoginThrottle().Succeeded(address, name);
     switch (result) {
-        case TLoginResult::Ignored:
-            return;
+        case TLoginResult::Ignored: return;
         case TLoginResult::Refused:
             ShowMsgOn(this, Fx.GetItem(1));
             if (Attempts.Exhausted()) SetModalResult(web::mrCancel);
             return;
-        case TLoginResult::LoggedIn:
-            break;
+        case TLoginResult::LoggedIn: break;
     }
     // Without a usable data source the login is refused and the session keeps its user.
     if (!InitAppDBType(m->DataFolder)) {

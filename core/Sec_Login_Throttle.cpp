@@ -39,7 +39,8 @@ std::chrono::milliseconds TLoginThrottle::WaitFor(const std::string& Address, co
     return wait;
 }
 
-void TLoginThrottle::Count(TKeys& Keys, const std::string& Key, std::chrono::milliseconds Ceiling, Clock::time_point Now) {
+void TLoginThrottle::Count(TKeys& Keys, const std::string& Key, std::chrono::milliseconds Ceiling,
+                           Clock::time_point Now) {
     if (Keys.size() > kPruneAbove) Forget(Keys, Now);
     TEntry& e = Keys[Key];
     if (e.failures > 0 && Now - e.last > kForgetAfter) e.failures = 0;

@@ -71,8 +71,8 @@ void FeaturesToPrivileges(int Features, TzSecUserInfo& UserInfo) {
 
 void PrivilegesToFeatures(const TzSecUserInfo& UserInfo, int& Features) {
     const auto& p = UserInfo.secUser;
-    Features = (p.CanAddGroup ? 1 : 0) | (p.CanDelGroup ? 2 : 0) | (p.CanAddUser ? 4 : 0) |
-               (p.CanDelUser ? 8 : 0) | (p.CanEditPerm ? 16 : 0) | (p.CanViewUserLog ? 32 : 0);
+    Features = (p.CanAddGroup ? 1 : 0) | (p.CanDelGroup ? 2 : 0) | (p.CanAddUser ? 4 : 0) | (p.CanDelUser ? 8 : 0) |
+               (p.CanEditPerm ? 16 : 0) | (p.CanViewUserLog ? 32 : 0);
 }
 
 void SecUserInfoToText(const TzSecUserInfo& UserInfo, const TzSecUsersFormPreviligesArray& Rights,
@@ -93,8 +93,8 @@ void SecUserInfoToText(const TzSecUserInfo& UserInfo, const TzSecUsersFormPrevil
 
 void TextToSecUserInfo(std::string_view UserText, std::string_view RightsText, TzSecUserInfo& UserInfo,
                        TzSecUsersFormPreviligesArray& Rights) {
-    constexpr size_t kUserFields = 10;   // ISCustomer, User_id, User_name, Parent_ID, six flags
-    constexpr size_t kAfterName = 7;     // Parent_ID and the six flags
+    constexpr size_t kUserFields = 10;  // ISCustomer, User_id, User_name, Parent_ID, six flags
+    constexpr size_t kAfterName = 7;    // Parent_ID and the six flags
     UserInfo = TzSecUserInfo{};
     std::vector<std::string_view> f = SplitFields(UserText);
     // A name holding "|" spreads over several fields: it is everything between the second field
@@ -138,8 +138,7 @@ void TextToSecUserInfo(std::string_view UserText, std::string_view RightsText, T
     }
 }
 
-bool CheckPermission(const TzSecUsersFormPreviligesArray& Rights, std::string_view ScreenKey,
-                     std::string_view Action) {
+bool CheckPermission(const TzSecUsersFormPreviligesArray& Rights, std::string_view ScreenKey, std::string_view Action) {
     for (const auto& r : Rights) {
         if (r.ScreenKey != ScreenKey) continue;
         if (os::EqualsIgnoreCase(Action, "Open")) return r.CanOperate;

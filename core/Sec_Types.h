@@ -59,5 +59,4 @@ void TextToSecUserInfo(std::string_view UserText, std::string_view RightsText, T
 // The right of a user with the given rights: the first entry with the screen key (letter case
 // counts) decides by the action word ("Open", "Add", "Edit", "Delete", any letter case; any other
 // word is refused); a key without an entry is allowed.
-bool CheckPermission(const TzSecUsersFormPreviligesArray& Rights, std::string_view ScreenKey,
-                     std::string_view Action);
+bool CheckPermission(const TzSecUsersFormPreviligesArray& Rights, std::string_view ScreenKey, std::string_view Action);

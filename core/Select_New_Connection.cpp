@@ -1,15 +1,15 @@
 #include "core/Select_New_Connection.h"
 
-#include "complib/Control_Builders.h"
-#include "complib/T11_Text.h"
-
 #include <filesystem>
+
+#include "complib/Control_Builders.h"
+#include "complib/T11_Ini.h"
+#include "complib/T11_Text.h"
 #include "core/Common_Types.h"
 #include "core/DB_Migration.h"
 #include "core/Embedded_Default.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
-#include "complib/T11_Ini.h"
 #include "platform/os/Text.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Dialogs.h"
@@ -118,11 +118,12 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
 
     Pages = new web::PageControl(this, "Pages");
     Pages->SetAlign(web::Align::Client);
-    Page1 = new web::TabSheet(Pages, "Page1",
-                              web::BiText("Please select the Database Engine:", "من فضلك قم بتحديد نوع قاعدة البيانات :"));
-    Page2 = new web::TabSheet(Pages, "Page2", web::BiText("Please choose the SQL Server :", " من فضلك قم بتحديد الخادم :"));
-    Page3 = new web::TabSheet(Pages, "Page3", web::BiText("Please choose the SQL Server Database :",
-                                                          "من فضلك قم بتحديد قاعدة البيانات :"));
+    Page1 = new web::TabSheet(
+        Pages, "Page1", web::BiText("Please select the Database Engine:", "من فضلك قم بتحديد نوع قاعدة البيانات :"));
+    Page2 =
+        new web::TabSheet(Pages, "Page2", web::BiText("Please choose the SQL Server :", " من فضلك قم بتحديد الخادم :"));
+    Page3 = new web::TabSheet(
+        Pages, "Page3", web::BiText("Please choose the SQL Server Database :", "من فضلك قم بتحديد قاعدة البيانات :"));
 
     rgEngine = new web::RadioGroup(Page1, "rgEngine");
     rgEngine->SetBounds(30, 30, 460, 90);
@@ -146,9 +147,10 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
 
     rgDatabase = new web::RadioGroup(Page3, "rgDatabase");
     rgDatabase->SetBounds(30, 10, 460, 70);
-    rgDatabase->SetItems({web::BiText("Create New Database", "إنشاء قاعدة بيانات جديدة"),
-                          web::BiText("Choose Existed Database", "اختيار قاعدة بيانات موجودة"),
-                          web::BiText("Migration existed SQLite DB to SQL DB", "نقل قاعدة بيانات SQLite موجودة إلى الخادم")});
+    rgDatabase->SetItems(
+        {web::BiText("Create New Database", "إنشاء قاعدة بيانات جديدة"),
+         web::BiText("Choose Existed Database", "اختيار قاعدة بيانات موجودة"),
+         web::BiText("Migration existed SQLite DB to SQL DB", "نقل قاعدة بيانات SQLite موجودة إلى الخادم")});
     rgDatabase->SetHeight(90);
     gbNewDB_S = NewGroup(Page3, "gbNewDB_S", 100, 50);
     NewDBName_S = NewLabelAt(gbNewDB_S, "NewDBName_S", {"Database Name", "اسم قاعدة البيانات"}, {10, 14, 120, 22});
@@ -161,8 +163,9 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     ExistingSQLDbName->SetBounds(140, 10, 300, 26);
     ExistingSQLDbName->SetEditable(true);
     gbMigDB = NewGroup(Page3, "gbMigDB", 210, 160);
-    MigrationDBAccessName = LabelledEdit(gbMigDB, MigDBPath, "MigDBPath", web::BiText("SQLite Database", "قاعدة بيانات SQLite"),
-                                         "MigrationDBAccessName", 8, 170);
+    MigrationDBAccessName =
+        LabelledEdit(gbMigDB, MigDBPath, "MigDBPath", web::BiText("SQLite Database", "قاعدة بيانات SQLite"),
+                     "MigrationDBAccessName", 8, 170);
     MigrationDBAccessName->SetMaxLength(255);
     MigrationAccessAdminPassword =
         LabelledEdit(gbMigDB, MigPassword, "MigPassword", web::BiText("Admin Password", "كلمة مرور مدير النظام"),
@@ -174,8 +177,8 @@ TSelectNewConnectionForm::TSelectNewConnectionForm()
     MAccessAdminUserName = NewEditAt(gbMigDB, "MAccessAdminUserName", {170, 80, 270, 26});
     MAccessAdminUserName->SetMaxLength(50);
     MigrationSQLDBName =
-        LabelledEdit(gbMigDB, MigDBName_S, "MigDBName_S", web::BiText("SQL Database Name", "اسم قاعدة البيانات الجديدة"),
-                     "MigrationSQLDBName", 116, 170);
+        LabelledEdit(gbMigDB, MigDBName_S, "MigDBName_S",
+                     web::BiText("SQL Database Name", "اسم قاعدة البيانات الجديدة"), "MigrationSQLDBName", 116, 170);
     MigrationSQLDBName->SetCharFilter(DatabaseNameCharacters());
     MigrationSQLDBName->SetMaxLength(63);
     DBDesc_S = NewLabelAt(Page3, "DBDesc_S", {"Database Description", "وصف قاعدة البيانات"}, {30, 384, 150, 22});
@@ -206,7 +209,8 @@ void TSelectNewConnectionForm::UniFormCreate() {
 
 TKRZAdoConnection& TSelectNewConnectionForm::Controller() {
     // The wizard's own controller: its messages stay in English (its default direction).
-    if (!controller_) controller_ = std::make_unique<TKRZAdoConnection>(std::make_unique<TWizardHost>(*this, Settings.DataFolder));
+    if (!controller_)
+        controller_ = std::make_unique<TKRZAdoConnection>(std::make_unique<TWizardHost>(*this, Settings.DataFolder));
     return *controller_;
 }
 
@@ -301,8 +305,8 @@ void TSelectNewConnectionForm::FillDatabaseList() {
                                                  kMaintenanceDatabase, Settings.Persist_Security_Info);
     if (!conn) return;
     try {
-        auto rs = conn->query(
-            "SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname");
+        auto rs =
+            conn->query("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname");
         for (const db::Row& row : rs.rows) ExistingSQLDbName->AddItem(web::BiText(row[0].toString()));
     } catch (const std::exception& e) {
         WriteLog(std::string("Database list: ") + e.what());
@@ -334,8 +338,8 @@ bool TSelectNewConnectionForm::FinishPage3() {
         if (!listed) return Fail(18);
         Settings.Description = XDBDesc->Text();
         Settings.DatabaseName = name;
-        auto conn = Controller().GetSQLADOConnection(Settings.ServerName, Settings.SQLUsr, Settings.SQlpasswrd,
-                                                     name, Settings.Persist_Security_Info);
+        auto conn = Controller().GetSQLADOConnection(Settings.ServerName, Settings.SQLUsr, Settings.SQlpasswrd, name,
+                                                     Settings.Persist_Security_Info);
         if (!conn) return Fail(19);
         Controller().ValidateApplicationDatabase(*conn);
         conn->close();
@@ -357,7 +361,8 @@ bool TSelectNewConnectionForm::FinishMigration() {
     const std::string adminName =
         cbAdimUsername->Checked() ? os::Trim(MAccessAdminUserName->Text()) : std::string(kFirstAdministrator.UserName);
     bool found = false;
-    const bool matches = AppAdminPasswordMatches(Controller(), path, adminName, MigrationAccessAdminPassword->Text(), found);
+    const bool matches =
+        AppAdminPasswordMatches(Controller(), path, adminName, MigrationAccessAdminPassword->Text(), found);
     if (!found) return Fail(22);
     if (!matches) return Fail(21);
     const std::string name = os::Trim(MigrationSQLDBName->Text());

@@ -32,7 +32,7 @@ public:
 
     std::string Title;
     int Port = kDefaultHttpPort;
-    std::string StartPath;              // the program folder, with a trailing "/"
+    std::string StartPath;               // the program folder, with a trailing "/"
     std::string FilesFolder = "files/";  // below StartPath
     std::string TempFolder = "temp/";    // below StartPath
 };

@@ -1,11 +1,10 @@
 #include "core/Session_Paths.h"
 
-#include "platform/os/IniFile.h"
-#include "platform/os/Paths.h"
-
 #include <algorithm>
 #include <cctype>
 
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Text.h"
 
 namespace {
@@ -54,7 +53,8 @@ std::string SafeClientAddress(std::string_view PeerAddress) {
     for (char c : PeerAddress)
         if (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':') address += c;
     constexpr std::string_view kMapped = "::ffff:";
-    if (address.size() > kMapped.size() && os::EqualsIgnoreCase(std::string_view(address).substr(0, kMapped.size()), kMapped) &&
+    if (address.size() > kMapped.size() &&
+        os::EqualsIgnoreCase(std::string_view(address).substr(0, kMapped.size()), kMapped) &&
         address.find('.') != std::string::npos)
         address.erase(0, kMapped.size());
     return address.empty() ? "127.0.0.1" : address;

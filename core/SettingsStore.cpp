@@ -1,17 +1,18 @@
 #include "core/SettingsStore.h"
 
-#include "complib/T11_AdoDB.h"
-#include "complib/T11_Globals.h"
-#include "core/Common_Types.h"
-#include "core/MainModule.h"
-#include "platform/db/Connection.h"
+#include <strings.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <strings.h>
+
+#include "complib/T11_AdoDB.h"
+#include "complib/T11_Globals.h"
+#include "core/Common_Types.h"
+#include "core/MainModule.h"
+#include "platform/db/Connection.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ TSettingRow Printer(int id, std::string name, std::function<TSettingRef(TAppSetu
 std::vector<TSettingRow> BuildRows() {
     const K G = K::General, U = K::GivenUser, L = K::LoggedInUser;
     std::vector<TSettingRow> r = {
-        Fixed(100, "SetupData.FirmInfo.FirmName", "إسم المنشأة", G, G, [](auto& s) { return TSettingRef(&s.FirmInfo.FirmName); }),
-        Fixed(101, "SetupData.FirmInfo.Address", "العنوان", G, G, [](auto& s) { return TSettingRef(&s.FirmInfo.Address); }),
+        Fixed(100, "SetupData.FirmInfo.FirmName", "إسم المنشأة", G, G,
+              [](auto& s) { return TSettingRef(&s.FirmInfo.FirmName); }),
+        Fixed(101, "SetupData.FirmInfo.Address", "العنوان", G, G,
+              [](auto& s) { return TSettingRef(&s.FirmInfo.Address); }),
         Fixed(102, "SetupData.FirmInfo.Phone", "الهاتف", G, G, [](auto& s) { return TSettingRef(&s.FirmInfo.Phone); }),
         Fixed(103, "SetupData.FirmInfo.Fax", "الفاكس", G, G, [](auto& s) { return TSettingRef(&s.FirmInfo.Fax); }),
         Fixed(108, "LockDesktop", "False", U, U, [](auto& s) { return TSettingRef(&s.LockDesktop); }),
@@ -61,15 +64,18 @@ std::vector<TSettingRow> BuildRows() {
         Fixed(136, "DefaultBranchID", "-1", U, G, [](auto& s) { return TSettingRef(&s.DefaultBranchID); }),
         Fixed(137, "AllowSequenceTours", "True", G, G, [](auto& s) { return TSettingRef(&s.AllowSequenceTours); }),
         Fixed(140, "AllowDues", "True", G, G, [](auto& s) { return TSettingRef(&s.AllowDues); }),
-        Fixed(141, "AllowInsuranceCashBook", "False", G, G, [](auto& s) { return TSettingRef(&s.AllowInsuranceCashBook); }),
+        Fixed(141, "AllowInsuranceCashBook", "False", G, G,
+              [](auto& s) { return TSettingRef(&s.AllowInsuranceCashBook); }),
         Fixed(142, "AutoValidateRes", "True", G, G, [](auto& s) { return TSettingRef(&s.AutoValidateRes); }),
         Fixed(143, "RestrictCheckInDate", "True", G, G, [](auto& s) { return TSettingRef(&s.RestrictCheckInDate); }),
-        Fixed(144, "RunCreditsAdviseAfterRent", "True", G, G, [](auto& s) { return TSettingRef(&s.RunCreditsAdviseAfterRent); }),
+        Fixed(144, "RunCreditsAdviseAfterRent", "True", G, G,
+              [](auto& s) { return TSettingRef(&s.RunCreditsAdviseAfterRent); }),
         {145, "DesktopBackground", D::UnderAppPath, "Graphics\\Background\\Back_01.jpg", L, L,
          [](auto& s) { return TSettingRef(&s.DesktopBackground); }},
         Fixed(148, "StatusFontInfo", "", L, L, [](auto& s) { return TSettingRef(&s.StatusFontInfo); }),
         Fixed(149, "UseActionToolbar", "True", L, L, [](auto& s) { return TSettingRef(&s.UseActionToolbar); }),
-        Fixed(150, "UseTransactionToolbar", "True", L, L, [](auto& s) { return TSettingRef(&s.UseTransactionToolbar); }),
+        Fixed(150, "UseTransactionToolbar", "True", L, L,
+              [](auto& s) { return TSettingRef(&s.UseTransactionToolbar); }),
         Fixed(151, "AutoCheckOut", "False", G, G, [](auto& s) { return TSettingRef(&s.AutoCheckOut); }),
         WriteOnly(152, "LinkToLedgrix", [](auto& s) { return TSettingRef(&s.LinkToLedgrix); }),
         WriteOnly(153, "LedgrixPath", [](auto& s) { return TSettingRef(&s.LedgrixPath); }),
@@ -92,9 +98,11 @@ std::vector<TSettingRow> BuildRows() {
         Fixed(273, "SetupData.LogoPath", "", G, G, [](auto& s) { return TSettingRef(&s.LogoPath); }),
         Fixed(274, "UseReceiptinOrd", "False", G, G, [](auto& s) { return TSettingRef(&s.UseReceiptinOrd); }),
         Printer(282, "ReceiptPrinter2", [](auto& s) { return TSettingRef(&s.ReceiptPrinter2); }),
-        Fixed(283, "UsetwoReceiptsprinters", "False", U, U, [](auto& s) { return TSettingRef(&s.UsetwoReceiptsprinters); }),
+        Fixed(283, "UsetwoReceiptsprinters", "False", U, U,
+              [](auto& s) { return TSettingRef(&s.UsetwoReceiptsprinters); }),
         Fixed(284, "PrintPreview", "True", U, U, [](auto& s) { return TSettingRef(&s.PrintPreview); }),
-        Fixed(285, "ShowReceipprinteDialog", "True", U, U, [](auto& s) { return TSettingRef(&s.ShowReceipprinteDialog); }),
+        Fixed(285, "ShowReceipprinteDialog", "True", U, U,
+              [](auto& s) { return TSettingRef(&s.ShowReceipprinteDialog); }),
         Fixed(286, "Taxpercentage", "0", G, G, [](auto& s) { return TSettingRef(&s.Taxpercentage); }),
     };
     for (int i = 0; i < 4; ++i)
@@ -110,7 +118,11 @@ std::vector<TSettingRow> BuildRows() {
                               "AdviseFooter[" + std::to_string(i + 1) + "][" + std::to_string(j + 1) + "]", "", G, G,
                               [i, j](auto& s) { return TSettingRef(&s.AdviseFooter[i][j]); }));
     // Both receipt layouts: width then three headers and three footers.
-    struct Layout { int first; const char* prefix; TRecieptInfo TAppSetupDataRec::*info; };
+    struct Layout {
+        int first;
+        const char* prefix;
+        TRecieptInfo TAppSetupDataRec::*info;
+    };
     for (auto [first, prefix, info] : {Layout{266, "SetupData.RecieptInfoinv.", &TAppSetupDataRec::RecieptInfoinv},
                                        Layout{275, "SetupData.RecieptInfoOrd.", &TAppSetupDataRec::RecieptInfoOrd}}) {
         r.push_back(Fixed(first, std::string(prefix) + "rWidth", "8", G, G,
@@ -213,8 +225,7 @@ TSettingsTable::TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log)
     if (!conn_ || !conn_->isOpen()) return;
     try {
         auto rs = conn_->query("SELECT Setting_id, User_ID, Dept_ID, Setting_value FROM Settings");
-        for (auto& row : rs.rows)
-            values_[{row[0].toInt(), row[1].toInt(), row[2].toInt()}] = row[3].toString();
+        for (auto& row : rs.rows) values_[{row[0].toInt(), row[1].toInt(), row[2].toInt()}] = row[3].toString();
         open_ = true;
     } catch (const std::exception& e) {
         if (log_) log_("Settings: " + std::string(e.what()));
@@ -272,7 +283,8 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
         auto field = row.Field(Rec);
         if (row.ReadKey != TSettingKey::None) {
             std::string def = SettingDefaultText(row), value;
-            table.ReadSettingRow(row.Setting_id, row.Setting_name, def, value, KeyUser(row.ReadKey, Given, LoggedIn), 0);
+            table.ReadSettingRow(row.Setting_id, row.Setting_name, def, value, KeyUser(row.ReadKey, Given, LoggedIn),
+                                 0);
             if (!SetSettingValueFromText(field, value)) {
                 SetSettingValueFromText(field, def);
                 if (Log)
@@ -283,8 +295,7 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
         // Defaults that stand in for an unread table are not what the table holds.
         if (table.IsOpen() && row.WriteKey != TSettingKey::None)
             Rec.SettingsSeen[row.Setting_id] = {KeyUser(row.WriteKey, Given, LoggedIn), SettingValueText(field)};
-        else
-            Rec.SettingsSeen.erase(row.Setting_id);
+        else Rec.SettingsSeen.erase(row.Setting_id);
     }
 }
 

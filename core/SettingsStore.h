@@ -3,9 +3,6 @@
 // settings record (ids 100 to 286), and the operations that load the whole record from the
 // table and save back the fields the session changed. Rows 1 to 6 (version and backup) belong to the connection's own
 // ReadSetting/SaveSetting and are not handled here.
-#include "core/Top_General.h"
-#include "platform/db/Money.h"
-
 #include <functional>
 #include <map>
 #include <string>
@@ -13,7 +10,12 @@
 #include <variant>
 #include <vector>
 
-namespace db { class Connection; }
+#include "core/Top_General.h"
+#include "platform/db/Money.h"
+
+namespace db {
+class Connection;
+}
 class Tx11AdoConnection;
 
 // Whose row a setting is: a general row (User_ID -1), the user given to the operation, or
@@ -57,8 +59,8 @@ public:
 
     // Value := the stored value of the row (Setting_id, User, Dept), or Default when the row
     // is missing (it is then inserted with the default) or its value is empty. User 0 means -1.
-    void ReadSettingRow(int Setting_id, const std::string& Setting_name, const std::string& Default,
-                        std::string& Value, int User, int Dept);
+    void ReadSettingRow(int Setting_id, const std::string& Setting_name, const std::string& Default, std::string& Value,
+                        int User, int Dept);
     // Writes the value into the row, inserting it when missing; an existing row keeps a
     // non-empty name. A failure is written to the trace log only (and gives false).
     bool WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User, int Dept);

@@ -162,13 +162,13 @@ TSettingsGeneral::TSettingsGeneral()
     TRows v(Pg_Vouches);
     for (int i = 0; i < 5; ++i) {
         const std::string name = "CreditsFooter" + std::to_string(i + 1);
-        CreditsFooter[i] = v.Edit(name.c_str(), i == 0 ? web::BiText("Credits advice footer :", "تذييل سند القبض :")
-                                                       : web::BiText(""));
+        CreditsFooter[i] = v.Edit(
+            name.c_str(), i == 0 ? web::BiText("Credits advice footer :", "تذييل سند القبض :") : web::BiText(""));
     }
     for (int i = 0; i < 5; ++i) {
         const std::string name = "DebitsFooter" + std::to_string(i + 1);
-        DebitsFooter[i] = v.Edit(name.c_str(), i == 0 ? web::BiText("Debits advice footer :", "تذييل سند الصرف :")
-                                                      : web::BiText(""));
+        DebitsFooter[i] =
+            v.Edit(name.c_str(), i == 0 ? web::BiText("Debits advice footer :", "تذييل سند الصرف :") : web::BiText(""));
     }
     Numbering1 = v.Edit("Numbering1", web::BiText("Credits advice serial start :", "بداية ترقيم سندات القبض :"), 100);
     Numbering2 = v.Edit("Numbering2", web::BiText("Debits advice serial start :", "بداية ترقيم سندات الصرف :"), 100);
@@ -213,8 +213,8 @@ TSettingsGeneral::TSettingsGeneral()
     cbBarCodePrinter = g.Combo("cbBarCodePrinter", web::BiText("Barcode printer :", "طابعة الباركود :"));
     g.HideLast();
     cbReceiptPrinter = g.Combo("cbReceiptPrinter", web::BiText("Receipts printer :", "طابعة الإيصالات :"));
-    chUsetwoReceiptsprinters = g.Check("chUsetwoReceiptsprinters",
-                                       web::BiText("Use two Receipts printers", "استخدام طابعتين للإيصالات"));
+    chUsetwoReceiptsprinters =
+        g.Check("chUsetwoReceiptsprinters", web::BiText("Use two Receipts printers", "استخدام طابعتين للإيصالات"));
     cbReceiptPrinter2 = g.Combo("cbReceiptPrinter2", web::BiText("Receipts printer 2 :", "طابعة الإيصالات 2 :"));
     cbPrintPreview = g.Check("cbPrintPreview", web::BiText("Preview before print", "معاينة قبل الطباعة"));
     pnlinv = g.CheckWithPanel(cbUseReceiptinInv, "cbUseReceiptinInv",
@@ -231,11 +231,11 @@ TSettingsGeneral::TSettingsGeneral()
     btnRecieptOrderSetupOptions->SetBounds(4, 2, 160, 28);
     AutomatecPayment = g.Check("AutomatecPayment", web::BiText("Automatic payment for invoice.", "سداد آلي للفاتورة."));
     g.HideLast();
-    chShowReceipprinteDialog = g.Check("chShowReceipprinteDialog",
-                                       web::BiText("Show Receipt printer  dialog  when print",
-                                                   "إظهار نافذة طابعة الإيصالات عند الطباعة"));
-    txtTaxpercentage = g.Edit("txtTaxpercentage",
-                              web::BiText("Value Added  Tax  percentage :", "نسبة ضريبة القيمة المضافة :"), 80);
+    chShowReceipprinteDialog =
+        g.Check("chShowReceipprinteDialog",
+                web::BiText("Show Receipt printer  dialog  when print", "إظهار نافذة طابعة الإيصالات عند الطباعة"));
+    txtTaxpercentage =
+        g.Edit("txtTaxpercentage", web::BiText("Value Added  Tax  percentage :", "نسبة ضريبة القيمة المضافة :"), 80);
     txtTaxpercentage->SetMaxLength(4);
     txtTaxpercentage->SetCharFilter("0123456789.");
     btnBarcodeOption = new web::Button(Pg__General, "btnBarcodeOption");
@@ -302,8 +302,8 @@ void TSettingsGeneral::LoadSettingsControls(const TAppSetupDataRec& Setup) {
     SetEditsEnabled({Numbering1}, DbCount("Vouchers", "Voucher_type=0") == 0);
     SetEditsEnabled({Numbering2}, DbCount("Vouchers", "Voucher_type=1") == 0);
     const TUniMainModule* m = GetMainModule();
-    const bool invoices = m && const_cast<Tx11AdoConnection&>(m->Conn).TableExists("Bills_a") &&
-                          DbCount("Bills_a", "") != 0;
+    const bool invoices =
+        m && const_cast<Tx11AdoConnection&>(m->Conn).TableExists("Bills_a") && DbCount("Bills_a", "") != 0;
     SetEditsEnabled({Numbering3}, !invoices);
     SyncReceiptControls();
 
@@ -333,12 +333,12 @@ std::vector<const void*> TSettingsGeneral::EditedFields(TAppSetupDataRec& Setup,
     // Firm information (with the logo) is every user's; the desktop tab is never shown, so
     // its values are only carried through.
     std::vector<const void*> out = {&Setup.FirmInfo.FirmName, &Setup.FirmInfo.Address, &Setup.FirmInfo.Phone,
-                                    &Setup.FirmInfo.Fax, &Setup.LogoPath, &Setup.RestrictCheckInDate};
+                                    &Setup.FirmInfo.Fax,      &Setup.LogoPath,         &Setup.RestrictCheckInDate};
     if (Tabs.General)
-        out.insert(out.end(), {&Setup.DefaultPrinter, &Setup.BarCodePrinter, &Setup.ReceiptPrinter,
-                               &Setup.ReceiptPrinter2, &Setup.UsetwoReceiptsprinters, &Setup.PrintPreview,
-                               &Setup.UseReceiptinInv, &Setup.UseReceiptinOrd, &Setup.AutomaticInvoicePayment,
-                               &Setup.ShowReceipprinteDialog, &Setup.Taxpercentage});
+        out.insert(out.end(),
+                   {&Setup.DefaultPrinter, &Setup.BarCodePrinter, &Setup.ReceiptPrinter, &Setup.ReceiptPrinter2,
+                    &Setup.UsetwoReceiptsprinters, &Setup.PrintPreview, &Setup.UseReceiptinInv, &Setup.UseReceiptinOrd,
+                    &Setup.AutomaticInvoicePayment, &Setup.ShowReceipprinteDialog, &Setup.Taxpercentage});
     if (Tabs.Vouchers) {
         for (auto& row : Setup.AdviseFooter)
             for (auto& footer : row) out.push_back(&footer);
@@ -372,9 +372,9 @@ void TSettingsGeneral::StoreSettingsControls(TAppSetupDataRec& Setup) {
     }
     Setup.RestrictCheckInDate = true;
     const std::pair<web::Edit*, std::string*> firm[] = {{FirmName, &Setup.FirmInfo.FirmName},
-                                                         {Address, &Setup.FirmInfo.Address},
-                                                         {Phone, &Setup.FirmInfo.Phone},
-                                                         {Fax, &Setup.FirmInfo.Fax}};
+                                                        {Address, &Setup.FirmInfo.Address},
+                                                        {Phone, &Setup.FirmInfo.Phone},
+                                                        {Fax, &Setup.FirmInfo.Fax}};
     for (const auto& [edit, field] : firm)
         if (!edit->Text().empty()) *field = edit->Text();  // an emptied edit keeps the stored value
     Setup.LogoPath = LogoPath;
@@ -412,8 +412,8 @@ void TSettingsGeneral::LogoUploaded(const std::string& TempFile, const std::stri
     if (!m) return;
     std::ifstream in(TempFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto format = picture::FormatFromBytes(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto format =
+        picture::FormatFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (format == picture::Format::Unknown) return;  // the upload control refuses such files first
     const std::filesystem::path folder = m->AppFolder + "files/";
     std::error_code ec;

@@ -21,7 +21,7 @@ class Image;
 class PageControl;
 class Panel;
 class TabSheet;
-}
+}  // namespace web
 struct TAppSetupDataRec;
 
 class TSettingsGeneral : public web::Form, public TFormComponents {

@@ -87,14 +87,15 @@ TSetupList::TSetupList() : web::Form("SetupList"), Fx("SetupList", "Fx", kFxItem
         if (!FillNamePair(ds)) MsgAndAbort(Fx.GetItem(3), this);
         // Drawn again at the save: another session may have added to the list since.
         if (ds.state() == db::DataSetState::Insert)
-            ds["Item_Id"].setValue(DbNextID("Lists", "Item_Id", "List_Id=" + std::to_string(ds["List_Id"].asInteger())));
+            ds["Item_Id"].setValue(
+                DbNextID("Lists", "Item_Id", "List_Id=" + std::to_string(ds["List_Id"].asInteger())));
     };
     DB2.beforeDelete = [this](db::DataSet&) {
         if (db.active() && !db.isEmpty() && db["List_Id"].asInteger() == kUndeletableList) NoRight();
         if (!CheckPermission(kSetupListKey, "Delete")) NoRight();
     };
-    for (db::DataSet::Event* e : {&DB2.afterInsert, &DB2.afterEdit, &DB2.afterPost, &DB2.afterCancel,
-                                  &DB2.afterDelete, &DB2.afterScroll, &DB2.afterOpen, &DB2.afterClose})
+    for (db::DataSet::Event* e : {&DB2.afterInsert, &DB2.afterEdit, &DB2.afterPost, &DB2.afterCancel, &DB2.afterDelete,
+                                  &DB2.afterScroll, &DB2.afterOpen, &DB2.afterClose})
         *e = [this](db::DataSet&) { UpdateButtons(); };
 
     btnSave->OnClick = [this](web::Control&) {
@@ -142,8 +143,10 @@ void TSetupList::LoadEntries() {
     if (!db.active() || db.isEmpty()) {
         DB2.close();
     } else {
-        OpenClientQuery(DB2, "Select * from Lists where  (List_ID=" + std::to_string(db["List_Id"].asInteger()) + ") Order By Item_Id",
-                        false);
+        OpenClientQuery(
+            DB2,
+            "Select * from Lists where  (List_ID=" + std::to_string(db["List_Id"].asInteger()) + ") Order By Item_Id",
+            false);
     }
     G2->Invalidate();
     UpdateButtons();

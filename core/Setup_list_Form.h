@@ -13,7 +13,7 @@ namespace web {
 class DBGrid;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 inline constexpr const char* kSetupListKey = "Setup_list_Form";
 

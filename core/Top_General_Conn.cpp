@@ -48,7 +48,8 @@ bool TMMConnectionSettings::ReadDBSettings(const std::string& DbName) {
         Description = os::IniReadString(file, DbName, "Description", "");
         EngineType = static_cast<TMMDBEnginType>(os::IniReadInteger(file, DbName, "Engine", etAccess));
         if (EngineType == etSQLServer) {
-            ConnectionType = static_cast<TMMDBConnectionType>(os::IniReadInteger(file, DbName, "ConnectionType", dbctClient));
+            ConnectionType =
+                static_cast<TMMDBConnectionType>(os::IniReadInteger(file, DbName, "ConnectionType", dbctClient));
             Persist_Security_Info = os::IniReadBool(file, DbName, "Persist_Security_Info", false);
             ServerName = DecodeLetterText(os::IniReadString(file, DbName, "ServerName", ""));
             SQLUsr = DecodeLetterText(os::IniReadString(file, DbName, "SQLUsr", ""));

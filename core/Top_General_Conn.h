@@ -17,7 +17,7 @@ public:
     std::string DatabaseName;  // Database.ini section; file name without ".db"; server database name
     std::string Description;
     TMMDBEnginType EngineType = etNone;
-    std::string DataPath;      // embedded engine: folder of the file, with a trailing separator
+    std::string DataPath;  // embedded engine: folder of the file, with a trailing separator
     TMMDBConnectionType ConnectionType = dbctNone;
     bool Persist_Security_Info = false;  // true: the server's own authentication, no login and password
     std::string ServerName;

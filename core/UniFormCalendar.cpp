@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kCell = 34, kGridLeft = 78, kGridTop = 72;
-const web::BiText kWeekdays[7] = {{"Saturday", "السبت"}, {"Sunday", "الأحد"},   {"Monday", "الاثنين"},
+const web::BiText kWeekdays[7] = {{"Saturday", "السبت"},   {"Sunday", "الأحد"},       {"Monday", "الاثنين"},
                                   {"Tuesday", "الثلاثاء"}, {"Wednesday", "الأربعاء"}, {"Thursday", "الخميس"},
                                   {"Friday", "الجمعة"}};
 
@@ -166,20 +166,16 @@ void TTUniFormCalendar::DayEdited() {
     const std::string& t = edtDay->Text();
     if (t.size() <= 1) return;
     const int day = StrToIntZero(t);
-    if (day < 1 || day > 31)
-        edtDay->SetText("1");
-    else
-        edtMonth->SetFocus();
+    if (day < 1 || day > 31) edtDay->SetText("1");
+    else edtMonth->SetFocus();
 }
 
 void TTUniFormCalendar::MonthEdited() {
     const std::string& t = edtMonth->Text();
     if (t.size() <= 1) return;
     const int month = StrToIntZero(t);
-    if (month < 1 || month > 12)
-        edtMonth->SetText(std::to_string(SelectedMonth));
-    else
-        edtYear->SetFocus();
+    if (month < 1 || month > 12) edtMonth->SetText(std::to_string(SelectedMonth));
+    else edtYear->SetFocus();
 }
 
 void TTUniFormCalendar::YearEdited() {
@@ -201,8 +197,7 @@ void TTUniFormCalendar::YearEdited() {
 void TTUniFormCalendar::OkClick() {
     int date = 0;
     std::string message;
-    if (!ReadCalendarDate(edtDay->Text(), edtMonth->Text(), edtYear->Text(), IsHijri, date, message,
-                          IsRightToLeft()))
+    if (!ReadCalendarDate(edtDay->Text(), edtMonth->Text(), edtYear->Text(), IsHijri, date, message, IsRightToLeft()))
         MsgAndAbort(message, this);
     SelectedDate = date;
     SetModalResult(web::mrOk);

@@ -14,13 +14,13 @@ class Edit;
 class Label;
 class Panel;
 class RadioGroup;
-}
+}  // namespace web
 
 class TTUniFormCalendar : public web::Form {
 public:
     TTUniFormCalendar();
 
-    std::array<web::Button*, 42> W{};   // W[(week - 1) * 7 + weekday - 1] is "W" + week + weekday
+    std::array<web::Button*, 42> W{};  // W[(week - 1) * 7 + weekday - 1] is "W" + week + weekday
     std::array<web::Label*, 7> LD{};
     web::Panel* Box;
     web::RadioGroup* G;

@@ -1,16 +1,15 @@
 #include "core/Upgrade_Form.h"
 
-#include "core/Bill_Days.h"
-#include "core/Box_Days.h"
+#include <memory>
+#include <stdexcept>
 
 #include "complib/T11_AdoDB.h"
+#include "core/Bill_Days.h"
+#include "core/Box_Days.h"
 #include "core/SchemaScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SchemaDdl.h"
 #include "platform/web/Session.h"
-
-#include <memory>
-#include <stdexcept>
 
 namespace {
 

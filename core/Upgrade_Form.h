@@ -4,12 +4,12 @@
 // becomes current once all of them exist. The version row is read and written through the
 // connection's own ReadSetting/SaveSetting (keyed by Setting_id alone). While columns are
 // added, the session shows the small progress window "DBUpgrade".
-#include "platform/web/Form.h"
-#include "platform/web/StdControls.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/web/Form.h"
+#include "platform/web/StdControls.h"
 
 class Tx11AdoConnection;
 

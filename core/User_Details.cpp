@@ -56,10 +56,8 @@ std::string DateText(int date) {
 int ParseDate(const std::string& text) {
     std::string digits;
     for (char c : os::Trim(text)) {
-        if (c >= '0' && c <= '9')
-            digits += c;
-        else if (c != '-' && c != '/')
-            return 0;
+        if (c >= '0' && c <= '9') digits += c;
+        else if (c != '-' && c != '/') return 0;
     }
     if (digits.size() != 8) return 0;
     const int date = std::stoi(digits);
@@ -333,12 +331,12 @@ void TUserDetails::btnSaveClick() {
     if (!sec || !dbUser.active() || (dbUser.isEmpty() && !dbUser.inEditMode())) return;
     const bool expires = xUserExpires->Checked();
     const int expireDate = expires ? ParseDate(xExpire_date->Text()) : 0;
-    if (expires && expireDate == 0)
-        MsgAndAbort(LangText("تاريخ انتهاء الحساب غير صحيح", "Invalid expire date"), this);
+    if (expires && expireDate == 0) MsgAndAbort(LangText("تاريخ انتهاء الحساب غير صحيح", "Invalid expire date"), this);
     if (!dbUser.inEditMode()) dbUser.edit();
     dbUser["User_name"].setAsString(os::Trim(xUser_name->Text()));
     for (auto [field, edit] : {std::pair{"Phone", xPhone}, std::pair{"Email", xEmail}})
-        if (dbUser[field].asString() != edit->Text()) dbUser[field].setAsString(edit->Text());  // an untouched Null stays
+        if (dbUser[field].asString() != edit->Text())
+            dbUser[field].setAsString(edit->Text());  // an untouched Null stays
     dbUser["Expires"].setAsInteger(expires ? 1 : 0);
     if (expires) dbUser["Expire_date"].setAsInteger(expireDate);
     dbUser["Features"].setAsInteger(Flags.Features());

@@ -19,7 +19,7 @@ class CheckBox;
 class DBGrid;
 class Edit;
 class Label;
-}
+}  // namespace web
 
 class TUserDetails : public web::Form, public TFormComponents {
 public:

@@ -42,7 +42,8 @@ std::string UserLogSql(int UserId, int DateFrom, int DateTo) {
     std::string sql =
         "Select secLog.Log_date, secLog.Log_time, secLog.User_id, secLog.OP_Remarks, secLog.Sec_ID, secUsers.User_name"
         " From secLog inner join secUsers on (secLog.User_id=secUsers.User_id)"
-        " Where (secLog.User_id=" + std::to_string(UserId) + ")";
+        " Where (secLog.User_id=" +
+        std::to_string(UserId) + ")";
     if (DateFrom != 0) sql += " and (secLog.Log_date >=" + std::to_string(DateFrom) + ")";
     if (DateTo != 0) sql += " and (secLog.Log_date <=" + std::to_string(DateTo) + ")";
     return sql + " Order By secLog.Log_date, secLog.Log_time";
@@ -100,12 +101,8 @@ TUserLog::TUserLog() : web::Form("UserLog"), Fx("UserLog", "Fx", kFxItems) {
     DB.addField(std::make_unique<Tx11DateField>("Log_date"));
     DB.addField(std::make_unique<Tx11TimeField>("Log_time"));
 
-    btnDateFrom->OnClick = [this](web::Control&) {
-        PickCalendarDate([this](int Date) { SetDate(true, Date); });
-    };
-    BtnDateTo->OnClick = [this](web::Control&) {
-        PickCalendarDate([this](int Date) { SetDate(false, Date); });
-    };
+    btnDateFrom->OnClick = [this](web::Control&) { PickCalendarDate([this](int Date) { SetDate(true, Date); }); };
+    BtnDateTo->OnClick = [this](web::Control&) { PickCalendarDate([this](int Date) { SetDate(false, Date); }); };
     // Backspace empties a date: the search no longer filters by it.
     auto clearOnBackspace = [this](bool From) {
         return [this, From](web::Control&, web::KeyEvent& k) {

@@ -16,7 +16,7 @@ class Edit;
 class Label;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 inline constexpr const char* kUserLogKey = "User_Log";
 

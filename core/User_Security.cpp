@@ -203,7 +203,8 @@ bool TUserSecurity::UpdateAccountInfo(int pUser_Id, const std::string& pUserPrvi
 
 bool TUserSecurity::IsUserNameValid(int pUser_Id, const std::string& pUserName) {
     if (!Conn) return false;
-    return Conn->DCount("secUsers", "(User_ID<>" + Num(pUser_Id) + " )and ( User_name = " + db::quote(pUserName) + ")") < 1;
+    return Conn->DCount("secUsers",
+                        "(User_ID<>" + Num(pUser_Id) + " )and ( User_name = " + db::quote(pUserName) + ")") < 1;
 }
 
 bool TUserSecurity::CanDeleteUser(int User_Id, bool IsRoot) {
@@ -225,7 +226,8 @@ bool TUserSecurity::OverrideChildrenPremissions(int pParent_Id, int pFeatures) {
     if (!Conn) return false;
     try {
         if (pFeatures == 0) GetUserMainPerm(pParent_Id, pFeatures);
-        if (!Conn->Exec("update secUsers set Features=" + Num(pFeatures) + " where (parent_Id=" + Num(pParent_Id) + " )"))
+        if (!Conn->Exec("update secUsers set Features=" + Num(pFeatures) + " where (parent_Id=" + Num(pParent_Id) +
+                        " )"))
             ErrorMsg = Conn->ErrorMessage;
         return true;
     } catch (const std::exception& e) {

@@ -1,5 +1,4 @@
 #include "core/Users_Admin.h"
-#include "platform/web/Session.h"
 
 #include "core/Common_Types.h"
 #include "core/MainModule.h"
@@ -8,6 +7,7 @@
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Inputs.h"
+#include "platform/web/Session.h"
 
 TUserSecurity* SessionUserSecurity() {
     TUniMainModule* m = GetMainModule();

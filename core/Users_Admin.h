@@ -14,7 +14,7 @@ namespace web {
 class CheckBox;
 class Control;
 class Form;
-}
+}  // namespace web
 class TUserSecurity;
 
 // The session's account store (made on the session connection when the login did not make

@@ -48,10 +48,8 @@ inline void ShowOutlayForOrder(int OrderId, int CustId, int VoucherId, const TVo
 // "Payment" of a bill: a collecting voucher when dues are above zero, an outlay voucher when
 // they are below (the customer overpaid), nothing at zero.
 inline void ShowPaymentForBill(const TBill& Bill, db::Money Dues, const TVoucherClosed& OnClosed = {}) {
-    if (Dues > db::Money())
-        ShowCollectForBill(Bill, -1, OnClosed);
-    else if (Dues < db::Money())
-        ShowOutlayForBill(Bill, -1, OnClosed);
+    if (Dues > db::Money()) ShowCollectForBill(Bill, -1, OnClosed);
+    else if (Dues < db::Money()) ShowOutlayForBill(Bill, -1, OnClosed);
 }
 // The session's customer-ledger posting; false while the ledgers are not registered.
 inline bool DoUpdateCustLedger(db::Money CustId, int Date, db::Money Debit, db::Money Credit) {

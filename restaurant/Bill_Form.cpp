@@ -498,21 +498,14 @@ bool TBillForm::HandleKey(TBillKey Key) {
             if (kind != TPaymentKind::None && Payment) Payment(kind);
             return true;
         }
-        case TBillKey::F12:
-            SaveAll();
-            return true;
+        case TBillKey::F12: SaveAll(); return true;
         case TBillKey::CtrlDelete:
             if (db.active() && db.inEditMode()) DeleteBill();
             if (db2.active() && db2.inEditMode()) DeleteLine();
             return true;
-        case TBillKey::CtrlZ:
-            CancelEdits();
-            return true;
-        case TBillKey::CtrlX:
-            run(Close);
-            return true;
-        case TBillKey::Other:
-            break;
+        case TBillKey::CtrlZ: CancelEdits(); return true;
+        case TBillKey::CtrlX: run(Close); return true;
+        case TBillKey::Other: break;
     }
     return false;
 }

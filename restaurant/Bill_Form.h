@@ -17,10 +17,10 @@
 #include "restaurant/Table_Db.h"
 
 struct TBillFormKind {
-    const char* ScreenKey;        // rights and the data-change hook
-    const char* HeaderTable;      // "Bill" / "Orders"
-    const char* LinesTable;       // "Bill_items" / "Orders_items"
-    const char* KeyField;         // "Bill_id" / "Order_id"
+    const char* ScreenKey;    // rights and the data-change hook
+    const char* HeaderTable;  // "Bill" / "Orders"
+    const char* LinesTable;   // "Bill_items" / "Orders_items"
+    const char* KeyField;     // "Bill_id" / "Order_id"
     const char* DateField;
     const char* TimeField;
     const char* LockedField;      // "IsClosed" / "Delivered": a locked document is read-only
@@ -31,18 +31,18 @@ struct TBillFormKind {
     bool NeedsCustomer;           // the header cannot be saved without a customer
 };
 
-extern const TBillFormKind kTableBillKind;    // TRestInvoice
-extern const TBillFormKind kWalkInBillKind;   // TRestInvoiceCash
+extern const TBillFormKind kTableBillKind;      // TRestInvoice
+extern const TBillFormKind kWalkInBillKind;     // TRestInvoiceCash
 extern const TBillFormKind kDeliveryOrderKind;  // TOrderInvoice
 
 // Message texts of the bill forms.
 extern const web::BiText kMsgNoPermission;
-extern const web::BiText kMsgInvalidDiscount;    // Fx 3
-extern const web::BiText kMsgInvalidItem;        // Fx 4
+extern const web::BiText kMsgInvalidDiscount;  // Fx 3
+extern const web::BiText kMsgInvalidItem;      // Fx 4
 extern const web::BiText kMsgClosedNoDelete;
 extern const web::BiText kMsgDeliveredNoDelete;
 extern const web::BiText kMsgCreditsNoDelete;
-extern const web::BiText kMsgCustomerRequired;   // orders, Fx 1
+extern const web::BiText kMsgCustomerRequired;  // orders, Fx 1
 
 // What the form logic needs of its session.
 struct TBillFormEnv {

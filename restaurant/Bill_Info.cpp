@@ -18,7 +18,8 @@ void TBill::GetBillInfo(const TTableDb& Db, int vBillID) {
     db::Recordset rs = Db.Query(
         "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
         "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) "
-        "Where Bill.Bill_id=" + std::to_string(vBillID) + " ;");
+        "Where Bill.Bill_id=" +
+        std::to_string(vBillID) + " ;");
     ReadBillRow(rs, 0, vBillID);
 }
 
@@ -49,8 +50,8 @@ TBillSums TBill::ReadBillSums(const TTableDb& Db, int BillId) {
     const std::string id = std::to_string(BillId);
     db::Recordset rs = Db.Query(
         "Select Bill.Bill_id, Bill.Total_cost, Bill.Credits, Bill.Dues, V.TotalBillCredits From "
-        "(Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" + id +
-        ")) V Left Outer join Bill On (Bill.Bill_id=" + id + ")");
+        "(Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" +
+        id + ")) V Left Outer join Bill On (Bill.Bill_id=" + id + ")");
     TBillSums sums;
     sums.BillFound = !ColumnValue(rs, 0, "Bill_id").isNull();
     sums.StoredTotal = ColumnValue(rs, 0, "Total_cost");
@@ -89,13 +90,10 @@ void TBill::SettleBillCosts(const TTableDb& Db, const TBillSums& Read) {
         if (now.BillFound) Total_Cost = now.StoredTotal.toMoney();
         Credits = now.VoucherCredits;
         Dues = Total_Cost - Credits;
-        if (now.BillFound && (Differs(now.StoredCredits, Credits) || Differs(now.StoredDues, Dues)))
-            MirrorCashToDB(Db);
+        if (now.BillFound && (Differs(now.StoredCredits, Credits) || Differs(now.StoredDues, Dues))) MirrorCashToDB(Db);
     };
-    if (c)
-        db::PostScope::whole(*c, recalc);
-    else
-        recalc();
+    if (c) db::PostScope::whole(*c, recalc);
+    else recalc();
 }
 
 void TBill::MirrorCashToDB(const TTableDb& Db) const {

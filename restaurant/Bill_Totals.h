@@ -15,8 +15,8 @@ struct TBillLineAmounts {
 };
 
 struct TBillTotals {
-    db::Money LinesTotal;   // sum of the line prices, before the discount
-    db::Money TaxTotal;     // sum of VAT x Qty
+    db::Money LinesTotal;  // sum of the line prices, before the discount
+    db::Money TaxTotal;    // sum of VAT x Qty
 };
 
 // Rate x Percent / 100 with a single rounding to 0.0001.

@@ -1,5 +1,4 @@
 #include "restaurant/Bill_View.h"
-#include "platform/web/Session.h"
 
 #include <cstdint>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
+#include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/Timer.h"
 #include "restaurant/Bill_Info.h"
@@ -32,87 +32,99 @@
 
 // ------------------------------------------------------------------ the kinds
 
-const TBillWindowKind kTableBillWindow{
-    .Data = kTableBillKind,
-    .FormName = "RestInvoice",
-    .Caption = {"Resturant Invoice", "فاتورة مطعم"},
-    .TitleName = "TableName",
-    .Title = "",
-    .Banner = {"Bill Closed", "الفاتورة مغلقة"},
-    .AddName = "btn_add_db",
-    .CloseName = "x11dbSpeedButton6",
-    .LineAddName = "btn_Add_db2",
-    .IdLabelName = "lBill_id",
-    .IdCaption = {"Bill id", "رقم الفاتورة"},
-    .IdName = "xBill_id",
-    .DateCaptionName = "lDate",
-    .DateName = "UniDBEdit2",
-    .DatePicked = false,
-    .DateAsNumber = false,
-    .CustomerSearch = false,
-    .Layout = {.Height = 640, .MasterHeight = 130, .DiscTop = 72, .CreditsTop = 102, .NetLeft = 560, .NetWidth = 200,
-               .GridHeight = 360},
-    .SaveButtonSavesLine = false,
-    .StartLineAfterEverySave = false,
-    .CancelClosesAfterEdit = false,
-    .DeleteWhenLocked = true,
-    .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
-    .Texts = &TAppSetupDataRec::RecieptInfoinv};
+const TBillWindowKind kTableBillWindow{.Data = kTableBillKind,
+                                       .FormName = "RestInvoice",
+                                       .Caption = {"Resturant Invoice", "فاتورة مطعم"},
+                                       .TitleName = "TableName",
+                                       .Title = "",
+                                       .Banner = {"Bill Closed", "الفاتورة مغلقة"},
+                                       .AddName = "btn_add_db",
+                                       .CloseName = "x11dbSpeedButton6",
+                                       .LineAddName = "btn_Add_db2",
+                                       .IdLabelName = "lBill_id",
+                                       .IdCaption = {"Bill id", "رقم الفاتورة"},
+                                       .IdName = "xBill_id",
+                                       .DateCaptionName = "lDate",
+                                       .DateName = "UniDBEdit2",
+                                       .DatePicked = false,
+                                       .DateAsNumber = false,
+                                       .CustomerSearch = false,
+                                       .Layout = {.Height = 640,
+                                                  .MasterHeight = 130,
+                                                  .DiscTop = 72,
+                                                  .CreditsTop = 102,
+                                                  .NetLeft = 560,
+                                                  .NetWidth = 200,
+                                                  .GridHeight = 360},
+                                       .SaveButtonSavesLine = false,
+                                       .StartLineAfterEverySave = false,
+                                       .CancelClosesAfterEdit = false,
+                                       .DeleteWhenLocked = true,
+                                       .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
+                                       .Texts = &TAppSetupDataRec::RecieptInfoinv};
 
 // The walk-in bill is the table bill's window on a bill without a table.
-const TBillWindowKind kWalkInBillWindow{
-    .Data = kWalkInBillKind,
-    .FormName = "RestInvoiceCash",
-    .Caption = {"Resturant Cash Invoice", "فاتورة مطعم نقدى"},
-    .TitleName = "TableName",
-    .Title = "",
-    .Banner = {"Bill Closed", "الفاتورة مغلقة"},
-    .AddName = "btn_add_db",
-    .CloseName = "x11dbSpeedButton6",
-    .LineAddName = "btn_Add_db2",
-    .IdLabelName = "lBill_id",
-    .IdCaption = {"Bill id", "رقم الفاتورة"},
-    .IdName = "xBill_id",
-    .DateCaptionName = "lDate",
-    .DateName = "UniDBEdit2",
-    .DatePicked = false,
-    .DateAsNumber = false,
-    .CustomerSearch = false,
-    .Layout = {.Height = 640, .MasterHeight = 130, .DiscTop = 72, .CreditsTop = 102, .NetLeft = 560, .NetWidth = 200,
-               .GridHeight = 360},
-    .SaveButtonSavesLine = true,
-    .StartLineAfterEverySave = false,
-    .CancelClosesAfterEdit = false,
-    .DeleteWhenLocked = true,
-    .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
-    .Texts = &TAppSetupDataRec::RecieptInfoinv};
+const TBillWindowKind kWalkInBillWindow{.Data = kWalkInBillKind,
+                                        .FormName = "RestInvoiceCash",
+                                        .Caption = {"Resturant Cash Invoice", "فاتورة مطعم نقدى"},
+                                        .TitleName = "TableName",
+                                        .Title = "",
+                                        .Banner = {"Bill Closed", "الفاتورة مغلقة"},
+                                        .AddName = "btn_add_db",
+                                        .CloseName = "x11dbSpeedButton6",
+                                        .LineAddName = "btn_Add_db2",
+                                        .IdLabelName = "lBill_id",
+                                        .IdCaption = {"Bill id", "رقم الفاتورة"},
+                                        .IdName = "xBill_id",
+                                        .DateCaptionName = "lDate",
+                                        .DateName = "UniDBEdit2",
+                                        .DatePicked = false,
+                                        .DateAsNumber = false,
+                                        .CustomerSearch = false,
+                                        .Layout = {.Height = 640,
+                                                   .MasterHeight = 130,
+                                                   .DiscTop = 72,
+                                                   .CreditsTop = 102,
+                                                   .NetLeft = 560,
+                                                   .NetWidth = 200,
+                                                   .GridHeight = 360},
+                                        .SaveButtonSavesLine = true,
+                                        .StartLineAfterEverySave = false,
+                                        .CancelClosesAfterEdit = false,
+                                        .DeleteWhenLocked = true,
+                                        .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
+                                        .Texts = &TAppSetupDataRec::RecieptInfoinv};
 
-const TBillWindowKind kDeliveryOrderWindow{
-    .Data = kDeliveryOrderKind,
-    .FormName = "OrderInvoice",
-    .Caption = {"Order Invoice", "فاتورة طلبية"},
-    .TitleName = "TitlePanel",
-    .Title = {"Order Invoice", "فاتورة طلبية"},
-    .Banner = {"Order Delivered", "الطلبية تم توصيلها"},
-    .AddName = "btn_Add_db",
-    .CloseName = "x11dbSpeedButton2",
-    .LineAddName = "btn_add_db2",
-    .IdLabelName = "lOrder_id",
-    .IdCaption = {"Order id", "رقم الطلب"},
-    .IdName = "xOrder_id",
-    .DateCaptionName = "xOrder_date",
-    .DateName = "ass",
-    .DatePicked = true,
-    .DateAsNumber = true,
-    .CustomerSearch = true,
-    .Layout = {.Height = 680, .MasterHeight = 200, .DiscTop = 136, .CreditsTop = 168, .NetLeft = 680, .NetWidth = 190,
-               .GridHeight = 330},
-    .SaveButtonSavesLine = true,
-    .StartLineAfterEverySave = true,
-    .CancelClosesAfterEdit = true,
-    .DeleteWhenLocked = false,
-    .UseReceipt = &TAppSetupDataRec::UseReceiptinOrd,
-    .Texts = &TAppSetupDataRec::RecieptInfoOrd};
+const TBillWindowKind kDeliveryOrderWindow{.Data = kDeliveryOrderKind,
+                                           .FormName = "OrderInvoice",
+                                           .Caption = {"Order Invoice", "فاتورة طلبية"},
+                                           .TitleName = "TitlePanel",
+                                           .Title = {"Order Invoice", "فاتورة طلبية"},
+                                           .Banner = {"Order Delivered", "الطلبية تم توصيلها"},
+                                           .AddName = "btn_Add_db",
+                                           .CloseName = "x11dbSpeedButton2",
+                                           .LineAddName = "btn_add_db2",
+                                           .IdLabelName = "lOrder_id",
+                                           .IdCaption = {"Order id", "رقم الطلب"},
+                                           .IdName = "xOrder_id",
+                                           .DateCaptionName = "xOrder_date",
+                                           .DateName = "ass",
+                                           .DatePicked = true,
+                                           .DateAsNumber = true,
+                                           .CustomerSearch = true,
+                                           .Layout = {.Height = 680,
+                                                      .MasterHeight = 200,
+                                                      .DiscTop = 136,
+                                                      .CreditsTop = 168,
+                                                      .NetLeft = 680,
+                                                      .NetWidth = 190,
+                                                      .GridHeight = 330},
+                                           .SaveButtonSavesLine = true,
+                                           .StartLineAfterEverySave = true,
+                                           .CancelClosesAfterEdit = true,
+                                           .DeleteWhenLocked = false,
+                                           .UseReceipt = &TAppSetupDataRec::UseReceiptinOrd,
+                                           .Texts = &TAppSetupDataRec::RecieptInfoOrd};
 
 // ------------------------------------------------------------------ shared helpers
 
@@ -158,9 +170,7 @@ TBillFormEnv BillSessionEnv(const TBillFormKind& Kind) {
 
 namespace {
 
-std::string TimeText(int Time) {
-    return std::to_string(Time / 100) + ":" + std::to_string(Time % 100 + 100).substr(1);
-}
+std::string TimeText(int Time) { return std::to_string(Time / 100) + ":" + std::to_string(Time % 100 + 100).substr(1); }
 
 std::string DateShown(int Date) {
     if (Date <= 0) return {};
@@ -285,8 +295,7 @@ void TBillWindow::FinishLayout() {
     btnSave_db2 = NewSpeedButtonAt(pDetails, "btnSave_db2", {"Save [F12]", "حفظ [F12]"}, {108, 4, 100, 28});
     btnCancel_db2 =
         NewSpeedButtonAt(pDetails, "btnCancel_db2", {"Cancel [Ctrl+Z]", "إلغاء [Ctrl+Z]"}, {212, 4, 135, 28});
-    btnDel_db2 =
-        NewSpeedButtonAt(pDetails, "btnDel_db2", {"Delete [Ctrl+Del]", "حذف [Ctrl+Del]"}, {351, 4, 155, 28});
+    btnDel_db2 = NewSpeedButtonAt(pDetails, "btnDel_db2", {"Delete [Ctrl+Del]", "حذف [Ctrl+Del]"}, {351, 4, 155, 28});
     NewLabelAt(pDetails, "lQty", {"Qty", "الكمية"}, {516, 6, 50, 24});
     xQty = new web::Edit(pDetails, "xQty");
     xQty->SetBounds(566, 4, 80, 26);
@@ -316,9 +325,7 @@ void TBillWindow::FinishLayout() {
     };
 }
 
-bool TBillWindow::Arabic() const {
-    return SessionIsArabic();
-}
+bool TBillWindow::Arabic() const { return SessionIsArabic(); }
 
 void TBillWindow::Guard(const std::function<void()>& action) {
     try {
@@ -539,8 +546,7 @@ bool TBillWindow::PrintDocument() {
     const bool receipt = setup.*(wkind_.UseReceipt);
     const TRecieptInfo& texts = setup.*(wkind_.Texts);
     report::Report rep;
-    if (!LoadReport(rep, receipt ? b.Kind().ReceiptTemplate : b.Kind().Template,
-                    receipt ? setup.ReceiptPrinter : -1))
+    if (!LoadReport(rep, receipt ? b.Kind().ReceiptTemplate : b.Kind().Template, receipt ? setup.ReceiptPrinter : -1))
         return false;
     rep.BindDataset("FrDB", std::make_shared<report::DataSetSource>(b.db));
     rep.BindDataset("frdb2", std::make_shared<report::DataSetSource>(b.db2));

@@ -24,7 +24,7 @@ class Label;
 class Panel;
 class SpeedButton;
 class Timer;
-}
+}  // namespace web
 
 // A money field's amount; 0 for Null or a missing field.
 db::Money BillAmount(const db::DataSet& DataSet, const char* Field);
@@ -42,13 +42,13 @@ struct TBillWindowKind {
     const TBillFormKind& Data;
     const char* FormName;
     web::BiText Caption;
-    const char* TitleName;        // the title panel
-    web::BiText Title;            // its caption ("" for a title set at each opening)
-    web::BiText Banner;           // the banner of a locked document
-    const char* AddName;          // the header's Add button
-    const char* CloseName;        // the Close button
-    const char* LineAddName;      // the lines' Add button
-    const char* IdLabelName;      // the caption beside the number
+    const char* TitleName;    // the title panel
+    web::BiText Title;        // its caption ("" for a title set at each opening)
+    web::BiText Banner;       // the banner of a locked document
+    const char* AddName;      // the header's Add button
+    const char* CloseName;    // the Close button
+    const char* LineAddName;  // the lines' Add button
+    const char* IdLabelName;  // the caption beside the number
     web::BiText IdCaption;
     const char* IdName;           // the number
     const char* DateCaptionName;  // the caption beside the date
@@ -58,19 +58,19 @@ struct TBillWindowKind {
     bool CustomerSearch;          // a search button (xCust_id_) picks the customer
     // Where the parts that differ by kind sit, in pixels.
     struct TLayout {
-        int Height;                // the window
-        int MasterHeight;          // the header panel
-        int DiscTop, CreditsTop;   // the discount and the credits rows of the header
-        int NetLeft, NetWidth;     // the net cost box of the header
-        int GridHeight;            // the lines
+        int Height;               // the window
+        int MasterHeight;         // the header panel
+        int DiscTop, CreditsTop;  // the discount and the credits rows of the header
+        int NetLeft, NetWidth;    // the net cost box of the header
+        int GridHeight;           // the lines
     } Layout;
-    bool SaveButtonSavesLine;     // the header's Save saves the line being edited too (as F12 does)
-    bool StartLineAfterEverySave; // every header save of a document without lines starts its first
-                                  // line with the picker (else only the first save of a new one)
-    bool CancelClosesAfterEdit;   // cancelling edits of the header closes the window
-    bool DeleteWhenLocked;        // Delete stays enabled on a locked document (refused with its text)
-    bool TAppSetupDataRec::*UseReceipt;         // the setting choosing the receipt template
-    TRecieptInfo TAppSetupDataRec::*Texts;      // the receipt's header and footer texts
+    bool SaveButtonSavesLine;               // the header's Save saves the line being edited too (as F12 does)
+    bool StartLineAfterEverySave;           // every header save of a document without lines starts its first
+                                            // line with the picker (else only the first save of a new one)
+    bool CancelClosesAfterEdit;             // cancelling edits of the header closes the window
+    bool DeleteWhenLocked;                  // Delete stays enabled on a locked document (refused with its text)
+    bool TAppSetupDataRec::*UseReceipt;     // the setting choosing the receipt template
+    TRecieptInfo TAppSetupDataRec::*Texts;  // the receipt's header and footer texts
 };
 
 extern const TBillWindowKind kTableBillWindow;

@@ -42,9 +42,7 @@ using os::Trim;
 
 [[noreturn]] void NoRight() { MsgAndAbort(LangText(kMsgNoPermission.ar, kMsgNoPermission.en)); }
 
-bool ArabicSession() {
-    return SessionIsArabic();
-}
+bool ArabicSession() { return SessionIsArabic(); }
 
 db::Engine SessionEngine() {
     TUniMainModule* m = GetMainModule();
@@ -122,8 +120,7 @@ TBillsList::TBillsList() : TDocListForm("BillsList", web::BiText("Bills List", "
     for (web::SpeedButton* b : {btnAddNewCashInvoice, btnEdit, btnDel, btnPay})
         b->OnClick = [this](web::Control& sender) { Button_Click(sender); };
     G->OnDblClick = [this](web::Control&) { Button_Click(*btnEdit); };
-    for (web::Edit* e : {BillID, TableID})
-        e->OnChange = [this](web::Control&) { LoadBillsList(); };
+    for (web::Edit* e : {BillID, TableID}) e->OnChange = [this](web::Control&) { LoadBillsList(); };
     BindListEvents(btnPrintAll, btnClose);
 }
 
@@ -138,7 +135,8 @@ std::string TBillsList::BillsListSql() const {
     std::string where;
     if (chCashCustomer->Checked()) AddCondition("B.Table_id = 0", where);
     std::string bill = Trim(BillID->Text());
-    if (!bill.empty()) AddCondition(db::likeCondition(engine, db::castText(engine, "B.Bill_id", 15), bill + "*"), where);
+    if (!bill.empty())
+        AddCondition(db::likeCondition(engine, db::castText(engine, "B.Bill_id", 15), bill + "*"), where);
     if (PickedDate > 0) AddCondition("B.Bill_date = " + std::to_string(PickedDate), where);
     std::string name = CustomerName->Text();
     if (!Trim(name).empty())

@@ -14,7 +14,7 @@ class CheckBox;
 class DBGrid;
 class Edit;
 class SpeedButton;
-}
+}  // namespace web
 
 class TBillsList : public TDocListForm {
 public:

@@ -14,7 +14,7 @@ class DBEdit;
 class DBFormCaption;
 class DBMemo;
 class SpeedButton;
-}
+}  // namespace web
 
 class TCusTuniEdit : public web::Form, public TFormComponents {
 public:

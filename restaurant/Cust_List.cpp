@@ -125,7 +125,8 @@ TCustList::TCustList() : web::Form("CustList"), Fx("CustList", "Fx", kMessages) 
 
 void TCustList::LoadCustomers() {
     std::string sql = "Select Customers.*\r\n  From Customers \r\n where (1=1) ";
-    sql += SortMode == 0 ? " order by Cust_id" : std::string(" order by ") + (ArabicSession() ? "Name_a" : "Name_e") + " ,Cust_id";
+    sql += SortMode == 0 ? " order by Cust_id"
+                         : std::string(" order by ") + (ArabicSession() ? "Name_a" : "Name_e") + " ,Cust_id";
     OpenClientQuery(db1, sql, true);
     UpdateButtons();
 }
@@ -164,9 +165,10 @@ void TCustList::FindByName(const std::string& Text) {
 
 void TCustList::GoToNumber(const std::string& Text) {
     const auto number = db::Money::parse(Text);
-    const bool whole = number && number->scaled() % db::Money::kScale == 0 &&
-                       number->scaled() / db::Money::kScale <= 2147483647;
-    if (!whole || !db1.active() || !db1.locate("Cust_id", db::Variant(static_cast<int>(number->scaled() / db::Money::kScale))))
+    const bool whole =
+        number && number->scaled() % db::Money::kScale == 0 && number->scaled() / db::Money::kScale <= 2147483647;
+    if (!whole || !db1.active() ||
+        !db1.locate("Cust_id", db::Variant(static_cast<int>(number->scaled() / db::Money::kScale))))
         ShowMsg(Fx.GetItem(9), this);
 }
 

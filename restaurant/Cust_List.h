@@ -13,7 +13,7 @@ class DBGrid;
 class MenuItem;
 class PopupMenu;
 class SpeedButton;
-}
+}  // namespace web
 
 class TCustList : public web::Form, public TFormComponents {
 public:

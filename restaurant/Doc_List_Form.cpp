@@ -30,9 +30,7 @@ TDocListForm::TDocListForm(const char* FormName, web::BiText Caption, const char
     };
 }
 
-bool TDocListForm::Arabic() const {
-    return SessionIsArabic();
-}
+bool TDocListForm::Arabic() const { return SessionIsArabic(); }
 
 std::vector<web::SpeedButton*> TDocListForm::AddButtonBar(std::initializer_list<TListButton> Buttons) {
     auto* bar = new web::Panel(this, "pButtons");

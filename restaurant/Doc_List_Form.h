@@ -19,7 +19,7 @@ class Edit;
 class Label;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 // A button of a list's bar: its name, caption and width (the bar places them in order).
 struct TListButton {

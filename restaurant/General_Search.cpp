@@ -83,7 +83,8 @@ void TGeneralSearch::ShowColumns() {
     for (int i = 0; same && i < count; ++i) same = db::SameText(columns[i].fieldName, dbgen.field(i).name());
     if (!same) {
         GValueList->ClearColumns();
-        for (int i = 0; i < count; ++i) GValueList->AddColumn(dbgen.field(i).name(), web::BiText(dbgen.field(i).name()));
+        for (int i = 0; i < count; ++i)
+            GValueList->AddColumn(dbgen.field(i).name(), web::BiText(dbgen.field(i).name()));
     }
     const std::string* titles[] = {&Column0Title, &Column1Title};
     for (int i = 0; i < count; ++i) {

@@ -14,7 +14,7 @@ class DBGrid;
 class Edit;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 class TGeneralSearch : public web::Form {
 public:

@@ -88,8 +88,8 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
         G2->SetFocus();
         UpdateItemsButtons();
     };
-    for (db::DataSet::Event* e : {&DB2.afterEdit, &DB2.afterPost, &DB2.afterCancel, &DB2.afterDelete,
-                                  &DB2.afterScroll, &DB2.afterOpen, &DB2.afterClose})
+    for (db::DataSet::Event* e : {&DB2.afterEdit, &DB2.afterPost, &DB2.afterCancel, &DB2.afterDelete, &DB2.afterScroll,
+                                  &DB2.afterOpen, &DB2.afterClose})
         *e = [this](db::DataSet&) { UpdateItemsButtons(); };
 
     btnAdd->OnClick = [this](web::Control&) {

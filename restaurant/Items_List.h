@@ -11,7 +11,7 @@
 namespace web {
 class DBGrid;
 class SpeedButton;
-}
+}  // namespace web
 
 class TItemsList : public web::Form {
 public:

@@ -59,8 +59,7 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
     HinTUniPanel->Hide();
     HintTile = nullptr;
     lblTableTitle = HintLabel(HinTUniPanel, "lblTableTitle", kHintTileHeight);
-    for (int i = 0; i < 3; ++i)
-        lblStatusText[i] = HintLabel(HinTUniPanel, "lblStatusText" + std::to_string(i + 1), 0);
+    for (int i = 0; i < 3; ++i) lblStatusText[i] = HintLabel(HinTUniPanel, "lblStatusText" + std::to_string(i + 1), 0);
 
     RenTUniPanel = new web::Panel(HinTUniPanel, "RenTUniPanel");
     RenTUniPanel->SetBounds(0, 0, kHintPanelWidth, kHintBillBoxHeight);
@@ -236,8 +235,8 @@ void TMasterLayout::LoadLayoutTables() {
 
 TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool Append) {
     // Named by table number (and a sequence, as a removed tile may still exist for a moment).
-    auto* tile = new TVelaTable(this, "Tile_" + std::to_string(TableNumberFromText(UnitIdText)) + "_" +
-                                          std::to_string(++tileSeq_));
+    auto* tile = new TVelaTable(
+        this, "Tile_" + std::to_string(TableNumberFromText(UnitIdText)) + "_" + std::to_string(++tileSeq_));
     InitTile(*tile, UnitIdText);
     tile->OnMouseDown = [this, tile](web::Control&, const web::MouseEvent& e) {
         FormMouseDown(*tile, MouseButtonOf(e.button), e.x, e.y);
@@ -263,9 +262,7 @@ TVelaTable* TMasterLayout::FindTableById(int UnitId) {
     return nullptr;
 }
 
-TVelaTable* TMasterLayout::FindTableByText(const std::string& Text) {
-    return FindTableById(TableNumberFromText(Text));
-}
+TVelaTable* TMasterLayout::FindTableByText(const std::string& Text) { return FindTableById(TableNumberFromText(Text)); }
 
 void TMasterLayout::FitToMainForm() {
     const auto& services = FloorPlanServices();
@@ -323,7 +320,7 @@ void TMasterLayout::MoveTileTo(TVelaTable& Tile, int Left, int Top) {
 
 void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
     UpdateMenuState();
-    HideHint();  // the menu stands where the hint would
+    HideHint();             // the menu stands where the hint would
     opMenu->PopupAt(Tile);  // below the tile, wherever the plan stands on the page
     SelectTable(&Tile);
 }
@@ -411,8 +408,7 @@ void TMasterLayout::HinTUniPanelMouseLeave() { HinTUniPanel->Hide(); }
 
 void TMasterLayout::ClearHint() {
     for (web::Label* l : lblStatusText) l->SetCaption({});
-    for (web::Label* l : {lblBillID, lblTotalCost, lblCredits, lblDues, lblTableTitle, lblSeatCount})
-        l->SetCaption({});
+    for (web::Label* l : {lblBillID, lblTotalCost, lblCredits, lblDues, lblTableTitle, lblSeatCount}) l->SetCaption({});
 }
 
 void TMasterLayout::HideHint() {

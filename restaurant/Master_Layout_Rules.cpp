@@ -52,9 +52,8 @@ std::vector<TPoint> ArrangePositions(const std::vector<TArrangeItem>& Items, int
             y += rowStep;
             key = item.Key;
         }
-        const int overhang = item.LabelWidth > kSelectionBoxWidth
-                                 ? RoundHalfEven((item.LabelWidth - kSelectionBoxWidth) / 2.0)
-                                 : 0;
+        const int overhang =
+            item.LabelWidth > kSelectionBoxWidth ? RoundHalfEven((item.LabelWidth - kSelectionBoxWidth) / 2.0) : 0;
         x += overhang;
         corners.push_back({x, y});
         x += overhang > 0 ? overhang + kSelectionBoxWidth : kArrangeGap + kSelectionBoxWidth;
@@ -109,8 +108,7 @@ THintContent FillHint(const TTileState& Tile, bool Arabic) {
 TPoint PlaceHint(TPoint TileCorner, int PanelWidth, int PanelHeight, int FrameWidth, int FrameClientHeight) {
     TPoint p;
     p.X = TileCorner.X < RoundHalfEven(FrameWidth / 2.0) ? TileCorner.X + kTileSize : TileCorner.X - PanelWidth;
-    p.Y = TileCorner.Y < RoundHalfEven(FrameClientHeight / 2.0) ? TileCorner.Y + kTileSize
-                                                                 : TileCorner.Y - PanelHeight;
+    p.Y = TileCorner.Y < RoundHalfEven(FrameClientHeight / 2.0) ? TileCorner.Y + kTileSize : TileCorner.Y - PanelHeight;
     return p;
 }
 

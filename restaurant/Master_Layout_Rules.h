@@ -94,13 +94,13 @@ bool TableMenuItemEnabled(const TTileState& Tile, TTableMenuItem Item);
 
 // What the page must do after an item acted on the database.
 enum class TTableAction {
-    Nothing,           // disabled item, or "Paid" on a bill not closed or with dues
-    Refreshed,         // statements run and the tile recomputed
-    OpenBill,          // the table bill form for the tile
-    CollectVoucher,    // a collecting voucher for the tile's bill
-    OutlayVoucher,     // an outlay voucher for the tile's bill
-    EditTable,         // the tables list on this table
-    ConfirmDelete,     // ask, then DeleteTableRows
+    Nothing,         // disabled item, or "Paid" on a bill not closed or with dues
+    Refreshed,       // statements run and the tile recomputed
+    OpenBill,        // the table bill form for the tile
+    CollectVoucher,  // a collecting voucher for the tile's bill
+    OutlayVoucher,   // an outlay voucher for the tile's bill
+    EditTable,       // the tables list on this table
+    ConfirmDelete,   // ask, then DeleteTableRows
 };
 // Recomputes the tile, then performs the item when it is enabled for the state found.
 TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMenuItem Item);

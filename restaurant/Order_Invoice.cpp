@@ -52,9 +52,7 @@ void TOrderInvoice::SetOrderId(int OrderId) {
     Bill().Env() = BillSessionEnv(Bill().Kind());
 }
 
-void TOrderInvoice::LoadDocument() {
-    Bill().Load(currentOrderId_ > 0 ? currentOrderId_ : 0);
-}
+void TOrderInvoice::LoadDocument() { Bill().Load(currentOrderId_ > 0 ? currentOrderId_ : 0); }
 
 void TOrderInvoice::ShowExtras(bool Has) {
     const db::DataSet& h = Bill().db;

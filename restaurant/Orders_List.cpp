@@ -124,8 +124,8 @@ void TOrdersList::BindEvents() {
 
 void TOrdersList::Open() {
     if (!CheckPermission(kScreenKey, "Open")) return;
-    cbPaid->SetItems({LangText("الكل ", "All "), LangText("المتبقي ", "With Dues "),
-                      LangText("غير المتبقي ", "Without Dues ")});
+    cbPaid->SetItems(
+        {LangText("الكل ", "All "), LangText("المتبقي ", "With Dues "), LangText("غير المتبقي ", "Without Dues ")});
     cbPaid->SetItemIndex(0);
     ClearOrdersFilters();
 }

@@ -15,7 +15,7 @@ class ComboBox;
 class DBGrid;
 class Edit;
 class SpeedButton;
-}
+}  // namespace web
 
 class TOrdersList : public TDocListForm {
 public:

@@ -15,7 +15,8 @@ bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::str
 
 std::string OrdersListWhere(db::Engine Engine, const TOrdersFilter& f) {
     std::string where = "(1=1)";
-    if (!Blank(f.OrderId)) AddCondition(db::likeCondition(Engine, db::castText(Engine, "O.Order_id", 11), f.OrderId + "*"), where);
+    if (!Blank(f.OrderId))
+        AddCondition(db::likeCondition(Engine, db::castText(Engine, "O.Order_id", 11), f.OrderId + "*"), where);
     if (f.OrderDate > 0) AddCondition("O.Order_date=" + std::to_string(f.OrderDate), where);
     if (!Blank(f.CustomerName))
         AddCondition(db::likeCondition(Engine, f.Arabic ? "C.Name_a" : "C.Name_e", "*" + f.CustomerName + "*"), where);
@@ -26,8 +27,9 @@ std::string OrdersListWhere(db::Engine Engine, const TOrdersFilter& f) {
 }
 
 std::string OrdersListSql(db::Engine Engine, const TOrdersFilter& Filter) {
-    return std::string("SELECT O.Order_id, O.Cust_id, O.Order_date, O.Order_time, O.Total_Cost, O.Credits, O.Dues, "
-                       "O.Paid, O.Delivered, C.Name_a As CustomerNameA, C.Name_e As CustomerNameE, C.Phone, "
-                       "C.Ship_addr, SecUsers.User_Name") +
+    return std::string(
+               "SELECT O.Order_id, O.Cust_id, O.Order_date, O.Order_time, O.Total_Cost, O.Credits, O.Dues, "
+               "O.Paid, O.Delivered, C.Name_a As CustomerNameA, C.Name_e As CustomerNameE, C.Phone, "
+               "C.Ship_addr, SecUsers.User_Name") +
            kFrom + OrdersListWhere(Engine, Filter) + " ORDER BY O.Order_id";
 }

@@ -9,7 +9,7 @@
 namespace web {
 class Control;
 class SpeedButton;
-}
+}  // namespace web
 
 struct TPickerButtons {
     web::SpeedButton* Ok;

@@ -54,8 +54,7 @@ TRecalcDecision ChooseRecalc(const TRecalcLock& Lock, TDateTimeInts Now) {
     if (Lock.StartDate > Now.Date || (Lock.StartDate == Now.Date && Lock.StartTime > Now.Time))
         return {TRecalcChoice::Recalc, true};
     if (WholeDaysBetween(Lock.StartDate, Now.Date) >= 2) return {TRecalcChoice::Recalc, false};
-    if (Lock.EndDate != 0)
-        return {RecalcEndedLate(Lock, Now) ? TRecalcChoice::Recalc : TRecalcChoice::Cached, false};
+    if (Lock.EndDate != 0) return {RecalcEndedLate(Lock, Now) ? TRecalcChoice::Recalc : TRecalcChoice::Cached, false};
     if (RecalcElapsedMinutes(Lock, Now) < Lock.TimeOut) return {TRecalcChoice::Wait, false};
     return {TRecalcChoice::Recalc, false};
 }
@@ -77,9 +76,10 @@ void MarkRecalcEnd(const TTableDb& Db, TAppSetupDataRec& Settings) {
 }
 
 TRecalcLock ReadRecalcLock(const TTableDb& Db) {
-    db::Recordset rs = Db.Query("Select Setting_id, Setting_value From Settings Where Setting_id >= " +
-                                std::to_string(kStartDateRow) + " and Setting_id <= " + std::to_string(kTimeOutRow) +
-                                " and Dept_ID = 0 and User_ID = " + std::to_string(RowUser(Db.UserId)));
+    db::Recordset rs =
+        Db.Query("Select Setting_id, Setting_value From Settings Where Setting_id >= " + std::to_string(kStartDateRow) +
+                 " and Setting_id <= " + std::to_string(kTimeOutRow) +
+                 " and Dept_ID = 0 and User_ID = " + std::to_string(RowUser(Db.UserId)));
     TRecalcLock lock;
     for (auto& row : rs.rows) {
         db::Variant value = row[1];

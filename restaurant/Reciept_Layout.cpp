@@ -26,17 +26,42 @@ struct MemoRule {
 };
 
 const MemoRule kMemoRules[] = {
-    {{"mHeader1", "mHeader2", "mHeader3"}, [](int W) { return Place{R(W / 3.0) + 10, 2 * R(W / 3.0)}; }},
-    {{"mFooter1", "mFooter2", "mFooter3", "mBill", "mtable", "mCust", "mFirm"}, [](int W) { return Place{10, W}; }},
-    {{"mfdate"}, [](int W) { return Place{10, R(W / 2.0)}; }},
+    {{"mHeader1", "mHeader2", "mHeader3"},
+     [](int W) {
+         return Place{R(W / 3.0) + 10, 2 * R(W / 3.0)};
+     }},
+    {{"mFooter1", "mFooter2", "mFooter3", "mBill", "mtable", "mCust", "mFirm"},
+     [](int W) {
+         return Place{10, W};
+     }},
+    {{"mfdate"},
+     [](int W) {
+         return Place{10, R(W / 2.0)};
+     }},
     {{"mfhTotal", "mfhCredit", "mfTime", "mfhTax", "mfhNet"},
-     [](int W) { return Place{R(W / 2.0) + 10, W - R(W / 2.0)}; }},
-    {{"mfCasher"}, [](int W) { return Place{10, R(2.0 * W / 3)}; }},
-    {{"mfhCasher"}, [](int W) { return Place{R(2.0 * W / 3) + 10, W - R(2.0 * W / 3)}; }},
-    {{"mfDue", "mfDISC", "mhTotal", "mTotal", "mDisc"}, [](int W) { return Place{10, R(3.0 * W / 16)}; }},
-    {{"MfhdISC", "mfhDue", "mhQty", "mQty"}, [](int W) { return Place{R(3.0 * W / 16) + 10, R(2.0 * W / 16)}; }},
+     [](int W) {
+         return Place{R(W / 2.0) + 10, W - R(W / 2.0)};
+     }},
+    {{"mfCasher"},
+     [](int W) {
+         return Place{10, R(2.0 * W / 3)};
+     }},
+    {{"mfhCasher"},
+     [](int W) {
+         return Place{R(2.0 * W / 3) + 10, W - R(2.0 * W / 3)};
+     }},
+    {{"mfDue", "mfDISC", "mhTotal", "mTotal", "mDisc"},
+     [](int W) {
+         return Place{10, R(3.0 * W / 16)};
+     }},
+    {{"MfhdISC", "mfhDue", "mhQty", "mQty"},
+     [](int W) {
+         return Place{R(3.0 * W / 16) + 10, R(2.0 * W / 16)};
+     }},
     {{"mfCredit", "mfTotal", "mhPrice", "mPrice", "mfTax", "mfNet"},
-     [](int W) { return Place{R(3.0 * W / 16) + R(2.0 * W / 16) + 10, R(3.0 * W / 16)}; }},
+     [](int W) {
+         return Place{R(3.0 * W / 16) + R(2.0 * W / 16) + 10, R(3.0 * W / 16)};
+     }},
     {{"mhItem", "mItem", "mhDisc"},
      [](int W) {
          const int used = R(3.0 * W / 16) + R(2.0 * W / 16) + R(3.0 * W / 16);

@@ -9,7 +9,7 @@
 namespace report {
 class Node;
 class Template;
-}
+}  // namespace report
 
 // The usable width in pixels at 96 per inch of a receipt WidthMm millimetres wide: the paper
 // width in pixels (rounded, halves to even) less 20 for the two margins.

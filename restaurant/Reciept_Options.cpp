@@ -23,11 +23,24 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/Reciept_Layout.h"
 
-const TRecieptKind kBillRecieptKind{"RecieptOptions", "Receipt options", "خيارات الايصالات", "RestInvoiceR",
-                                    &TAppSetupDataRec::RecieptInfoinv, "Reciept_Options", "", "Bill_id", false};
-const TRecieptKind kOrderRecieptKind{"RecieptOrderOptions", "Receipt order options", "خيارات الايصالات للطلب",
-                                     "OrderInvoiceR", &TAppSetupDataRec::RecieptInfoOrd, "Reciept_Order_Options",
-                                     "O", "Order_id", true};
+const TRecieptKind kBillRecieptKind{"RecieptOptions",
+                                    "Receipt options",
+                                    "خيارات الايصالات",
+                                    "RestInvoiceR",
+                                    &TAppSetupDataRec::RecieptInfoinv,
+                                    "Reciept_Options",
+                                    "",
+                                    "Bill_id",
+                                    false};
+const TRecieptKind kOrderRecieptKind{"RecieptOrderOptions",
+                                     "Receipt order options",
+                                     "خيارات الايصالات للطلب",
+                                     "OrderInvoiceR",
+                                     &TAppSetupDataRec::RecieptInfoOrd,
+                                     "Reciept_Order_Options",
+                                     "O",
+                                     "Order_id",
+                                     true};
 
 namespace {
 
@@ -128,25 +141,54 @@ void TRecieptOptions::FillSampleReceipt() {
         return Cust_id > 0 ? report::Value::Text(Arabic ? "عميل 1" : "Customert no 1") : report::Value();
     };
     if (kind_.Order) {
-        sampleMaster_ = std::make_shared<report::MemoryTable>(std::vector<std::string>{
-            key, "Order_date", "Order_time", "Cust_id", "Phone", "Disc", "Ship_addr", "User_id", "Deleted",
-            "Total_cost", "Credits", "Dues", "Paid", "Delivered", "Voucher_id", "Remainder", "CustNameA",
-            "CustNameE", "UserName"});
-        sampleMaster_->AddRow({report::Value::Integer(1), report::Value::Date(DateToInt(now)),
-                               report::Value::Time(TimeToInt(now)), report::Value::Integer(1),
-                               report::Value::Text("0500000000"), Amount(10), report::Value::Text(SampleAddress(arabic)),
-                               report::Value::Integer(userId), no, Amount(40), Amount(30), Amount(10), {}, {}, {}, {},
-                               customer(1, true), customer(1, false), report::Value::Text(user)});
+        sampleMaster_ = std::make_shared<report::MemoryTable>(
+            std::vector<std::string>{key, "Order_date", "Order_time", "Cust_id", "Phone", "Disc", "Ship_addr",
+                                     "User_id", "Deleted", "Total_cost", "Credits", "Dues", "Paid", "Delivered",
+                                     "Voucher_id", "Remainder", "CustNameA", "CustNameE", "UserName"});
+        sampleMaster_->AddRow({report::Value::Integer(1),
+                               report::Value::Date(DateToInt(now)),
+                               report::Value::Time(TimeToInt(now)),
+                               report::Value::Integer(1),
+                               report::Value::Text("0500000000"),
+                               Amount(10),
+                               report::Value::Text(SampleAddress(arabic)),
+                               report::Value::Integer(userId),
+                               no,
+                               Amount(40),
+                               Amount(30),
+                               Amount(10),
+                               {},
+                               {},
+                               {},
+                               {},
+                               customer(1, true),
+                               customer(1, false),
+                               report::Value::Text(user)});
     } else {
         sampleMaster_ = std::make_shared<report::MemoryTable>(std::vector<std::string>{
-            key, "Bill_date", "Bill_time", "Cust_id", "Ship_addr", "Order_Type", "Table_id", "Rent_id",
-            "Total_cost", "Paid", "Notes_id", "User_id", "IsClosed", "Disc", "Credits", "Dues", "Voucher_id",
-            "Deleted", "CustNameA", "CustNameE", "UserName"});
-        sampleMaster_->AddRow({report::Value::Integer(1), report::Value::Date(DateToInt(now)),
-                               report::Value::Time(TimeToInt(now)), report::Value::Integer(1),
-                               report::Value::Text(SampleAddress(arabic)), {}, report::Value::Integer(1), {},
-                               Amount(40), no, {}, report::Value::Integer(userId), no, Amount(10), Amount(30),
-                               Amount(40 - 30), {}, no, customer(1, true), customer(1, false),
+            key,       "Bill_date",  "Bill_time",  "Cust_id",  "Ship_addr", "Order_Type", "Table_id",
+            "Rent_id", "Total_cost", "Paid",       "Notes_id", "User_id",   "IsClosed",   "Disc",
+            "Credits", "Dues",       "Voucher_id", "Deleted",  "CustNameA", "CustNameE",  "UserName"});
+        sampleMaster_->AddRow({report::Value::Integer(1),
+                               report::Value::Date(DateToInt(now)),
+                               report::Value::Time(TimeToInt(now)),
+                               report::Value::Integer(1),
+                               report::Value::Text(SampleAddress(arabic)),
+                               {},
+                               report::Value::Integer(1),
+                               {},
+                               Amount(40),
+                               no,
+                               {},
+                               report::Value::Integer(userId),
+                               no,
+                               Amount(10),
+                               Amount(30),
+                               Amount(40 - 30),
+                               {},
+                               no,
+                               customer(1, true),
+                               customer(1, false),
                                report::Value::Text(user)});
     }
     sampleItems_ = std::make_shared<report::MemoryTable>(
@@ -228,7 +270,8 @@ void TRecieptOptions::SetReceiptVariables(report::Report& Report) const {
         const std::string n = (i < 3 ? "Header" : "Footer") + std::string(infix) + std::to_string(i % 3 + 1);
         Report.SetVariable(n, lines[i]->Text());
         // The order receipt prints its lines as Header1..Footer3 too: the preview shows them.
-        if (!infix.empty()) Report.SetVariable((i < 3 ? "Header" : "Footer") + std::to_string(i % 3 + 1), lines[i]->Text());
+        if (!infix.empty())
+            Report.SetVariable((i < 3 ? "Header" : "Footer") + std::to_string(i % 3 + 1), lines[i]->Text());
     }
     const TUniMainModule* m = GetMainModule();
     Report.SetVariable("CasherName", m ? m->UserInfo.User_name : std::string());

@@ -12,11 +12,11 @@
 namespace web {
 class Button;
 class Edit;
-}
+}  // namespace web
 namespace report {
 class MemoryTable;
 class Report;
-}
+}  // namespace report
 struct TAppSetupDataRec;
 struct TRecieptInfo;
 
@@ -24,11 +24,11 @@ struct TRecieptKind {
     const char* FormName;
     const char* CaptionE;
     const char* CaptionA;
-    const char* Template;                        // file name in the data folder's Reports/
-    TRecieptInfo TAppSetupDataRec::*Settings;    // the lines and width this dialog edits
-    const char* ScreenKey;                       // "Open" shows the dialog, "Edit" allows Default
-    const char* VariableInfix;                   // "Header" + infix + n, "Footer" + infix + n
-    const char* KeyField;                        // key of the sample master row and its items
+    const char* Template;                      // file name in the data folder's Reports/
+    TRecieptInfo TAppSetupDataRec::*Settings;  // the lines and width this dialog edits
+    const char* ScreenKey;                     // "Open" shows the dialog, "Edit" allows Default
+    const char* VariableInfix;                 // "Header" + infix + n, "Footer" + infix + n
+    const char* KeyField;                      // key of the sample master row and its items
     bool Order;
 };
 

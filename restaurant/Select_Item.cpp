@@ -55,9 +55,7 @@ TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
     mName->OnClick = [this](web::Control&) { LoadItems("", Arabic() ? "Name_a" : "Name_e"); };
 }
 
-bool TUniFormSelectItem::Arabic() const {
-    return SessionIsArabic();
-}
+bool TUniFormSelectItem::Arabic() const { return SessionIsArabic(); }
 
 void TUniFormSelectItem::FxOpen() {
     FillKeyCombo(*cmbCat, "Select * from Items_Cat", "Item_id", "name_a", "name_e", true);
@@ -81,10 +79,8 @@ void TUniFormSelectItem::LoadItems(const std::string& Where, const std::string& 
 
 void TUniFormSelectItem::xItemNameChange() {
     std::string typed = xItemName->Text();
-    if (typed.find_first_not_of(" \t") == std::string::npos)
-        LoadItems("", "");
-    else
-        LoadItems(ItemNameCondition(CategoryKey(), typed, Arabic()), "");
+    if (typed.find_first_not_of(" \t") == std::string::npos) LoadItems("", "");
+    else LoadItems(ItemNameCondition(CategoryKey(), typed, Arabic()), "");
 }
 
 void TUniFormSelectItem::Choose() {

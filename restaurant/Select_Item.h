@@ -15,7 +15,7 @@ class Edit;
 class SpeedButton;
 class PopupMenu;
 class MenuItem;
-}
+}  // namespace web
 
 class TUniFormSelectItem : public web::Form {
 public:

@@ -10,7 +10,7 @@ namespace web {
 class Image;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 class TSelectUniTUNIImage : public web::Form {
 public:

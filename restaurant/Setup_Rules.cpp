@@ -1,5 +1,4 @@
 #include "restaurant/Setup_Rules.h"
-#include "platform/web/Session.h"
 
 #include "core/Common_Query.h"
 #include "core/Common_Types.h"
@@ -12,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
+#include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 
 void RequireRight(const std::string& ScreenKey, const std::string& Action) {
@@ -45,9 +45,7 @@ void PrintSetupList(const std::string& Name, db::DataSet& DataSet) {
     PrintReceipt(prepared);
 }
 
-bool ArabicSession() {
-    return SessionIsArabic();
-}
+bool ArabicSession() { return SessionIsArabic(); }
 
 TSetupButtonBar::TSetupButtonBar(web::Control* Parent, web::Align Where) {
     Panel = new web::Panel(Parent, Where == web::Align::Bottom ? "pButtonsBottom" : "pButtons");

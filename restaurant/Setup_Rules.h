@@ -12,7 +12,7 @@ namespace web {
 class DBGrid;
 class Panel;
 class SpeedButton;
-}
+}  // namespace web
 
 // Aborts with the permission message when the session's user lacks Action on ScreenKey.
 void RequireRight(const std::string& ScreenKey, const std::string& Action);
@@ -20,7 +20,6 @@ void RequireRight(const std::string& ScreenKey, const std::string& Action);
 // Trims Name_a and Name_e of the current record; an empty one takes the other's text; both
 // empty aborts the post with Message.
 void ApplyNamePair(db::DataSet& DataSet, const std::string& Message);
-
 
 // The creation step of the setup forms: the form closes at once when nobody is logged in,
 // otherwise the common preparation runs. True when the form stays.

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kStep = 52;       // icon 48 + gap 4
-constexpr int kPerRow = 8;      // columns at X = 4, 56, ... 368
+constexpr int kStep = 52;   // icon 48 + gap 4
+constexpr int kPerRow = 8;  // columns at X = 4, 56, ... 368
 
 std::string RelativeFolder(const std::string& Set) { return "files/Graphics/" + Set + "/"; }
 

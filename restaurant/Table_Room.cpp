@@ -35,8 +35,8 @@ TTableRoom::TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithS
         "Select Units.Unit_id, Units.Unit_type, Units.Status_id, Units.Bill_id, Units.Gx, Units.Gy, "
         "UnitTypes.Name_a as UnitType_Name_A, UnitTypes.Name_e as UnitType_Name_E, "
         "UnitTypes.Seat_Count as Seat_Count, UnitTypes.Image_id as Image_ID "
-        "From (Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))" + units +
-        " Order by Units.Unit_id, Units.Unit_Type");
+        "From (Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))" +
+        units + " Order by Units.Unit_id, Units.Unit_Type");
     for (std::size_t r = 0; r < units_.rows.size(); ++r) unitRows_.emplace(units_.rows[r][0].toString(), r);
     cache_ = Db.Query("Select * From CurrentUnitsInfo" + (UnitId ? " Where Unit_id = " + id : std::string()));
     Index(cache_, "Unit_id", cacheRows_);
@@ -96,6 +96,4 @@ TRoomRow TTableRoom::Cache(int UnitId) const { return Find(cache_, cacheRows_, U
 TRoomRow TTableRoom::Location(int UnitId) const { return Find(locations_, locationRows_, UnitId); }
 TRoomRow TTableRoom::Bill(int BillId) const { return Find(bills_, billRows_, BillId); }
 
-db::Variant TTableRoom::VoucherSum(int BillId) const {
-    return Find(sums_, sumRows_, BillId).Value("TotalBillCredits");
-}
+db::Variant TTableRoom::VoucherSum(int BillId) const { return Find(sums_, sumRows_, BillId).Value("TotalBillCredits"); }

@@ -5,8 +5,8 @@
 // room; the same statements narrowed to one table serve a single tile.
 #include <map>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "restaurant/Table_Db.h"

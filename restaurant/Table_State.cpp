@@ -66,8 +66,8 @@ void SyncPosition(const TTableDb& Db, TTileState& Tile, const TRoomRow& saved, c
     }
     icon.GX = unit.Int("Gx", 0);
     icon.GY = unit.Int("Gy", 0);
-    Db.Run("Insert Into UserUnitLocation (User_id, Unit_id, Gx, Gy) Values (" + user + ", " + id + ", " +
-           Num(icon.GX) + ", " + Num(icon.GY) + ")");
+    Db.Run("Insert Into UserUnitLocation (User_id, Unit_id, Gx, Gy) Values (" + user + ", " + id + ", " + Num(icon.GX) +
+           ", " + Num(icon.GY) + ")");
 }
 
 void LoadTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
@@ -115,9 +115,9 @@ bool SameMoney(const db::Variant& v, db::Money m) { return v.toMoney() == m; }
 // Whether the cache row already holds what the tile would publish, with a stamp.
 bool CacheHolds(const TTileState& Tile, const TRoomRow& cache) {
     if (!cache.Found() || cache.Int("LastUpdate_Date", 0) == 0 || cache.Value("LastUpdate_Time").isNull() ||
-        cache.Int("ActualStatus_ID", -1) != Tile.TileStatus.Status_ID ||
-        cache.Value("Total_Cost").isNull() || !SameMoney(cache.Value("Total_Cost"), Tile.TileBill.Total_Cost) ||
-        cache.Value("Credits").isNull() || !SameMoney(cache.Value("Credits"), Tile.TileBill.Credits))
+        cache.Int("ActualStatus_ID", -1) != Tile.TileStatus.Status_ID || cache.Value("Total_Cost").isNull() ||
+        !SameMoney(cache.Value("Total_Cost"), Tile.TileBill.Total_Cost) || cache.Value("Credits").isNull() ||
+        !SameMoney(cache.Value("Credits"), Tile.TileBill.Credits))
         return false;
     auto texts = StatusTexts(Tile.TileStatus);
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -152,8 +152,8 @@ void PublishOver(const TTableDb& Db, TTileState& Tile, const TRoomRow& cache) {
             marks += ", ?";
             updates += std::string(", ") + c + " = excluded." + c;
         }
-        return "Insert Into CurrentUnitsInfo (" + columns + ") Values (" + marks + ") On Conflict (Unit_id) Do Update Set " +
-               updates;
+        return "Insert Into CurrentUnitsInfo (" + columns + ") Values (" + marks +
+               ") On Conflict (Unit_id) Do Update Set " + updates;
     }();
     // Inside a save the publication is part of it: its failure fails the save.
     db::Connection* c = Db.Conn ? Db.Conn->Connection() : nullptr;
@@ -227,9 +227,7 @@ const std::string* TSharedText::Share(const std::string& Text) {
     return &*texts.insert(Text).first;
 }
 
-const TStatusText* StatusText(int Status) {
-    return Status >= 0 && Status <= 2 ? &kStatuses[Status] : nullptr;
-}
+const TStatusText* StatusText(int Status) { return Status >= 0 && Status <= 2 ? &kStatuses[Status] : nullptr; }
 
 std::string UnitsKeyCondition(int UnitId) { return "Units.Unit_id = " + db::quote(Num(UnitId)); }
 
@@ -283,7 +281,8 @@ bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted) {
     Deleted = false;
     db::Recordset stamp = Db.Query(
         "Select LastUpdate_Date, LastUpdate_Time, ActualStatus_ID, Total_Cost, Credits From CurrentUnitsInfo "
-        "Where Unit_id = " + Num(Tile.TileUnitId));
+        "Where Unit_id = " +
+        Num(Tile.TileUnitId));
     if (!stamp.rows.empty() && TileMatchesCache(Tile, FirstRow(stamp))) return false;
     return RefreshTileFrom(Db, Tile, TTableRoom(Db, Tile.TileUnitId, stamp.rows.empty()), Deleted);
 }

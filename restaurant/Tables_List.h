@@ -16,7 +16,7 @@ class DBMemo;
 class Image;
 class Label;
 class SpeedButton;
-}
+}  // namespace web
 
 class TTablesList : public web::Form, public TFormComponents {
 public:

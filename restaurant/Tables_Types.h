@@ -12,7 +12,7 @@ class DBEdit;
 class DBGrid;
 class Image;
 class SpeedButton;
-}
+}  // namespace web
 
 class TTablesTypes : public web::Form, public TFormComponents {
 public:

@@ -1,9 +1,9 @@
 #include "restaurant/frxQRcode.h"
 
+#include <memory>
+
 #include "platform/report/Error.h"
 #include "platform/report/QrCode.h"
-
-#include <memory>
 
 void TfrxQRcode::InitNew(report::Node& object) const {
     object.Set("Text", kPlaceholderText);

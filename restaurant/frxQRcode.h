@@ -5,9 +5,9 @@
 //               CodeParams.Margin="4" CodeParams.PixelSize="3"/>
 // It encodes its text (or the bound field's value) at error-correction level low and
 // takes the size of the code: (modules + 2 × Margin) × PixelSize pixels square.
-#include "platform/report/ObjectKinds.h"
-
 #include <string>
+
+#include "platform/report/ObjectKinds.h"
 
 class TfrxQRcode : public report::ObjectKind {
 public:

@@ -13,17 +13,17 @@
 // integers; "{n}" in a string of a repeated row is replaced by the row's number, and a
 // string that is then a whole number becomes one. Relative paths are taken from the
 // fixture's folder; --pictures names the picture folder instead.
-#include "platform/picture/Encode.h"
-#include "platform/report/Error.h"
-#include "platform/report/Export.h"
-#include "platform/report/Report.h"
-#include "restaurant/frxQRcode.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+
+#include "platform/picture/Encode.h"
+#include "platform/report/Error.h"
+#include "platform/report/Export.h"
+#include "platform/report/Report.h"
+#include "restaurant/frxQRcode.h"
 
 namespace {
 
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         const std::string prefix = argv[argc - 1];
         const report::PreparedReport prepared = rep.Prepare(options);
         for (const auto& w : prepared.warnings) std::cerr << "warning: " << w << "\n";
-        report::ExportPdfFile(prepared, prefix + ".pdf", report::PdfInfo{rep.layout().root().Get("title"), "Torvane", prepared.name, "", ""});
+        report::ExportPdfFile(prepared, prefix + ".pdf",
+                              report::PdfInfo{rep.layout().root().Get("title"), "Torvane", prepared.name, "", ""});
         report::ExportCsvFile(prepared, prefix + ".csv");
         for (std::size_t i = 0; i < prepared.pages.size(); ++i)
             picture::WriteFile(prefix + "-" + std::to_string(i + 1) + ".png",

@@ -45,9 +45,11 @@ Stats Summary(std::vector<double> ms) {
 void Seed(db::Connection& c, int waiters, int items) {
     benchsupport::CreateSchema(c);
     c.begin();
-    c.execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'طاولة', 'Table', 4, 1)");
+    c.execute(
+        "INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'طاولة', 'Table', 4, 1)");
     for (int u = 1; u <= 2 * waiters; ++u)
-        c.execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id) VALUES (?, 1, 0, 0)", {std::to_string(u)});
+        c.execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id) VALUES (?, 1, 0, 0)",
+                  {std::to_string(u)});
     for (int i = 1; i <= items; ++i)
         c.execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES (?, ?, ?, 4, 12.5)",
                   {i, "صنف " + std::to_string(i), "Item " + std::to_string(i)});
@@ -97,10 +99,12 @@ std::vector<double> BareSql(const Opener& open, int waiters, int lines) {
         for (int i = 0; i < lines; ++i)
             laps.push_back(Lap([&] {
                 db::PostScope::run(*c, [&] {
-                    c->execute("INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty, Added_Tax_amount, Added_Tax_Perc) "
-                               "VALUES (?, ?, 12.5, 1, 1.875, 15)",
-                               {bill, i + 1});
-                    c->query("SELECT Rate, Qty, Added_Tax_amount FROM Bill_items WHERE Bill_id = " + std::to_string(bill));
+                    c->execute(
+                        "INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty, Added_Tax_amount, Added_Tax_Perc) "
+                        "VALUES (?, ?, 12.5, 1, 1.875, 15)",
+                        {bill, i + 1});
+                    c->query("SELECT Rate, Qty, Added_Tax_amount FROM Bill_items WHERE Bill_id = " +
+                             std::to_string(bill));
                     c->execute("UPDATE Bill SET Total_cost = ?, Added_Tax_amount = ?, Dues = ? WHERE Bill_id = ?",
                                {db::Money::fromInt(i + 1), db::Money::fromInt(i), db::Money::fromInt(i + 1), bill});
                 });
@@ -112,10 +116,11 @@ void Run(const char* engine, const Opener& open, int waiters, int lines) {
     Seed(*open(), waiters, lines);
     auto bare = Summary(BareSql(open, waiters, lines));
     auto form = Summary(ThroughForm(open, waiters, lines));
-    std::printf("%-8s %2d waiters x %3d lines  form p50 %6.1f ms p99 %6.1f ms max %6.1f  |  bare p50 %6.1f ms p99 %6.1f "
-                "ms max %6.1f  |  p99 ratio %.2f\n",
-                engine, waiters, lines, form.p50, form.p99, form.max, bare.p50, bare.p99, bare.max,
-                bare.p99 > 0 ? form.p99 / bare.p99 : 0.0);
+    std::printf(
+        "%-8s %2d waiters x %3d lines  form p50 %6.1f ms p99 %6.1f ms max %6.1f  |  bare p50 %6.1f ms p99 %6.1f "
+        "ms max %6.1f  |  p99 ratio %.2f\n",
+        engine, waiters, lines, form.p50, form.p99, form.max, bare.p50, bare.p99, bare.max,
+        bare.p99 > 0 ? form.p99 / bare.p99 : 0.0);
 }
 
 }  // namespace
@@ -123,5 +128,6 @@ void Run(const char* engine, const Opener& open, int waiters, int lines) {
 int main(int argc, char** argv) {
     int waiters = argc > 1 ? std::atoi(argv[1]) : 20;
     int lines = argc > 2 ? std::atoi(argv[2]) : 60;
-    return benchsupport::RunOnBothEngines("bill", [&](const char* engine, const Opener& open) { Run(engine, open, waiters, lines); });
+    return benchsupport::RunOnBothEngines(
+        "bill", [&](const char* engine, const Opener& open) { Run(engine, open, waiters, lines); });
 }

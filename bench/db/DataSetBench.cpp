@@ -93,9 +93,9 @@ Totals WalkPg(PGconn* c) {
 }
 
 void Fill(db::Connection& c, int rows, bool pg) {
-    c.execute(std::string(pg ? "CREATE TEMP TABLE" : "CREATE TABLE") +
-              " BenchRows (Id Integer PRIMARY KEY, Name " + (pg ? "text" : "text COLLATE NOCASE") + ", Price " +
-              (pg ? "numeric(19,4)" : "Money") + ", Qty Smallint, Active " + (pg ? "smallint" : "Bit") + ")");
+    c.execute(std::string(pg ? "CREATE TEMP TABLE" : "CREATE TABLE") + " BenchRows (Id Integer PRIMARY KEY, Name " +
+              (pg ? "text" : "text COLLATE NOCASE") + ", Price " + (pg ? "numeric(19,4)" : "Money") +
+              ", Qty Smallint, Active " + (pg ? "smallint" : "Bit") + ")");
     c.begin();
     for (int i = 1; i <= rows; ++i)
         c.execute("INSERT INTO BenchRows VALUES (?, ?, ?, ?, ?)",
@@ -116,11 +116,11 @@ void Run(const char* engine, db::Connection& c, int rows, const std::function<To
     double ours = 1e9, bare = 1e9;
     for (int i = 0; i < runs; ++i) {
         ours = std::min(ours, Best(1, [&] {
-            db::DataSet ds(&c);
-            ds.setCommandText("SELECT Id, Name, Price, Qty, Active FROM BenchRows");
-            ds.open();
-            a = WalkDataSet(ds);
-        }));
+                            db::DataSet ds(&c);
+                            ds.setCommandText("SELECT Id, Name, Price, Qty, Active FROM BenchRows");
+                            ds.open();
+                            a = WalkDataSet(ds);
+                        }));
         bare = std::min(bare, Best(1, [&] { b = bareWalk(); }));
     }
     if (a.ids != b.ids || a.text != b.text || a.qty != b.qty) std::printf("  (totals differ!)\n");
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         db::SqliteConnection c((dir / "bench.db").string());
         Fill(c, rows, false);
         sqlite3* h = c.handle();
-        Run("SQLite", c, rows, [&] { return WalkSqlite(h); },
+        Run(
+            "SQLite", c, rows, [&] { return WalkSqlite(h); },
             [&](int id, const std::string& name) {
                 sqlite3_stmt* st = nullptr;
                 sqlite3_prepare_v2(h, "UPDATE BenchRows SET Name = ? WHERE Id = ?", -1, &st, nullptr);
@@ -191,11 +192,13 @@ int main(int argc, char** argv) {
     db::PgConnection c(params);
     Fill(c, rows, true);
     PGconn* h = c.handle();
-    Run("Postgres", c, rows, [&] { return WalkPg(h); },
+    Run(
+        "Postgres", c, rows, [&] { return WalkPg(h); },
         [&](int id, const std::string& name) {
             std::string idText = std::to_string(id);
             const char* values[] = {name.c_str(), idText.c_str()};
-            PQclear(PQexecParams(h, "UPDATE BenchRows SET Name = $1 WHERE Id = $2", 2, nullptr, values, nullptr, nullptr, 0));
+            PQclear(PQexecParams(h, "UPDATE BenchRows SET Name = $1 WHERE Id = $2", 2, nullptr, values, nullptr,
+                                 nullptr, 0));
         });
     return 0;
 }

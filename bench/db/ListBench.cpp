@@ -58,8 +58,11 @@ void Seed(db::Connection& c, int bills) {
     if (c.engine() == db::Engine::Postgres) c.execute("CREATE EXTENSION IF NOT EXISTS citext");
     for (auto& sql : SchemaScriptStatements(c.engine())) c.execute(sql);
     c.begin();
-    c.execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'طاولة', 'Table', 4, 1)");
-    for (int u = 1; u <= 40; ++u) c.execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id) VALUES (?, 1, 0, 0)", {std::to_string(u)});
+    c.execute(
+        "INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'طاولة', 'Table', 4, 1)");
+    for (int u = 1; u <= 40; ++u)
+        c.execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id) VALUES (?, 1, 0, 0)",
+                  {std::to_string(u)});
     c.execute("INSERT INTO secUsers (User_id, User_name, Parent_ID) VALUES (7, 'waiter', 1)");
     for (int i = 1; i <= 500; ++i)
         c.execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (?, ?, ?)",
@@ -69,10 +72,11 @@ void Seed(db::Connection& c, int bills) {
     const bool pg = c.engine() == db::Engine::Postgres;
     if (pg) c.execute("ALTER TABLE Bill DISABLE TRIGGER Bill_days_Keep");
     else c.execute("DROP TRIGGER Bill_days_Insert");
-    c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(bills) +
-              ") INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted, "
-              "Paid, IsClosed, User_id) SELECT i, 20250101 + i % 28, 1200 + i % 60, i % 501, i % 41, (i % 997) * 1.5 + 0.0125, "
-              "(i % 997) * 1.5 + 0.0125, 0, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END, 1, 1, 7 FROM n");
+    c.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(bills) +
+        ") INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted, "
+        "Paid, IsClosed, User_id) SELECT i, 20250101 + i % 28, 1200 + i % 60, i % 501, i % 41, (i % 997) * 1.5 + 0.0125, "
+        "(i % 997) * 1.5 + 0.0125, 0, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END, 1, 1, 7 FROM n");
     RebuildBillDays(c);
     if (pg) c.execute("ALTER TABLE Bill ENABLE TRIGGER Bill_days_Keep");
     else c.execute(BillDaysTriggerStatements(db::Engine::Sqlite).front());
@@ -110,7 +114,8 @@ void BarePg(PGconn* h, const std::string& listSql, const std::string& totalSql) 
         PGresult* r = PQexec(h, sql.c_str());
         std::size_t bytes = 0;
         for (int row = 0; row < PQntuples(r); ++row)
-            for (int i = 0; i < PQnfields(r); ++i) bytes += static_cast<std::size_t>(PQgetlength(r, row, i)) + (PQgetvalue(r, row, i)[0] != 0);
+            for (int i = 0; i < PQnfields(r); ++i)
+                bytes += static_cast<std::size_t>(PQgetlength(r, row, i)) + (PQgetvalue(r, row, i)[0] != 0);
         PQclear(r);
         if (bytes == 0) std::printf("(bare query read nothing)\n");
     }
@@ -178,12 +183,13 @@ void Run(const char* engine, const std::function<std::unique_ptr<db::Connection>
             whole.close();
         });
     }
-    std::printf("%-8s %d bills (%d listed)  open %.1f ms  |  bare first page + the list's total %.1f ms, ratio %.2f  |  "
-                "bare first page + the bills' total %.1f ms, ratio %.2f\n"
-                "         held %.2f MB (%d rows buffered, %d after the end, then %.2f MB and %d keys)  |  whole: open %.1f ms, "
-                "held %.1f MB  |  total %s\n",
-                engine, bills, list->db.recordCount(), ours, bareMs, ours / bareMs, billsOnlyMs, ours / billsOnlyMs, held,
-                buffered, list->db.bufferedRows(), endHeld, keys, wholeMs, wholeHeld, total.c_str());
+    std::printf(
+        "%-8s %d bills (%d listed)  open %.1f ms  |  bare first page + the list's total %.1f ms, ratio %.2f  |  "
+        "bare first page + the bills' total %.1f ms, ratio %.2f\n"
+        "         held %.2f MB (%d rows buffered, %d after the end, then %.2f MB and %d keys)  |  whole: open %.1f ms, "
+        "held %.1f MB  |  total %s\n",
+        engine, bills, list->db.recordCount(), ours, bareMs, ours / bareMs, billsOnlyMs, ours / billsOnlyMs, held,
+        buffered, list->db.bufferedRows(), endHeld, keys, wholeMs, wholeHeld, total.c_str());
     harness.Run([&] { list->Close(); });
 }
 
@@ -194,7 +200,8 @@ int main(int argc, char** argv) {
     RegisterSchemaCatalog();
     auto dir = std::filesystem::temp_directory_path() / ("torvane_list_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    Run("sqlite", [&] { return db::Connection::openSqlite((dir / "bench.db").string()); }, bills,
+    Run(
+        "sqlite", [&] { return db::Connection::openSqlite((dir / "bench.db").string()); }, bills,
         [](db::Connection& c, const std::string& sql, const std::string& total) {
             BareSqlite(static_cast<db::SqliteConnection&>(c).handle(), sql, total);
         });
@@ -204,7 +211,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     testsupport::PgTestDatabase pg;
-    Run("postgres", [&] { return db::Connection::openPostgres(pg.params()); }, bills,
+    Run(
+        "postgres", [&] { return db::Connection::openPostgres(pg.params()); }, bills,
         [](db::Connection& c, const std::string& sql, const std::string& total) {
             BarePg(static_cast<db::PgConnection&>(c).handle(), sql, total);
         });

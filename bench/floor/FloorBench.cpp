@@ -44,8 +44,9 @@ double Best(int runs, const std::function<void()>& f) {
 }
 
 void Seed(db::Connection& c, int tables) {
-    c.execute("DELETE FROM Units; DELETE FROM UnitTypes; DELETE FROM Bill; DELETE FROM Vouchers; "
-              "DELETE FROM CurrentUnitsInfo; DELETE FROM UserUnitLocation; DELETE FROM Settings");
+    c.execute(
+        "DELETE FROM Units; DELETE FROM UnitTypes; DELETE FROM Bill; DELETE FROM Vouchers; "
+        "DELETE FROM CurrentUnitsInfo; DELETE FROM UserUnitLocation; DELETE FROM Settings");
     c.begin();
     for (int t = 1; t <= 4; ++t)
         c.execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (?, ?, ?, ?, ?)",
@@ -55,12 +56,14 @@ void Seed(db::Connection& c, int tables) {
         c.execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES (?, ?, ?, ?, ?, ?)",
                   {std::to_string(u), 1 + u % 4, status, bill, (u % 10) * 88 + 4, (u / 10) * 97 + 4});
         if (!bill) continue;
-        c.execute("INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Total_cost, Deleted) "
-                  "VALUES (?, 20260314, 1200, ?, 120.5, 0)",
-                  {bill, u});
-        c.execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
-                  "VALUES (0, ?, ?, 50, 0, 0)",
-                  {bill, bill});
+        c.execute(
+            "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Total_cost, Deleted) "
+            "VALUES (?, 20260314, 1200, ?, 120.5, 0)",
+            {bill, u});
+        c.execute(
+            "INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
+            "VALUES (0, ?, ?, 50, 0, 0)",
+            {bill, bill});
     }
     c.commit();
 }
@@ -96,15 +99,17 @@ std::string SetQuery(db::Engine, bool withSums) {
         "UnitTypes.Seat_Count, UnitTypes.Image_id, L.Gx as Saved_Gx, L.Gy as Saved_Gy, C.*, B.*, "
         "Customers.Name_a as Customer_Name_A, Customers.Name_e as Customer_Name_E";
     if (withSums) sql += ", V.TotalBillCredits";
-    sql += " From Units Left Join UnitTypes On (Units.Unit_type = UnitTypes.Unit_type)"
-           " Left Join UserUnitLocation L On (L.User_id = 1 and L.Unit_id = cast(Units.Unit_id as integer))"
-           " Left Join CurrentUnitsInfo C On (C.Unit_id = cast(Units.Unit_id as integer))"
-           " Left Join Bill B On (B.Bill_id = Units.Bill_id)"
-           " Left Join Customers On (B.Cust_id = Customers.Cust_id)";
+    sql +=
+        " From Units Left Join UnitTypes On (Units.Unit_type = UnitTypes.Unit_type)"
+        " Left Join UserUnitLocation L On (L.User_id = 1 and L.Unit_id = cast(Units.Unit_id as integer))"
+        " Left Join CurrentUnitsInfo C On (C.Unit_id = cast(Units.Unit_id as integer))"
+        " Left Join Bill B On (B.Bill_id = Units.Bill_id)"
+        " Left Join Customers On (B.Cust_id = Customers.Cust_id)";
     if (withSums)
-        sql += " Left Join (Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where Deleted = 0 "
-               "and Bill_id In (Select Bill_id From Units Where Bill_id > 0) Group By Bill_id) V "
-               "On (V.Bill_id = Units.Bill_id)";
+        sql +=
+            " Left Join (Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where Deleted = 0 "
+            "and Bill_id In (Select Bill_id From Units Where Bill_id > 0) Group By Bill_id) V "
+            "On (V.Bill_id = Units.Bill_id)";
     return sql + " Order by Units.Unit_id, Units.Unit_type";
 }
 
@@ -151,10 +156,10 @@ void Run(const char* engine, Tx11AdoConnection& conn, const std::vector<int>& si
         MarkRecalcStart(Db, sessionSettings);
         MarkRecalcEnd(Db, sessionSettings);  // a finished recalculation: the frame loads from the cache
         double frame = FrameLoad(harness, host);
-        std::printf("%-8s %5d tables  full %7.1f ms (set query %7.1f, x%.2f)  "
-                    "cached %7.1f ms (set query %7.1f, x%.2f)  writes %lld  frame %7.1f ms  lock stamps %.1f ms\n",
-                    engine, n, full, fullBare, full / fullBare, cached, cachedBare, cached / cachedBare, written,
-                    frame, lock);
+        std::printf(
+            "%-8s %5d tables  full %7.1f ms (set query %7.1f, x%.2f)  "
+            "cached %7.1f ms (set query %7.1f, x%.2f)  writes %lld  frame %7.1f ms  lock stamps %.1f ms\n",
+            engine, n, full, fullBare, full / fullBare, cached, cachedBare, cached / cachedBare, written, frame, lock);
     }
 }
 

@@ -129,10 +129,11 @@ bool RunBurst(ServerProcess& server, int browsers) {
                 failed);
     std::printf("login        p50 %.0f ms, p99 %.0f ms\n", Percentile(logins, 0.5), Percentile(logins, 0.99));
     probe.Report();
-    std::printf("server RSS   before %ld KB, peak %ld KB, at the end %ld KB, 6 s later %ld KB (%.0f KB per logged-in "
-                "session)\n",
-                rssBefore, std::max(probe.PeakKb(), rssAfter), rssAfter, rssSettled,
-                logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
+    std::printf(
+        "server RSS   before %ld KB, peak %ld KB, at the end %ld KB, 6 s later %ld KB (%.0f KB per logged-in "
+        "session)\n",
+        rssBefore, std::max(probe.PeakKb(), rssAfter), rssAfter, rssSettled,
+        logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
     return failed == 0 && probe.Failures() == 0;
 }
 
@@ -149,10 +150,11 @@ bool RunIdle(ServerProcess& server, int browsers, double seconds) {
     // the probe's pages add theirs.
     std::this_thread::sleep_for(std::chrono::seconds(6));
     const long rssSettled = server.ResidentKb();
-    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, settled %ld KB: %.0f KB per logged-in "
-                "session\n",
-                rssBefore, logins.size(), rssLoaded, rssSettled,
-                logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
+    std::printf(
+        "server RSS   before %ld KB, %zu sessions logged in %ld KB, settled %ld KB: %.0f KB per logged-in "
+        "session\n",
+        rssBefore, logins.size(), rssLoaded, rssSettled,
+        logins.empty() ? 0.0 : double(rssSettled - rssBefore) / double(logins.size()));
     std::fflush(stdout);
     // Each browser keeps its connections open: a poll every 4 s, inside the server's
     // keep-alive time, as a browser with an event in flight asks for a question.
@@ -174,11 +176,11 @@ bool RunIdle(ServerProcess& server, int browsers, double seconds) {
     for (auto& t : pollers) t.join();
     const long rssEnd = server.ResidentKb();
     probe.Report();
-    std::printf("server RSS   before %ld KB, %zu sessions logged in %ld KB, after %.0f s idle with the probe's pages "
-                "%ld KB (%.0f KB per logged-in session), peak %ld KB\n",
-                rssBefore, logins.size(), rssLoaded, seconds, rssEnd,
-                logins.empty() ? 0.0 : double(rssEnd - rssBefore) / double(logins.size()),
-                std::max(probe.PeakKb(), rssLoaded));
+    std::printf(
+        "server RSS   before %ld KB, %zu sessions logged in %ld KB, after %.0f s idle with the probe's pages "
+        "%ld KB (%.0f KB per logged-in session), peak %ld KB\n",
+        rssBefore, logins.size(), rssLoaded, seconds, rssEnd,
+        logins.empty() ? 0.0 : double(rssEnd - rssBefore) / double(logins.size()), std::max(probe.PeakKb(), rssLoaded));
     return failed == 0 && probe.Failures() == 0;
 }
 

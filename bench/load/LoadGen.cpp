@@ -37,8 +37,8 @@
 #include <thread>
 
 #include "bench/load/Crowd.h"
-#include "bench/load/ServerProcess.h"
 #include "bench/load/MainRoad.h"
+#include "bench/load/ServerProcess.h"
 #include "bench/load/Waiter.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
@@ -78,16 +78,15 @@ enum class Phase { Warmup, Solo, Crowd };
 // shows none.
 struct Tally {
     explicit Tally(std::vector<std::string> names)
-        : names(std::move(names)), latency(this->names.size()), solo(this->names.size()),
-          errors(this->names.size()) {}
+        : names(std::move(names)), latency(this->names.size()), solo(this->names.size()), errors(this->names.size()) {}
 
     std::mutex mu;
     const std::vector<std::string> names;
     std::vector<std::vector<double>> latency;  // milliseconds, the crowd
     std::vector<std::vector<double>> solo;     // milliseconds, the first waiter alone
     std::vector<long> errors;
-    std::vector<std::string> samples;          // the first few failures, for the report
-    std::vector<double> roads[2];              // a whole round's milliseconds: alone, the crowd
+    std::vector<std::string> samples;  // the first few failures, for the report
+    std::vector<double> roads[2];      // a whole round's milliseconds: alone, the crowd
 
     void AddRoad(Phase phase, double ms) {
         if (phase == Phase::Warmup) return;
@@ -258,8 +257,7 @@ int main(int argc, char** argv) {
     const fs::path scripts = fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() / "scripts";
     const int crowd = std::max({o.waiters, o.burst, o.idle});
     if (!prepared || (o.engine == "postgres" && !EnoughConnections(server, scripts, crowd, error)) ||
-        !server.Launch(error) || !firstSession() ||
-        !server.SeedRoom(std::max(o.tables, o.waiters), kItems, error) ||
+        !server.Launch(error) || !firstSession() || !server.SeedRoom(std::max(o.tables, o.waiters), kItems, error) ||
         !server.SeedHistory(o.history, std::max(o.tables, o.waiters), kItems, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return error.find("TORVANE_TEST_PG") != std::string::npos ? 77 : 1;  // 77: skipped
@@ -308,8 +306,7 @@ int main(int argc, char** argv) {
                     if (o.pauseMs > 0 && phase != Phase::Solo)
                         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
                     auto t0 = Clock::now();
-                    ok = Timed(tally, kFirstRoadStep + int(s), phase,
-                               [&] { return road[s].run(w, table, lines); }).ok;
+                    ok = Timed(tally, kFirstRoadStep + int(s), phase, [&] { return road[s].run(w, table, lines); }).ok;
                     roadMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 }
                 // A round counts for the phase it began and ended in.
@@ -350,8 +347,8 @@ int main(int argc, char** argv) {
     server.Stop();
 
     long total = 0, errors = 0, loop = 0;
-    std::printf("engine %s, %d waiters, %d tables, %d bills of history, %.1f s measured", o.engine.c_str(),
-                o.waiters, std::max(o.tables, o.waiters), o.history, took);
+    std::printf("engine %s, %d waiters, %d tables, %d bills of history, %.1f s measured", o.engine.c_str(), o.waiters,
+                std::max(o.tables, o.waiters), o.history, took);
     if (o.pauseMs > 0) std::printf(", pauses of %.0f ms between steps", o.pauseMs);
     if (o.solo > 0) std::printf(", one waiter alone for %.1f s before", o.solo);
     std::printf("\n%-13s %9s %10s %10s %8s", "step", "count", "p50 ms", "p99 ms", "errors");
@@ -381,10 +378,11 @@ int main(int argc, char** argv) {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
         const double floor = o.waiters * cpuPerRoad / double(cores) / alone;
         const double slowdown = crowdRoad / alone;
-        std::printf("road         alone %.1f ms (%zu rounds, %.1f ms of processor each), crowd %.1f ms (%zu rounds): "
-                    "slowdown %.2f, processor floor %.2f (%d waiters, %ld cores), ratio %.2f\n",
-                    alone, tally.roads[0].size(), cpuPerRoad, crowdRoad, tally.roads[1].size(), slowdown, floor,
-                    o.waiters, cores, floor > 0 ? slowdown / floor : 0.0);
+        std::printf(
+            "road         alone %.1f ms (%zu rounds, %.1f ms of processor each), crowd %.1f ms (%zu rounds): "
+            "slowdown %.2f, processor floor %.2f (%d waiters, %ld cores), ratio %.2f\n",
+            alone, tally.roads[0].size(), cpuPerRoad, crowdRoad, tally.roads[1].size(), slowdown, floor, o.waiters,
+            cores, floor > 0 ? slowdown / floor : 0.0);
     }
     if (!tally.roads[1].empty()) {
         const double rounds = double(tally.roads[1].size());

@@ -48,8 +48,11 @@ StepResult TableMenu(Waiter& w, int table, const std::string& item) {
         r.failure = "no tile for table " + std::to_string(table);
         return r;
     }
-    return Steps([&] { return w.Fire(tile, "mousedown", {{"button", 2}, {"x", 10}, {"y", 10}}); },
-                 [&] { return w.Fire(item, "menu"); });
+    return Steps(
+        [&] {
+            return w.Fire(tile, "mousedown", {{"button", 2}, {"x", 10}, {"y", 10}});
+        },
+        [&] { return w.Fire(item, "menu"); });
 }
 
 }  // namespace
@@ -62,7 +65,9 @@ StepResult AddLines(Waiter& w, const std::vector<BillLine>& lines) {
     StepResult all = Started();
     for (const BillLine& line : lines) {
         if (!Absorb(all, Steps([&] { return w.Key("RestInvoice", "F7"); }, Expect(w, "UniFormSelectItem"),
-                               [&] { return w.Fire("G", "dblclick", {{"row", line.pickerRow}, {"col", 0}}); },
+                               [&] {
+                                   return w.Fire("G", "dblclick", {{"row", line.pickerRow}, {"col", 0}});
+                               },
                                Expect(w, "UniFormSelectItem", false))))
             break;
         w.Type("xQty", line.qty);  // saved with the next line or the bill
@@ -102,7 +107,10 @@ const std::vector<RoadStep>& RoadSteps() {
     using Lines = const std::vector<BillLine>&;
     static const std::vector<RoadStep> steps = {
         {"floor plan", [](Waiter& w, int, Lines) { return w.Click("btnRefresh"); }},
-        {"find table", [](Waiter& w, int table, Lines) { return w.Click("btnFind", {{"edUnit", std::to_string(table)}}); }},
+        {"find table",
+         [](Waiter& w, int table, Lines) {
+             return w.Click("btnFind", {{"edUnit", std::to_string(table)}});
+         }},
         {"open bill", [](Waiter& w, int table, Lines) { return OpenTableBill(w, table); }},
         {"add lines", [](Waiter& w, int, Lines lines) { return AddLines(w, lines); }},
         {"save bill", [](Waiter& w, int, Lines) { return SaveBill(w); }},

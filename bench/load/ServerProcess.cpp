@@ -1,13 +1,13 @@
 #include "bench/load/ServerProcess.h"
 
-#include <httplib.h>
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,8 +99,8 @@ bool ServerProcess::CopyProgram(const fs::path& stagedApp, std::string& error) {
         return false;
     }
     // Whatever data the staged folder may hold is not this run's.
-    for (const char* stale : {"TorvaneWeb.ini", "files/Database.ini", "files/Torvane.db", "files/Torvane.db-wal",
-                              "files/Torvane.db-shm"})
+    for (const char* stale :
+         {"TorvaneWeb.ini", "files/Database.ini", "files/Torvane.db", "files/Torvane.db-wal", "files/Torvane.db-shm"})
         fs::remove(folder_ / stale, ec);
     port_ = FreePort();
     std::ofstream ini(folder_ / "TorvaneWeb.ini");
@@ -246,15 +246,17 @@ bool ServerProcess::SeedRoom(int tables, int items, std::string& error) {
         conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, ?, ?, 4, 1)",
                       {std::string("طاولة"), std::string("Table")});
         for (int i = 1; i <= tables; ++i)
-            conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES (?, 1, 0, 0, ?, ?)",
-                          {std::to_string(i), (i - 1) % 8 * 130, (i - 1) / 8 * 110});
+            conn->execute(
+                "INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES (?, 1, 0, 0, ?, ?)",
+                {std::to_string(i), (i - 1) % 8 * 130, (i - 1) / 8 * 110});
         for (int i = 1; i <= items; ++i)
             conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES (?, ?, ?, 4, ?)",
                           {i, "صنف " + std::to_string(i), "Item " + std::to_string(i),
                            db::Money::fromText(std::to_string(i) + ".25")});
         conn->execute("DELETE FROM Settings WHERE Setting_id IN (265, 286)");
-        conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
-                      "(265, 'UseReceiptinInv', 'True', 0, -1), (286, 'Taxpercentage', '15', 0, -1)");
+        conn->execute(
+            "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
+            "(265, 'UseReceiptinInv', 'True', 0, -1), (286, 'Taxpercentage', '15', 0, -1)");
         conn->commit();
         return true;
     } catch (const std::exception& e) {
@@ -308,10 +310,11 @@ bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& e
         const std::string user = c.queryValue("SELECT User_id FROM secUsers WHERE User_name = 'admin'").toString();
         c.begin(true);
         {
-            BulkInsert bill(c,
-                            "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Ship_addr, Order_Type, Table_id, "
-                            "Rent_id, Total_cost, Disc, Credits, Dues, Voucher_id, Deleted, Paid, IsClosed, Notes_id, "
-                            "User_id, Added_Tax_amount, Added_Tax_Perc)");
+            BulkInsert bill(
+                c,
+                "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Cust_id, Ship_addr, Order_Type, Table_id, "
+                "Rent_id, Total_cost, Disc, Credits, Dues, Voucher_id, Deleted, Paid, IsClosed, Notes_id, "
+                "User_id, Added_Tax_amount, Added_Tax_Perc)");
             BulkInsert line(c,
                             "INSERT INTO Bill_items (Bill_id, Item_id, Notes_id, Rate, Qty, Added_Tax_amount, "
                             "Added_Tax_Perc)");
@@ -341,8 +344,8 @@ bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& e
                 const TBillTotals totals = SumBillLines(amounts);
                 const std::string id = std::to_string(b), d = std::to_string(date), t = std::to_string(time);
                 bill.Add(id + ", " + d + ", " + t + ", 0, '', 0, " + std::to_string(1 + (b - 1) % tables) + ", 0, " +
-                         M(totals.LinesTotal) + ", 0, " + M(totals.LinesTotal) + ", 0, " + id + ", 0, 1, 1, 0, " + user + ", " +
-                         M(totals.TaxTotal) + ", " + M(vat));
+                         M(totals.LinesTotal) + ", 0, " + M(totals.LinesTotal) + ", 0, " + id + ", 0, 1, 1, 0, " +
+                         user + ", " + M(totals.TaxTotal) + ", " + M(vat));
                 voucher.Add("0, " + id + ", " + d + ", " + t + ", 0, " + id + ", 0, 0, " + M(totals.LinesTotal) +
                             ", 0, " + user + ", 0, 0, 0, 0, 0");
                 monthCash[date / 100] = monthCash[date / 100] + totals.LinesTotal;
@@ -352,10 +355,11 @@ bool ServerProcess::SeedHistory(int bills, int tables, int items, std::string& e
         db::Money start;
         for (auto& [month, cash] : monthCash) {
             const db::Money end = start + cash;
-            c.execute("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
-                      "Trans_credits, End_debits, End_credits) VALUES (" +
-                      std::to_string(month / 100) + ", " + std::to_string(month % 100) + ", " + M(start) + ", 0, " +
-                      M(cash) + ", 0, " + M(end) + ", 0)");
+            c.execute(
+                "INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+                "Trans_credits, End_debits, End_credits) VALUES (" +
+                std::to_string(month / 100) + ", " + std::to_string(month % 100) + ", " + M(start) + ", 0, " + M(cash) +
+                ", 0, " + M(end) + ", 0)");
             start = end;
         }
         c.commit();

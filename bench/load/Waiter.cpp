@@ -27,7 +27,8 @@ StepResult Waiter::Start() {
     StepResult r;
     auto reply = http_.Post("/api/start", "{}", "application/json");
     if (!reply || reply->status != 200) {
-        r.failure = reply ? "HTTP " + std::to_string(reply->status) : "no connection (" + httplib::to_string(reply.error()) + ")";
+        r.failure = reply ? "HTTP " + std::to_string(reply->status)
+                          : "no connection (" + httplib::to_string(reply.error()) + ")";
         return r;
     }
     json j = json::parse(reply->body, nullptr, false);
@@ -102,7 +103,9 @@ json Waiter::ValuesOf(const Typed& typed) {
     return values;
 }
 
-StepResult Waiter::Click(const std::string& name, const Typed& typed) { return Fire(name, "click", json::object(), typed); }
+StepResult Waiter::Click(const std::string& name, const Typed& typed) {
+    return Fire(name, "click", json::object(), typed);
+}
 
 StepResult Waiter::Fire(const std::string& name, const std::string& type, const json& args, const Typed& typed) {
     Found f;
@@ -132,7 +135,8 @@ StepResult Waiter::CloseWindow(const std::string& window) {
         r.failure = "no window " + window;
         return r;
     }
-    return Send({{"form", w->id}, {"control", 0}, {"type", "close"}, {"args", json::object()}, {"values", ValuesOf({})}});
+    return Send(
+        {{"form", w->id}, {"control", 0}, {"type", "close"}, {"args", json::object()}, {"values", ValuesOf({})}});
 }
 
 bool Waiter::Poll() {

@@ -3,7 +3,6 @@
 // protocol (start, event, pending, answer), finding controls by name in the windows the
 // server sends, newest window first, as the browser client keeps them.
 #include <httplib.h>
-
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
@@ -21,9 +20,9 @@ using json = nlohmann::json;
 // The outcome of one user action: whether it worked, and the texts of the boxes it showed.
 struct StepResult {
     bool ok = false;
-    std::vector<std::string> messages;  // error, information and warning boxes, in order
-    std::vector<std::string> questions; // blocking questions asked, in order
-    std::string failure;                // why it did not work (transport, reload, forbidden, prompt)
+    std::vector<std::string> messages;   // error, information and warning boxes, in order
+    std::vector<std::string> questions;  // blocking questions asked, in order
+    std::string failure;                 // why it did not work (transport, reload, forbidden, prompt)
 };
 
 // Values typed into input controls before an event, by control name: text for edits, an
@@ -98,7 +97,7 @@ private:
     httplib::Client side_;  // the pending question and its answer
     httplib::Headers headers_;
     int64_t seq_ = 0;
-    Typed typed_;  // typed since the last event
+    Typed typed_;                  // typed since the last event
     std::vector<Window> windows_;  // oldest first, the window on top last
 
     std::mutex mutex_;

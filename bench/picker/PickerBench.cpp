@@ -64,7 +64,9 @@ void Run(const char* engine, const Opener& open, int items, int rounds) {
         std::string typed;
         for (char ch : std::string("Item 12")) {
             typed += ch;
-            lap(typed.size() == 1 ? "filter, 1st key (all match)" : typed.size() < 7 ? "filter, keys 2-6" : "filter, 7th key (111 match)",
+            lap(typed.size() == 1  ? "filter, 1st key (all match)"
+                : typed.size() < 7 ? "filter, keys 2-6"
+                                   : "filter, 7th key (111 match)",
                 [&] { harness.Type(*p->xItemName, typed); });
         }
         lap("category (1/6 of the items)", [&] { harness.Choose(*p->cmbCat, 4); });
@@ -78,8 +80,8 @@ void Run(const char* engine, const Opener& open, int items, int rounds) {
     for (const auto& name : order) {
         auto& ms = steps[name].ms;
         std::sort(ms.begin(), ms.end());
-        std::printf("  %-30s p50 %7.2f ms  max %7.2f ms  reply %8zu bytes\n", name.c_str(), ms[ms.size() / 2], ms.back(),
-                    steps[name].bytes);
+        std::printf("  %-30s p50 %7.2f ms  max %7.2f ms  reply %8zu bytes\n", name.c_str(), ms[ms.size() / 2],
+                    ms.back(), steps[name].bytes);
     }
 }
 
@@ -88,5 +90,6 @@ void Run(const char* engine, const Opener& open, int items, int rounds) {
 int main(int argc, char** argv) {
     int items = argc > 1 ? std::atoi(argv[1]) : 10000;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
-    return benchsupport::RunOnBothEngines("picker", [&](const char* engine, const Opener& open) { Run(engine, open, items, rounds); });
+    return benchsupport::RunOnBothEngines(
+        "picker", [&](const char* engine, const Opener& open) { Run(engine, open, items, rounds); });
 }

@@ -2,9 +2,6 @@
 // the same text with bare cairo and pango in the same run (target: at most 1.5 times).
 //
 //   bench_report [TEMPLATES_DIR]   (default: tests/platform/report/templates)
-#include "platform/report/Export.h"
-#include "platform/report/Report.h"
-
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
@@ -13,6 +10,9 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "platform/report/Export.h"
+#include "platform/report/Report.h"
 
 using namespace report;
 
@@ -84,10 +84,10 @@ std::shared_ptr<MemoryTable> ListRows(int count) {
 }
 
 void Receipt(Report& rep) {
-    auto bill = std::make_shared<MemoryTable>(std::vector<std::string>{"Bill_id", "Table_id", "CustNameA", "Disc",
-                                                                       "Credits", "Dues", "UserName"});
-    bill->AddRow({Value::Integer(1043), Value::Integer(7), Value::Text("عميل 1"), Value::Text("10"),
-                  Value::Text("30"), Value::Text("10"), Value::Text("admin")});
+    auto bill = std::make_shared<MemoryTable>(
+        std::vector<std::string>{"Bill_id", "Table_id", "CustNameA", "Disc", "Credits", "Dues", "UserName"});
+    bill->AddRow({Value::Integer(1043), Value::Integer(7), Value::Text("عميل 1"), Value::Text("10"), Value::Text("30"),
+                  Value::Text("10"), Value::Text("admin")});
     auto items = std::make_shared<MemoryTable>(std::vector<std::string>{"ItemNameA", "Rate", "Qty"});
     for (const char* name : {"سمك", "لحم مشوى", "سلطة خضراء", "شاي بالنعناع", "أرز بالخلطة"})
         items->AddRow({Value::Text(name), Value::Text("12.50"), Value::Integer(2)});

@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto read = [&] { return Reading{server.ResidentKb(), OpenDescriptors(server.Pid())}; };
-    { load::Waiter first(server.Port()); first.Start(); }
+    {
+        load::Waiter first(server.Port());
+        first.Start();
+    }
     const Reading idle = read();
 
     for (int i = 0; i < pages; ++i) {

@@ -122,50 +122,55 @@ int main(int argc, char** argv) {
                                       {"X-Torvane-Token", "0123456789abcdef0123456789abcdef"},
                                       {"Cookie", "tv_0123456789abcdef=0123456789abcdef0123456789abcdef"}};
     Result b;
-    if (bareToo) b = Drive(barePort, sessions, seconds, [](httplib::Client&) { return 0; },
-                     [&](httplib::Client& cli, int) {
-                         auto r = cli.Post("/noop", headers, event, "application/json");
-                         return r && r->status == 200;
-                     });
-    Result w = Drive(webPort, sessions, seconds,
-                     [](httplib::Client& cli) {
-                         WebClient c;
-                         auto r = cli.Post("/api/start", "{}", "application/json");
-                         for (int tries = 0; !r && tries < 20; ++tries) {  // the listen backlog is short
-                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                             r = cli.Post("/api/start", "{}", "application/json");
-                         }
-                         if (!r) {
-                             std::fprintf(stderr, "start failed: %s\n", httplib::to_string(r.error()).c_str());
-                             return c;
-                         }
-                         auto j = json::parse(r->body);
-                         std::string set = r->get_header_value("Set-Cookie");
-                         c.headers = {{"X-Torvane-Session", j["session"]},
-                                      {"X-Torvane-Token", j["token"]},
-                                      {"Cookie", set.substr(0, set.find(';'))}};
-                         r = cli.Post("/api/event", c.headers, R"({"seq":1,"type":"start","args":{}})", "application/json");
-                         if (!r) return c;
-                         j = json::parse(r->body);
-                         for (auto& cmd : j["commands"])
-                             if (cmd["cmd"] == "form")
-                                 c.body = json{{"form", cmd["form"]["id"]},
-                                               {"control", cmd["form"]["children"][0]["id"]},
-                                               {"type", "click"}, {"args", json::object()}, {"values", json::object()}}
-                                              .dump();
-                         return c;
-                     },
-                     [](httplib::Client& cli, WebClient& c) {
-                         // Each event carries the next number, as the client's do.
-                         std::string body = "{\"seq\":" + std::to_string(++c.seq) + "," + c.body.substr(1);
-                         auto r = cli.Post("/api/event", c.headers, body, "application/json");
-                         bool ok = r && r->status == 200 && r->body.find("\"commands\"") != std::string::npos;
-                         static std::atomic<int> shown{0};
-                         if (!ok && shown++ < 3)
-                             std::fprintf(stderr, "event failed: %s %d %s\n", r ? "reply" : httplib::to_string(r.error()).c_str(),
-                                          r ? r->status : 0, r ? r->body.substr(0, 80).c_str() : "");
-                         return ok;
-                     });
+    if (bareToo)
+        b = Drive(
+            barePort, sessions, seconds, [](httplib::Client&) { return 0; },
+            [&](httplib::Client& cli, int) {
+                auto r = cli.Post("/noop", headers, event, "application/json");
+                return r && r->status == 200;
+            });
+    Result w = Drive(
+        webPort, sessions, seconds,
+        [](httplib::Client& cli) {
+            WebClient c;
+            auto r = cli.Post("/api/start", "{}", "application/json");
+            for (int tries = 0; !r && tries < 20; ++tries) {  // the listen backlog is short
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                r = cli.Post("/api/start", "{}", "application/json");
+            }
+            if (!r) {
+                std::fprintf(stderr, "start failed: %s\n", httplib::to_string(r.error()).c_str());
+                return c;
+            }
+            auto j = json::parse(r->body);
+            std::string set = r->get_header_value("Set-Cookie");
+            c.headers = {{"X-Torvane-Session", j["session"]},
+                         {"X-Torvane-Token", j["token"]},
+                         {"Cookie", set.substr(0, set.find(';'))}};
+            r = cli.Post("/api/event", c.headers, R"({"seq":1,"type":"start","args":{}})", "application/json");
+            if (!r) return c;
+            j = json::parse(r->body);
+            for (auto& cmd : j["commands"])
+                if (cmd["cmd"] == "form")
+                    c.body = json{{"form", cmd["form"]["id"]},
+                                  {"control", cmd["form"]["children"][0]["id"]},
+                                  {"type", "click"},
+                                  {"args", json::object()},
+                                  {"values", json::object()}}
+                                 .dump();
+            return c;
+        },
+        [](httplib::Client& cli, WebClient& c) {
+            // Each event carries the next number, as the client's do.
+            std::string body = "{\"seq\":" + std::to_string(++c.seq) + "," + c.body.substr(1);
+            auto r = cli.Post("/api/event", c.headers, body, "application/json");
+            bool ok = r && r->status == 200 && r->body.find("\"commands\"") != std::string::npos;
+            static std::atomic<int> shown{0};
+            if (!ok && shown++ < 3)
+                std::fprintf(stderr, "event failed: %s %d %s\n", r ? "reply" : httplib::to_string(r.error()).c_str(),
+                             r ? r->status : 0, r ? r->body.substr(0, 80).c_str() : "");
+            return ok;
+        });
 
     std::printf("%d sessions, %.1f s each, loopback keep-alive\n", sessions, seconds);
     std::printf("%-22s %12s %10s %10s %8s\n", "", "events/s", "p50 us", "p99 us", "errors");

@@ -14,10 +14,10 @@ enum class ColumnType { Integer, Smallint, Tinyint, Bit, Money, Varchar, Text, F
 struct CatalogColumn {
     std::string name;
     ColumnType type = ColumnType::Integer;
-    int size = 0;                          // Varchar length; 0 otherwise
-    std::optional<std::string> defaultSql; // default as portable SQL literal ("0", "'x'"), if any
+    int size = 0;                           // Varchar length; 0 otherwise
+    std::optional<std::string> defaultSql;  // default as portable SQL literal ("0", "'x'"), if any
     bool notNull = false;
-    bool key = false;                      // part of the primary key (in key order of declaration)
+    bool key = false;  // part of the primary key (in key order of declaration)
 };
 
 struct CatalogIndex {

@@ -39,11 +39,17 @@ auto Connection::guarded(F&& f) -> decltype(f()) {
 }
 
 std::int64_t Connection::execute(const std::string& sql) {
-    return guarded([&] { record(sql); return doExecute(sql, nullptr); });
+    return guarded([&] {
+        record(sql);
+        return doExecute(sql, nullptr);
+    });
 }
 
 std::int64_t Connection::execute(const std::string& sql, const std::vector<Variant>& params) {
-    return guarded([&] { record(sql); return doExecute(sql, &params); });
+    return guarded([&] {
+        record(sql);
+        return doExecute(sql, &params);
+    });
 }
 
 namespace {
@@ -61,7 +67,10 @@ Recordset ToRecordset(ResultTable t) {
 }  // namespace
 
 ResultTable Connection::queryTable(const std::string& sql, const std::vector<Variant>* params) {
-    return guarded([&] { record(sql); return doQuery(sql, params); });
+    return guarded([&] {
+        record(sql);
+        return doQuery(sql, params);
+    });
 }
 
 std::vector<ColumnInfo> Connection::describe(const std::string& sql) {
@@ -69,7 +78,10 @@ std::vector<ColumnInfo> Connection::describe(const std::string& sql) {
 }
 
 std::vector<ColumnInfo> Connection::eachRow(const std::string& sql, const RowVisitor& onRow) {
-    return guarded([&] { record(sql); return doEachRow(sql, onRow); });
+    return guarded([&] {
+        record(sql);
+        return doEachRow(sql, onRow);
+    });
 }
 
 Recordset Connection::query(const std::string& sql) { return ToRecordset(queryTable(sql)); }
@@ -111,7 +123,11 @@ void Connection::commit() {
     if (!inTransaction_) throw DbError("No transaction is active");
     inTransaction_ = false;
     try {
-        guarded([&] { record("COMMIT"); doCommit(); return 0; });
+        guarded([&] {
+            record("COMMIT");
+            doCommit();
+            return 0;
+        });
     } catch (...) {
         onTransactionEnd();
         throw;
@@ -154,7 +170,7 @@ bool Connection::executeTolerated(const std::string& sql) {
         std::string msg = e.what(), state = e.sqlState();
         rollbackToSavepoint(sp);
         releaseSavepoint(sp);
-        lastError_ = msg;       // keep the statement's error, not the savepoint's success
+        lastError_ = msg;  // keep the statement's error, not the savepoint's success
         lastSqlState_ = state;
         return false;
     }
@@ -164,6 +180,8 @@ void Connection::attach(DataSet* ds) {
     if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
 }
 
-void Connection::detach(DataSet* ds) { dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end()); }
+void Connection::detach(DataSet* ds) {
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
+}
 
 }  // namespace db

@@ -89,7 +89,7 @@ public:
     virtual std::vector<std::string> tables() = 0;
     virtual std::vector<std::string> columns(const std::string& table) = 0;
     virtual std::vector<std::string> primaryKey(const std::string& table) = 0;
-    bool hasTable(const std::string& table);                       // ignoring case
+    bool hasTable(const std::string& table);                              // ignoring case
     bool hasColumn(const std::string& table, const std::string& column);  // ignoring case
 
     // Transactions. begin(true) takes the write lock at once (BEGIN IMMEDIATE on SQLite).
@@ -139,13 +139,16 @@ protected:
     virtual void onTransactionStart(bool /*immediate*/) {}
     virtual void onTransactionEnd() {}
 
-    void record(const std::string& sql) { if (recorder_) recorder_(sql); }
+    void record(const std::string& sql) {
+        if (recorder_) recorder_(sql);
+    }
     void countWrite() { ++writeStatements_; }
     [[noreturn]] void fail(const std::string& message, const std::string& sqlState);
     void requireOpen() const;
 
 private:
-    template <class F> auto guarded(F&& f) -> decltype(f());
+    template <class F>
+    auto guarded(F&& f) -> decltype(f());
     Engine engine_;
     bool inTransaction_ = false;
     bool numberingLock_ = false;

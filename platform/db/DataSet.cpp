@@ -108,7 +108,9 @@ Field& DataSet::addField(std::unique_ptr<Field> f) {
     return *fields_.back();
 }
 
-Field& DataSet::addField(const std::string& name, FieldType type, int size) { return addField(MakeField(name, type, size)); }
+Field& DataSet::addField(const std::string& name, FieldType type, int size) {
+    return addField(MakeField(name, type, size));
+}
 
 Field& DataSet::addCalculatedField(const std::string& name, FieldType type, int size) {
     auto f = MakeField(name, type, size);
@@ -270,7 +272,8 @@ void DataSet::storeField(Field& f, const Variant& v) {
         notify(DataEvent::FieldChange, &f);
         return;
     }
-    if (!inEditMode()) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Dataset not in edit or insert mode");
+    if (!inEditMode())
+        throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Dataset not in edit or insert mode");
     if (f.readOnly()) throw DbError("Field '" + f.name() + "' cannot be modified");
     buffer_[slot] = v;
     assigned_[slot] = true;
@@ -336,18 +339,22 @@ void DataSet::calculateAll() {
 // ---------------------------------------------------------------- life
 
 void DataSet::checkActive() const {
-    if (!active()) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Cannot perform this operation on a closed dataset");
+    if (!active())
+        throw DbError((name_.empty() ? std::string("Dataset") : name_) +
+                      ": Cannot perform this operation on a closed dataset");
 }
 
 void DataSet::checkCanModify() const {
-    if (readOnly_) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Cannot modify a read-only dataset");
+    if (readOnly_)
+        throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Cannot modify a read-only dataset");
 }
 
 void DataSet::open() {
     if (active()) return;
     fire(beforeOpen);
     if (!connection_) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Missing Connection");
-    if (commandText_.empty()) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": CommandText does not return a result set");
+    if (commandText_.empty())
+        throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": CommandText does not return a result set");
     paging_.reset();
     inMemory_ = false;
     writer_.reset();
@@ -445,7 +452,8 @@ void DataSet::refresh() {
         cols = rs.columns;
     }
     bool sameLayout = cols.size() == columns_.size();
-    for (std::size_t i = 0; sameLayout && i < columns_.size(); ++i) sameLayout = SameText(cols[i].name, columns_[i].name);
+    for (std::size_t i = 0; sameLayout && i < columns_.size(); ++i)
+        sameLayout = SameText(cols[i].name, columns_[i].name);
     if (!sameLayout) {
         bindFields(cols);
         writer_.reset();
@@ -590,7 +598,8 @@ bool DataSet::locate(const std::string& keyFields, const std::vector<Variant>& v
     return true;
 }
 
-Variant DataSet::lookup(const std::string& keyFields, const std::vector<Variant>& values, const std::string& resultField) {
+Variant DataSet::lookup(const std::string& keyFields, const std::vector<Variant>& values,
+                        const std::string& resultField) {
     checkActive();
     int r = findRow(fieldList(keyFields), values, {});
     return r < 0 ? Variant::null() : cell(r, fieldByName(resultField));
@@ -708,7 +717,9 @@ void DataSet::deleteRecord() {
         cancel();
         return;
     }
-    if ((rowCount() == 0)) throw DbError((name_.empty() ? std::string("Dataset") : name_) + ": Cannot perform this operation on an empty dataset");
+    if ((rowCount() == 0))
+        throw DbError((name_.empty() ? std::string("Dataset") : name_) +
+                      ": Cannot perform this operation on an empty dataset");
     checkCanModify();
     doBeforeDelete();
     if (!active() || (rowCount() == 0) || state_ == DataSetState::Insert) return;
@@ -749,7 +760,8 @@ std::unique_ptr<DataSet> DataSet::snapshot() const {
 }
 
 std::shared_ptr<DataSet::SavedState> DataSet::saveState() const {
-    return std::make_shared<SavedState>(SavedState{rows_, cur_, bof_, eof_, state_, buffer_, assigned_, modified_, insertPos_});
+    return std::make_shared<SavedState>(
+        SavedState{rows_, cur_, bof_, eof_, state_, buffer_, assigned_, modified_, insertPos_});
 }
 
 void DataSet::restoreState(const SavedState& s) {

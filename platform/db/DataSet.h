@@ -82,7 +82,7 @@ public:
     // Lets a read-only result of more than residentRows rows be read pageRows at a time.
     void setPaging(bool on, int pageRows = 200, int residentRows = 1000);
     bool paging() const { return pageable_; }
-    bool paged() const { return paging_ != nullptr; }   // the open result is read in pages
+    bool paged() const { return paging_ != nullptr; }  // the open result is read in pages
     // For the next open only: the number of rows and the sums of the money columns (by column
     // name) as the caller keeps them, asked of the engine otherwise. Used when the result pages
     // and every money column has its sum here.
@@ -111,8 +111,11 @@ public:
     void close();
     // An in-memory dataset of the declared fields (no connection needed).
     void createDataSet();
-    void refresh();   // re-reads the rows, keeping the current record where it can
-    void requery() { close(); open(); }
+    void refresh();  // re-reads the rows, keeping the current record where it can
+    void requery() {
+        close();
+        open();
+    }
     bool active() const { return state_ != DataSetState::Inactive; }
     DataSetState state() const { return state_; }
     bool inEditMode() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
@@ -128,7 +131,7 @@ public:
     bool eof() const { return eof_; }
     bool isEmpty() const { return rowCount() == 0 && state_ != DataSetState::Insert; }
     int recordCount() const { return rowCount(); }
-    int recNo() const;             // 1-based; 0 when empty or inserting
+    int recNo() const;  // 1-based; 0 when empty or inserting
     void setRecNo(int n);
     bool locate(const std::string& keyFields, const std::vector<Variant>& values, LocateOptions o = {});
     bool locate(const std::string& keyField, const Variant& value, LocateOptions o = {}) {
@@ -149,8 +152,8 @@ public:
     // --- fields ---
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     Field& field(int i) const { return *fields_[static_cast<std::size_t>(i)]; }
-    Field* findField(const std::string& name) const;   // ignoring case
-    Field& fieldByName(const std::string& name) const; // raises DbError when absent
+    Field* findField(const std::string& name) const;    // ignoring case
+    Field& fieldByName(const std::string& name) const;  // raises DbError when absent
     Field& operator[](const std::string& name) const { return fieldByName(name); }
 
     // --- walking rows without moving the cursor or firing events ---
@@ -192,7 +195,9 @@ protected:
     virtual void doBeforeEdit() { fire(beforeEdit); }
     virtual void doBeforeDelete() { fire(beforeDelete); }
     virtual void doBeforePost() { fire(beforePost); }
-    void fire(const Event& e) { if (e) e(*this); }
+    void fire(const Event& e) {
+        if (e) e(*this);
+    }
 
 private:
     friend class Field;
@@ -232,7 +237,7 @@ private:
     int slotCount() const { return static_cast<int>(columns_.size()) + calcCount_; }
     const Variant* currentRow() const;
     int rowCount() const { return paging_ ? paging_->count() : rows_.size(); }
-    Variant* rowAt(int r) const;   // every row of a resident result, a page's row when paged
+    Variant* rowAt(int r) const;  // every row of a resident result, a page's row when paged
     // The open result in pages, its columns put in cols; null when every row is read.
     std::unique_ptr<PagedRows> openPaged(std::vector<ColumnInfo>& cols);
 
@@ -243,11 +248,11 @@ private:
     bool inMemory_ = false;
 
     std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<bool> declared_;           // per field: declared by the owner (kept across Close)
-    std::vector<ColumnInfo> columns_;      // the result's columns; slots 0..n-1
+    std::vector<bool> declared_;       // per field: declared by the owner (kept across Close)
+    std::vector<ColumnInfo> columns_;  // the result's columns; slots 0..n-1
     int calcCount_ = 0;
 
-    RowStore rows_;              // every slot of every row (columns, then calculated fields)
+    RowStore rows_;  // every slot of every row (columns, then calculated fields)
     bool pageable_ = false;
     int pageRows_ = 200, residentRows_ = 1000;
     std::unique_ptr<PagedRows> paging_;  // set while the open result is read in pages
@@ -255,11 +260,11 @@ private:
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
-    Row buffer_;                 // the record being edited or inserted
-    std::vector<bool> assigned_; // slots set since Edit/Insert began
+    Row buffer_;                  // the record being edited or inserted
+    std::vector<bool> assigned_;  // slots set since Edit/Insert began
     bool modified_ = false;
     int insertPos_ = 0;
-    Variant* calcRow_ = nullptr; // the row OnCalcFields fills
+    Variant* calcRow_ = nullptr;  // the row OnCalcFields fills
     DataSetState stateBeforeCalc_ = DataSetState::Inactive;
 
     int disableCount_ = 0;

@@ -33,13 +33,13 @@ bool IsLeapYear(int y) { return chrono::year(y).is_leap(); }
 
 int DaysInMonth(int y, int m) {
     if (m < 1 || m > 12) return 0;
-    const chrono::year_month_day_last end{chrono::year(y), chrono::month_day_last{chrono::month(static_cast<unsigned>(m))}};
+    const chrono::year_month_day_last end{chrono::year(y),
+                                          chrono::month_day_last{chrono::month(static_cast<unsigned>(m))}};
     return static_cast<int>(static_cast<unsigned>(end.day()));
 }
 
 std::optional<DateTime> DateTime::fromParts(const DateTimeParts& p) {
-    if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
-        p.day > DaysInMonth(p.year, p.month))
+    if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > DaysInMonth(p.year, p.month))
         return std::nullopt;
     if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59 ||
         p.millisecond < 0 || p.millisecond > 999)
@@ -56,7 +56,10 @@ DateTimeParts DateTime::parts() const {
     double frac = std::fabs(days - whole);
     long ms = std::lround(frac * kMsPerDay);
     long dayNo = static_cast<long>(whole);
-    if (ms >= 86400000L) { ms -= 86400000L; dayNo += days < 0 ? -1 : 1; }
+    if (ms >= 86400000L) {
+        ms -= 86400000L;
+        dayNo += days < 0 ? -1 : 1;
+    }
     CivilFromDays(dayNo - kEpochOffset, p.year, p.month, p.day);
     p.hour = static_cast<int>(ms / 3600000);
     p.minute = static_cast<int>(ms / 60000 % 60);
@@ -71,7 +74,8 @@ std::string DateTime::toIso() const {
     if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.millisecond == 0)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
     else if (p.millisecond == 0)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
     else
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
                       p.second, p.millisecond);
@@ -97,7 +101,8 @@ std::optional<DateTime> DateTime::parseIso(std::string_view t) {
         if (hasSeconds) {
             secText.erase(0, 1);
             std::size_t end = secText.find_first_not_of("0123456789.");
-            auto r = std::from_chars(secText.data(), secText.data() + (end == std::string::npos ? secText.size() : end), sec);
+            auto r = std::from_chars(secText.data(), secText.data() + (end == std::string::npos ? secText.size() : end),
+                                     sec);
             if (r.ec != std::errc()) return std::nullopt;
         }
         if (hasSeconds) {

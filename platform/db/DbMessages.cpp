@@ -38,8 +38,9 @@ const Message kMessages[] = {
      "The database is busy at the moment. Please try again in a few seconds."},
     {"57P03", "قاعدة البيانات غير متاحة حالياً، ولم يتم حفظ شيء. يرجى المحاولة مرة أخرى بعد ثوانٍ.",
      "The database cannot be reached at the moment; nothing was saved. Please try again in a few seconds."},
-    {"08", "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه العملية. البيانات "
-           "المدخلة باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ.",
+    {"08",
+     "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه العملية. البيانات "
+     "المدخلة باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ.",
      "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
      "What you typed is kept: please try again in a few seconds."},
     {"53", "قاعدة البيانات مشغولة حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ.",

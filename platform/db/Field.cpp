@@ -1,10 +1,10 @@
 #include "platform/db/Field.h"
-#include "platform/os/Text.h"
 
 #include <cstdio>
 #include <limits>
 
 #include "platform/db/DataSet.h"
+#include "platform/os/Text.h"
 
 namespace db {
 namespace {
@@ -20,10 +20,22 @@ bool IsIntegerType(FieldType t) {
 
 void RangeOf(FieldType t, std::int64_t& lo, std::int64_t& hi) {
     switch (t) {
-        case FieldType::Smallint: lo = -32768; hi = 32767; return;
-        case FieldType::Tinyint: lo = 0; hi = 255; return;
-        case FieldType::Integer: lo = std::numeric_limits<std::int32_t>::min(); hi = std::numeric_limits<std::int32_t>::max(); return;
-        default: lo = std::numeric_limits<std::int64_t>::min(); hi = std::numeric_limits<std::int64_t>::max(); return;
+        case FieldType::Smallint:
+            lo = -32768;
+            hi = 32767;
+            return;
+        case FieldType::Tinyint:
+            lo = 0;
+            hi = 255;
+            return;
+        case FieldType::Integer:
+            lo = std::numeric_limits<std::int32_t>::min();
+            hi = std::numeric_limits<std::int32_t>::max();
+            return;
+        default:
+            lo = std::numeric_limits<std::int64_t>::min();
+            hi = std::numeric_limits<std::int64_t>::max();
+            return;
     }
 }
 
@@ -200,9 +212,7 @@ Variant Field::coerce(const Variant& v) const {
                                   " characters, at most " + std::to_string(size_) + " allowed.");
                 return Variant(std::move(s));
             }
-            case FieldType::DateTime:
-                try {
-                    return Variant(v.toDateTime());
+            case FieldType::DateTime: try { return Variant(v.toDateTime());
                 } catch (const VariantError&) {
                     throw DbError("'" + v.toString() + "' is not a valid date and time");
                 }

@@ -15,7 +15,19 @@ namespace db {
 
 class DataSet;
 
-enum class FieldType { Integer, Smallint, Tinyint, LargeInt, Boolean, Currency, Float, String, Memo, DateTime, Variant };
+enum class FieldType {
+    Integer,
+    Smallint,
+    Tinyint,
+    LargeInt,
+    Boolean,
+    Currency,
+    Float,
+    String,
+    Memo,
+    DateTime,
+    Variant
+};
 enum class FieldKind { Data, Calculated };
 
 const char* FieldTypeName(FieldType t);
@@ -29,7 +41,7 @@ public:
 
     const std::string& name() const { return name_; }
     FieldType type() const { return type_; }
-    int size() const { return size_; }          // characters of a String field; 0 = no limit
+    int size() const { return size_; }  // characters of a String field; 0 = no limit
     void setSize(int n) { size_ = n; }
     FieldKind kind() const { return kind_; }
     bool calculated() const { return kind_ == FieldKind::Calculated; }

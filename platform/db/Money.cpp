@@ -1,9 +1,10 @@
 #include "platform/db/Money.h"
-#include "platform/os/Text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "platform/os/Text.h"
 
 namespace db {
 namespace {
@@ -18,7 +19,10 @@ std::int64_t Checked(i128 v) {
 
 // n / d rounded to the nearest integer, halves to even.
 i128 DivHalfEven(i128 n, i128 d) {
-    if (d < 0) { n = -n; d = -d; }
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
     i128 q = n / d, r = n % d;
     if (r == 0) return q;
     i128 twice = (r < 0 ? -r : r) * 2;
@@ -41,13 +45,15 @@ Money Money::fromDoubleByText(double value) {
     // values take every digit the double holds.
     const int digits = std::fabs(value) < 1e11 ? 15 : 17;
     std::string text = os::FormatDouble(value, digits);
-    if (text.find_first_of("eE") != std::string::npos) text = os::FormatFixed(value, digits);  // tiny values: plain form
+    if (text.find_first_of("eE") != std::string::npos)
+        text = os::FormatFixed(value, digits);  // tiny values: plain form
     return fromText(text);
 }
 
 std::optional<Money> Money::parse(std::string_view t) {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
+        t.remove_suffix(1);
     bool neg = false;
     if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
         neg = t.front() == '-';
@@ -62,22 +68,27 @@ std::optional<Money> Money::parse(std::string_view t) {
         digits = true;
         if (whole > (i128)std::numeric_limits<std::int64_t>::max()) return std::nullopt;
     }
-    i128 frac = 0;     // first four decimals
+    i128 frac = 0;  // first four decimals
     int fracDigits = 0;
-    int fifth = -1;    // fifth decimal, and whether anything non-zero follows it
+    int fifth = -1;  // fifth decimal, and whether anything non-zero follows it
     bool beyond = false;
     if (i < t.size() && t[i] == '.') {
         ++i;
         for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
             digits = true;
             int d = t[i] - '0';
-            if (fracDigits < 4) { frac = frac * 10 + d; ++fracDigits; }
-            else if (fifth < 0) fifth = d;
+            if (fracDigits < 4) {
+                frac = frac * 10 + d;
+                ++fracDigits;
+            } else if (fifth < 0) fifth = d;
             else if (d != 0) beyond = true;
         }
     }
     if (i != t.size() || !digits) return std::nullopt;
-    while (fracDigits < 4) { frac *= 10; ++fracDigits; }
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
     i128 v = whole * kScale + frac;
     if (fifth > 5 || (fifth == 5 && (beyond || v % 2 != 0))) v += 1;
     if (neg) v = -v;
@@ -104,7 +115,10 @@ std::string Money::toFixed(int decimals) const {
     bool neg = v < 0;
     unsigned __int128 a = neg ? -(unsigned __int128)v : (unsigned __int128)v;
     std::string digits;
-    do { digits.insert(digits.begin(), char('0' + int(a % 10))); a /= 10; } while (a);
+    do {
+        digits.insert(digits.begin(), char('0' + int(a % 10)));
+        a /= 10;
+    } while (a);
     if (decimals > 0) {
         while ((int)digits.size() <= decimals) digits.insert(digits.begin(), '0');
         digits.insert(digits.end() - decimals, '.');

@@ -22,7 +22,11 @@ public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Money() = default;
-    static constexpr Money fromScaled(std::int64_t scaled) { Money m; m.v_ = scaled; return m; }
+    static constexpr Money fromScaled(std::int64_t scaled) {
+        Money m;
+        m.v_ = scaled;
+        return m;
+    }
     static Money fromInt(std::int64_t units);
     // Rounded to 4 decimals, halves to even (applied to the exact binary value's decimal form).
     static Money fromDouble(double value) {
@@ -56,7 +60,7 @@ public:
     Money operator-(Money o) const;
     Money operator*(Money o) const;
     Money operator*(std::int64_t n) const;
-    Money operator/(Money o) const;          // std::domain_error on division by zero
+    Money operator/(Money o) const;  // std::domain_error on division by zero
     Money operator/(std::int64_t n) const;
     Money& operator+=(Money o) { return *this = *this + o; }
     Money& operator-=(Money o) { return *this = *this - o; }

@@ -322,9 +322,9 @@ int PagedRows::keyRow(const std::vector<int>& slots, const std::vector<Variant>&
         if (v.toDouble() != static_cast<double>(v.toInt64())) return -1;
         const std::int64_t wanted = v.toInt64();
         if (pageFirstKeys_.empty() || wanted < pageFirstKeys_.front() || wanted > lastKey_) return -1;
-        const int first =
-            static_cast<int>(std::upper_bound(pageFirstKeys_.begin(), pageFirstKeys_.end(), wanted) - pageFirstKeys_.begin() - 1) *
-            options_.pageRows;
+        const int first = static_cast<int>(std::upper_bound(pageFirstKeys_.begin(), pageFirstKeys_.end(), wanted) -
+                                           pageFirstKeys_.begin() - 1) *
+                          options_.pageRows;
         for (int r = first; r < std::min(first + options_.pageRows, count_); ++r) {
             const Variant& c = row(r)[slots[0]];
             if (c.type() == VariantType::Int && c.rawInt() == wanted) return r;

@@ -1,11 +1,12 @@
 #include "platform/db/PgConnection.h"
-#include "platform/os/Text.h"
 
 #include <poll.h>
 
 #include <cstdlib>
-#include <string_view>
 #include <memory>
+#include <string_view>
+
+#include "platform/os/Text.h"
 
 namespace db {
 namespace {
@@ -18,15 +19,23 @@ bool IsWriteTag(const char* tag) {
     return false;
 }
 
-
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 enum : Oid {
-    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-    kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184
+    kBool = 16,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184
 };
 
 // The declared type as SQLite would give it, so that fields are typed alike on both engines.
@@ -213,8 +222,10 @@ PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>*
         std::vector<std::string> texts;
         std::vector<const char*> values;
         texts.reserve(params->size());
-        for (const auto& v : *params) texts.push_back(v.type() == VariantType::Bool ? (v.toBool() ? "1" : "0") : v.toString());
-        for (std::size_t i = 0; i < params->size(); ++i) values.push_back((*params)[i].isNull() ? nullptr : texts[i].c_str());
+        for (const auto& v : *params)
+            texts.push_back(v.type() == VariantType::Bool ? (v.toBool() ? "1" : "0") : v.toString());
+        for (std::size_t i = 0; i < params->size(); ++i)
+            values.push_back((*params)[i].isNull() ? nullptr : texts[i].c_str());
         std::string numbered = NumberPlaceholders(sql);
         r = PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                          nullptr, 0);
@@ -224,8 +235,9 @@ PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>*
         if (IsWriteTag(PQcmdStatus(r))) countWrite();
         return r;
     }
-    std::string msg = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
-                                                                         : PQresultErrorMessage(r)
+    std::string msg = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
+                              ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
+                              : PQresultErrorMessage(r)
                         : PQerrorMessage(conn_);
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     PQclear(r);
@@ -255,9 +267,10 @@ const PgConnection::TableNames& PgConnection::tableNames(Oid table) {
     auto it = tableCache_.find(table);
     if (it != tableCache_.end()) return it->second;
     std::vector<Variant> p{Variant(static_cast<long long>(table))};
-    Result r(run("SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
-                 "WHERE c.oid = ? AND a.attnum > 0",
-                 &p));
+    Result r(
+        run("SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+            "WHERE c.oid = ? AND a.attnum > 0",
+            &p));
     TableNames names;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         names.table = PQgetvalue(r.get(), i, 0);
@@ -331,40 +344,43 @@ ResultTable PgConnection::doQuery(const std::string& sql, const std::vector<Vari
 
 void PgConnection::doCommit() {
     // The transaction's connection, never a new one (which would answer COMMIT for nothing).
-    if (!conn_) fail("The connection to the database server was lost; the transaction was not committed",
-                     sqlstate::kConnectionLost);
+    if (!conn_)
+        fail("The connection to the database server was lost; the transaction was not committed",
+             sqlstate::kConnectionLost);
     Result r(send("COMMIT", nullptr));
     std::string status = PQcmdStatus(r.get());
-    if (status != "COMMIT")
-        fail("The transaction was not committed (the server answered " + status + ")", "40000");
+    if (status != "COMMIT") fail("The transaction was not committed (the server answered " + status + ")", "40000");
 }
 
 std::vector<std::string> PgConnection::tables() {
     // Tables visible without a schema name (temporary ones included), system schemas left out.
-    auto rs = query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                    "WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid) "
-                    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname");
+    auto rs = query(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid) "
+        "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname");
     std::vector<std::string> out;
     for (auto& r : rs.rows) out.push_back(r[0].toString());
     return out;
 }
 
 std::vector<std::string> PgConnection::columns(const std::string& table) {
-    auto rs = query("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                    "WHERE lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) AND a.attnum > 0 "
-                    "AND NOT a.attisdropped ORDER BY a.attnum",
-                    {Variant(table)});
+    auto rs = query(
+        "SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+        "WHERE lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) AND a.attnum > 0 "
+        "AND NOT a.attisdropped ORDER BY a.attnum",
+        {Variant(table)});
     std::vector<std::string> out;
     for (auto& r : rs.rows) out.push_back(r[0].toString());
     return out;
 }
 
 std::vector<std::string> PgConnection::primaryKey(const std::string& table) {
-    auto rs = query("SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
-                    "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
-                    "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
-                    "WHERE i.indisprimary AND lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) ORDER BY k.ord",
-                    {Variant(table)});
+    auto rs = query(
+        "SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+        "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
+        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
+        "WHERE i.indisprimary AND lower(c.relname) = lower(?) AND pg_table_is_visible(c.oid) ORDER BY k.ord",
+        {Variant(table)});
     std::vector<std::string> out;
     for (auto& r : rs.rows) out.push_back(r[0].toString());
     return out;

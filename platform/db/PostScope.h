@@ -37,7 +37,8 @@ public:
     static void post(DataSet& ds);
 
 private:
-    static void scope(Connection& c, const std::function<void()>& work, bool numbering, const std::string* series = nullptr);
+    static void scope(Connection& c, const std::function<void()>& work, bool numbering,
+                      const std::string* series = nullptr);
 };
 
 }  // namespace db

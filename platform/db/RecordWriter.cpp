@@ -13,16 +13,26 @@ std::string BaseTableOf(const std::string& sql) {
             if (c == quote) quote = 0;
             continue;
         }
-        if (c == '\'') { quote = c; continue; }
-        if (c == '(') { ++depth; continue; }
-        if (c == ')') { --depth; continue; }
+        if (c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+            continue;
+        }
+        if (c == ')') {
+            --depth;
+            continue;
+        }
         if (depth == 0 && (i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1]))) && i + 4 <= sql.size() &&
-            SameText(sql.substr(i, 4), "from") && (i + 4 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 4])))) {
+            SameText(sql.substr(i, 4), "from") &&
+            (i + 4 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 4])))) {
             std::size_t b = i + 4;
             while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
             std::size_t e = b;
-            while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_' || sql[e] == '.' ||
-                                      sql[e] == '"' || sql[e] == '[' || sql[e] == ']'))
+            while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_' ||
+                                      sql[e] == '.' || sql[e] == '"' || sql[e] == '[' || sql[e] == ']'))
                 ++e;
             std::string name;
             for (char ch : sql.substr(b, e - b))

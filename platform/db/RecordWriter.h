@@ -14,7 +14,8 @@ namespace db {
 
 class RecordWriter {
 public:
-    RecordWriter(Connection& c, const Catalog* catalog, const std::string& table, const std::vector<ColumnInfo>& columns);
+    RecordWriter(Connection& c, const Catalog* catalog, const std::string& table,
+                 const std::vector<ColumnInfo>& columns);
 
     const std::string& table() const { return table_; }
     void insert(Row& buffer, const std::vector<bool>& assigned);

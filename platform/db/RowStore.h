@@ -63,8 +63,14 @@ public:
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    Variant* row(int r) { return chunks_[static_cast<std::size_t>(r) >> shift_].data() + (static_cast<std::size_t>(r) & (perChunk_ - 1)) * width_; }
-    const Variant* row(int r) const { return chunks_[static_cast<std::size_t>(r) >> shift_].data() + (static_cast<std::size_t>(r) & (perChunk_ - 1)) * width_; }
+    Variant* row(int r) {
+        return chunks_[static_cast<std::size_t>(r) >> shift_].data() +
+               (static_cast<std::size_t>(r) & (perChunk_ - 1)) * width_;
+    }
+    const Variant* row(int r) const {
+        return chunks_[static_cast<std::size_t>(r) >> shift_].data() +
+               (static_cast<std::size_t>(r) & (perChunk_ - 1)) * width_;
+    }
     std::vector<Variant> copyRow(int r) const { return std::vector<Variant>(row(r), row(r) + width_); }
 
     // A new last row of Null cells.

@@ -1,8 +1,8 @@
 #include "platform/db/SchemaDdl.h"
 
-#include "platform/db/Dialect.h"
-
 #include <stdexcept>
+
+#include "platform/db/Dialect.h"
 
 namespace db {
 
@@ -86,10 +86,8 @@ std::string InsertSql(const SeedRow& row) {
     std::string values;
     for (auto& v : row.values) {
         if (!values.empty()) values += ", ";
-        if (auto* n = std::get_if<std::int64_t>(&v))
-            values += std::to_string(*n);
-        else
-            values += quote(std::get<std::string>(v));
+        if (auto* n = std::get_if<std::int64_t>(&v)) values += std::to_string(*n);
+        else values += quote(std::get<std::string>(v));
     }
     return "INSERT INTO " + row.table + " (" + JoinNames(row.columns) + ") VALUES (" + values + ")";
 }
@@ -99,9 +97,9 @@ std::string AddColumnSql(const std::string& table, const CatalogColumn& column, 
 }
 
 std::vector<std::string> IndexNames(Connection& c) {
-    Recordset rs = c.query(c.engine() == Engine::Sqlite
-                               ? "SELECT name FROM sqlite_master WHERE type = 'index'"
-                               : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+    Recordset rs =
+        c.query(c.engine() == Engine::Sqlite ? "SELECT name FROM sqlite_master WHERE type = 'index'"
+                                             : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
     std::vector<std::string> names;
     for (auto& row : rs.rows) names.push_back(row[0].toString());
     return names;
@@ -122,8 +120,7 @@ std::vector<std::string> MissingIndexesSql(const Catalog& catalog, const std::ve
     return out;
 }
 
-std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed,
-                                          Engine engine) {
+std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed, Engine engine) {
     std::vector<std::string> out;
     if (engine == Engine::Postgres) out.push_back("CREATE EXTENSION IF NOT EXISTS citext");
     for (auto& t : catalog.tables()) {

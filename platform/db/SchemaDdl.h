@@ -3,13 +3,13 @@
 // the server engine (PostgreSQL): tables, unique indexes, seed rows and added columns.
 // Identifiers are written unquoted; text compares without regard to case on both engines
 // (COLLATE NOCASE on SQLite, citext on PostgreSQL).
-#include "platform/db/Catalog.h"
-#include "platform/db/Connection.h"
-
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
 
 namespace db {
 
@@ -41,7 +41,6 @@ std::vector<std::string> MissingIndexesSql(const Catalog& catalog, const std::ve
 
 // Every statement of a fresh database, in order: (on PostgreSQL the citext extension,)
 // each table followed by its indexes, then the seed rows.
-std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed,
-                                          Engine engine);
+std::vector<std::string> SchemaStatements(const Catalog& catalog, const std::vector<SeedRow>& seed, Engine engine);
 
 }  // namespace db

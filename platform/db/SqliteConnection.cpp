@@ -12,7 +12,9 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 constexpr std::size_t kCachedStatements = 16;
 
-bool Blank(const char* p, const char* end) { return HoldsNoStatement(std::string_view(p, static_cast<std::size_t>(end - p))); }
+bool Blank(const char* p, const char* end) {
+    return HoldsNoStatement(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -56,7 +58,9 @@ void Bind(sqlite3_stmt* st, const std::vector<Variant>& params) {
                 else sqlite3_bind_double(st, n, m.toDouble());
                 break;
             }
-            case VariantType::String: sqlite3_bind_text(st, n, v.str().data(), (int)v.str().size(), SQLITE_STATIC); break;
+            case VariantType::String:
+                sqlite3_bind_text(st, n, v.str().data(), (int)v.str().size(), SQLITE_STATIC);
+                break;
             case VariantType::DateTime: {
                 std::string iso = v.toString();
                 sqlite3_bind_text(st, n, iso.data(), (int)iso.size(), SQLITE_TRANSIENT);

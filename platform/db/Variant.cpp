@@ -1,10 +1,11 @@
 #include "platform/db/Variant.h"
-#include "platform/os/Text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "platform/os/Text.h"
 
 namespace db {
 namespace {
@@ -217,7 +218,10 @@ int Variant::compare(const Variant& a, const Variant& b, bool ignoreCase) {
         return x < y ? -1 : x > y ? 1 : 0;
     }
     std::string x = a.toString(), y = b.toString();
-    if (ignoreCase) { x = LowerText(x); y = LowerText(y); }
+    if (ignoreCase) {
+        x = LowerText(x);
+        y = LowerText(y);
+    }
     int c = x.compare(y);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }

@@ -29,7 +29,7 @@ public:
         friend bool operator==(EmptyTag, EmptyTag) { return true; }
     };
 
-    Variant() = default;                       // Empty
+    Variant() = default;  // Empty
     Variant(NullTag) : v_(NullTag{}) {}
     Variant(bool b) : v_(b) {}
     Variant(const void*) = delete;  // a pointer must never turn into a Boolean silently
@@ -63,14 +63,14 @@ public:
         if (const std::int64_t* i = std::get_if<std::int64_t>(&v_)) return *i;
         return convertToInt64();
     }
-    int toInt() const;                  // as toInt64, range-checked
-    double toDouble() const;            // Null 0
-    Money toMoney() const {  // Double rounded to 4 decimals; Null 0
+    int toInt() const;        // as toInt64, range-checked
+    double toDouble() const;  // Null 0
+    Money toMoney() const {   // Double rounded to 4 decimals; Null 0
         if (const Money* m = std::get_if<Money>(&v_)) return *m;
         return convertToMoney();
     }
-    std::string toString() const;       // Null ""; Bool "True"/"False"; Money "12.5"; DateTime ISO
-    DateTime toDateTime() const;        // numbers are day counts; text in ISO form
+    std::string toString() const;  // Null ""; Bool "True"/"False"; Money "12.5"; DateTime ISO
+    DateTime toDateTime() const;   // numbers are day counts; text in ISO form
 
     // Raw access when the kind is known.
     const std::string& str() const { return std::get<std::string>(v_); }

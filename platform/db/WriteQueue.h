@@ -78,7 +78,7 @@ private:
     std::atomic<bool> failed_{false};
     std::atomic<std::uint64_t> generation_{0};
     std::chrono::steady_clock::time_point failedAt_;  // under flushMutex_
-    void markFailed();  // under flushMutex_
+    void markFailed();                                // under flushMutex_
 };
 
 }  // namespace db

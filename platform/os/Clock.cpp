@@ -18,8 +18,9 @@ LocalTime ToLocal(Clock::time_point point) {
     if (ms < 0) ms += 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec > 59 ? 59 : local.tm_sec, static_cast<int>(ms)};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec > 59 ? 59 : local.tm_sec,
+            static_cast<int>(ms)};
 }
 }  // namespace
 

@@ -10,7 +10,7 @@ struct OpenFilesLimit {
     std::uint64_t before = 0;  // soft limit found
     std::uint64_t now = 0;     // soft limit after raising
     std::uint64_t hard = 0;
-    bool ok = true;            // false: the limit could not be read or raised
+    bool ok = true;  // false: the limit could not be read or raised
 };
 
 // Raises the soft limit to the hard limit.

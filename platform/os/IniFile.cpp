@@ -1,11 +1,11 @@
 #include "platform/os/IniFile.h"
 
-#include "platform/os/Files.h"
-#include "platform/os/Text.h"
-
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+
+#include "platform/os/Files.h"
+#include "platform/os/Text.h"
 
 namespace os {
 
@@ -98,7 +98,8 @@ struct IniText {
 void CheckName(const std::string& name, const char* what, const char* forbidden) {
     if (TrimView(name).empty()) throw std::invalid_argument(std::string("empty ini ") + what + " name");
     if (name.find_first_of(forbidden) != std::string::npos)
-        throw std::invalid_argument(std::string("ini ") + what + " name \"" + name + "\" holds a character it cannot hold");
+        throw std::invalid_argument(std::string("ini ") + what + " name \"" + name +
+                                    "\" holds a character it cannot hold");
 }
 
 std::optional<std::string> ReadRaw(const std::string& file, const std::string& section, const std::string& key) {

@@ -1,15 +1,16 @@
 #include "platform/os/LogFile.h"
 
-#include "platform/os/Files.h"
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/file.h>
 #include <system_error>
-#include <unistd.h>
+
+#include "platform/os/Files.h"
 
 namespace os {
 

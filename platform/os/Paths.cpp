@@ -1,10 +1,10 @@
 #include "platform/os/Paths.h"
 
-#include "platform/os/Text.h"
-
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/os/Text.h"
 
 namespace fs = std::filesystem;
 

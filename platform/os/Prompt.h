@@ -11,19 +11,27 @@ enum class BoxIcon { None, Error, Warning, Information, Question };
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 
 // Answers use the classic dialog result numbers.
-enum BoxAnswer { kAnswerNone = 0, kAnswerOk = 1, kAnswerCancel = 2, kAnswerAbort = 3, kAnswerRetry = 4,
-                 kAnswerIgnore = 5, kAnswerYes = 6, kAnswerNo = 7 };
+enum BoxAnswer {
+    kAnswerNone = 0,
+    kAnswerOk = 1,
+    kAnswerCancel = 2,
+    kAnswerAbort = 3,
+    kAnswerRetry = 4,
+    kAnswerIgnore = 5,
+    kAnswerYes = 6,
+    kAnswerNo = 7
+};
 
 struct BoxRequest {
     std::string caption;
     std::string text;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
-    int defaultButton = 1;      // 1-based position of the default button
-    bool rightToLeft = false;   // Arabic layout
-    unsigned flags = 0;         // the raw box flags the caller composed
-    int language = 0;           // language of the box's own texts: 1 Arabic, 9 English, 0 not set
-    int beep = 0;               // sound before the box: 16 error, 32 question, 0 none
+    int defaultButton = 1;     // 1-based position of the default button
+    bool rightToLeft = false;  // Arabic layout
+    unsigned flags = 0;        // the raw box flags the caller composed
+    int language = 0;          // language of the box's own texts: 1 Arabic, 9 English, 0 not set
+    int beep = 0;              // sound before the box: 16 error, 32 question, 0 none
 };
 
 class PromptHost {

@@ -1,12 +1,13 @@
 #include "platform/os/TempNames.h"
 
-#include "platform/os/Paths.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <random>
 #include <system_error>
-#include <unistd.h>
+
+#include "platform/os/Paths.h"
 
 namespace os {
 

@@ -1,10 +1,10 @@
-#include "platform/picture/Decoders.h"
-#include "platform/picture/Format.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
+
+#include "platform/picture/Decoders.h"
+#include "platform/picture/Format.h"
 
 namespace picture::detail {
 
@@ -64,8 +64,7 @@ DibLayout ReadLayout(std::span<const std::uint8_t> dib, bool icon) {
         colorsUsed = Le32(&dib[32]);
     }
     if (icon) l.height /= 2;
-    if (l.width <= 0 || l.height <= 0 || l.width > kMaxSide || l.height > kMaxSide)
-        Damaged("BMP", "size out of range");
+    if (l.width <= 0 || l.height <= 0 || l.width > kMaxSide || l.height > kMaxSide) Damaged("BMP", "size out of range");
     std::size_t at = headerSize;
     if (l.compression == kBiBitfields || l.compression == kBiAlphaBitfields) {
         const std::size_t masks = l.compression == kBiAlphaBitfields ? 4 : 3;
@@ -141,7 +140,8 @@ Image DecodeDib(std::span<const std::uint8_t> dib, bool icon) {
     Image out(l.width, l.height);
     for (int y = 0; y < l.height; ++y) {
         std::uint32_t* dst = out.row(y);
-        const std::uint8_t* mask = hasMask ? &dib[bitsEnd + maskRowBytes * (l.topDown ? y : l.height - 1 - y)] : nullptr;
+        const std::uint8_t* mask =
+            hasMask ? &dib[bitsEnd + maskRowBytes * (l.topDown ? y : l.height - 1 - y)] : nullptr;
         for (int x = 0; x < l.width; ++x) {
             const std::uint32_t p = pixels[std::size_t(y) * l.width + x];
             std::uint32_t a = useAlpha ? p >> 24 : 255;

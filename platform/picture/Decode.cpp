@@ -3,7 +3,6 @@
 #include "platform/os/Files.h"
 #include "platform/picture/Decoders.h"
 
-
 namespace picture {
 
 namespace detail {

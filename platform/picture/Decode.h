@@ -1,11 +1,11 @@
 #pragma once
-#include "platform/picture/Format.h"
-#include "platform/picture/Image.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <vector>
+
+#include "platform/picture/Format.h"
+#include "platform/picture/Image.h"
 
 namespace picture {
 

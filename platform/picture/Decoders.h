@@ -1,10 +1,10 @@
 #pragma once
 // One decoder per format, used by Decode. Each throws Error("damaged <FORMAT> picture: ...").
-#include "platform/picture/Image.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "platform/picture/Image.h"
 
 namespace picture::detail {
 

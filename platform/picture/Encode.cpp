@@ -2,7 +2,6 @@
 
 #include "platform/os/Files.h"
 
-
 namespace picture {
 
 namespace {

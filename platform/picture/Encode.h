@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/picture/Image.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <vector>
+
+#include "platform/picture/Image.h"
 
 namespace picture {
 

@@ -12,9 +12,7 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
     return std::equal(sig.begin(), sig.end(), bytes.begin());
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-}
+std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 
 // "BM", then a header whose size field names one of the known DIB header sizes.
 bool LooksLikeBmp(std::span<const std::uint8_t> b) {

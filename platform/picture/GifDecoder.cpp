@@ -1,10 +1,10 @@
-#include "platform/picture/Decoders.h"
-
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "platform/picture/Decoders.h"
 
 namespace picture::detail {
 

@@ -68,7 +68,8 @@ std::uint32_t* Image::row(int y) {
 
 const std::uint32_t* Image::row(int y) const {
     cairo_surface_flush(surface_);
-    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) + std::ptrdiff_t(y) * stride());
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                                  std::ptrdiff_t(y) * stride());
 }
 
 void Image::MarkDirty() { cairo_surface_mark_dirty(surface_); }

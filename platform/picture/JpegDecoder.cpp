@@ -1,11 +1,11 @@
 #include "platform/picture/Decoders.h"
 
 // jpeglib.h uses FILE and size_t without including their headers.
-#include <cstddef>
-#include <cstdio>
-#include <csetjmp>
 #include <jpeglib.h>
 
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "platform/picture/Decoders.h"
-
 #include <png.h>
 
 #include <vector>
+
+#include "platform/picture/Decoders.h"
 
 namespace picture::detail {
 
@@ -11,8 +11,7 @@ namespace picture::detail {
 Image DecodePng(std::span<const std::uint8_t> bytes) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
-        Damaged("PNG", png.message);
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) Damaged("PNG", png.message);
     if (png.width == 0 || png.height == 0 || png.width > unsigned(kMaxSide) || png.height > unsigned(kMaxSide)) {
         png_image_free(&png);
         Damaged("PNG", "size out of range");
@@ -28,8 +27,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
     for (int y = 0; y < out.height(); ++y) {
         const std::uint8_t* src = &pixels[std::size_t(y) * png.width * 4];
         std::uint32_t* dst = out.row(y);
-        for (int x = 0; x < out.width(); ++x, src += 4)
-            dst[x] = Premultiply(src[3], src[2], src[1], src[0]);
+        for (int x = 0; x < out.width(); ++x, src += 4) dst[x] = Premultiply(src[3], src[2], src[1], src[0]);
     }
     out.MarkDirty();
     return out;

@@ -31,7 +31,8 @@ public:
         return std::max(object.height(),
                         ctx.Text().MeasureHeight(e.text, ReadTextStyle(object), object.width(), e.values));
     }
-    void Prepare(const Node& object, const Box& box, ObjectContext& ctx, std::vector<PreparedItem>& out) const override {
+    void Prepare(const Node& object, const Box& box, ObjectContext& ctx,
+                 std::vector<PreparedItem>& out) const override {
         ExpandedText e = ctx.Expand(object, object.text());
         if (object.GetBool("hideIfEmpty") && e.allEmpty) return;
         PreparedItem item = Item(PreparedItem::Kind::Text, object, box);
@@ -47,7 +48,8 @@ public:
 class PictureKind : public ObjectKind {
 public:
     std::string Description() const override { return "Picture"; }
-    void Prepare(const Node& object, const Box& box, ObjectContext& ctx, std::vector<PreparedItem>& out) const override {
+    void Prepare(const Node& object, const Box& box, ObjectContext& ctx,
+                 std::vector<PreparedItem>& out) const override {
         PreparedItem item = Item(PreparedItem::Kind::Picture, object, box);
         const std::string file = ctx.Expand(object, object.Get("file")).text;
         if (!Blank(file)) item.picture = ctx.Picture(file);

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/report/ObjectKinds.h"
-
 #include <functional>
+
+#include "platform/report/ObjectKinds.h"
 
 namespace report {
 

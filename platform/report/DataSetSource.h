@@ -6,7 +6,8 @@ namespace report {
 
 // A form's dataset as report data. Rows are read by index, so printing neither moves the
 // dataset's current row nor fires any of its events; the dataset must outlive the
-// preparation. Fields outside a band over it read the dataset's current record. Integers stay integers, money stays exact, dates become text (yyyy-mm-dd).
+// preparation. Fields outside a band over it read the dataset's current record. Integers stay integers, money stays
+// exact, dates become text (yyyy-mm-dd).
 class DataSetSource : public RowSource {
 public:
     explicit DataSetSource(const db::DataSet& dataset) : dataset_(dataset) {}

@@ -75,8 +75,7 @@ std::string FormatValue(const Value& value, std::string_view format) {
     const std::size_t colon = format.find(':');
     const std::string_view kind = format.substr(0, colon);
     const std::string_view pattern = colon == std::string_view::npos ? "" : format.substr(colon + 1);
-    if (value.kind() == Value::Kind::Text && !db::Money::parse(value.text()))
-        return value.text();
+    if (value.kind() == Value::Kind::Text && !db::Money::parse(value.text())) return value.text();
     if (kind == "money") return FormatNumber(value.AsNumber(), "#,##0.00");
     if (kind == "integer") return FormatNumber(value.AsNumber(), "0");
     if (kind == "number") return FormatNumber(value.AsNumber(), pattern.empty() ? "0.####" : pattern);

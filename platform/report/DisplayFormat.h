@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/report/Value.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/report/Value.h"
 
 namespace report {
 

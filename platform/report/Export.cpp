@@ -1,15 +1,15 @@
 #include "platform/report/Export.h"
 
-#include "platform/os/Files.h"
-#include "platform/report/Error.h"
-#include "platform/report/TextLayout.h"
-
 #include <cairo-pdf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+
+#include "platform/os/Files.h"
+#include "platform/report/Error.h"
+#include "platform/report/TextLayout.h"
 
 namespace report {
 
@@ -106,8 +106,8 @@ void DrawModules(cairo_t* cr, const PreparedItem& item) {
             }
             const int start = x;
             while (x < n && item.modules[std::size_t(y) * n + x]) ++x;
-            cairo_rectangle(cr, b.x + (start + item.margin) * cell, b.y + (y + item.margin) * cell,
-                            (x - start) * cell, cell);
+            cairo_rectangle(cr, b.x + (start + item.margin) * cell, b.y + (y + item.margin) * cell, (x - start) * cell,
+                            cell);
         }
     }
     cairo_fill(cr);
@@ -153,8 +153,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 std::string IsoDate(const Timestamp& t) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return buf;
 }
 
@@ -179,10 +178,13 @@ std::vector<std::uint8_t> ExportPdf(const PreparedReport& report, const PdfInfo&
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(Append, &out, first.widthPx * kPtPerPx, first.heightPx * kPtPerPx);
     const std::string date = IsoDate(report.created);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, info.title.empty() ? report.name.c_str() : info.title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                   info.title.empty() ? report.name.c_str() : info.title.c_str());
     if (!info.author.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, info.author.c_str());
-    if (!info.subject.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, info.subject.c_str());
-    if (!info.keywords.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_KEYWORDS, info.keywords.c_str());
+    if (!info.subject.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, info.subject.c_str());
+    if (!info.keywords.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_KEYWORDS, info.keywords.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                    info.creator.empty() ? "Torvane" : info.creator.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
@@ -250,7 +252,8 @@ picture::Image RenderPage(const PreparedReport& report, std::size_t index, doubl
     if (index >= report.pages.size()) throw Error("no page " + std::to_string(index + 1) + " in the report");
     const PreparedPage& page = report.pages[index];
     const double scale = dpi / 96.0;
-    picture::Image image(std::max(1, int(std::ceil(page.widthPx * scale))), std::max(1, int(std::ceil(page.heightPx * scale))));
+    picture::Image image(std::max(1, int(std::ceil(page.widthPx * scale))),
+                         std::max(1, int(std::ceil(page.heightPx * scale))));
     cairo_t* cr = cairo_create(image.surface());
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

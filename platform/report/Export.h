@@ -1,11 +1,11 @@
 #pragma once
-#include "platform/picture/Image.h"
-#include "platform/report/Prepared.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/picture/Image.h"
+#include "platform/report/Prepared.h"
 
 namespace report {
 

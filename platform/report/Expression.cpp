@@ -1,10 +1,10 @@
 #include "platform/report/Expression.h"
 
+#include <cctype>
+
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Error.h"
 #include "platform/report/Template.h"
-
-#include <cctype>
 
 namespace report {
 
@@ -230,7 +230,8 @@ private:
         const std::string_view digits = s_.substr(start, i_ - start);
         const auto n = db::Money::parse(digits);
         if (!n) return nullptr;
-        if (digits.find('.') == std::string_view::npos) return std::make_unique<Constant>(Value::Integer(n->scaled() / db::Money::kScale));
+        if (digits.find('.') == std::string_view::npos)
+            return std::make_unique<Constant>(Value::Integer(n->scaled() / db::Money::kScale));
         return std::make_unique<Constant>(Value::Num(*n));
     }
 

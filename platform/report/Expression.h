@@ -1,11 +1,11 @@
 #pragma once
-#include "platform/report/Prepared.h"
-#include "platform/report/Value.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/report/Prepared.h"
+#include "platform/report/Value.h"
 
 namespace report {
 
@@ -45,7 +45,7 @@ std::unique_ptr<Expr> ParseExpression(std::string_view text);
 
 struct ExpandedText {
     std::string text;
-    bool allEmpty = true;  // every expression came out blank (or, without any, the text is blank)
+    bool allEmpty = true;          // every expression came out blank (or, without any, the text is blank)
     std::vector<TextSpan> values;  // where each expression's value stands in the text
 };
 

@@ -1,11 +1,11 @@
 #include "platform/report/ObjectKinds.h"
 
-#include "platform/report/BuiltinKinds.h"
-#include "platform/report/Error.h"
-
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+
+#include "platform/report/BuiltinKinds.h"
+#include "platform/report/Error.h"
 
 namespace report {
 
@@ -19,9 +19,8 @@ struct Registry {
 Registry& TheRegistry() {
     static Registry* registry = [] {
         auto* r = new Registry;
-        RegisterBuiltinKinds([r](const std::string& name, std::shared_ptr<const ObjectKind> kind) {
-            r->kinds[name] = std::move(kind);
-        });
+        RegisterBuiltinKinds(
+            [r](const std::string& name, std::shared_ptr<const ObjectKind> kind) { r->kinds[name] = std::move(kind); });
         return r;
     }();
     return *registry;
@@ -72,7 +71,10 @@ std::uint32_t ReadColor(const std::string& text, std::uint32_t fallback) {
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < text.size(); ++i) {
         const char c = text[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
         if (d < 0) return fallback;
         v = v << 4 | std::uint32_t(d);
     }
@@ -87,8 +89,10 @@ TextStyle ReadTextStyle(const Node& o) {
     s.italic = o.GetBool("italic");
     s.color = ReadColor(o.Get("color"), s.color);
     const std::string align = o.Get("align");
-    s.align = align == "right" ? HAlign::Right : align == "center" ? HAlign::Center
-            : align == "justify" ? HAlign::Justify : HAlign::Left;
+    s.align = align == "right"     ? HAlign::Right
+              : align == "center"  ? HAlign::Center
+              : align == "justify" ? HAlign::Justify
+                                   : HAlign::Left;
     const std::string valign = o.Get("valign");
     s.valign = valign == "bottom" ? VAlign::Bottom : valign == "center" ? VAlign::Center : VAlign::Top;
     if (o.Has("rtl")) s.direction = o.GetBool("rtl") ? Direction::RightToLeft : Direction::LeftToRight;

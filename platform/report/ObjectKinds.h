@@ -1,12 +1,12 @@
 #pragma once
-#include "platform/report/Expression.h"
-#include "platform/report/Prepared.h"
-#include "platform/report/Template.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/report/Expression.h"
+#include "platform/report/Prepared.h"
+#include "platform/report/Template.h"
 
 namespace report {
 

@@ -1,15 +1,15 @@
 // Lays a template out over its data: bands are placed down the page, master data bands
 // once per row, with page breaks, repeated headers and page footers; a roll page grows
 // to the height of its content.
+#include <set>
+#include <unordered_map>
+
 #include "platform/picture/Decode.h"
 #include "platform/report/Error.h"
 #include "platform/report/Expression.h"
 #include "platform/report/ObjectKinds.h"
 #include "platform/report/Report.h"
 #include "platform/report/TextLayout.h"
-
-#include <set>
-#include <unordered_map>
 
 namespace report {
 

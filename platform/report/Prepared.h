@@ -1,12 +1,12 @@
 #pragma once
 // A prepared report: pages of positioned items, ready for export. Coordinates are pixels
 // at 96 per inch from the top-left corner of the paper.
-#include "platform/picture/Image.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/picture/Image.h"
 
 namespace report {
 

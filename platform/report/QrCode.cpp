@@ -1,10 +1,10 @@
 #include "platform/report/QrCode.h"
 
-#include "platform/report/Error.h"
-
 #include <qrencode.h>
 
 #include <string>
+
+#include "platform/report/Error.h"
 
 namespace report {
 

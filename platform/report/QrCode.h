@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/picture/Image.h"
-#include "platform/report/Prepared.h"
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/picture/Image.h"
+#include "platform/report/Prepared.h"
 
 namespace report {
 

@@ -1,14 +1,14 @@
 #pragma once
-#include "platform/report/Prepared.h"
-#include "platform/report/RowSource.h"
-#include "platform/report/Template.h"
-#include "platform/report/Value.h"
-
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/report/Prepared.h"
+#include "platform/report/RowSource.h"
+#include "platform/report/Template.h"
+#include "platform/report/Value.h"
 
 namespace report {
 

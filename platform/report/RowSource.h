@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/report/Value.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/report/Value.h"
 
 namespace report {
 

@@ -1,12 +1,12 @@
 #include "platform/report/Template.h"
-#include "platform/os/Text.h"
-
-#include "platform/os/Files.h"
-#include "platform/report/Error.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+
+#include "platform/os/Files.h"
+#include "platform/os/Text.h"
+#include "platform/report/Error.h"
 
 namespace report {
 

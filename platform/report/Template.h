@@ -55,8 +55,8 @@ private:
 
 // Band classes, in the order a page prints them.
 inline constexpr std::string_view kReportTitle = "ReportTitle", kPageHeader = "PageHeader", kHeader = "Header",
-                                  kMasterData = "MasterData", kFooter = "Footer",
-                                  kReportSummary = "ReportSummary", kPageFooter = "PageFooter";
+                                  kMasterData = "MasterData", kFooter = "Footer", kReportSummary = "ReportSummary",
+                                  kPageFooter = "PageFooter";
 bool IsBandClass(std::string_view className);
 
 // The template model: a "Report" root holding "Page" children, each holding bands, each

@@ -1,13 +1,13 @@
 // Reading and writing the XML form of templates. Reading uses GLib's markup parser
 // (part of the text stack the engine already links); writing is done here so the file
 // keeps attribute order and a stable layout.
-#include "platform/report/Error.h"
-#include "platform/report/Template.h"
-#include "platform/report/XmlText.h"
-
 #include <glib.h>
 
 #include <cstring>
+
+#include "platform/report/Error.h"
+#include "platform/report/Template.h"
+#include "platform/report/XmlText.h"
 
 namespace report {
 

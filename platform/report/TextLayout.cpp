@@ -114,7 +114,8 @@ TextEngine::~TextEngine() {
 }
 
 const PangoFontDescription* TextEngine::Font(const TextStyle& style) {
-    std::string key = style.font + '|' + std::to_string(style.size) + (style.bold ? "b" : "") + (style.italic ? "i" : "");
+    std::string key =
+        style.font + '|' + std::to_string(style.size) + (style.bold ? "b" : "") + (style.italic ? "i" : "");
     PangoFontDescription*& font = fonts_[key];
     if (!font) {
         font = pango_font_description_from_string(style.font.c_str());

@@ -1,11 +1,11 @@
 #pragma once
-#include "platform/report/Prepared.h"
-
 #include <pango/pangocairo.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/report/Prepared.h"
 
 namespace report {
 

@@ -11,7 +11,6 @@ Value Value::Text(std::string text) {
     return v;
 }
 
-
 Value Value::Integer(std::int64_t value) {
     Value v;
     v.kind_ = Kind::Integer;

@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/db/Money.h"
-
 #include <cstdint>
 #include <string>
 #include <variant>
+
+#include "platform/db/Money.h"
 
 namespace report {
 

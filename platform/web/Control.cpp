@@ -1,8 +1,9 @@
 #include "platform/web/Control.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
-#include <strings.h>
 
 #include "platform/web/Form.h"
 #include "platform/web/Session.h"

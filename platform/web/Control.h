@@ -2,14 +2,14 @@
 // The control model: every visible or non-visual piece of a window is a Control with a
 // parent (layout) and an owner (a Form or a Frame, which frees it). Property changes are
 // tracked so that each reply carries only what changed since the browser last saw it.
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/os/Text.h"
 #include "platform/web/BiText.h"
@@ -44,10 +44,10 @@ struct KeyEvent {
 struct Font {
     bool operator==(const Font&) const = default;
     std::string name;
-    int size = 0;          // pixels; 0 = the theme's
+    int size = 0;  // pixels; 0 = the theme's
     bool bold = false;
     bool italic = false;
-    std::string color;     // CSS colour; empty = the theme's
+    std::string color;  // CSS colour; empty = the theme's
 };
 
 // A pointer event: the button (0 left, 1 middle, 2 right) and the position relative to the
@@ -81,8 +81,8 @@ public:
         return *this;
     }
     template <class G>
-        requires(!std::is_same_v<std::decay_t<G>, HandlerSlot> && std::is_constructible_v<F, G>)
-    HandlerSlot& operator=(G&& g) {
+    requires(!std::is_same_v<std::decay_t<G>, HandlerSlot> && std::is_constructible_v<F, G>) HandlerSlot& operator=(
+        G&& g) {
         F f(std::forward<G>(g));
         fn_ = f ? std::make_unique<F>(std::move(f)) : nullptr;
         return *this;
@@ -194,8 +194,8 @@ public:
     HandlerSlot<DragEndHandler> OnEndDrag;
 
     // Protocol side.
-    json Node() const;                          // this control with its whole subtree
-    json Props() const;                         // current props
+    json Node() const;                             // this control with its whole subtree
+    json Props() const;                            // current props
     virtual void ApplyValue(const json& value) {}  // a value the browser reports
     // Runs a browser event on this control; false when the control has no such event.
     virtual bool Dispatch(const std::string& type, const json& args);

@@ -52,7 +52,8 @@ void DBCheckBox::ApplyValue(const json& value) {
     bool v = value.get<bool>();
     db::Field* f = link_.Field();
     if (!f->isNull() && f->asBoolean() == v) return;
-    WriteField(link_, [v](db::Field& fld) { fld.setAsBoolean(v); }, [this] { Refresh(); });
+    WriteField(
+        link_, [v](db::Field& fld) { fld.setAsBoolean(v); }, [this] { Refresh(); });
 }
 
 void DBCheckBox::WriteProps(json& p) const {
@@ -116,8 +117,7 @@ void DBText::Refresh() {
 // ---- lookup combo box
 
 DBLookupComboBox::DBLookupComboBox(Control* parent, std::string name, ComponentOwner* owner)
-    : ComboBox(parent, std::move(name), owner),
-      link_([this](db::DataEvent e, db::Field*) {
+    : ComboBox(parent, std::move(name), owner), link_([this](db::DataEvent e, db::Field*) {
           if (e != db::DataEvent::UpdateRecord) Select();
       }),
       list_([this](db::DataEvent e, db::Field*) {
@@ -171,7 +171,8 @@ void DBLookupComboBox::ApplyValue(const json& value) {
     int index = ClampIndex(value.is_object() ? value.value("index", json(-1)) : value);
     if (index < 0 || index == itemIndex_) return;
     db::Variant key = keys_[index];
-    WriteField(link_, [&key](db::Field& f) { f.setValue(key); }, [this] { Select(); });
+    WriteField(
+        link_, [&key](db::Field& f) { f.setValue(key); }, [this] { Select(); });
 }
 
 void DBLookupComboBox::WriteProps(json& p) const {

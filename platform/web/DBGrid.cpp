@@ -51,7 +51,8 @@ std::string CellText(const db::Field& field, const db::Variant& value, bool chec
     std::string text;
     for (const auto& hook : Hooks())
         if (hook(field, value, text)) return text;
-    if ((field.type() == db::FieldType::Currency || field.type() == db::FieldType::Float) && !field.displayFormat().empty())
+    if ((field.type() == db::FieldType::Currency || field.type() == db::FieldType::Float) &&
+        !field.displayFormat().empty())
         return db::FormatNumber(value, field.displayFormat());
     if (field.type() == db::FieldType::DateTime) return value.toDateTime().toIso();
     return value.toString();
@@ -228,11 +229,15 @@ void DBGrid::WriteProps(json& p) const {
     for (const auto& c : columns_) {
         const db::Field* f = ds && ds->active() ? ds->findField(c.fieldName) : nullptr;
         bool check = c.checkMark || (f && f->type() == db::FieldType::Boolean);
-        TextAlign a = c.alignment ? *c.alignment : check ? TextAlign::Center
-                                                  : f && IsNumber(f->type()) ? TextAlign::Right : TextAlign::Left;
+        TextAlign a = c.alignment                ? *c.alignment
+                      : check                    ? TextAlign::Center
+                      : f && IsNumber(f->type()) ? TextAlign::Right
+                                                 : TextAlign::Left;
         bool editable = f && !c.readOnly && !f->readOnly() && !f->calculated();
-        json col = {{"field", c.fieldName}, {"title", c.title.Pick(RightToLeft())}, {"width", c.width},
-                    {"visible", c.visible}, {"readOnly", !editable}, {"check", check}, {"align", TextAlignName(a)}};
+        json col = {{"field", c.fieldName},     {"title", c.title.Pick(RightToLeft())},
+                    {"width", c.width},         {"visible", c.visible},
+                    {"readOnly", !editable},    {"check", check},
+                    {"align", TextAlignName(a)}};
         if (!c.color.empty()) col["color"] = c.color;
         if (!c.fontColor.empty()) col["fontColor"] = c.fontColor;
         if (!c.titleColor.empty()) col["titleColor"] = c.titleColor;

@@ -20,7 +20,7 @@ struct GridColumn {
     int width = 100;
     bool readOnly = false;
     bool visible = true;
-    bool checkMark = false;  // true values show a check mark (Boolean fields always do)
+    bool checkMark = false;              // true values show a check mark (Boolean fields always do)
     std::optional<TextAlign> alignment;  // default: numbers right, the rest left
     std::string color, fontColor, titleColor, titleFontColor;  // CSS colours; empty = theme
     // Text of a cell; without it the field's type and display format decide.
@@ -88,7 +88,8 @@ private:
     int rowHeight_ = 24;
     int64_t version_ = 1;
     int lastRow_ = -1;
-    int64_t tick_ = 0;  // the browser's last cursor move applied here  // the cursor before an insert began: where the new row shows
+    int64_t tick_ = 0;  // the browser's last cursor move applied here  // the cursor before an insert began: where the
+                        // new row shows
 };
 
 }  // namespace web

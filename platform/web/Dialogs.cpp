@@ -18,7 +18,10 @@ void MessageDlg(const std::string& text, MessageKind kind, const std::string& ti
 void ConfirmDlg(const std::string& text, std::function<void(int)> callback, bool defaultYes, const std::string& title) {
     Session& s = Current();
     std::string t = title.empty() ? (s.RightToLeft() ? "تأكيد" : "Confirm") : title;
-    s.ShowDialog({{"kind", "confirm"}, {"title", t}, {"text", text}, {"buttons", {mrYes, mrNo}},
+    s.ShowDialog({{"kind", "confirm"},
+                  {"title", t},
+                  {"text", text},
+                  {"buttons", {mrYes, mrNo}},
                   {"default", defaultYes ? mrYes : mrNo}},
                  [cb = std::move(callback)](int r, const std::string&) {
                      if (cb) cb(r);
@@ -27,8 +30,12 @@ void ConfirmDlg(const std::string& text, std::function<void(int)> callback, bool
 
 void InputQuery(const std::string& caption, const std::string& prompt, const std::string& value,
                 std::function<void(int, const std::string&)> callback) {
-    Current().ShowDialog({{"kind", "prompt"}, {"title", caption}, {"text", prompt}, {"value", value},
-                          {"buttons", {mrOk, mrCancel}}, {"default", mrOk}},
+    Current().ShowDialog({{"kind", "prompt"},
+                          {"title", caption},
+                          {"text", prompt},
+                          {"value", value},
+                          {"buttons", {mrOk, mrCancel}},
+                          {"default", mrOk}},
                          std::move(callback));
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <fstream>
 #include <span>
 
 #include "platform/picture/Format.h"

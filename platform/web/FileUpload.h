@@ -16,8 +16,8 @@
 namespace web {
 
 class FileUpload;
-using UploadEvent = std::function<void(FileUpload& sender, const std::filesystem::path& tempFile,
-                                       const std::string& originalName)>;
+using UploadEvent =
+    std::function<void(FileUpload& sender, const std::filesystem::path& tempFile, const std::string& originalName)>;
 
 class FileUpload : public Control {
 public:

@@ -199,7 +199,8 @@ void Form::CollectChanges(json& commands) {
         } else if (c->parent_ && c->parent_->live_) {
             const auto& sib = c->parent_->children_;
             int index = int(std::find(sib.begin(), sib.end(), c) - sib.begin());
-            commands.push_back({{"cmd", "create"}, {"parent", c->parent_->Id()}, {"index", index}, {"node", c->Node()}});
+            commands.push_back(
+                {{"cmd", "create"}, {"parent", c->parent_->Id()}, {"index", index}, {"node", c->Node()}});
             c->MarkLive(true);
         }
     }

@@ -1,8 +1,9 @@
 #include "platform/web/Frame.h"
 
+#include <strings.h>
+
 #include <map>
 #include <mutex>
-#include <strings.h>
 
 namespace web {
 namespace {

@@ -110,7 +110,8 @@ json Harness::Tick(Timer& timer) { return Fire(timer, "timer"); }
 json Harness::CloseBox(Form& form) { return Fire(form, "close"); }
 
 json Harness::Key(Control& target, const std::string& key, KeyMods mods) {
-    return Fire(target, "key", {{"key", key}, {"code", key}, {"ctrl", mods.ctrl}, {"shift", mods.shift}, {"alt", mods.alt}});
+    return Fire(target, "key",
+                {{"key", key}, {"code", key}, {"ctrl", mods.ctrl}, {"shift", mods.shift}, {"alt", mods.alt}});
 }
 
 json Harness::Resize(int width, int height) {

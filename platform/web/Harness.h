@@ -26,7 +26,7 @@ struct HarnessOptions {
     std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
     std::chrono::milliseconds sweepInterval{0};  // 0: time-outs only through SweepIdle()
     std::filesystem::path cacheRoot;
-    SessionHook onStart, onEnd;                  // run Start() to fire the start hook
+    SessionHook onStart, onEnd;  // run Start() to fire the start hook
 };
 
 struct KeyMods {

@@ -1,11 +1,11 @@
 #include "platform/web/HttpMessage.h"
 
-#include <strings.h>
-
-#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -48,7 +48,7 @@ Deferred Response::Defer() {
 }
 
 void DeferredState::Send(Response reply) {
-    std::function<void(Response&&)> deliver;
+    std::function<void(Response &&)> deliver;
     {
         std::lock_guard<std::mutex> lock(mu_);
         if (sent_) return;
@@ -188,8 +188,7 @@ int TakeHead(const bhttp::request<bhttp::string_body>& m, Request& out) {
         if (c <= 32 || c >= 127) return 400;
     // An absolute-form target names the host itself, in place of the Host field.
     for (std::string_view scheme : {"http://", "https://"}) {
-        if (target.size() < scheme.size() || ::strncasecmp(target.data(), scheme.data(), scheme.size()) != 0)
-            continue;
+        if (target.size() < scheme.size() || ::strncasecmp(target.data(), scheme.data(), scheme.size()) != 0) continue;
         target.remove_prefix(scheme.size());
         size_t end = std::min(target.find('/'), target.find('?'));
         std::string_view authority = target.substr(0, end);
@@ -217,7 +216,8 @@ struct RequestReader::Impl {
     bool headEnded = false, headDone = false;
     Impl() {
         parser.header_limit(kMaxHeaderBytes);
-        parser.body_limit(std::numeric_limits<std::uint64_t>::max());  // the caller checks the declared length against its route
+        parser.body_limit(
+            std::numeric_limits<std::uint64_t>::max());  // the caller checks the declared length against its route
         parser.eager(false);
     }
 };

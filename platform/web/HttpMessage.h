@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +39,7 @@ class Deferred;
 struct DeferredState;
 
 struct Response {
-    int status = -1;  // -1: 200 when there is content, 404 otherwise
+    int status = -1;                                           // -1: 200 when there is content, 404 otherwise
     std::vector<std::pair<std::string, std::string>> headers;  // in order; a name may repeat
     std::string body;
 
@@ -106,7 +106,7 @@ public:
     const Request& Head() const;  // after Head
     uint64_t BodyLength() const;  // after Head: the declared length (0 without one)
     void AllowBody();
-    Request Take();               // after Done; the reader is ready for the next request
+    Request Take();  // after Done; the reader is ready for the next request
     int Refusal() const { return refusal_; }
 
 private:

@@ -55,8 +55,7 @@ const char* Reason(int status) {
 // The current time as an HTTP date, in English whatever the process's locale.
 std::string HttpDate() {
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     thread_local std::time_t last = 0;
     thread_local char text[40];
     std::time_t now = std::time(nullptr);
@@ -223,10 +222,8 @@ struct Server::Impl {
         ev.data.u64 = 0;  // 0: the wake-up, 1: the listener, else a connection id + 1
         ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
         quick = std::make_unique<WorkerPool>(WorkerPoolOptions{.least = limits.quickThreads, .most = limits.quickMost});
-        longWork = std::make_unique<WorkerPool>(WorkerPoolOptions{.least = limits.longThreads,
-                                                                  .most = limits.longMost,
-                                                                  .eager = false,
-                                                                  .niceness = limits.longNiceness});
+        longWork = std::make_unique<WorkerPool>(WorkerPoolOptions{
+            .least = limits.longThreads, .most = limits.longMost, .eager = false, .niceness = limits.longNiceness});
     }
 
     ~Impl() {
@@ -588,8 +585,7 @@ struct Server::Impl {
     // minimum rate after its start.
     bool BodyLate(const Conn& c, Clock::time_point now) const {
         auto allowed = limits.readTimeout;
-        if (limits.minBodyRate > 0)
-            allowed += std::chrono::milliseconds(c.bodyRead * 1000 / limits.minBodyRate);
+        if (limits.minBodyRate > 0) allowed += std::chrono::milliseconds(c.bodyRead * 1000 / limits.minBodyRate);
         return now - c.started > allowed;
     }
 
@@ -710,9 +706,7 @@ Route MakeRoute(const std::string& path, Handler h, RouteOptions options) {
 
 }  // namespace
 
-void Server::Get(const std::string& path, Handler h) {
-    impl_->gets.push_back(MakeRoute(path, std::move(h), {}));
-}
+void Server::Get(const std::string& path, Handler h) { impl_->gets.push_back(MakeRoute(path, std::move(h), {})); }
 
 void Server::Post(const std::string& path, Handler h, RouteOptions options) {
     if (options.maxBody == 0) options.maxBody = impl_->limits.maxBody;

@@ -34,9 +34,9 @@ struct ServerLimits {
     // takes at most a part (smaller ones are bounded by the connection caps).
     size_t bodyBudget = 256 * 1024 * 1024;
     size_t bodyBudgetPerAddress = 64 * 1024 * 1024;
-    size_t maxConnections = 20000;                     // in total
-    size_t maxPerAddress = 512;                        // from one client address
-    size_t reserveDescriptors = 128;  // never taken by connections (at most a quarter of the process's)
+    size_t maxConnections = 20000;            // in total
+    size_t maxPerAddress = 512;               // from one client address
+    size_t reserveDescriptors = 128;          // never taken by connections (at most a quarter of the process's)
     size_t quickThreads = 4, quickMost = 64;  // handlers: pages, files, polls, answers
     // Long work handed over by handlers (events): this many run at once while they keep
     // finishing; more only while all of them wait (see WorkerPool).

@@ -118,8 +118,7 @@ struct Server::Impl {
     int port = -1;
 
     explicit Impl(ServerOptions o)
-        : options(std::move(o)),
-          sessions(options.sessions),
+        : options(std::move(o)), sessions(options.sessions),
           statics(options.statics.empty() ? StaticFiles::Defaults(options.appDir) : options.statics),
           server(Limits(options)) {}
 
@@ -165,7 +164,8 @@ struct Server::Impl {
         const json& given = body.contains("previous") ? body["previous"] : json();
         const std::string previous = given.is_string() ? given.get<std::string>() : std::string();
         if (IsHandle(previous)) {
-            if (auto old = sessions.Find(previous); old && SameSecret(CookieValue(req, "tv_" + previous), old->Secret()))
+            if (auto old = sessions.Find(previous);
+                old && SameSecret(CookieValue(req, "tv_" + previous), old->Secret()))
                 sessions.End(previous);
             res.set_header("Set-Cookie", "tv_" + previous + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
         }
@@ -198,7 +198,9 @@ struct Server::Impl {
     void EndPage(const http::Request& req, http::Response& res) {
         json body;
         if (!ParseBody(req, res, body)) return;
-        auto text = [&](const char* key) { return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : ""; };
+        auto text = [&](const char* key) {
+            return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : "";
+        };
         const std::string handle = text("session"), token = text("token");
         if (handle.size() > 32 || !sessions.EndOnRequest(handle, CookieValue(req, "tv_" + handle), token))
             return SendJson(res, {{"error", "forbidden"}}, 403);
@@ -224,8 +226,9 @@ struct Server::Impl {
             SendJson(res, {{"error", "bad request"}}, 400);
             return;
         }
-        SendJson(res, s->Answer(prompt.get<int64_t>(), answer.get<int>(),
-                                body.contains("values") && body["values"].is_object() ? body["values"] : json::object()));
+        SendJson(res,
+                 s->Answer(prompt.get<int64_t>(), answer.get<int>(),
+                           body.contains("values") && body["values"].is_object() ? body["values"] : json::object()));
     }
 
     // A file for an upload control: the raw body, the rest in the query. It is held until
@@ -279,7 +282,8 @@ struct Server::Impl {
         }
         res.set_header("Cache-Control", "no-store");
         if (req.has_param("download"))
-            res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + EncodeFileName(req.get_param_value("download")));
+            res.set_header("Content-Disposition",
+                           "attachment; filename*=UTF-8''" + EncodeFileName(req.get_param_value("download")));
         res.set_content(std::move(content->body), content->type);
     }
 
@@ -287,8 +291,7 @@ struct Server::Impl {
         std::optional<std::filesystem::path> p;
         if (req.path == "/" || req.path == "/index.html")
             p = StaticFiles::FindFile(options.appDir / "client", "index.html");
-        else
-            p = statics.Resolve(req.path);
+        else p = statics.Resolve(req.path);
         const std::string encoding = http::ChooseEncoding(req.get_header_value("Accept-Encoding"));
         std::optional<StaticFiles::Content> content;
         if (p) content = statics.Read(*p, encoding);

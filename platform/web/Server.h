@@ -14,13 +14,13 @@ namespace web {
 
 struct ServerOptions {
     std::string host = "0.0.0.0";
-    int port = 8095;                      // 0: any free port (tests)
-    std::filesystem::path appDir;         // the program folder (client/, imgs/, files/)
+    int port = 8095;               // 0: any free port (tests)
+    std::filesystem::path appDir;  // the program folder (client/, imgs/, files/)
     SessionOptions sessions;
-    size_t threads = 256;                 // most threads running events at once (a waiting question
-                                          // holds one); open connections and polls hold none
-    std::vector<StaticRoute> statics;     // empty: StaticFiles::Defaults(appDir)
-    http::ServerLimits limits;            // time-outs, caps and budgets of the HTTP layer
+    size_t threads = 256;                     // most threads running events at once (a waiting question
+                                              // holds one); open connections and polls hold none
+    std::vector<StaticRoute> statics;         // empty: StaticFiles::Defaults(appDir)
+    http::ServerLimits limits;                // time-outs, caps and budgets of the HTTP layer
     size_t eventMaxBody = 8 * 1024 * 1024;    // an event or an answer (the values of a form)
     size_t uploadMaxBody = 32 * 1024 * 1024;  // a file for an upload control
 };

@@ -1,10 +1,11 @@
 #include "platform/web/Session.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
-#include <strings.h>
 
 #include "platform/db/DbMessages.h"
 #include "platform/os/Abort.h"
@@ -87,12 +88,12 @@ EventRequest EventRequest::FromJson(const json& j) {
         // Arguments the handlers read, by kind; one of another kind is dropped, so the
         // handler sees its default rather than failing on a conversion.
         static const std::pair<const char*, json::value_t> kinds[] = {
-            {"width", json::value_t::number_integer}, {"height", json::value_t::number_integer},
-            {"x", json::value_t::number_integer},     {"y", json::value_t::number_integer},
+            {"width", json::value_t::number_integer},  {"height", json::value_t::number_integer},
+            {"x", json::value_t::number_integer},      {"y", json::value_t::number_integer},
             {"dialog", json::value_t::number_integer}, {"result", json::value_t::number_integer},
-            {"text", json::value_t::string},          {"key", json::value_t::string},
-            {"code", json::value_t::string},          {"ctrl", json::value_t::boolean},
-            {"shift", json::value_t::boolean},        {"alt", json::value_t::boolean},
+            {"text", json::value_t::string},           {"key", json::value_t::string},
+            {"code", json::value_t::string},           {"ctrl", json::value_t::boolean},
+            {"shift", json::value_t::boolean},         {"alt", json::value_t::boolean},
         };
         for (const auto& [key, kind] : kinds) {
             auto it = e.args.find(key);
@@ -108,12 +109,8 @@ EventRequest EventRequest::FromJson(const json& j) {
 }
 
 Session::Session(SessionManager& manager, std::string handle, std::string clientAddress)
-    : manager_(manager),
-      handle_(std::move(handle)),
-      secret_(RandomHex(16)),
-      token_(RandomHex(16)),
-      clientAddress_(clientAddress.empty() ? "127.0.0.1" : std::move(clientAddress)),
-      title_(manager.Options().title),
+    : manager_(manager), handle_(std::move(handle)), secret_(RandomHex(16)), token_(RandomHex(16)),
+      clientAddress_(clientAddress.empty() ? "127.0.0.1" : std::move(clientAddress)), title_(manager.Options().title),
       lastActive_(std::chrono::steady_clock::now()) {}
 
 Session::~Session() {
@@ -222,8 +219,7 @@ void Session::FreeForm(Form* f) {
     if (std::find(doomed_.begin(), doomed_.end(), f) != doomed_.end()) return;
     if (f->shown_) CloseWindow(f);
     forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
-    for (auto it = single_.begin(); it != single_.end();)
-        it = it->second == f ? single_.erase(it) : std::next(it);
+    for (auto it = single_.begin(); it != single_.end();) it = it->second == f ? single_.erase(it) : std::next(it);
     doomed_.push_back(f);
     // A dialog's callback usually works on the window that showed it: it must not run later.
     for (auto it = dialogs_.begin(); it != dialogs_.end();)
@@ -528,10 +524,12 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     std::unique_lock<std::mutex> lock(mu_);
     if (ended_ || phase_ != Phase::Running) return os::kAnswerNo;
     json buttons = ButtonsOf(box.buttons);
-    int def = box.defaultButton >= 1 && box.defaultButton <= int(buttons.size()) ? buttons[box.defaultButton - 1].get<int>()
-                                                                                 : buttons[0].get<int>();
-    prompt_ = json{{"prompt", ++promptSeq_}, {"title", box.caption}, {"text", box.text}, {"icon", IconName(box.icon)},
-                   {"buttons", buttons}, {"default", def}, {"rtl", box.rightToLeft}};
+    int def = box.defaultButton >= 1 && box.defaultButton <= int(buttons.size())
+                  ? buttons[box.defaultButton - 1].get<int>()
+                  : buttons[0].get<int>();
+    prompt_ =
+        json{{"prompt", ++promptSeq_}, {"title", box.caption}, {"text", box.text},      {"icon", IconName(box.icon)},
+             {"buttons", buttons},     {"default", def},       {"rtl", box.rightToLeft}};
     pendingCommands_ = std::move(before);
     answered_ = false;
     phase_ = Phase::Prompt;
@@ -563,7 +561,11 @@ void Session::Notify(const os::BoxRequest& box) {
     MessageKind kind = box.icon == os::BoxIcon::Error     ? MessageKind::Error
                        : box.icon == os::BoxIcon::Warning ? MessageKind::Warning
                                                           : MessageKind::Info;
-    Queue({{"cmd", "message"}, {"kind", KindName(kind)}, {"title", box.caption}, {"text", box.text}, {"rtl", box.rightToLeft}});
+    Queue({{"cmd", "message"},
+           {"kind", KindName(kind)},
+           {"title", box.caption},
+           {"text", box.text},
+           {"rtl", box.rightToLeft}});
 }
 
 void Session::ApplyValues(const json& values) {

@@ -72,7 +72,9 @@ public:
     // State the application attaches (its main module); dropped when the session ends.
     void SetState(std::shared_ptr<SessionState> state) { state_ = std::move(state); }
     template <class T>
-    T* State() const { return dynamic_cast<T*>(state_.get()); }
+    T* State() const {
+        return dynamic_cast<T*>(state_.get());
+    }
 
     // Forms. GetForm gives the session's one instance of a class (made on first use);
     // NewForm makes a fresh one that is freed when it closes.
@@ -183,8 +185,8 @@ private:
     void FreeDoomed();
     json Execute(std::function<void()> work);
     json TakePrompt();
-    std::optional<json> PendingOutcome();  // under mu_: the reply a poll gets now, if any
-    void ResolveParked();                  // under mu_: answers the polls whose reply is known
+    std::optional<json> PendingOutcome();                  // under mu_: the reply a poll gets now, if any
+    void ResolveParked();                                  // under mu_: answers the polls whose reply is known
     void StartNow(int viewportWidth, int viewportHeight);  // under mu_: the question and the commands before it
     void Cleanup();
     void Touch();
@@ -209,8 +211,8 @@ private:
     json queue_ = json::array();
     struct PendingDialog {
         DialogCallback callback;
-        json buttons;        // the results it offers
-        Form* owner;         // the window active when it was shown; its freeing drops the callback
+        json buttons;  // the results it offers
+        Form* owner;   // the window active when it was shown; its freeing drops the callback
     };
     std::map<int64_t, PendingDialog> dialogs_;
     int64_t dialogSeq_ = 0;
@@ -230,7 +232,7 @@ private:
     bool ended_ = false;
     bool cleaning_ = false;  // the end's clean-up has begun
     bool finished_ = false;
-    json pendingCommands_;          // queued before the waiting question, not yet handed out
+    json pendingCommands_;  // queued before the waiting question, not yet handed out
     std::optional<json> prompt_;
     int64_t promptSeq_ = 0;
     int64_t lastSeq_ = 0;

@@ -1,9 +1,8 @@
 #include "platform/web/SessionManager.h"
 
 #include <malloc.h>
-#include <sys/random.h>
-
 #include <strings.h>
+#include <sys/random.h>
 
 #include <regex>
 #include <stdexcept>
@@ -116,8 +115,9 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         sessions_[handle] = s;
     }
     if (evicted) {
-        LogError("Ended the page of " + evicted->ClientAddress() + " nobody logged into, idle longest, for a new one of " +
-                 clientAddress + " (the server holds " + std::to_string(options_.maxSessions) + " sessions)");
+        LogError("Ended the page of " + evicted->ClientAddress() +
+                 " nobody logged into, idle longest, for a new one of " + clientAddress + " (the server holds " +
+                 std::to_string(options_.maxSessions) + " sessions)");
         evicted->End();
     }
     return s;
@@ -139,9 +139,10 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
     else if (options_.maxSignedIn && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
     if (refusal != Refusal::None) {
         LogError("Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
-                 (refusal == Refusal::UserFull      ? std::to_string(sameUser) + " sessions of that user are logged in"
-                  : refusal == Refusal::LoginsFull ? std::to_string(all) + " sessions are logged in"
-                                                   : std::to_string(sameAddress) + " sessions of that address are logged in"));
+                 (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
+                  : refusal == Refusal::LoginsFull
+                      ? std::to_string(all) + " sessions are logged in"
+                      : std::to_string(sameAddress) + " sessions of that address are logged in"));
         return false;
     }
     s.SetSignedIn(true, userName);
@@ -157,11 +158,13 @@ json SessionManager::RefusalText(Refusal refusal) {
         return {{"en", "This user name is logged in on too many pages. Log out of some of them and try again."},
                 {"ar", "اسم المستخدم هذا مسجل الدخول في صفحات كثيرة. سجّل الخروج من بعضها ثم حاول مرة أخرى."}};
     if (refusal == Refusal::AddressLoginsFull)
-        return {{"en", "Too many users are logged in from this computer. Log out of some pages and try again."},
-                {"ar", "عدد كبير من المستخدمين مسجل الدخول من هذا الجهاز. سجّل الخروج من بعض الصفحات ثم حاول مرة أخرى."}};
+        return {
+            {"en", "Too many users are logged in from this computer. Log out of some pages and try again."},
+            {"ar", "عدد كبير من المستخدمين مسجل الدخول من هذا الجهاز. سجّل الخروج من بعض الصفحات ثم حاول مرة أخرى."}};
     if (refusal == Refusal::LoginsFull)
-        return {{"en", "The server has as many logged-in users as the database allows. Please try again in a few minutes."},
-                {"ar", "عدد المستخدمين المسجلين بلغ ما تسمح به قاعدة البيانات. يرجى المحاولة مرة أخرى بعد دقائق."}};
+        return {
+            {"en", "The server has as many logged-in users as the database allows. Please try again in a few minutes."},
+            {"ar", "عدد المستخدمين المسجلين بلغ ما تسمح به قاعدة البيانات. يرجى المحاولة مرة أخرى بعد دقائق."}};
     if (refusal == Refusal::AddressFull)
         return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
                 {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};
@@ -215,7 +218,7 @@ void SessionManager::SweepIdle() {
         std::lock_guard<std::shared_mutex> lock(mu_);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
             auto& s = it->second;
-            auto limit = !s->Started()   ? std::min(options_.idleTimeout, options_.unstartedTimeout)
+            auto limit = !s->Started()    ? std::min(options_.idleTimeout, options_.unstartedTimeout)
                          : !s->SignedIn() ? std::min(options_.idleTimeout, options_.anonymousTimeout)
                                           : options_.idleTimeout;
             if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > limit)) {

@@ -37,9 +37,9 @@ struct SessionOptions {
     // (IdleHook) and opens it again at its next use.
     std::chrono::milliseconds connectionIdle = std::chrono::minutes(2);
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
-    std::filesystem::path cacheRoot;  // empty: sessions get no cache folder
+    std::filesystem::path cacheRoot;                                    // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";
-    std::string title;                // page title of new sessions
+    std::string title;  // page title of new sessions
 };
 
 using SessionHook = std::function<void(Session&)>;
@@ -81,9 +81,15 @@ public:
     void SweepIdle();
 
     // Used by sessions.
-    void FireStart(Session& s) { if (onStart_) onStart_(s); }
-    void FireEnd(Session& s) { if (onEnd_) onEnd_(s); }
-    void RequestStop() { if (onStop_) onStop_(); }
+    void FireStart(Session& s) {
+        if (onStart_) onStart_(s);
+    }
+    void FireEnd(Session& s) {
+        if (onEnd_) onEnd_(s);
+    }
+    void RequestStop() {
+        if (onStop_) onStop_();
+    }
 
 private:
     void SweepStaleCache();

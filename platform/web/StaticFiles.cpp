@@ -69,7 +69,8 @@ std::optional<std::filesystem::path> StaticFiles::Resolve(const std::string& url
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> StaticFiles::FindFile(const std::filesystem::path& folder, const std::string& relative) {
+std::optional<std::filesystem::path> StaticFiles::FindFile(const std::filesystem::path& folder,
+                                                           const std::string& relative) {
     namespace fs = std::filesystem;
     if (relative.empty() || relative.find('\\') != std::string::npos || relative.find('\0') != std::string::npos)
         return std::nullopt;
@@ -115,11 +116,21 @@ std::string StaticFiles::ContentType(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-        {".json", "application/json"}, {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"}, {".bmp", "image/bmp"}, {".ico", "image/x-icon"}, {".svg", "image/svg+xml"},
-        {".pdf", "application/pdf"}, {".csv", "text/csv; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".bmp", "image/bmp"},
+        {".ico", "image/x-icon"},
+        {".svg", "image/svg+xml"},
+        {".pdf", "application/pdf"},
+        {".csv", "text/csv; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
         {".woff2", "font/woff2"},
     };
     for (auto& [e, t] : types)

@@ -14,8 +14,8 @@
 namespace web {
 
 struct StaticRoute {
-    std::string urlPrefix;          // "/imgs/" (compared ignoring case)
-    std::filesystem::path folder;   // where those files are
+    std::string urlPrefix;                            // "/imgs/" (compared ignoring case)
+    std::filesystem::path folder;                     // where those files are
     std::function<bool(const std::string&)> accepts;  // what the rest of the path may be; empty = any
 };
 
@@ -31,7 +31,8 @@ public:
 
     // Finds a file below folder by relative path segments, ignoring letter case; refuses
     // unsafe segments and anything that leaves the folder through a link.
-    static std::optional<std::filesystem::path> FindFile(const std::filesystem::path& folder, const std::string& relative);
+    static std::optional<std::filesystem::path> FindFile(const std::filesystem::path& folder,
+                                                         const std::string& relative);
     static std::string ContentType(const std::filesystem::path& file);
 
     // A file's bytes as sent, in the encoding asked for when its type is worth compressing

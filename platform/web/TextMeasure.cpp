@@ -33,7 +33,7 @@ int MeasureTextWidth(const std::string& text, const Font& font, bool rightToLeft
     std::string family = rightToLeft ? kClientFontArabic : kClientFont;
     if (!font.name.empty()) family = font.name + ", " + family;
     std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> desc(pango_font_description_new(),
-                                                                                 pango_font_description_free);
+                                                                                pango_font_description_free);
     pango_font_description_set_family(desc.get(), family.c_str());
     pango_font_description_set_absolute_size(desc.get(), (font.size > 0 ? font.size : kClientFontSize) * PANGO_SCALE);
     pango_font_description_set_weight(desc.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);

@@ -115,7 +115,8 @@ void TreeView::WriteEvents(json& events) const {
 json TreeView::NodeJson(const TreeNode& n) const {
     json kids = json::array();
     for (const auto& c : n.children_) kids.push_back(NodeJson(*c));
-    return {{"id", n.id_}, {"text", n.text_.Pick(RightToLeft())}, {"expanded", n.expanded_}, {"children", std::move(kids)}};
+    return {
+        {"id", n.id_}, {"text", n.text_.Pick(RightToLeft())}, {"expanded", n.expanded_}, {"children", std::move(kids)}};
 }
 
 void TreeView::WriteProps(json& p) const {

@@ -16,12 +16,12 @@ public:
     void SetText(BiText t);
     TreeNode* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<TreeNode>>& Children() const { return children_; }
-    int Index() const;       // among its siblings
-    int Level() const;       // 0 for a root
+    int Index() const;  // among its siblings
+    int Level() const;  // 0 for a root
     uint64_t Id() const { return id_; }
     bool Expanded() const { return expanded_; }
     void SetExpanded(bool v);
-    std::any Data;           // what the form attaches to the node
+    std::any Data;  // what the form attaches to the node
 
 private:
     friend class TreeView;

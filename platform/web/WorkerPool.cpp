@@ -1,19 +1,16 @@
 #include "platform/web/WorkerPool.h"
 
-#include <algorithm>
-
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace web {
 
 WorkerPool::WorkerPool(WorkerPoolOptions o)
-    : least_(std::max<size_t>(o.least, 1)),
-      most_(std::max(o.most, std::max<size_t>(o.least, 1))),
-      eager_(o.eager),
-      linger_(o.linger),
-      niceness_(o.niceness) {
+    : least_(std::max<size_t>(o.least, 1)), most_(std::max(o.most, std::max<size_t>(o.least, 1))), eager_(o.eager),
+      linger_(o.linger), niceness_(o.niceness) {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = 0; i < least_; ++i) StartThread();
     if (!eager_) watcher_ = std::thread([this] { Watch(); });

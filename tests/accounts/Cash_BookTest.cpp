@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "accounts/Cash_Book_Day.h"
 #include "accounts/Cash_Box_Voucher.h"
 #include "core/Screen_Openers.h"
@@ -21,9 +20,10 @@ TEST(CashBookFigure, WholeAmountsWithThousandsAndNothingForZero) {
     const struct {
         const char* value;
         const char* shown;
-    } cases[] = {{"0", ""},           {"0.4", ""},          {"7500.6", "7,501"}, {"999", "999"},
-                 {"1000", "1,000"},   {"1234567.25", "1,234,567"}, {"-1500", "-1,500"}, {"-0.2", ""},
-                 {"2250.5", "2,250"}, {"2251.5", "2,252"}};
+    } cases[] = {{"0", ""},           {"0.4", ""},       {"7500.6", "7,501"},
+                 {"999", "999"},      {"1000", "1,000"}, {"1234567.25", "1,234,567"},
+                 {"-1500", "-1,500"}, {"-0.2", ""},      {"2250.5", "2,250"},
+                 {"2251.5", "2,252"}};
     for (const auto& c : cases) EXPECT_EQ(CashBookFigure(Mo(c.value)), c.shown) << c.value;
 }
 
@@ -58,7 +58,8 @@ protected:
     std::vector<std::string> Listed(TCashBook& f) {
         std::vector<std::string> rows;
         for (int r = 0; r < f.db->recordCount(); ++r)
-            rows.push_back(f.db->valueAt(r, "Voucher_type").toString() + "/" + f.db->valueAt(r, "Voucher_id").toString());
+            rows.push_back(f.db->valueAt(r, "Voucher_type").toString() + "/" +
+                           f.db->valueAt(r, "Voucher_id").toString());
         return rows;
     }
     // Figures by row, "|" between the columns cash, cheques, cards, total.

@@ -30,7 +30,9 @@ protected:
     }
     TCashDraw* Draw(int voucherId = 0) { return Open<TCashDraw>(ShowCashDraw, voucherId); }
     TCashDeposit* Deposit(int voucherId = 0) { return Open<TCashDeposit>(ShowCashDeposit, voucherId); }
-    std::string Written() { return Dump("Vouchers", "Voucher_type, Voucher_id") + Dump("Cash_ledger", "Year_id, Month_id"); }
+    std::string Written() {
+        return Dump("Vouchers", "Voucher_type, Voucher_id") + Dump("Cash_ledger", "Year_id, Month_id");
+    }
 };
 TORVANE_BOTH_ENGINES(CashBoxVoucherTest);
 
@@ -152,7 +154,9 @@ TEST_P(CashBoxVoucherTest, EditedDepositReplacesItsPostingOrIsRefused) {
     AddVoucher({0, 1, 20260301, 7, 0, "100", "0"});
     AddVoucher({4, 1, 20260320, 7, 0, "0", "170"});
     bool posted = false;
-    h->Run([&] { posted = UpdateCashLedger(20260301, Mo("200"), Money()) && UpdateCashLedger(20260320, Money(), Mo("170")); });
+    h->Run([&] {
+        posted = UpdateCashLedger(20260301, Mo("200"), Money()) && UpdateCashLedger(20260320, Money(), Mo("170"));
+    });
     ASSERT_TRUE(posted);
 
     TCashDeposit* f = Deposit(1);
@@ -193,7 +197,8 @@ TEST_P(CashBoxVoucherTest, CancelledAndTransferVouchersAreNotChanged) {
     EXPECT_TRUE(f->DataPanel->Enabled());
     h->Type(*f->xAmount, "90");
     h->Key(*f, "F12");
-    EXPECT_EQ(h->Messages(), std::vector<std::string>{"This voucher is part of a cash transfer and is not changed here."});
+    EXPECT_EQ(h->Messages(),
+              std::vector<std::string>{"This voucher is part of a cash transfer and is not changed here."});
     EXPECT_EQ(Written(), before);
 }
 

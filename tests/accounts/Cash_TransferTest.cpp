@@ -64,8 +64,10 @@ TEST_P(CashTransferTest, MovesCashBetweenTwoBoxesWithTwoVouchers) {
     h->Click(*f->btnSave_db);
     ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
 
-    auto row = conn->query("SELECT Transfer_id, Transfer_date, Transfer_time, User_id, User_ID_From, User_ID_To, Amount, "
-                           "Voucher_ID_From, Voucher_ID_To, Remarks FROM CashTransfer").rows;
+    auto row = conn->query(
+                       "SELECT Transfer_id, Transfer_date, Transfer_time, User_id, User_ID_From, User_ID_To, Amount, "
+                       "Voucher_ID_From, Voucher_ID_To, Remarks FROM CashTransfer")
+                   .rows;
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0][0].toInt(), 1);
     EXPECT_EQ(row[0][1].toInt(), 20260314);
@@ -76,9 +78,11 @@ TEST_P(CashTransferTest, MovesCashBetweenTwoBoxesWithTwoVouchers) {
     EXPECT_EQ(row[0][8].toInt(), 2);  // after the deposit of the 10th
     EXPECT_EQ(row[0][9].toString(), "Evening takings");
 
-    auto v = conn->query("SELECT Voucher_type, Voucher_id, Voucher_date, Voucher_time, User_id, Pay_method, Debits, "
-                         "Credits, Deleted, Is_Transfer, Remarks FROM Vouchers WHERE Voucher_id = 2 "
-                         "ORDER BY Voucher_type").rows;
+    auto v = conn->query(
+                     "SELECT Voucher_type, Voucher_id, Voucher_date, Voucher_time, User_id, Pay_method, Debits, "
+                     "Credits, Deleted, Is_Transfer, Remarks FROM Vouchers WHERE Voucher_id = 2 "
+                     "ORDER BY Voucher_type")
+                 .rows;
     ASSERT_EQ(v.size(), 2u);
     // The deposit of the receiving user, the draw of the giving user, both cash, dated as the transfer.
     EXPECT_EQ(v[0][0].toInt(), 3);
@@ -129,7 +133,8 @@ TEST_P(CashTransferTest, RefusedTransfersWriteNothing) {
         {7, 8, "0", "Incorrect amount of money."},
         {7, 8, "200", "This procedure can not be completed. cash ledger will be less than zero"},
         // The 14th can give 120, but the draw of the 20th would then be uncovered.
-        {7, 8, "120", "This procedure can not be completed. cash ledger will be less than zero on one of the future days"},
+        {7, 8, "120",
+         "This procedure can not be completed. cash ledger will be less than zero on one of the future days"},
         {7, 8, "10", InvalidDateMessage(), "2026-13-40"},  // a voucher needs a real day
     };
     const std::string before = Vouchers();
@@ -153,12 +158,14 @@ TEST_P(CashTransferTest, RefusedTransfersWriteNothing) {
 // transfer row pointing at a voucher that does not exist.
 TEST_P(CashTransferTest, AFailedVoucherUndoesTheWholeTransfer) {
     if (isPg()) {
-        conn->execute("CREATE FUNCTION no_deposit() RETURNS trigger AS $$ BEGIN IF NEW.voucher_type = 3 THEN "
-                      "RAISE EXCEPTION 'no deposits'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        conn->execute(
+            "CREATE FUNCTION no_deposit() RETURNS trigger AS $$ BEGIN IF NEW.voucher_type = 3 THEN "
+            "RAISE EXCEPTION 'no deposits'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
         conn->execute("CREATE TRIGGER no_deposit BEFORE INSERT ON Vouchers FOR EACH ROW EXECUTE FUNCTION no_deposit()");
     } else {
-        conn->execute("CREATE TRIGGER no_deposit BEFORE INSERT ON Vouchers WHEN NEW.Voucher_type = 3 "
-                      "BEGIN SELECT RAISE(ABORT, 'no deposits'); END");
+        conn->execute(
+            "CREATE TRIGGER no_deposit BEFORE INSERT ON Vouchers WHEN NEW.Voucher_type = 3 "
+            "BEGIN SELECT RAISE(ABORT, 'no deposits'); END");
     }
     const std::string before = Vouchers();
     TNewCashTransfer* f = OpenNew();
@@ -172,9 +179,10 @@ TEST_P(CashTransferTest, AFailedVoucherUndoesTheWholeTransfer) {
 }
 
 TEST_P(CashTransferTest, DayListShowsTheDayAndStartsNewTransfers) {
-    conn->execute("INSERT INTO CashTransfer (Transfer_id, Transfer_date, Transfer_time, User_id, User_ID_From, "
-                  "User_ID_To, Amount, Voucher_ID_From, Voucher_ID_To, Deleted) VALUES "
-                  "(1, 20260314, 900, 7, 7, 8, 40, 5, 6, 0), (2, 20260301, 900, 7, 8, 7, 15, 7, 8, 0)");
+    conn->execute(
+        "INSERT INTO CashTransfer (Transfer_id, Transfer_date, Transfer_time, User_id, User_ID_From, "
+        "User_ID_To, Amount, Voucher_ID_From, Voucher_ID_To, Deleted) VALUES "
+        "(1, 20260314, 900, 7, 7, 8, 40, 5, 6, 0), (2, 20260301, 900, 7, 8, 7, 15, 7, 8, 0)");
     RegisterScreenOpener("Cash_Transfer", ShowCashTransfer);
     h->Run([] { OpenScreen("Cash_Transfer"); });
     auto* list = h->Window<TCashTransfer>();

@@ -7,7 +7,6 @@
 
 #include "accounts/Voucher_Collect.h"
 #include "core/Voucher_Openers.h"
-
 #include "platform/db/DbError.h"
 #include "platform/os/Prompt.h"
 #include "tests/accounts/LedgerFixture.h"
@@ -44,8 +43,10 @@ protected:
         const char *sd, *sc, *td, *tc, *ed, *ec;
     };
     void ExpectRow(const std::string& table, const std::string& where, const Row& r) {
-        auto rs = conn->query("SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
-                              "FROM " + table + " WHERE " + where);
+        auto rs = conn->query(
+            "SELECT Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits "
+            "FROM " +
+            table + " WHERE " + where);
         ASSERT_EQ(rs.rows.size(), 1u) << table << " " << where;
         const char* want[] = {r.sd, r.sc, r.td, r.tc, r.ed, r.ec};
         for (int i = 0; i < 6; ++i)

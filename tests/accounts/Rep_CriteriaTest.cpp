@@ -18,10 +18,12 @@ protected:
         if (IsSkipped()) return;
         AddCustomer(5, "Sami");
         AddCustomer(6, "Huda");
-        conn->execute("INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'صالة', 'Hall', 4, 1)");
+        conn->execute(
+            "INSERT INTO UnitTypes (Unit_type, Name_a, Name_e, Seat_Count, Image_id) VALUES (1, 'صالة', 'Hall', 4, 1)");
         // Table 3 busy, 4 free, 5 being prepared.
-        conn->execute("INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('3', 1, 2, 1, 0, 0), "
-                      "('4', 1, 0, 0, 0, 0), ('5', 1, 1, 0, 0, 0)");
+        conn->execute(
+            "INSERT INTO Units (Unit_id, Unit_type, Status_id, Bill_id, Gx, Gy) VALUES ('3', 1, 2, 1, 0, 0), "
+            "('4', 1, 0, 0, 0, 0), ('5', 1, 1, 0, 0, 0)");
         // id, date, table, customer, total, tax, deleted
         Bill(1, 20260310, 3, 5, "100", "14", 0);
         Bill(10, 20260312, 0, 6, "50", "7", 0);
@@ -35,16 +37,18 @@ protected:
         conn->execute("UPDATE Customers SET Phone = '0662' WHERE Cust_id = 6");
     }
     void Bill(int id, int date, int table, int cust, const char* total, const char* tax, int deleted) {
-        conn->execute("INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Cust_id, Total_cost, Credits, Dues, "
-                      "IsClosed, Paid, Deleted, User_id, Added_Tax_amount, Added_Tax_Perc) VALUES (?, ?, 930, ?, ?, " +
-                          std::string(total) + ", 0, " + total + ", 0, 0, ?, 7, " + tax + ", 14)",
-                      {id, date, table, cust, deleted});
+        conn->execute(
+            "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Cust_id, Total_cost, Credits, Dues, "
+            "IsClosed, Paid, Deleted, User_id, Added_Tax_amount, Added_Tax_Perc) VALUES (?, ?, 930, ?, ?, " +
+                std::string(total) + ", 0, " + total + ", 0, 0, ?, 7, " + tax + ", 14)",
+            {id, date, table, cust, deleted});
     }
     void Order(int id, int date, int cust, const char* total, int deleted) {
-        conn->execute("INSERT INTO Orders (Order_id, Order_date, Order_time, Cust_id, Total_cost, Credits, Dues, Deleted, "
-                      "User_id, Added_Tax_amount, Added_Tax_Perc) VALUES (?, ?, 1200, ?, " +
-                          std::string(total) + ", 0, " + total + ", ?, 7, 1, 14)",
-                      {id, date, cust, deleted});
+        conn->execute(
+            "INSERT INTO Orders (Order_id, Order_date, Order_time, Cust_id, Total_cost, Credits, Dues, Deleted, "
+            "User_id, Added_Tax_amount, Added_Tax_Perc) VALUES (?, ?, 1200, ?, " +
+                std::string(total) + ", 0, " + total + ", ?, 7, 1, 14)",
+            {id, date, cust, deleted});
     }
     template <class T>
     T* Open(void (*Opener)()) {
@@ -198,12 +202,14 @@ TEST_P(RepCriteriaTest, BillsTaxReportPrintsTheTaxInBothLanguages) {
 }
 
 TEST_P(RepCriteriaTest, ItemSalesNeedsAnItemAndKeepsEveryLine) {
-    conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Price) VALUES (1, 'شاي', 'Tea', 5), (2, 'قهوة', 'Coffee', 8)");
+    conn->execute(
+        "INSERT INTO Items (Item_id, Name_a, Name_e, Price) VALUES (1, 'شاي', 'Tea', 5), (2, 'قهوة', 'Coffee', 8)");
     // The same tea line on bills 1 and 10 of the same day is two sales; so is the order's.
     conn->execute("UPDATE Bill SET Bill_date = 20260312 WHERE Bill_id IN (1, 10)");
     conn->execute("UPDATE Orders SET Order_date = 20260312 WHERE Order_id = 7");
-    conn->execute("INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty) VALUES (1, 1, 5, 2), (10, 1, 5, 2), (2, 1, 5, 1), "
-                  "(2, 2, 8, 1)");
+    conn->execute(
+        "INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty) VALUES (1, 1, 5, 2), (10, 1, 5, 2), (2, 1, 5, 1), "
+        "(2, 2, 8, 1)");
     conn->execute("INSERT INTO Orders_items (Order_id, Item_id, Rate, Qty) VALUES (7, 1, 5, 2), (30, 2, 8, 3)");
     auto* f = Open<TRepItemsSales>(ShowRepItemsSales);
     ASSERT_NE(f, nullptr);
@@ -255,7 +261,7 @@ TEST_P(RepCriteriaTest, TablesAndCustomersReports) {
 
 TEST_P(RepCriteriaTest, OpenOnlyWithTheRightAndALoggedInUser) {
     const std::pair<const char*, void (*)()> openers[] = {
-        {"Rep_Tables", ShowRepTables},         {"Rep_Bills", ShowRepBills}, {"Rep_Customers", ShowRepCustomers},
+        {"Rep_Tables", ShowRepTables},         {"Rep_Bills", ShowRepBills},   {"Rep_Customers", ShowRepCustomers},
         {"Rep_ItemsSales", ShowRepItemsSales}, {"Rep_Orders", ShowRepOrders}, {"Rep_Tax", ShowRepTax},
         {"Rep_Orders_Tax", ShowRepOrdersTax},
     };

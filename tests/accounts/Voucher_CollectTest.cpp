@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -36,17 +36,13 @@ protected:
         h->Run([&] {
             TBill b;
             b.GetBillInfo(TTableDb{&M().Conn, 7, {}, {}}, billId);
-            if (collect)
-                ShowCollectForBill(b, voucherId, [this] { ++closed; });
-            else
-                ShowOutlayForBill(b, voucherId, [this] { ++closed; });
+            if (collect) ShowCollectForBill(b, voucherId, [this] { ++closed; });
+            else ShowOutlayForBill(b, voucherId, [this] { ++closed; });
         });
         return h->Window<T>();
     }
     TVoucherCollect* Collect(int voucherId = -1) { return OpenForBill<TVoucherCollect>(1, voucherId, true); }
-    Money Field(web::Form& f, const char* name) {
-        return (*static_cast<TVoucherForm&>(f).db)[name].asCurrency();
-    }
+    Money Field(web::Form& f, const char* name) { return (*static_cast<TVoucherForm&>(f).db)[name].asCurrency(); }
     std::string AllData() {
         return Dump("Vouchers", "Voucher_type, Voucher_id") + Dump("Cust_ledger", "Cust_id, Year_id, Month_id") +
                Dump("Cash_ledger", "Year_id, Month_id") + Dump("Customers", "Cust_id") + Dump("Bill", "Bill_id");
@@ -117,8 +113,13 @@ public:
 
 TEST_P(VoucherFormTest, PaymentRefreshesTheTileOfTheSessionsFloorPlan) {
     TAppSetupDataRec settings;
-    SetFloorPlanServices({[this] { return TTableDb{&M().Conn, 7, {}, {}}; },
-                          [&]() -> TAppSetupDataRec& { return settings; }, {}, {}, {}});
+    SetFloorPlanServices({[this] {
+                              return TTableDb{&M().Conn, 7, {}, {}};
+                          },
+                          [&]() -> TAppSetupDataRec& { return settings; },
+                          {},
+                          {},
+                          {}});
     auto& host = h->Open<PlanHost>();
     h->Run([&] {
         host.Plan = new TMasterLayout(host.Scroll);
@@ -139,7 +140,8 @@ TEST_P(VoucherFormTest, TwoSessionsSavingAtOnceDrawDistinctNumbers) {
     TVoucherCollect* first = Collect();
     // A second browser session of another cashier opens a voucher for another bill meanwhile.
     AddBill(2, 4, "20");
-    web::Harness other(testsupport::LoggedInStart(Options(), [this] { return open(); }, {.Id = 8}, dir.str()));
+    web::Harness other(testsupport::LoggedInStart(
+        Options(), [this] { return open(); }, {.Id = 8}, dir.str()));
     other.Start();
     other.Run([&] {
         TBill b;
@@ -291,8 +293,7 @@ TEST_P(VoucherFormTest, AFaultInTheMiddleOfASaveWritesNothing) {
         const std::string before = AllData() + Dump("CurrentUnitsInfo", "Unit_id");
         TVoucherCollect* f = Collect();
         SessionDb().setStatementRecorder([failing](const std::string& sql) {
-            if (sql.find(failing) != std::string::npos && sql.rfind("Select", 0) != 0)
-                throw db::DbError("server gone");
+            if (sql.find(failing) != std::string::npos && sql.rfind("Select", 0) != 0) throw db::DbError("server gone");
         });
         h->Click(*f->btnSave_db);
         SessionDb().setStatementRecorder({});

@@ -5,9 +5,9 @@
 // the total less what was paid.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         LedgerDbTest::SetUp();
         if (IsSkipped()) return;
-        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports", fs::path(dir.str()) / "Reports");
+        fs::copy(fs::path(TORVANE_SOURCE_DIR_DEFAULT) / "resources" / "files" / "Reports",
+                 fs::path(dir.str()) / "Reports");
         AddBusyTableWithBill("35");
     }
     // Opens a collecting voucher for bill 1 in that session, as the bill's "Payment" does.

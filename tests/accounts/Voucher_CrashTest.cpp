@@ -23,7 +23,8 @@ protected:
 
     // The cashier's work, in a child process that never returns: one voucher after another.
     [[noreturn]] void PayUntilKilled() {
-        web::Harness cashier(testsupport::LoggedInStart({}, [this] { return open(); }, {.Id = 8}, dir.str()));
+        web::Harness cashier(testsupport::LoggedInStart(
+            {}, [this] { return open(); }, {.Id = 8}, dir.str()));
         cashier.Start();
         for (int n = 1;; ++n) {
             cashier.Run([&] {

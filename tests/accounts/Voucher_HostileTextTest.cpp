@@ -78,7 +78,8 @@ protected:
         return messages;
     }
     std::string Last(const char* column) {
-        db::Variant v = Value(std::string("SELECT ") + column + " FROM Vouchers WHERE Voucher_id = "
+        db::Variant v = Value(std::string("SELECT ") + column +
+                              " FROM Vouchers WHERE Voucher_id = "
                               "(SELECT MAX(Voucher_id) FROM Vouchers)");
         return v.isNull() ? std::string() : v.toString();
     }
@@ -92,12 +93,15 @@ TEST_P(VoucherHostileText, EveryTextIsStoredAsShownOrRefused) {
         bool saved = false;
 
         // The free texts of a cheque: stored exactly as their edits hold them.
-        auto messages = SaveNew(label + " (texts)", [&](TVoucherCollect& f) {
-            h->Type(*f.xAmount, "35");  // the bill's dues were paid by the first voucher
-            h->Choose(*f.xPayMethod, 1);
-            h->Type(*f.xCheck_date, "2026-04-01");
-            for (web::Edit* e : {f.xRemarks, f.xCheck_id, f.xCheck_bank}) h->Type(*e, text);
-        }, saved);
+        auto messages = SaveNew(
+            label + " (texts)",
+            [&](TVoucherCollect& f) {
+                h->Type(*f.xAmount, "35");  // the bill's dues were paid by the first voucher
+                h->Choose(*f.xPayMethod, 1);
+                h->Type(*f.xCheck_date, "2026-04-01");
+                for (web::Edit* e : {f.xRemarks, f.xCheck_id, f.xCheck_bank}) h->Type(*e, text);
+            },
+            saved);
         EXPECT_TRUE(messages.empty()) << label << ": " << (messages.empty() ? "" : messages[0]);
         ASSERT_TRUE(saved) << label;
         EXPECT_EQ(Last("Remarks"), hostile::Shown(text, "", 100)) << label;
@@ -113,7 +117,8 @@ TEST_P(VoucherHostileText, EveryTextIsStoredAsShownOrRefused) {
         } catch (const db::MoneyOverflow&) {
             amount.reset();
         }
-        messages = SaveNew(label + " (amount)", [&](TVoucherCollect& f) { h->Type(*f.xAmount, text); }, saved);
+        messages = SaveNew(
+            label + " (amount)", [&](TVoucherCollect& f) { h->Type(*f.xAmount, text); }, saved);
         if (amount && *amount > Money()) {
             EXPECT_TRUE(messages.empty()) << label << ": " << (messages.empty() ? "" : messages[0]);
             EXPECT_TRUE(saved) << label;
@@ -126,19 +131,25 @@ TEST_P(VoucherHostileText, EveryTextIsStoredAsShownOrRefused) {
         }
 
         // The dates: none of these texts is a date.
-        messages = SaveNew(label + " (date)", [&](TVoucherCollect& f) {
-            h->Type(*f.xAmount, "1");
-            h->Type(*f.xVoucher_date, text);
-        }, saved);
+        messages = SaveNew(
+            label + " (date)",
+            [&](TVoucherCollect& f) {
+                h->Type(*f.xAmount, "1");
+                h->Type(*f.xVoucher_date, text);
+            },
+            saved);
         EXPECT_FALSE(saved) << label;
         EXPECT_EQ(messages, std::vector<std::string>{"Invalid date value."}) << label;
-        messages = SaveNew(label + " (maturity date)", [&](TVoucherCollect& f) {
-            h->Type(*f.xAmount, "1");
-            h->Choose(*f.xPayMethod, 1);
-            h->Type(*f.xCheck_id, "77");
-            h->Type(*f.xCheck_bank, "Bank");
-            h->Type(*f.xCheck_date, text);
-        }, saved);
+        messages = SaveNew(
+            label + " (maturity date)",
+            [&](TVoucherCollect& f) {
+                h->Type(*f.xAmount, "1");
+                h->Choose(*f.xPayMethod, 1);
+                h->Type(*f.xCheck_id, "77");
+                h->Type(*f.xCheck_bank, "Bank");
+                h->Type(*f.xCheck_date, text);
+            },
+            saved);
         EXPECT_FALSE(saved) << label;
         EXPECT_EQ(messages, std::vector<std::string>{"Please, enter all cheque information correctly."}) << label;
     }
@@ -148,8 +159,7 @@ TEST_P(VoucherHostileText, EveryTextIsStoredAsShownOrRefused) {
     // The read-only edits take nothing typed into them, the lists no choice they do not hold.
     TVoucherCollect* f = Collect();
     ASSERT_NE(f, nullptr);
-    for (web::Edit* e : {f->xBill_id, f->xVoucher_id, f->xCustomerNameA})
-        h->Type(*e, "1'; DELETE FROM Vouchers; --");
+    for (web::Edit* e : {f->xBill_id, f->xVoucher_id, f->xCustomerNameA}) h->Type(*e, "1'; DELETE FROM Vouchers; --");
     for (int i : {-3, 99, 1 << 30}) {
         h->Choose(*f->xPayMethod, i);
         h->Choose(*f->cmdb_Cardtype, i);

@@ -18,11 +18,11 @@ protected:
         AddCustomer(5, "Sami");
         conn->execute("INSERT INTO secUsers (User_id, User_name, Parent_id) VALUES (7, 'cashier', 1)");
         // Types 0 and 1 number their vouchers apart; every eleventh is cancelled.
-        conn->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                      std::to_string(kVouchers) +
-                      ") INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, Voucher_time, User_id, Pay_method, "
-                      "Credits, Debits, Deleted, Cust_id, Bill_id, Order_id) SELECT i % 2, i / 2, 20260101 + i % 90, 900, "
-                      "7, 0, i * 0.25, 0, CASE WHEN i % 11 = 0 THEN 1 ELSE 0 END, 5, i, 0 FROM n");
+        conn->execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kVouchers) +
+            ") INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, Voucher_time, User_id, Pay_method, "
+            "Credits, Debits, Deleted, Cust_id, Bill_id, Order_id) SELECT i % 2, i / 2, 20260101 + i % 90, 900, "
+            "7, 0, i * 0.25, 0, CASE WHEN i % 11 = 0 THEN 1 ELSE 0 END, 5, i, 0 FROM n");
     }
     std::vector<std::string> Expected() {
         std::vector<std::string> rows;

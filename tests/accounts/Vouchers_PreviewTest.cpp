@@ -18,7 +18,8 @@ protected:
         if (IsSkipped()) return;
         AddCustomer(5, "Sami");
         AddCustomer(6, "Huda");
-        conn->execute("INSERT INTO secUsers (User_id, User_name, Parent_id) VALUES (7, 'cashier', 1), (9, 'waiter', 1)");
+        conn->execute(
+            "INSERT INTO secUsers (User_id, User_name, Parent_id) VALUES (7, 'cashier', 1), (9, 'waiter', 1)");
         // type, id, date, user, pay method, credits, debits, deleted, customer, bill, order
         AddVoucher({0, 1, 20260301, 7, 0, "10", "0", 0, 5, 1});
         AddVoucher({0, 2, 20260305, 9, 1, "20", "0", 0, 6, 12});
@@ -68,11 +69,9 @@ TEST_P(VouchersPreviewTest, ListsEveryLiveVoucherNewestFirstAndFilters) {
         const char* expected;
     };
     const Case cases[] = {
-        {"customer part", "am", "", "1/1 0/1"},
-        {"customer with a wild card and a quote", "S*i'", "", ""},
+        {"customer part", "am", "", "1/1 0/1"},    {"customer with a wild card and a quote", "S*i'", "", ""},
         {"bill prefix 1", "", "1", "0/2 1/1 0/1"},  // bills 1, 12, 150; not 21, not vouchers without a bill
-        {"bill prefix 15", "", "15", "1/1"},
-        {"both", "Huda", "1", "0/2"},
+        {"bill prefix 15", "", "15", "1/1"},       {"both", "Huda", "1", "0/2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

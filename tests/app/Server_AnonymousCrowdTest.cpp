@@ -3,9 +3,10 @@
 // connections the database server caps (PostgreSQL), holds more such pages than the limit
 // and still lets a waiter log in, bill a table and print its receipt. While the database
 // server is full, a new page says so and tries again instead of offering a new connection.
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
@@ -97,8 +98,8 @@ TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
             EXPECT_EQ(m, "The database is busy at the moment. The page tries again in a few seconds.");
         r = late.Login("admin", "admin");
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.messages, std::vector<std::string>{
-                                  "The database is busy at the moment. Please try again in a few seconds."});
+        EXPECT_EQ(r.messages,
+                  std::vector<std::string>{"The database is busy at the moment. Please try again in a few seconds."});
         EXPECT_TRUE(r.questions.empty());
         held.clear();
         r = late.Login("admin", "admin");

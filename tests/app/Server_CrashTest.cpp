@@ -24,8 +24,7 @@ TEST_P(ServerCrash, KilledMidRequestLeavesBillsAndVouchersWhole) {
     for (int round = 0; round < kRounds; ++round) {
         std::atomic<bool> stop{false};
         std::vector<Walker> walkers(kWaiters);
-        for (int i = 0; i < kWaiters; ++i)
-            Walk(walkers[i], server.Port(), round * kWaiters + i + 1, 1000, stop);
+        for (int i = 0; i < kWaiters; ++i) Walk(walkers[i], server.Port(), round * kWaiters + i + 1, 1000, stop);
         std::this_thread::sleep_for(std::chrono::milliseconds(400 + rnd() % 900));
         server.Kill();
         stop = true;

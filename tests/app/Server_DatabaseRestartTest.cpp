@@ -147,8 +147,9 @@ TEST(ServerDatabaseRestart, ALoggedInWaiterGoesOnAndANewPageWaitsWithoutTheWizar
     auto direct = server.OpenDatabase();
     auto serverConnections = [&] {
         return direct
-            ->queryValue("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                         "AND application_name = 'TorvaneWeb' AND pid <> pg_backend_pid()")
+            ->queryValue(
+                "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                "AND application_name = 'TorvaneWeb' AND pid <> pg_backend_pid()")
             .toInt();
     };
 
@@ -159,7 +160,8 @@ TEST(ServerDatabaseRestart, ALoggedInWaiterGoesOnAndANewPageWaitsWithoutTheWizar
     ASSERT_TRUE(r.ok) << Shown(r);
 
     // Idle, the waiter's session gives its connection back (the sweep runs every 5 s).
-    for (int i = 0; i < 100 && serverConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 100 && serverConnections() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(serverConnections(), 0);
     r = load::WalkRoad(waiter, 2, {{1, "1"}});
     EXPECT_TRUE(r.ok && r.messages.empty()) << Shown(r);
@@ -181,8 +183,9 @@ TEST(ServerDatabaseRestart, ALoggedInWaiterGoesOnAndANewPageWaitsWithoutTheWizar
         EXPECT_EQ(m, "The database cannot be reached at the moment. The page tries again in a few seconds.");
     r = late.Login("admin", "admin");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages,
-              std::vector<std::string>{"The database cannot be reached at the moment. Please try again in a few seconds."})
+    EXPECT_EQ(
+        r.messages,
+        std::vector<std::string>{"The database cannot be reached at the moment. Please try again in a few seconds."})
         << Shown(r);
     EXPECT_TRUE(r.questions.empty()) << Shown(r);
     EXPECT_FALSE(late.HasWindow("SelectNewConnectionForm"));

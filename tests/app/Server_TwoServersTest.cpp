@@ -21,10 +21,10 @@ TEST_P(TwoServers, DrawDistinctBillAndVoucherNumbers) {
 
     std::atomic<bool> stop{false};
     std::vector<Walker> walkers(2 * kWaiters);
-    for (int i = 0; i < 2 * kWaiters; ++i)
-        Walk(walkers[i], (i % 2 ? second : first).Port(), i + 1, kRounds, stop);
+    for (int i = 0; i < 2 * kWaiters; ++i) Walk(walkers[i], (i % 2 ? second : first).Port(), i + 1, kRounds, stop);
     for (auto& w : walkers) w.thread.join();
-    for (size_t i = 0; i < walkers.size(); ++i) EXPECT_EQ(walkers[i].done, kRounds) << "waiter " << i << ": " << walkers[i].failure;
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_EQ(walkers[i].done, kRounds) << "waiter " << i << ": " << walkers[i].failure;
 
     auto db = first.OpenDatabase();
     EXPECT_EQ(db->queryValue("SELECT COUNT(DISTINCT Bill_id) FROM Bill").toInt64(), 2 * kWaiters * kRounds);

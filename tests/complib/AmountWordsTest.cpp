@@ -1,13 +1,16 @@
-#include "complib/T11_AmountWords.h"
-
 #include <gtest/gtest.h>
+
+#include "complib/T11_AmountWords.h"
 
 namespace {
 db::Money M(const char* text) { return db::Money::fromText(text); }
 }  // namespace
 
 TEST(AmountWords, EnglishExamples) {
-    struct Case { const char* amount; const char* words; };
+    struct Case {
+        const char* amount;
+        const char* words;
+    };
     const Case cases[] = {
         {"1000", "One Thousand"},
         {"2500", "Two Thousands And Five Hundreds"},
@@ -34,7 +37,10 @@ TEST(AmountWords, EnglishExamples) {
 }
 
 TEST(AmountWords, ArabicExamples) {
-    struct Case { const char* amount; const char* words; };
+    struct Case {
+        const char* amount;
+        const char* words;
+    };
     const Case cases[] = {
         {"1", "ريال واحد"},
         {"2", "ريالان"},

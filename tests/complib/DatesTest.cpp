@@ -1,12 +1,12 @@
-#include "complib/T11_DateNames.h"
-#include "complib/T11_Dates.h"
-#include "complib/T11_Globals.h"
-#include "platform/os/Clock.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "complib/T11_DateNames.h"
+#include "complib/T11_Dates.h"
+#include "complib/T11_Globals.h"
+#include "platform/os/Clock.h"
 
 TEST(DateInts, SplitJoinAndParts) {
     int y, m, d, h, mi;
@@ -81,7 +81,9 @@ TEST(DateInts, TextToDateIntAndValidity) {
 }
 
 TEST(Hijri, KnownDatesConvertBothWays) {
-    struct Case { int gregorian, hijri; };
+    struct Case {
+        int gregorian, hijri;
+    };
     const Case cases[] = {{20000101, 14200925}, {20080901, 14290901}, {20191210, 14410413}};
     for (const auto& c : cases) {
         EXPECT_EQ(SwitchCalendar(c.gregorian), c.hijri);
@@ -147,8 +149,8 @@ TEST(DateInts, Arithmetic) {
 // dates like any other, while 0 keeps meaning "no date".
 TEST(DateInts, EarlyHijriYearsBeforeGregorian1900) {
     EXPECT_EQ(IncYearInt(13070516, 10), 13170906);
-    EXPECT_EQ(IncDayInt(13170826, 1), 13170827);   // 29 -> 30 December 1899
-    EXPECT_EQ(IncDayInt(13170827, 1), 13170828);   // 30 -> 31 December 1899
+    EXPECT_EQ(IncDayInt(13170826, 1), 13170827);  // 29 -> 30 December 1899
+    EXPECT_EQ(IncDayInt(13170827, 1), 13170828);  // 30 -> 31 December 1899
     EXPECT_EQ(IncDayInt(13000101, 1), 13000102);
     EXPECT_EQ(IncMonthInt(13000101, 0), 13000101);
     EXPECT_EQ(IncDayInt(19000101, -2), 18991230);
@@ -178,9 +180,16 @@ TEST(DateFields, Texts) {
     EXPECT_EQ(DateIntToFieldText(20190305), "5-3-2019");
     EXPECT_EQ(DateIntToFieldText(14410413), "13-4-1441");
     EXPECT_EQ(DateIntToFieldText(0), "");
-    struct Case { int time; const char* t24; const char* t12; };
-    const Case cases[] = {{905, "09:05", "09:05 am"}, {0, "00:00", "12:00 am"}, {1245, "12:45", "12:45 pm"},
-                          {1300, "13:00", "01:00 pm"}, {2359, "23:59", "11:59 pm"}};
+    struct Case {
+        int time;
+        const char* t24;
+        const char* t12;
+    };
+    const Case cases[] = {{905, "09:05", "09:05 am"},
+                          {0, "00:00", "12:00 am"},
+                          {1245, "12:45", "12:45 pm"},
+                          {1300, "13:00", "01:00 pm"},
+                          {2359, "23:59", "11:59 pm"}};
     for (const auto& c : cases) {
         EXPECT_EQ(TimeIntToFieldText(c.time, true), c.t24);
         EXPECT_EQ(TimeIntToFieldText(c.time, false), c.t12);
@@ -192,7 +201,11 @@ TEST(DateFields, Texts) {
 }
 
 TEST(DateFields, ParsingDateTexts) {
-    struct Case { const char* text; int date; const char* error; };
+    struct Case {
+        const char* text;
+        int date;
+        const char* error;
+    };
     const Case cases[] = {
         {"5/3/2019", 20190305, ""},
         {"5.3.2019", 20190305, ""},
@@ -226,10 +239,14 @@ TEST(DateFields, ParsingDateTexts) {
 }
 
 TEST(DateFields, ParsingTimeTexts) {
-    struct Case { const char* text; int time; bool ok; };
-    const Case cases[] = {{"10.30", 1030, true}, {"10:30", 1030, true}, {"9", 900, true}, {"0:0", 0, true},
-                          {"23:59", 2359, true}, {"24:00", 0, false}, {"10:60", 0, false}, {"x:10", 0, false},
-                          {"", 0, false}};
+    struct Case {
+        const char* text;
+        int time;
+        bool ok;
+    };
+    const Case cases[] = {{"10.30", 1030, true}, {"10:30", 1030, true}, {"9", 900, true},
+                          {"0:0", 0, true},      {"23:59", 2359, true}, {"24:00", 0, false},
+                          {"10:60", 0, false},   {"x:10", 0, false},    {"", 0, false}};
     for (const auto& c : cases) {
         int time = 0;
         std::string error;
@@ -241,11 +258,15 @@ TEST(DateFields, ParsingTimeTexts) {
     TryParseTime24Text("24:00", time, error);
     EXPECT_EQ(error, "Invalid Time value.");
 
-    struct Clock { const char* text; int h, m; bool ok; };
-    const Clock clocks[] = {{"9:05", 9, 5, true}, {"09:05 am", 9, 5, true}, {"12:00 AM", 0, 0, true},
-                            {"12:45 pm", 12, 45, true}, {"1:00 pm", 13, 0, true}, {"1:00 م", 13, 0, true},
-                            {"13:00 pm", 0, 0, false}, {"10:30:15", 10, 30, true}, {"25:00", 0, 0, false},
-                            {"", 0, 0, false}, {"ab", 0, 0, false}};
+    struct Clock {
+        const char* text;
+        int h, m;
+        bool ok;
+    };
+    const Clock clocks[] = {{"9:05", 9, 5, true},       {"09:05 am", 9, 5, true},   {"12:00 AM", 0, 0, true},
+                            {"12:45 pm", 12, 45, true}, {"1:00 pm", 13, 0, true},   {"1:00 م", 13, 0, true},
+                            {"13:00 pm", 0, 0, false},  {"10:30:15", 10, 30, true}, {"25:00", 0, 0, false},
+                            {"", 0, 0, false},          {"ab", 0, 0, false}};
     for (const auto& c : clocks) {
         int h = 0, m = 0;
         EXPECT_EQ(TryStrToTime(c.text, h, m), c.ok) << c.text;

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
 #include "complib/T60_Msg.h"
@@ -5,8 +7,6 @@
 #include "platform/os/Files.h"
 #include "tests/complib/PromptRecorder.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
 
 TEST(T11Boxes, ShowErrorQueuesAnErrorBoxAndThenFocuses) {
     PromptRecorder host;
@@ -80,8 +80,8 @@ TEST(T60Boxes, ContainsArabicLooksForArabicLetters) {
     EXPECT_FALSE(ContainsArabic("Café crème, naïve"));
     EXPECT_FALSE(ContainsArabic(""));
     EXPECT_FALSE(ContainsArabic("١٢٣"));  // Arabic-Indic digits are not letters of the block
-    EXPECT_TRUE(ContainsArabic("x ء"));    // hamza, the first letter
-    EXPECT_TRUE(ContainsArabic("ي"));      // yeh, the last
+    EXPECT_TRUE(ContainsArabic("x ء"));   // hamza, the first letter
+    EXPECT_TRUE(ContainsArabic("ي"));     // yeh, the last
     EXPECT_TRUE(ContainsArabic("Bill رقم 5"));
     EXPECT_TRUE(ContainsArabic("2 × 3"));  // the block also holds the multiplication sign
 }

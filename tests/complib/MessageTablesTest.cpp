@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
 #include "complib/MsgTables.h"
 #include "complib/T11_Base64.h"
 #include "complib/T11_BiStrings.h"
@@ -7,10 +11,6 @@
 #include "platform/os/Files.h"
 #include "tests/complib/PromptRecorder.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 constexpr MsgDef kSample[] = {

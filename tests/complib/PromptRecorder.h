@@ -1,8 +1,8 @@
 #pragma once
 // A prompt host for tests: records every box and answers questions with a set answer.
-#include "platform/os/Prompt.h"
-
 #include <vector>
+
+#include "platform/os/Prompt.h"
 
 class PromptRecorder : public os::PromptHost {
 public:

@@ -1,7 +1,6 @@
-#include "complib/T11_AdoDB.h"
-
 #include <gtest/gtest.h>
 
+#include "complib/T11_AdoDB.h"
 #include "platform/os/Abort.h"
 #include "tests/complib/PromptRecorder.h"
 #include "tests/platform/db/EngineFixture.h"
@@ -15,12 +14,13 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("CREATE TABLE Bill (Bill_id Integer NOT NULL PRIMARY KEY, Cust_name " + textType() +
-                      ", Total " + moneyType() + ", Bill_date " + std::string(isPg() ? "date" : "DateTime") + ")");
+        conn->execute("CREATE TABLE Bill (Bill_id Integer NOT NULL PRIMARY KEY, Cust_name " + textType() + ", Total " +
+                      moneyType() + ", Bill_date " + std::string(isPg() ? "date" : "DateTime") + ")");
         conn->execute("CREATE TABLE Codes (Code " + textType() + " NOT NULL PRIMARY KEY, Name_a " + textType() +
                       ", Name_e " + textType() + ")");
         conn->execute("CREATE TABLE Settings (Setting_id Integer NOT NULL, Setting_name " + textType() +
-                      ", Setting_value " + textType() + ", Dept_ID Integer DEFAULT 0 NOT NULL, User_ID Integer "
+                      ", Setting_value " + textType() +
+                      ", Dept_ID Integer DEFAULT 0 NOT NULL, User_ID Integer "
                       "DEFAULT 0 NOT NULL, PRIMARY KEY (Setting_id, Dept_ID, User_ID))");
         x.Adopt(open());
         x.Connection()->setStatementRecorder([this](const std::string& s) { sent.push_back(s); });
@@ -96,7 +96,8 @@ TEST_P(AdoConnection, GetNextIdFollowsTheColumnType) {
     sent.clear();
     EXPECT_EQ(x.GetNextID("Bill", "Bill_id", "").toDouble(), 42);
     EXPECT_NE(sent[0].find("1 = 0"), std::string::npos);  // the type comes from a probe reading no row
-    for (auto [max, next] : std::vector<std::pair<std::string, std::string>>{{"A", "A1"}, {"A9", "A10"}, {"19", "20"}}) {
+    for (auto [max, next] :
+         std::vector<std::pair<std::string, std::string>>{{"A", "A1"}, {"A9", "A10"}, {"19", "20"}}) {
         conn->execute("DELETE FROM Codes");
         conn->execute("INSERT INTO Codes (Code) VALUES ('" + max + "')");
         EXPECT_EQ(x.GetNextID("Codes", "Code", "").toString(), next);
@@ -128,11 +129,13 @@ TEST_P(AdoConnection, GetNextIdFollowsTheColumnType) {
 TEST_P(AdoConnection, ExecSplitsOutsideQuotesAndStopsAtTheFirstFailure) {
     EXPECT_TRUE(x.Exec(""));
     EXPECT_TRUE(x.Exec("  ;  ; "));
-    EXPECT_TRUE(x.Exec("INSERT INTO Bill (Bill_id, Cust_name) VALUES (1, 'a;b');;INSERT INTO Bill (Bill_id) VALUES (2);  ;"
-                       "INSERT INTO Bill (Bill_id) VALUES (3)"));
+    EXPECT_TRUE(
+        x.Exec("INSERT INTO Bill (Bill_id, Cust_name) VALUES (1, 'a;b');;INSERT INTO Bill (Bill_id) VALUES (2);  ;"
+               "INSERT INTO Bill (Bill_id) VALUES (3)"));
     EXPECT_EQ(conn->queryValue("SELECT Cust_name FROM Bill WHERE Bill_id = 1").toString(), "a;b");
-    EXPECT_FALSE(x.Exec("INSERT INTO Bill (Bill_id) VALUES (4);INSERT INTO Bill (Bill_id) VALUES (1);"
-                        "INSERT INTO Bill (Bill_id) VALUES (5)"));
+    EXPECT_FALSE(
+        x.Exec("INSERT INTO Bill (Bill_id) VALUES (4);INSERT INTO Bill (Bill_id) VALUES (1);"
+               "INSERT INTO Bill (Bill_id) VALUES (5)"));
     EXPECT_FALSE(x.ErrorMessage.empty());
     EXPECT_EQ(conn->queryValue("SELECT Count(*) FROM Bill WHERE Bill_id IN (4, 5)").toInt(), 1);
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "complib/T11_Base64.h"
 #include "complib/T11_LetterCode.h"
-
-#include <gtest/gtest.h>
 
 TEST(LetterCode, EncodesEachCodeUnitAsTwoLetters) {
     EXPECT_EQ(EncodeLetterText("A"), "BE");
@@ -23,14 +23,17 @@ TEST(LetterCode, RoundTripsEveryKindOfText) {
 }
 
 TEST(LetterCode, DecodingOddOrForeignTextDoesNotFail) {
-    EXPECT_EQ(DecodeLetterText("BEB"), "A");          // a last odd letter is ignored
+    EXPECT_EQ(DecodeLetterText("BEB"), "A");            // a last odd letter is ignored
     EXPECT_EQ(DecodeLetterText("!!"), "\xEF\xBF\xBD");  // no valid code unit
 }
 
 TEST(Base64, StandardAlphabetAndPadding) {
-    struct Case { const char* plain; const char* encoded; };
-    const Case cases[] = {{"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"abcd", "YWJjZA=="},
-                          {"\xfb\xff", "+/8="}};
+    struct Case {
+        const char* plain;
+        const char* encoded;
+    };
+    const Case cases[] = {{"", ""},        {"a", "YQ=="},        {"ab", "YWI="},
+                          {"abc", "YWJj"}, {"abcd", "YWJjZA=="}, {"\xfb\xff", "+/8="}};
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(c.plain), c.encoded);
         EXPECT_EQ(Base64Decode(c.encoded), c.plain);

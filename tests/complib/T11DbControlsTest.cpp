@@ -1,7 +1,6 @@
-#include "complib/T11_dbControls.h"
-
 #include <gtest/gtest.h>
 
+#include "complib/T11_dbControls.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/DBGrid.h"
 #include "tests/complib/PromptRecorder.h"
@@ -35,9 +34,13 @@ TEST(Tx11DateField, TextsAndParsing) {
     }
     f.date->setAsString("1-1-1500");
     EXPECT_EQ(f.date->Value(), 15000101);
-    struct Bad { const char* text; const char* message; } bad[] = {
+    struct Bad {
+        const char* text;
+        const char* message;
+    } bad[] = {
         {"31-1-1440", "Invalid Hijri date."}, {"30-2-2019", "Invalid date value."},
-        {"1-13-2019", "Invalid date value."}, {"1-1-1800", "Invalid date value."}, {"1-1", "Invalid date value."},
+        {"1-13-2019", "Invalid date value."}, {"1-1-1800", "Invalid date value."},
+        {"1-1", "Invalid date value."},
     };
     for (auto& b : bad) {
         try {
@@ -68,8 +71,15 @@ TEST(Tx11DateField, AnEmptiedEditShowsTheMessageAndClears) {
 
 TEST(Tx11TimeField, TextsInBothForms) {
     Fields f;
-    struct Case { int value; const char* h24; const char* h12; } cases[] = {
-        {905, "09:05", "09:05 am"}, {0, "00:00", "12:00 am"}, {1245, "12:45", "12:45 pm"}, {1300, "13:00", "01:00 pm"},
+    struct Case {
+        int value;
+        const char* h24;
+        const char* h12;
+    } cases[] = {
+        {905, "09:05", "09:05 am"},
+        {0, "00:00", "12:00 am"},
+        {1245, "12:45", "12:45 pm"},
+        {1300, "13:00", "01:00 pm"},
     };
     for (auto& c : cases) {
         f.time->SetValue(c.value);
@@ -113,7 +123,8 @@ TEST(Tx11TimeField, StoringTexts) {
 class DateFieldOnEngines : public testsupport::EngineTest {};
 
 TEST_P(DateFieldOnEngines, DeclaredFieldsRoundTripThroughTheDatabase) {
-    conn->execute("CREATE TABLE Vouchers (Voucher_id Integer PRIMARY KEY, Voucher_date Integer, Voucher_time Smallint)");
+    conn->execute(
+        "CREATE TABLE Vouchers (Voucher_id Integer PRIMARY KEY, Voucher_date Integer, Voucher_time Smallint)");
     db::DataSet ds(conn.get());
     ds.addField(std::make_unique<Tx11DateField>("Voucher_date"));
     ds.addField(std::make_unique<Tx11TimeField>("Voucher_time"));

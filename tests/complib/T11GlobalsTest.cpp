@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 TEST(T11Globals, PathsCarryTheWebNamesInBothSets) {
     InitLibraryPaths("/srv/torvane");

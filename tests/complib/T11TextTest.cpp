@@ -1,9 +1,9 @@
-#include "complib/T11_Text.h"
-#include "complib/T60.h"
-#include "complib/T11_Variants.h"
-#include "platform/db/DataSet.h"
-
 #include <gtest/gtest.h>
+
+#include "complib/T11_Text.h"
+#include "complib/T11_Variants.h"
+#include "complib/T60.h"
+#include "platform/db/DataSet.h"
 
 TEST(T11Text, BlankTrueAndNumberTests) {
     EXPECT_TRUE(IsBlank(""));
@@ -39,10 +39,14 @@ TEST(T11Text, FloatTextIgnoresTheProcessLocale) {
 }
 
 TEST(T11Text, IntToStrZeroPadsToWidthModulo16) {
-    struct Case { int width; long long value; const char* text; };
+    struct Case {
+        int width;
+        long long value;
+        const char* text;
+    };
     const Case cases[] = {
-        {2, 5, "05"}, {2, 250, "250"}, {18, 7, "07"}, {16, 7, "7"}, {4, 0, "0000"},
-        {4, -5, "-005"}, {0, 123, "123"}, {15, 1, "000000000000001"},
+        {2, 5, "05"},   {2, 250, "250"}, {18, 7, "07"},   {16, 7, "7"},
+        {4, 0, "0000"}, {4, -5, "-005"}, {0, 123, "123"}, {15, 1, "000000000000001"},
     };
     for (const auto& c : cases) EXPECT_EQ(IntToStrZero(c.width, c.value), c.text) << c.width << " " << c.value;
     EXPECT_EQ(IntToText(-12), "-12");

@@ -1,10 +1,9 @@
-#include "complib/T60_Ado.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "complib/T11_Globals.h"
+#include "complib/T60_Ado.h"
 #include "platform/os/Abort.h"
 #include "platform/os/IniFile.h"
 #include "tests/complib/PromptRecorder.h"
@@ -32,7 +31,12 @@ void Fill(Tx60ADODataSet& ds) {
 }
 
 TEST(Tx60ADODataSet, BuildSqlJoinsTheFilledParts) {
-    struct Case { const char* select; const char* where; const char* order; const char* sql; } cases[] = {
+    struct Case {
+        const char* select;
+        const char* where;
+        const char* order;
+        const char* sql;
+    } cases[] = {
         {"Select * From Bill", "  ", "Bill_id", "Select * From Bill Order By Bill_id"},
         {"Select * From Bill", "(1=1) And (Deleted = 0)", "", "Select * From Bill Where (1=1) And (Deleted = 0)"},
         {"Select * From Bill", "A=1", "B", "Select * From Bill Where A=1 Order By B"},
@@ -146,7 +150,8 @@ TEST(Tx60ADODataSet, RelatedRowsCheckRefusesAndQuotesText) {
     ds._CheckFields = "Name_e";
     ds._CheckSQL = "Select * From Bill Where Bill.Cust_name = Customers.Name_e";
     EXPECT_THROW(ds.deleteRecord(), os::EAbort);
-    EXPECT_EQ(prompts.notified.back().text, "Can't edit or delete current record because there is related data exists.");
+    EXPECT_EQ(prompts.notified.back().text,
+              "Can't edit or delete current record because there is related data exists.");
     ds.next();
     ds.deleteRecord();  // Sara has no bills
     EXPECT_EQ(conn->queryValue("SELECT Count(*) FROM Customers").toInt(), 1);
@@ -165,9 +170,12 @@ TEST(Tx60AdoConnection, OpensTheRememberedDataFileAndKeepsOptionsAndRights) {
     std::filesystem::create_directories(dir / "Data");
     {
         auto c = db::Connection::openSqlite((dir / "Data" / "App.db").string());
-        c->execute("CREATE TABLE Options (User_id Integer, Option_name Text, Option_data Text, PRIMARY KEY (User_id, Option_name))");
-        c->execute("CREATE TABLE sec_Functions (Func_id Integer PRIMARY KEY, Func_type Integer, Desc_a Text, Desc_e Text, Owner Text)");
-        c->execute("CREATE TABLE sec_Perm (User_id Integer, Func_id Integer, Can_open Bit, Can_add Bit, Can_edit Bit, Can_del Bit)");
+        c->execute(
+            "CREATE TABLE Options (User_id Integer, Option_name Text, Option_data Text, PRIMARY KEY (User_id, Option_name))");
+        c->execute(
+            "CREATE TABLE sec_Functions (Func_id Integer PRIMARY KEY, Func_type Integer, Desc_a Text, Desc_e Text, Owner Text)");
+        c->execute(
+            "CREATE TABLE sec_Perm (User_id Integer, Func_id Integer, Can_open Bit, Can_add Bit, Can_edit Bit, Can_del Bit)");
         c->execute("CREATE TABLE sec_Users (User_id Integer PRIMARY KEY, Name Text)");
         c->execute("INSERT INTO sec_Users VALUES (1, 'admin'), (2, 'waiter')");
     }

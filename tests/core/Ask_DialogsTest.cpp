@@ -39,10 +39,12 @@ protected:
 
 TEST_F(AskDialogsTest, CurrencyPromptRefusesEmptyAndOutOfRange) {
     h->Run([&] {
-        AskForCurrency([&](web::Form& f, int r) {
-            result = r;
-            answer = static_cast<TUniFormAskFor&>(f).F1->Text();
-        }, "Amount", "Pay", 0, 1, 1000000);
+        AskForCurrency(
+            [&](web::Form& f, int r) {
+                result = r;
+                answer = static_cast<TUniFormAskFor&>(f).F1->Text();
+            },
+            "Amount", "Pay", 0, 1, 1000000);
     });
     auto* f = Top<TUniFormAskFor>();
     ASSERT_NE(f, nullptr);
@@ -94,10 +96,14 @@ TEST_F(AskDialogsTest, RangeOpensOnTodayAndCancelledCalendarKeepsTheDate) {
 }
 
 TEST_F(AskDialogsTest, CalendarGridSteppingAndHijri) {
-    h->Run([&] { ShowCalendar([&](web::Form& f, int r) {
-        result = r;
-        answer = std::to_string(static_cast<TTUniFormCalendar&>(f).SelectedDate);
-    }, false); });
+    h->Run([&] {
+        ShowCalendar(
+            [&](web::Form& f, int r) {
+                result = r;
+                answer = std::to_string(static_cast<TTUniFormCalendar&>(f).SelectedDate);
+            },
+            false);
+    });
     auto* cal = Top<TTUniFormCalendar>();
     ASSERT_NE(cal, nullptr);
     // 1 March 2024 was a Friday: the first column ends with it.

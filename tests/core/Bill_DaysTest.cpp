@@ -1,7 +1,8 @@
 #include "core/Bill_Days.h"
-#include "tests/core/SchemaFixture.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/core/SchemaFixture.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ protected:
         std::string out;
         for (const auto& [date, walkIn] : Keys()) {
             const std::string cond = " WHERE Deleted = 0 AND COALESCE(Bill_date, 0) = " + std::to_string(date) +
-                                     " AND (CASE WHEN Table_id = 0 THEN 1 ELSE 0 END) = " + std::to_string(walkIn) + where;
+                                     " AND (CASE WHEN Table_id = 0 THEN 1 ELSE 0 END) = " + std::to_string(walkIn) +
+                                     where;
             out += std::to_string(date) + "/" + std::to_string(walkIn) + ": " +
                    conn->queryValue("SELECT count(*) FROM Bill" + cond).toString();
             for (const char* m : {"Total_cost", "Credits", "Dues"}) {

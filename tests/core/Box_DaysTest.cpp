@@ -1,7 +1,8 @@
 #include "core/Box_Days.h"
-#include "tests/core/SchemaFixture.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/core/SchemaFixture.h"
 
 namespace {
 
@@ -9,18 +10,21 @@ namespace {
 class BoxDays : public schematest::SchemaDbTest {
 protected:
     std::string Expected() {
-        return Rows("SELECT COALESCE(User_id, -1) AS u, Pay_method, Voucher_date, Voucher_type, Count(*), "
-                    "Sum(Credits), Sum(Debits) FROM Vouchers WHERE Deleted = 0 AND Voucher_date IS NOT NULL AND Pay_method IS NOT "
-                    "NULL GROUP BY COALESCE(User_id, -1), Pay_method, Voucher_date, Voucher_type ORDER BY 1, 2, 3, 4");
+        return Rows(
+            "SELECT COALESCE(User_id, -1) AS u, Pay_method, Voucher_date, Voucher_type, Count(*), "
+            "Sum(Credits), Sum(Debits) FROM Vouchers WHERE Deleted = 0 AND Voucher_date IS NOT NULL AND Pay_method IS NOT "
+            "NULL GROUP BY COALESCE(User_id, -1), Pay_method, Voucher_date, Voucher_type ORDER BY 1, 2, 3, 4");
     }
     // Days whose vouchers all went away keep a row of zeros with no vouchers.
     std::string Kept() {
-        return Rows("SELECT User_id, Pay_method, Voucher_date, Voucher_type, Vouchers, Credits, Debits FROM Box_days "
-                    "WHERE Vouchers <> 0 ORDER BY 1, 2, 3, 4");
+        return Rows(
+            "SELECT User_id, Pay_method, Voucher_date, Voucher_type, Vouchers, Credits, Debits FROM Box_days "
+            "WHERE Vouchers <> 0 ORDER BY 1, 2, 3, 4");
     }
     std::string Emptied() {
-        return Rows("SELECT User_id, Pay_method, Voucher_date, Voucher_type, Vouchers, Credits, Debits FROM Box_days "
-                    "WHERE Vouchers = 0 AND (Credits <> 0 OR Debits <> 0)");
+        return Rows(
+            "SELECT User_id, Pay_method, Voucher_date, Voucher_type, Vouchers, Credits, Debits FROM Box_days "
+            "WHERE Vouchers = 0 AND (Credits <> 0 OR Debits <> 0)");
     }
     std::string Rows(const std::string& sql) {
         std::string out;
@@ -33,16 +37,17 @@ protected:
     }
     void Voucher(int type, int id, const char* date, const char* user, int payMethod, const char* credits,
                  const char* debits, int deleted = 0) {
-        conn->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, User_id, Pay_method, Credits, "
-                      "Debits, Deleted) VALUES (" + std::to_string(type) + ", " + std::to_string(id) + ", " + date +
-                      ", " + user + ", " + std::to_string(payMethod) + ", " + credits + ", " + debits + ", " +
-                      std::to_string(deleted) + ")");
+        conn->execute(
+            "INSERT INTO Vouchers (Voucher_type, Voucher_id, Voucher_date, User_id, Pay_method, Credits, "
+            "Debits, Deleted) VALUES (" +
+            std::to_string(type) + ", " + std::to_string(id) + ", " + date + ", " + user + ", " +
+            std::to_string(payMethod) + ", " + credits + ", " + debits + ", " + std::to_string(deleted) + ")");
     }
     void Seed() {
         Voucher(0, 1, "20260310", "7", 0, "100.25", "0");
         Voucher(0, 2, "20260310", "7", 0, "0.1", "0");
         Voucher(1, 1, "20260310", "7", 0, "0", "30.5");
-        Voucher(1, 2, "20260311", "7", 0, "0", "0");           // no amount: still a voucher of its day
+        Voucher(1, 2, "20260311", "7", 0, "0", "0");  // no amount: still a voucher of its day
         Voucher(0, 3, "20260311", "8", 1, "40", "0");
         Voucher(0, 4, "20260311", "NULL", 0, "5", "0");        // no user: counted for all users only
         Voucher(0, 5, "NULL", "7", 0, "9", "0");               // no day: never counted
@@ -109,8 +114,9 @@ TEST_P(BoxDays, TotalsWithoutACountAreCountedOnce) {
     } else {
         conn->execute("DROP TRIGGER Box_days_Keep ON Vouchers");
         conn->execute("ALTER TABLE Box_days DROP COLUMN Vouchers");
-        conn->execute("CREATE TRIGGER Box_days_Keep AFTER DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
-                      "box_days_keep()");
+        conn->execute(
+            "CREATE TRIGGER Box_days_Keep AFTER DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
+            "box_days_keep()");
     }
     EXPECT_EQ(AddMissingBoxDays(*conn), "");
     EXPECT_EQ(Kept(), Expected());

@@ -18,7 +18,7 @@ TEST(ButtonRules, GlyphFilesByName) {
         {"btnAdditionType", false, {}},
         {"btn_Post_add", false, {}},
         {"btn_Up", false, {"imgs\\Up.bmp"}},
-        {"btn_UpEdit", false, {"imgs\\Up.bmp"}},                     // rule 2 skipped after rule 1
+        {"btn_UpEdit", false, {"imgs\\Up.bmp"}},                      // rule 2 skipped after rule 1
         {"btnEdit_db", false, {"imgs\\Edit.bmp", "imgs\\Edit.bmp"}},  // rule 2 and rule 9
         {"btnPayCancel", false, {"imgs\\Pay.bmp", "imgs\\cancel.bmp"}},
         {"btnSave_db", false, {"imgs\\save.bmp"}},

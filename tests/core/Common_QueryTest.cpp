@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "complib/T11_Globals.h"
 #include "complib/T60_Ado.h"
 #include "core/Common_Controls.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Inputs.h"
-#include "complib/T11_Globals.h"
 #include "tests/core/Core_TestSession.h"
 #include "tests/platform/db/EngineFixture.h"
 
@@ -82,7 +82,8 @@ TEST_P(CommonQueryTest, SelectValueAndMax) {
 TEST_P(CommonQueryTest, KeyCombos) {
     auto& f = h->Open<ComboForm>();
     std::string key;
-    h->Run([&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", true); });
+    h->Run(
+        [&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", true); });
     ASSERT_EQ(f.Combo->Items().size(), 3u);
     EXPECT_EQ(f.Combo->Items()[2].en, "7: Garden");
     ComboKey(*f.Combo, key);
@@ -98,7 +99,8 @@ TEST_P(CommonQueryTest, KeyCombos) {
     ComboKeyEx(*f.Combo, key);
     EXPECT_EQ(key, "7");
     M().SetRTL(true);
-    h->Run([&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", false); });
+    h->Run(
+        [&] { FillKeyCombo(*f.Combo, "Select * From Types Order By Type_id", "Type_id", "Name_a", "Name_e", false); });
     EXPECT_EQ(f.Combo->Items()[0].en, "3: صالة");
 }
 

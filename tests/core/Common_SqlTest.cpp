@@ -9,9 +9,9 @@ TEST(CommonSql, IsSafeSQLText) {
         const char* text;
         bool safe;
     } cases[] = {
-        {"Ahmed", true},      {"أحمد", true},       {"Trend", false}, {"TREND", false},
-        {"a@b", false},       {"x;y", false},       {"O''Neil", false}, {"O'Neil", true},
-        {"Sysadmin", false},  {"TimeTable", false}, {"", true},         {"a--b", false},
+        {"Ahmed", true},     {"أحمد", true},       {"Trend", false},   {"TREND", false},
+        {"a@b", false},      {"x;y", false},       {"O''Neil", false}, {"O'Neil", true},
+        {"Sysadmin", false}, {"TimeTable", false}, {"", true},         {"a--b", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeSQLText(c.text), c.safe) << c.text;
 }

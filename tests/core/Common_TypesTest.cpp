@@ -60,7 +60,8 @@ TEST_F(CommonTypesTest, ScreenNamesAndNamedProcedures) {
     auto ar = Start(true);
     ar->Run([] { EXPECT_EQ(GetScreenName("Cash_Book"), "يومية الصندوق"); });
     ar->Run([] { CallRegisteredProc("BarcodeSetupOptions"); });
-    EXPECT_EQ(ar->Messages(), std::vector<std::string>{"The specified procedure [BarcodeSetupOptions] not registered."});
+    EXPECT_EQ(ar->Messages(),
+              std::vector<std::string>{"The specified procedure [BarcodeSetupOptions] not registered."});
 }
 
 }  // namespace

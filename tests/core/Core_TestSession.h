@@ -1,10 +1,10 @@
 #pragma once
 // Test sessions of the core: a program folder of its own (the library's paths point at it)
 // and harness sessions that start with a session module, as the server's start hook does.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"

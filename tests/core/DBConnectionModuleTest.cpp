@@ -1,22 +1,22 @@
 #include "core/DBConnectionModule.h"
-#include "tests/core/FakeConnectionHost.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
 
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
-#include "platform/os/PasswordHash.h"
 #include "platform/os/IniFile.h"
+#include "platform/os/PasswordHash.h"
+#include "tests/core/FakeConnectionHost.h"
 #include "tests/support/PgDatabase.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <random>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -79,7 +79,8 @@ TEST_F(ConnectionModule, CreatesAnOwnerOnlyEmbeddedDatabaseWithItsAdministratorA
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     auto db = db::Connection::openSqlite(file);
-    auto users = db->query("SELECT User_id, Parent_id, User_name, User_pass, Features FROM secUsers ORDER BY User_id").rows;
+    auto users =
+        db->query("SELECT User_id, Parent_id, User_name, User_pass, Features FROM secUsers ORDER BY User_id").rows;
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0][2].toString(), "Admins");
     EXPECT_EQ(users[1][1].toInt(), 1);
@@ -395,8 +396,9 @@ TEST_F(ServerDatabases, StartUpCountsTheConnectionsTheServerMayHold) {
     auto held = db::Connection::openPostgres(ServerConnectionParams(server, user, "", name, false));
     const long long inUse =
         held->queryValue("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend'").toInt();
-    const long long max = held->queryValue("SELECT current_setting('max_connections')::int - "
-                                           "current_setting('superuser_reserved_connections')::int")
+    const long long max = held->queryValue(
+                                  "SELECT current_setting('max_connections')::int - "
+                                  "current_setting('superuser_reserved_connections')::int")
                               .toInt();
     TDataSourceCapacity cap = CheckDataSourceCapacity(dataFolder);
     // Other tests use the cluster meanwhile: the count is of the moment.

@@ -2,6 +2,11 @@
 // answer comes back as a later event, and an opened database becomes the session connection.
 #include "core/DBConnection_Host.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "complib/T11_AdoDB.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
@@ -9,11 +14,6 @@
 #include "platform/os/IniFile.h"
 #include "platform/web/Harness.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 

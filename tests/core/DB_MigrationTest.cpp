@@ -1,12 +1,12 @@
 #include "core/DB_Migration.h"
 
+#include <gtest/gtest.h>
+
 #include "complib/T11_LetterCode.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/core/FakeConnectionHost.h"
 #include "tests/core/SchemaFixture.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,8 +21,10 @@ protected:
     }
     std::string Users() {
         std::string out;
-        for (auto& r : conn->query("SELECT User_id, Parent_id, User_name, User_pass FROM secUsers ORDER BY User_id").rows)
-            out += r[0].toString() + "," + r[1].toString() + "," + r[2].toString() + "," + Password(r[3].toString()) + ";";
+        for (auto& r :
+             conn->query("SELECT User_id, Parent_id, User_name, User_pass FROM secUsers ORDER BY User_id").rows)
+            out +=
+                r[0].toString() + "," + r[1].toString() + "," + r[2].toString() + "," + Password(r[3].toString()) + ";";
         return out;
     }
     // A hashed password as "#" and the password it was made from (among those these tests

@@ -131,14 +131,15 @@ const std::string kGif = "GIF89a\x01\0\x01\0";
 TEST(TableFiles, EveryTypeReadsBackAsItWasWrittenAndBadFilesAreRefused) {
     TTableFile f;
     using T = TTableFileType;
-    f.Columns = {{"Id", T::Integer}, {"Ratio", T::Float}, {"Price", T::Money}, {"Name", T::Text},
+    f.Columns = {{"Id", T::Integer},     {"Ratio", T::Float}, {"Price", T::Money}, {"Name", T::Text},
                  {"Active", T::Boolean}, {"At", T::DateTime}, {"Photo", T::Binary}};
     f.Rows.push_back({db::Variant(-42), db::Variant(0.1), db::Variant(db::Money::fromText("12.3456")),
                       db::Variant("a<b> & \"c\"\r\n\tشاي'\x02"), db::Variant(true),
                       db::Variant(*db::DateTime::fromParts({2024, 3, 5, 9, 7, 30})), db::Variant(kPng)});
     f.Rows.push_back({db::Variant::null(), db::Variant::null(), db::Variant::null(), db::Variant(""),
                       db::Variant(false)});  // the missing values at the end are Null
-    f.Rows.push_back({db::Variant(7), db::Variant::null(), db::Variant::null(), db::Variant("caf\xe9 1")});  // not UTF-8
+    f.Rows.push_back(
+        {db::Variant(7), db::Variant::null(), db::Variant::null(), db::Variant("caf\xe9 1")});  // not UTF-8
     const TTableFile back = TableFileFromXml(TableFileToXml(f), "test");
     ASSERT_EQ(back.Columns.size(), 7u);
     EXPECT_EQ(back.Columns[6].Type, T::Binary);
@@ -157,10 +158,11 @@ TEST(TableFiles, EveryTypeReadsBackAsItWasWrittenAndBadFilesAreRefused) {
     EXPECT_EQ(back.ColumnIndex("PHOTO"), 6);
 
     const std::string head = "<?xml version=\"1.0\"?><TableData><Column name=\"N\" type=\"integer\"/>";
-    for (const std::string bad : {head + "<Row><V>1x</V></Row></TableData>",                  // not an integer
-                                  head + "<Row><V>1</V><V>2</V></Row></TableData>",           // more values than columns
-                                  std::string("<TableData><Column name=\"N\" type=\"blob\"/></TableData>"),
-                                  std::string("<Report/>"), head + "<Row><V>1</V></Row>"})  // unknown type, root, unclosed
+    for (const std::string bad :
+         {head + "<Row><V>1x</V></Row></TableData>",         // not an integer
+          head + "<Row><V>1</V><V>2</V></Row></TableData>",  // more values than columns
+          std::string("<TableData><Column name=\"N\" type=\"blob\"/></TableData>"), std::string("<Report/>"),
+          head + "<Row><V>1</V></Row>"})  // unknown type, root, unclosed
         EXPECT_THROW(TableFileFromXml(bad, "bad"), std::runtime_error) << bad;
 }
 
@@ -189,7 +191,7 @@ TEST(TableOperation, SchemaAndDesignerFilesAndStreamCopies) {
     // A designer file gives the schema that its rows give.
     TTableFile designer;
     using T = TTableFileType;
-    designer.Columns = {{"Design_order", T::Integer}, {"Field_name", T::Text}, {"Data_type", T::Integer},
+    designer.Columns = {{"Design_order", T::Integer}, {"Field_name", T::Text},   {"Data_type", T::Integer},
                         {"FSize", T::Integer},        {"Duplicate", T::Integer}, {"Field_id", T::Integer}};
     for (const TDesignerField& d : Designer())
         designer.Rows.push_back({d.Design_order, d.Field_name, d.Data_type,
@@ -205,7 +207,8 @@ TEST(TableOperation, SchemaAndDesignerFilesAndStreamCopies) {
     big[39999] = 'y';
     std::istringstream stream(big);
     progress.clear();
-    TTable_Operation::CopyStreamToFile(stream, (dir / "copy.bin").string(), [&](std::int64_t d) { progress.push_back(d); });
+    TTable_Operation::CopyStreamToFile(stream, (dir / "copy.bin").string(),
+                                       [&](std::int64_t d) { progress.push_back(d); });
     EXPECT_EQ(progress, (std::vector<std::int64_t>{16384, 32768, 40000}));
     EXPECT_EQ(ReadAll(dir / "copy.bin"), big);
 }
@@ -218,14 +221,14 @@ protected:
         InitLibraryPaths(program.str());
         os::SetTestClock({2024, 3, 5, 9, 7, 30, 0});
         const std::string text = textType();
-        conn->execute("CREATE TABLE Settings (Setting_id Integer NOT NULL, Setting_name " + text +
-                      ", Setting_value " + text + ", Dept_ID Integer DEFAULT 0 NOT NULL, User_ID Integer "
+        conn->execute("CREATE TABLE Settings (Setting_id Integer NOT NULL, Setting_name " + text + ", Setting_value " +
+                      text +
+                      ", Dept_ID Integer DEFAULT 0 NOT NULL, User_ID Integer "
                       "DEFAULT 0 NOT NULL, PRIMARY KEY (Setting_id, Dept_ID, User_ID))");
         conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (2, 'Pictures', ?)",
                       {(pictures / "cards").string()});
         conn->execute("CREATE TABLE Cards (AutoNo Integer, Name " + text + " NOT NULL PRIMARY KEY, Photo_1 " + text +
-                      ", Price " + moneyType() +
-                      ", User_ID Integer, Card_Date Integer, Print_count Integer)");
+                      ", Price " + moneyType() + ", User_ID Integer, Card_Date Integer, Print_count Integer)");
         conn->execute("INSERT INTO Cards (AutoNo, Name) VALUES (7, 'Old')");
         x.Adopt(open());
     }
@@ -237,11 +240,13 @@ protected:
     static std::string Rows(const std::vector<std::string>& names) {
         TTableFile f;
         using T = TTableFileType;
-        f.Columns = {{"AutoNo", T::Integer}, {"Name", T::Text}, {"Photo", T::Binary}, {"Price", T::Money},
-                     {"Colour", T::Text}};
+        f.Columns = {
+            {"AutoNo", T::Integer}, {"Name", T::Text}, {"Photo", T::Binary}, {"Price", T::Money}, {"Colour", T::Text}};
         for (std::size_t i = 0; i < names.size(); ++i)
             f.Rows.push_back({db::Variant(100 + int(i)), db::Variant(names[i]),
-                              i == 0 ? db::Variant(kPng) : i == 1 ? db::Variant(kGif) : db::Variant::null(),
+                              i == 0   ? db::Variant(kPng)
+                              : i == 1 ? db::Variant(kGif)
+                                       : db::Variant::null(),
                               db::Variant(db::Money::fromText("1.25")), db::Variant("red")});
         return TableFileToXml(f);
     }
@@ -255,8 +260,12 @@ protected:
     }
     bool Import(const std::string& xml, bool exists, std::vector<std::int64_t>* progress = nullptr) {
         std::istringstream in(xml);
-        return op.MigrateDataFromXML("Cards", in, x, [&](std::int64_t n) { if (progress) progress->push_back(n); },
-                                     9, exists);
+        return op.MigrateDataFromXML(
+            "Cards", in, x,
+            [&](std::int64_t n) {
+                if (progress) progress->push_back(n);
+            },
+            9, exists);
     }
     testsupport::TempDir program, pictures;
     Tx11AdoConnection x;

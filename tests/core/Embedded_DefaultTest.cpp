@@ -2,23 +2,23 @@
 // it, upgrades it and loads its settings; the same session start on a server database.
 #include "core/Embedded_Default.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "complib/T11_AdoDB.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
-#include "platform/os/PasswordHash.h"
-#include "complib/T11_AdoDB.h"
 #include "core/DBConnectionModule.h"
 #include "core/SchemaScript.h"
 #include "core/SettingsStore.h"
 #include "core/Upgrade_Form.h"
+#include "platform/os/PasswordHash.h"
 #include "tests/core/FakeConnectionHost.h"
 #include "tests/platform/db/EngineFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <random>
-#include <unistd.h>
 
 using SessionHost = schematest::FakeHost;
 
@@ -63,7 +63,8 @@ TEST_P(FirstRun, ASessionConnectsUpgradesAndLoadsItsSettings) {
         admin.AdminUserName = kFirstAdministrator.UserName;
         admin.AdminUserPass = kFirstAdministrator.Password;
         std::filesystem::create_directories(dataFolder);
-        ASSERT_TRUE(TKRZAdoConnection(maker).CreateNewSQLServerDatabase(serverDb, "", "", false, server, user, "", admin));
+        ASSERT_TRUE(
+            TKRZAdoConnection(maker).CreateNewSQLServerDatabase(serverDb, "", "", false, server, user, "", admin));
         WriteIniValue("Connection", "Host", server);
         WriteIniValue("Connection", "Data source", serverDb);
         WriteIniValue("Connection", "User name", EncodeLetterText(user));
@@ -81,7 +82,8 @@ TEST_P(FirstRun, ASessionConnectsUpgradesAndLoadsItsSettings) {
     Conn.Exec("ALTER TABLE Orders DROP COLUMN Added_Tax_Perc");
     RunDBUpgrade(&Conn, [&](const std::string& l) { session.log.push_back(l); });
     EXPECT_TRUE(Conn.FieldExists("Orders", "Added_Tax_Perc"));
-    EXPECT_EQ(Conn.Connection()->queryValue("SELECT Setting_value FROM Settings WHERE Setting_id = 1").toString(), "4.0.11");
+    EXPECT_EQ(Conn.Connection()->queryValue("SELECT Setting_value FROM Settings WHERE Setting_id = 1").toString(),
+              "4.0.11");
 
     TAppSetupDataRec setup;
     LoadSettingsFrom(&Conn, setup, 0, 0, [&](const std::string& l) { session.log.push_back(l); });

@@ -1,12 +1,12 @@
 #pragma once
 // A stand-in for the session a connection controller serves: it keeps the connection it is
 // given and records messages, questions, wizard starts and trace-log lines.
-#include "core/DBConnectionModule.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/DBConnectionModule.h"
 
 namespace schematest {
 

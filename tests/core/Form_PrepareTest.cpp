@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* kButtons[] = {"btn_Add_db", "btnEdit_db", "btnSave_db", "btn_Cancel_db", "btn_Del_db",
-                          "btnFirst_db", "btnNext_db", "btn_Add_dbMissing", "btnPrintAll", "btnFirst"};
+const char* kButtons[] = {"btn_Add_db",  "btnEdit_db", "btnSave_db",        "btn_Cancel_db", "btn_Del_db",
+                          "btnFirst_db", "btnNext_db", "btn_Add_dbMissing", "btnPrintAll",   "btnFirst"};
 
 class RecordForm : public web::Form, public TFormComponents {
 public:

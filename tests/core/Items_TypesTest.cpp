@@ -84,7 +84,8 @@ TEST_P(ItemsTypesTest, NewCategoriesTakeTheNextNumberAndNeedAName) {
 }
 
 TEST_P(ItemsTypesTest, FindAndGotoLocateACategory) {
-    conn->execute("INSERT INTO Items_Cat (Item_id, Name_a, Name_e) VALUES (7, 'سلطات', 'Salads'), (8, 'صلصات', 'Sauces')");
+    conn->execute(
+        "INSERT INTO Items_Cat (Item_id, Name_a, Name_e) VALUES (7, 'سلطات', 'Salads'), (8, 'صلصات', 'Sauces')");
     harness.Run([&] { f->LoadData(); });
     struct Case {
         const char* typed;
@@ -123,7 +124,8 @@ TEST_P(ItemsTypesTest, PrintsEveryCategoryInTheSessionsLanguage) {
     UseProgramFiles();
     harness.Click(*f->btnPrint);
     std::string text = NewestPdfText();
-    for (const char* s : {"Items types", "First dish", "Others"}) EXPECT_NE(text.find(s), std::string::npos) << s << text;
+    for (const char* s : {"Items types", "First dish", "Others"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << text;
     harness.Run([&] { module->SetRTL(true); });
     harness.Click(*f->btnPrint);
     text = NewestPdfText();

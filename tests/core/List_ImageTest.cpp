@@ -42,7 +42,8 @@ TEST_F(ListImageTest, LoadsAPictureFileIntoTheImage) {
         std::string name;
         bool shown;
         size_t logLines;
-    } cases[] = {{"logo.png", true, 0}, {"0", false, 0}, {"", false, 0}, {"missing.png", false, 1}, {"broken.png", false, 2}};
+    } cases[] = {
+        {"logo.png", true, 0}, {"0", false, 0}, {"", false, 0}, {"missing.png", false, 1}, {"broken.png", false, 2}};
     for (const auto& c : cases) {
         h.Run([&] {
             form.img->SetUrl("old");

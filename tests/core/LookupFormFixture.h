@@ -8,8 +8,8 @@
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
 #include "tests/core/SchemaFixture.h"
-#include "tests/support/SessionHarness.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/SessionHarness.h"
 #include "tests/support/TempDir.h"
 
 namespace coretest {

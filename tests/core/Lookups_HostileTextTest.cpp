@@ -25,8 +25,8 @@ std::string Lower(std::string s) {
 class LookupsHostileText : public coretest::LookupFormTest {
 protected:
     // Types text into column col of a new row of grid and saves it; true when a row was stored.
-    bool AddNamed(web::SpeedButton& add, web::SpeedButton& cancel, web::DBGrid& grid, int col,
-                  const std::string& text, const std::string& table, const std::string& where) {
+    bool AddNamed(web::SpeedButton& add, web::SpeedButton& cancel, web::DBGrid& grid, int col, const std::string& text,
+                  const std::string& table, const std::string& where) {
         const int before = Int("SELECT COUNT(*) FROM " + table + where);
         harness.Click(add);
         harness.Fire(grid, "setcell", {{"row", grid.CurrentRow()}, {"col", col}, {"text", text}, {"post", true}});

@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "complib/T11_Globals.h"
+#include "complib/T11_LetterCode.h"
 #include "core/App_About.h"
 #include "core/Screen_Openers.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
 #include "core/Sec_Login_Throttle.h"
-#include "complib/T11_LetterCode.h"
 #include "platform/db/Connection.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/PasswordHash.h"
@@ -245,8 +245,9 @@ TEST_F(MainFormTest, OnlyAnAdministratorEndsTheProgram) {
     Start();  // makes the database
     {
         auto c = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
-        c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'sara', ?, 47)",
-                   {os::HashPassword("pw")});  // every flag but editing rights
+        c->execute(
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'sara', ?, 47)",
+            {os::HashPassword("pw")});  // every flag but editing rights
     }
     os::IniWriteString(AppIniFile, "Lang", "RTL_10.0.0.9_0_0_0", "1");
     struct Case {
@@ -272,10 +273,8 @@ TEST_F(MainFormTest, OnlyAnAdministratorEndsTheProgram) {
             RegisterScreenOpener("Cash_Book", [&] { ++opened; });
             h->Menu(*f.MenuItems["mCashBook"]);
             RegisterScreenOpener("Cash_Book", nullptr);
-            if (byImage)
-                h->Click(*f.UniImage1);
-            else
-                h->Menu(*f.MenuItems["mEndProgram"]);
+            if (byImage) h->Click(*f.UniImage1);
+            else h->Menu(*f.MenuItems["mEndProgram"]);
             const auto messages = h->Messages();
             EXPECT_EQ(opened, c.user ? 1 : 0) << c.who;
             EXPECT_EQ(stopped, c.ends) << c.who << byImage;

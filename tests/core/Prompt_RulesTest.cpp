@@ -12,8 +12,8 @@ TEST(PromptRules, AnswerChecks) {
         bool allowEmpty, currency;
         int item;
     } cases[] = {
-        {"", false, false, 1},  {"  ", false, true, 1}, {"", true, false, 0}, {"abc", false, false, 0},
-        {"0", false, true, 2},  {"1", false, true, 0},  {"12.5", false, true, 0}, {"1000001", false, true, 2},
+        {"", false, false, 1}, {"  ", false, true, 1}, {"", true, false, 0},     {"abc", false, false, 0},
+        {"0", false, true, 2}, {"1", false, true, 0},  {"12.5", false, true, 0}, {"1000001", false, true, 2},
         {"x", false, true, 2},  // not a number reads as 0, below the minimum
     };
     for (const auto& c : cases)

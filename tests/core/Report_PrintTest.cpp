@@ -19,15 +19,16 @@ namespace fs = std::filesystem;
 namespace {
 
 void WriteTemplate(const fs::path& file, const std::string& title) {
-    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<Report name=\"Sample\"><Page paperWidth=\"80\" paperHeight=\"100\" leftMargin=\"5\" "
-                           "topMargin=\"5\" rightMargin=\"5\" bottomMargin=\"5\">"
-                           "<ReportTitle name=\"t\" height=\"80\">"
-                           "<Memo name=\"m1\" left=\"0\" top=\"0\" width=\"280\" height=\"20\">"
-                        << title
-                        << "</Memo><Memo name=\"m2\" left=\"0\" top=\"24\" width=\"280\" height=\"20\">[FirmNamee]</Memo>"
-                           "<Memo name=\"m3\" left=\"0\" top=\"48\" width=\"280\" height=\"20\">[Phonee]</Memo>"
-                           "</ReportTitle></Page></Report>\n";
+    std::ofstream(file)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Report name=\"Sample\"><Page paperWidth=\"80\" paperHeight=\"100\" leftMargin=\"5\" "
+           "topMargin=\"5\" rightMargin=\"5\" bottomMargin=\"5\">"
+           "<ReportTitle name=\"t\" height=\"80\">"
+           "<Memo name=\"m1\" left=\"0\" top=\"0\" width=\"280\" height=\"20\">"
+        << title
+        << "</Memo><Memo name=\"m2\" left=\"0\" top=\"24\" width=\"280\" height=\"20\">[FirmNamee]</Memo>"
+           "<Memo name=\"m3\" left=\"0\" top=\"48\" width=\"280\" height=\"20\">[Phonee]</Memo>"
+           "</ReportTitle></Page></Report>\n";
 }
 
 std::string PdfText(const fs::path& pdf) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 TEST(StripSQLComments, RemovesBlockAndLineCommentsAndKeepsLineBreaks) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"A // x\r\nB /* y */ C", "A \r\nB  C"},
         {"/* a */X/* b\n c */Y", "XY"},

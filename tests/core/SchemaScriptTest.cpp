@@ -1,13 +1,14 @@
 // A fresh database on each engine must hold exactly the catalog's tables, columns, types,
 // defaults, keys, indexes and seed rows; text must compare without regard to case.
 #include "core/SchemaScript.h"
-#include "tests/core/SchemaFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include "tests/core/SchemaFixture.h"
 
 using db::ColumnType;
 using db::Engine;
@@ -27,9 +28,17 @@ TEST(SchemaCatalog, HoldsTheSystemsTablesAndKeyFacts) {
     EXPECT_EQ(tables.front().name, "secUsers");
     EXPECT_EQ(tables.back().name, "UserUnitLocation");
 
-    struct Fact { const char* table; const char* column; ColumnType type; int size; const char* def; bool notNull; bool key; };
+    struct Fact {
+        const char* table;
+        const char* column;
+        ColumnType type;
+        int size;
+        const char* def;
+        bool notNull;
+        bool key;
+    };
     const Fact facts[] = {
-        {"Bill", "Bill_id", ColumnType::Integer, 0, nullptr, true, true},       // grows with use: never Smallint
+        {"Bill", "Bill_id", ColumnType::Integer, 0, nullptr, true, true},  // grows with use: never Smallint
         {"Bill_items", "Bill_id", ColumnType::Integer, 0, nullptr, true, true},
         {"Bill", "Cust_id", ColumnType::Integer, 0, "0", false, false},
         {"Orders", "Cust_id", ColumnType::Integer, 0, "0", false, false},
@@ -68,8 +77,9 @@ TEST(SchemaCatalog, HoldsTheSystemsTablesAndKeyFacts) {
 
     std::map<std::string, int> seedCount;
     for (auto& r : SchemaSeedRows()) seedCount[r.table]++;
-    EXPECT_EQ(seedCount, (std::map<std::string, int>{
-                             {"List_Names", 4}, {"Lists", 25}, {"VoucherTypes", 11}, {"PayMethods", 3}, {"Items_Cat", 6}}));
+    EXPECT_EQ(seedCount,
+              (std::map<std::string, int>{
+                  {"List_Names", 4}, {"Lists", 25}, {"VoucherTypes", 11}, {"PayMethods", 3}, {"Items_Cat", 6}}));
 }
 
 // ---- Reading each engine's own description of the schema ----
@@ -84,16 +94,17 @@ struct ColumnDesc {
 void PrintTo(const ColumnDesc& c, std::ostream* os) {
     *os << "{" << c.type << (c.notNull ? " not null" : "") << " default '" << c.def << "' key " << c.keyPos << "}";
 }
-using TableDesc = std::map<std::string, ColumnDesc>;                     // by lower-case column name
-using IndexDesc = std::map<std::string, std::vector<std::string>>;       // unique index -> columns
+using TableDesc = std::map<std::string, ColumnDesc>;                // by lower-case column name
+using IndexDesc = std::map<std::string, std::vector<std::string>>;  // unique index -> columns
 
 std::string Cell0(const db::Variant& c) { return c.toString(); }
 
 std::set<std::string> TableNames(RawDb& d) {
     auto rows = d.engine() == Engine::Sqlite
                     ? d.query("SELECT name FROM sqlite_master WHERE type = 'table'")
-                    : d.query("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
-                              "AND table_type = 'BASE TABLE'");
+                    : d.query(
+                          "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+                          "AND table_type = 'BASE TABLE'");
     std::set<std::string> out;
     for (auto& r : rows.rows) out.insert(Lower(Cell0(r[0])));
     return out;
@@ -114,7 +125,8 @@ TableDesc DescribeTable(RawDb& d, const std::string& table) {
     }
     auto rows = d.query(
         "SELECT column_name, udt_name, is_nullable, column_default, numeric_precision, numeric_scale "
-        "FROM information_schema.columns WHERE table_schema = 'public' AND table_name = '" + Lower(table) + "'");
+        "FROM information_schema.columns WHERE table_schema = 'public' AND table_name = '" +
+        Lower(table) + "'");
     for (auto& r : rows.rows) {
         std::string type = Cell0(r[1]);
         if (type == "numeric") type += "(" + Cell0(r[4]) + "," + Cell0(r[5]) + ")";
@@ -124,7 +136,8 @@ TableDesc DescribeTable(RawDb& d, const std::string& table) {
         "SELECT a.attname, array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1 "
         "FROM pg_index i "
         "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-        "WHERE i.indisprimary AND i.indrelid = 'public." + Lower(table) + "'::regclass");
+        "WHERE i.indisprimary AND i.indrelid = 'public." +
+        Lower(table) + "'::regclass");
     for (auto& r : keys.rows) out[Cell0(r[0])].keyPos = std::stoi(Cell0(r[1]));
     return out;
 }
@@ -138,14 +151,17 @@ IndexDesc DescribeIndexes(RawDb& d, const std::string& table) {
         for (auto& ix : d.query("PRAGMA index_list('" + table + "')").rows) {
             if (Cell0(ix[3]) != "c") continue;  // only indexes made by CREATE INDEX
             auto& cols = out[IndexKey(Cell0(ix[1]), Cell0(ix[2]) == "1")];
-            for (auto& c : d.query("PRAGMA index_info('" + Cell0(ix[1]) + "')").rows) cols.push_back(Lower(Cell0(c[2])));
+            for (auto& c : d.query("PRAGMA index_info('" + Cell0(ix[1]) + "')").rows)
+                cols.push_back(Lower(Cell0(c[2])));
         }
         return out;
     }
     auto rows = d.query(
         "SELECT c.relname, i.indisunique, a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
         "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-        "WHERE NOT i.indisprimary AND i.indrelid = 'public." + Lower(table) + "'::regclass "
+        "WHERE NOT i.indisprimary AND i.indrelid = 'public." +
+        Lower(table) +
+        "'::regclass "
         "ORDER BY c.relname, array_position(i.indkey::int2[], a.attnum)");
     for (auto& r : rows.rows) {
         out[IndexKey(Cell0(r[0]), r[1].toBool())].push_back(Cell0(r[2]));
@@ -156,8 +172,8 @@ IndexDesc DescribeIndexes(RawDb& d, const std::string& table) {
 // The types each engine is expected to report, written out here rather than taken from the generator.
 std::string ExpectedType(const db::CatalogColumn& c, Engine e) {
     static const std::map<ColumnType, std::pair<std::string, std::string>> types = {
-        {ColumnType::Integer, {"Integer", "int4"}}, {ColumnType::Smallint, {"Smallint", "int2"}},
-        {ColumnType::Tinyint, {"Tinyint", "int2"}}, {ColumnType::Bit, {"Bit", "int2"}},
+        {ColumnType::Integer, {"Integer", "int4"}},      {ColumnType::Smallint, {"Smallint", "int2"}},
+        {ColumnType::Tinyint, {"Tinyint", "int2"}},      {ColumnType::Bit, {"Bit", "int2"}},
         {ColumnType::Money, {"Money", "numeric(19,4)"}}, {ColumnType::Varchar, {"Varchar", "citext"}},
         {ColumnType::Text, {"Text", "citext"}}};
     auto& t = types.at(c.type);
@@ -233,8 +249,7 @@ TEST_P(FreshSchema, HoldsEverySeedRowWithItsExactTexts) {
             auto& got = found.rows[0][i];
             if (auto* n = std::get_if<std::int64_t>(&row.values[i]))
                 EXPECT_EQ(got.toInt64(), *n) << row.table << "." << row.columns[i];
-            else
-                EXPECT_EQ(got.toString(), std::get<std::string>(row.values[i])) << row.table << "." << row.columns[i];
+            else EXPECT_EQ(got.toString(), std::get<std::string>(row.values[i])) << row.table << "." << row.columns[i];
         }
     }
     for (auto& [table, n] : perTable)

@@ -24,13 +24,11 @@ TEST_P(SecLoginTest, AttemptsSqlWordsAndTheLoadedUser) {
         TLoginResult result;
         int remaining;
     } cases[] = {
-        {"Sara", "wrong", TLoginResult::Refused, 2},
-        {"Trend", "x", TLoginResult::Ignored, 2},          // "end" inside a word
-        {"Sara", "p@ss", TLoginResult::Ignored, 2},        // "@" in the password
-        {"O''Neil", "", TLoginResult::Refused, 1},         // two apostrophes: a wrong login like any other
-        {"Sara", "it''s", TLoginResult::Refused, 0},
-        {"sara", "UPDATE", TLoginResult::Ignored, 0},
-        {"Cashiers", "", TLoginResult::Refused, -1},       // a group
+        {"Sara", "wrong", TLoginResult::Refused, 2},  {"Trend", "x", TLoginResult::Ignored, 2},  // "end" inside a word
+        {"Sara", "p@ss", TLoginResult::Ignored, 2},                                              // "@" in the password
+        {"O''Neil", "", TLoginResult::Refused, 1},  // two apostrophes: a wrong login like any other
+        {"Sara", "it''s", TLoginResult::Refused, 0},  {"sara", "UPDATE", TLoginResult::Ignored, 0},
+        {"Cashiers", "", TLoginResult::Refused, -1},  // a group
         {"Sara", "Pa55", TLoginResult::LoggedIn, -1},
     };
     for (const auto& c : cases) {

@@ -18,11 +18,10 @@ TEST(LoginThrottleDelay, GrowsAfterTheFreeAttemptsUpToItsCeiling) {
         int failures;
         ms ceiling, delay;
     } cases[] = {
-        {1, 60s, 0s}, {3, 60s, 0s}, {4, 60s, 1s}, {5, 60s, 2s}, {6, 60s, 4s},
+        {1, 60s, 0s},  {3, 60s, 0s},   {4, 60s, 1s},   {5, 60s, 2s},  {6, 60s, 4s},
         {9, 60s, 32s}, {10, 60s, 60s}, {50, 60s, 60s}, {8, 10s, 10s}, {1000, 10s, 10s},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TLoginThrottle::DelayAfter(c.failures, c.ceiling), c.delay) << c.failures;
+    for (const auto& c : cases) EXPECT_EQ(TLoginThrottle::DelayAfter(c.failures, c.ceiling), c.delay) << c.failures;
 }
 
 // The check is refused while the delay runs and allowed once it has run out; the delay of an

@@ -105,8 +105,7 @@ TEST(SecTypes, FeatureBits) {
 
 TEST(SecTypes, CheckPermissionTable) {
     const TzSecUsersFormPreviligesArray rights = {
-        Right("Bills_List", true, false, false, true),
-        Right("Cash_Book", false, true, true, true),
+        Right("Bills_List", true, false, false, true), Right("Cash_Book", false, true, true, true),
         Right("Bills_List", false, false, false, false),  // a later duplicate does not count
     };
     struct Case {
@@ -114,9 +113,9 @@ TEST(SecTypes, CheckPermissionTable) {
         const char* action;
         bool allowed;
     } cases[] = {
-        {"Bills_List", "Open", true},   {"Bills_List", "open", true},  {"Bills_List", "Add", false},
-        {"Bills_List", "Edit", false},  {"Bills_List", "delete", true}, {"Bills_List", "Print", false},
-        {"bills_list", "Add", true},    {"Cash_Book", "OPEN", false},   {"Cash_Book", "Add", true},
+        {"Bills_List", "Open", true},     {"Bills_List", "open", true},    {"Bills_List", "Add", false},
+        {"Bills_List", "Edit", false},    {"Bills_List", "delete", true},  {"Bills_List", "Print", false},
+        {"bills_list", "Add", true},      {"Cash_Book", "OPEN", false},    {"Cash_Book", "Add", true},
         {"Rest_Invoice", "Delete", true}, {"Rest_Invoice", "Print", true}, {"", "Open", true},
     };
     for (const auto& c : cases)

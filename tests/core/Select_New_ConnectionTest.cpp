@@ -1,27 +1,27 @@
 #include "core/Select_New_Connection.h"
 
-#include "complib/T11_Ini.h"
-#include "core/Screen_Openers.h"
-#include "core/Session_Log.h"
-#include "complib/T11_LetterCode.h"
-#include "core/Session_Connect.h"
-#include "platform/os/PasswordHash.h"
-#include "platform/os/IniFile.h"
-#include "platform/web/Buttons.h"
-#include "platform/web/Inputs.h"
-#include "platform/web/StdControls.h"
-#include "platform/web/PageControl.h"
-#include "tests/core/Core_TestSession.h"
-#include "tests/core/FakeConnectionHost.h"
-#include "tests/support/PgDatabase.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <random>
-#include <unistd.h>
+#include <sstream>
+
+#include "complib/T11_Ini.h"
+#include "complib/T11_LetterCode.h"
+#include "core/Screen_Openers.h"
+#include "core/Session_Connect.h"
+#include "core/Session_Log.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/PasswordHash.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/PageControl.h"
+#include "platform/web/StdControls.h"
+#include "tests/core/Core_TestSession.h"
+#include "tests/core/FakeConnectionHost.h"
+#include "tests/support/PgDatabase.h"
 
 namespace {
 
@@ -294,8 +294,8 @@ TEST_F(ConnectionWizardMigration, RefusesAWrongFileOrPasswordThenCopiesTheOldDat
     EXPECT_EQ(cust.rows[0][0].toString(), "Kareem");
     EXPECT_EQ(cust.rows[0][1].toMoney(), db::Money::fromText("12.5"));
     // The old users stay as they were, passwords included.
-    EXPECT_TRUE(os::VerifyPassword(conn->queryValue("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").toString(),
-                                   "s3cret"));
+    EXPECT_TRUE(os::VerifyPassword(
+        conn->queryValue("SELECT User_pass FROM secUsers WHERE User_name = 'Admin'").toString(), "s3cret"));
     EXPECT_EQ(conn->queryValue("SELECT count(*) FROM secUsers").toInt(), 2);
     EXPECT_FALSE(std::filesystem::exists(dataFolder + "$$KRZ$$Temp$$KRZ$$.db"));
 }
@@ -315,7 +315,8 @@ TEST_F(ConnectionWizardMigration, AFailedCopyLeavesNoDatabaseAndLogsTheRollback)
     EXPECT_EQ(ReadIniValue("Connection", "DataSource", ""), "");
     const std::string log = TraceLog();
     size_t at = 0;
-    for (const char* line : {"Filling table customers Failled",  // the server names its tables in lower case "Process of migration failed", "start Rollingback",
+    for (const char* line : {"Filling table customers Failled",  // the server names its tables in lower case "Process
+                                                                 // of migration failed", "start Rollingback",
                              "Rollingback completed", "Deleting Temp Access file started",
                              "Deleting Temp Access file Completed", "Droping SQL Database started"}) {
         at = log.find(line, at);

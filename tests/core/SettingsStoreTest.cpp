@@ -1,9 +1,9 @@
 #include "core/SettingsStore.h"
 
+#include <gtest/gtest.h>
+
 #include "complib/T11_Globals.h"
 #include "tests/core/SchemaFixture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,9 +54,9 @@ TEST_P(SettingsStore, LoadOnAnEmptyTableInsertsDefaultsUnderTheRightUsers) {
     EXPECT_EQ(rec.Recalc_TimeOut, 5);
     EXPECT_EQ(rec.RecieptInfoinv.rWidth, 8);
     EXPECT_EQ(Stored(100, -1), "إسم المنشأة");
-    EXPECT_EQ(Stored(108, 7), "False");     // given user
+    EXPECT_EQ(Stored(108, 7), "False");                                        // given user
     EXPECT_EQ(Stored(145, 7), AppPath + "Graphics\\Background\\Back_01.jpg");  // logged-in user
-    EXPECT_EQ(Stored(136, 7), "-1");        // read from the user's row
+    EXPECT_EQ(Stored(136, 7), "-1");                                           // read from the user's row
     EXPECT_EQ(Stored(286, -1), "0");
     EXPECT_EQ(Stored(152, -1), "missing");  // written only, never read
     EXPECT_EQ(Count("Dept_ID <> 0"), 0);
@@ -70,9 +70,10 @@ TEST_P(SettingsStore, LoadOnAnEmptyTableInsertsDefaultsUnderTheRightUsers) {
 }
 
 TEST_P(SettingsStore, StoredValuesWinEmptyOnesGiveTheDefaultAndBadOnesAreLogged) {
-    conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
-                  "(100, 'n', 'Blue Fish', 0, -1), (101, 'n', '', 0, -1), (114, 'n', 'abc', 0, 7), "
-                  "(286, 'n', '15', 0, -1), (108, 'n', 'True', 0, 7)");
+    conn->execute(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
+        "(100, 'n', 'Blue Fish', 0, -1), (101, 'n', '', 0, -1), (114, 'n', 'abc', 0, 7), "
+        "(286, 'n', '15', 0, -1), (108, 'n', 'True', 0, 7)");
     TAppSetupDataRec rec;
     LoadSettingsFrom(&Session(), rec, 7, 7, Log());
     EXPECT_EQ(rec.FirmInfo.FirmName, "Blue Fish");
@@ -81,7 +82,7 @@ TEST_P(SettingsStore, StoredValuesWinEmptyOnesGiveTheDefaultAndBadOnesAreLogged)
     EXPECT_EQ(rec.Recalc_TimeOut, 5);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("114"), std::string::npos);
-    EXPECT_TRUE(rec.LockDesktop);                    // rows after the bad one still load
+    EXPECT_TRUE(rec.LockDesktop);  // rows after the bad one still load
     EXPECT_EQ(rec.Taxpercentage, db::Money::fromInt(15));
 }
 
@@ -90,13 +91,15 @@ TEST_P(SettingsStore, EverySavedFieldComesBackFromItsOwnRow) {
     int n = 0;
     for (auto& row : SettingRows()) {  // a distinct value per field
         ++n;
-        std::visit([&](auto* f) {
-            using T = std::remove_pointer_t<decltype(f)>;
-            if constexpr (std::is_same_v<T, std::string>) *f = "v" + std::to_string(n) + " it's";
-            else if constexpr (std::is_same_v<T, int>) *f = 1000 + n;
-            else if constexpr (std::is_same_v<T, bool>) *f = !*f;
-            else *f = db::Money::fromScaled(123450 + n);
-        }, row.Field(saved));
+        std::visit(
+            [&](auto* f) {
+                using T = std::remove_pointer_t<decltype(f)>;
+                if constexpr (std::is_same_v<T, std::string>) *f = "v" + std::to_string(n) + " it's";
+                else if constexpr (std::is_same_v<T, int>) *f = 1000 + n;
+                else if constexpr (std::is_same_v<T, bool>) *f = !*f;
+                else *f = db::Money::fromScaled(123450 + n);
+            },
+            row.Field(saved));
     }
     SaveSettingsTo(&Session(), saved, 7, 7, Log());
     TAppSetupDataRec loaded;
@@ -107,12 +110,10 @@ TEST_P(SettingsStore, EverySavedFieldComesBackFromItsOwnRow) {
         auto want = SettingValueText(row.Field(saved));
         if (row.Setting_id >= 115 && row.Setting_id <= 118)
             EXPECT_EQ(SettingValueText(row.Field(loaded)), DefaultCurrencyNames[row.Setting_id - 115]);
-        else if (row.ReadKey == TSettingKey::None)
-            EXPECT_EQ(Stored(row.Setting_id, -1), want);
+        else if (row.ReadKey == TSettingKey::None) EXPECT_EQ(Stored(row.Setting_id, -1), want);
         else if (row.Setting_id == 136)  // saved to the general row, read from the user's row
             EXPECT_EQ(Stored(136, -1), want);
-        else
-            EXPECT_EQ(SettingValueText(row.Field(loaded)), want);
+        else EXPECT_EQ(SettingValueText(row.Field(loaded)), want);
     }
     EXPECT_EQ(loaded.DefaultBranchID, -1);
     EXPECT_EQ(Stored(286, -1), loaded.Taxpercentage.toString());
@@ -163,13 +164,15 @@ TEST_P(SettingsStore, ASaveWritesOnlyTheRowsThisSessionChanged) {
 }
 
 TEST_P(SettingsStore, SaveFillsAnEmptyNameAndKeepsAnExistingOne) {
-    conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
-                  "(100, '', 'a', 0, -1), (101, 'Old name', 'b', 0, -1)");
+    conn->execute(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES "
+        "(100, '', 'a', 0, -1), (101, 'Old name', 'b', 0, -1)");
     TAppSetupDataRec fresh;
     SaveSettingsTo(&Session(), fresh, 7, 7, Log());
     auto name = [&](int id) {
-        return conn->queryValue("SELECT Setting_name FROM Settings WHERE User_ID = -1 AND Setting_id = " +
-                                std::to_string(id)).toString();
+        return conn
+            ->queryValue("SELECT Setting_name FROM Settings WHERE User_ID = -1 AND Setting_id = " + std::to_string(id))
+            .toString();
     };
     EXPECT_EQ(name(100), "SetupData.FirmInfo.FirmName");
     EXPECT_EQ(name(101), "Old name");

@@ -1,12 +1,12 @@
 // A browser session on a new installation: its controller connects to the embedded default,
 // the session upgrades it and loads the general settings, and after a login the user's own
 // rows are saved and read back.
+#include <gtest/gtest.h>
+
 #include "core/DBConnection_Host.h"
 #include "core/Embedded_Default.h"
 #include "core/SettingsStore.h"
 #include "tests/core/Core_TestSession.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,8 +19,8 @@ TEST_F(SessionSettings, ASessionConnectsUpgradesLoadsAndSavesItsSettings) {
     TUniMainModule& m = Module(*browser);
     m.SetupData.FirmInfo.FirmName.clear();
     browser->Run([&] {
-        m.DBConnector = std::make_shared<TKRZAdoConnection>(
-            std::make_unique<TSessionConnectionHost>(m.Conn, m.DataFolder));
+        m.DBConnector =
+            std::make_shared<TKRZAdoConnection>(std::make_unique<TSessionConnectionHost>(m.Conn, m.DataFolder));
         ASSERT_TRUE(m.DBConnector->DoConnectDB());
         m.RunDBUpgrade();
         LoadSettings(0, 0);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <variant>
 #include <regex>
+#include <variant>
 
 #include "core/MainModule.h"
 #include "core/Screen_Registry.h"
@@ -141,8 +141,9 @@ TEST_P(GeneralSettingsTest, AnUploadedLogoIsStoredAndTakenOnlyWithOk) {
     const auto bytes = picture::EncodePng(picture::Image(4, 4));
     const std::string png(bytes.begin(), bytes.end());
     auto upload = [&](TSettingsGeneral& f, const std::string& name) {
-        harness.Fire(*f.UniFileUpload1, "upload",
-                     {{"upload", web::HoldUpload(harness.GetSession().Handle(), f.UniFileUpload1->Id(), name, 0, png)}});
+        harness.Fire(
+            *f.UniFileUpload1, "upload",
+            {{"upload", web::HoldUpload(harness.GetSession().Handle(), f.UniFileUpload1->Id(), name, 0, png)}});
     };
     const std::regex stored("[0-9A-F]{32}\\.png");
     struct Case {
@@ -173,7 +174,8 @@ std::map<int, std::string> SettingTexts(TAppSetupDataRec& rec) {
 
 int RowOf(TAppSetupDataRec& rec, const void* field) {
     for (auto& row : SettingRows())
-        if (std::visit([](auto* p) { return static_cast<const void*>(p); }, row.Field(rec)) == field) return row.Setting_id;
+        if (std::visit([](auto* p) { return static_cast<const void*>(p); }, row.Field(rec)) == field)
+            return row.Setting_id;
     return -1;
 }
 

@@ -135,7 +135,8 @@ TEST_P(SetupListTest, RightsGuardEveryChange) {
         if (!c.mayAdd) EXPECT_EQ(LastMessage(), "You do not have permission to do this task");
         EXPECT_EQ(f->DB2.inEditMode(), c.mayAdd);
         if (c.mayAdd) {
-            harness.Fire(*f->G2, "setcell", {{"row", f->G2->CurrentRow()}, {"col", 2}, {"text", "New"}, {"post", true}});
+            harness.Fire(*f->G2, "setcell",
+                         {{"row", f->G2->CurrentRow()}, {"col", 2}, {"text", "New"}, {"post", true}});
             harness.Fire(*f->G2, "click", {{"row", 0}, {"col", 1}});
         }
         EXPECT_EQ(Entries(4), before + (c.mayAdd ? 1 : 0)) << c.add << c.edit;

@@ -1,9 +1,9 @@
 #include "core/Upgrade_Form.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/web/Harness.h"
 #include "tests/core/SchemaFixture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,9 +18,12 @@ protected:
     }
     void StoreVersion(const std::string& v) {
         conn->execute("DELETE FROM Settings WHERE Setting_id = 1");
-        conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '" + v + "')");
+        conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '" + v +
+                      "')");
     }
-    std::string Version() { return conn->queryValue("SELECT Setting_value FROM Settings WHERE Setting_id = 1").toString(); }
+    std::string Version() {
+        return conn->queryValue("SELECT Setting_value FROM Settings WHERE Setting_id = 1").toString();
+    }
     void DropTaxColumn(const char* table, const char* column) {
         conn->execute(std::string("ALTER TABLE ") + table + " DROP COLUMN " + column);
     }

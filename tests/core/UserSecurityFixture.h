@@ -21,10 +21,12 @@ protected:
         (void)catalogued;
         auto& c = *conn;
         c.execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, 'Cashiers', 4095)");
-        c.execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (2, 1, 'admin', ?, 63)",
-                  {EncodeLetterText("admin")});
-        c.execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'Sara', ?, 20)",
-                  {EncodeLetterText("Pa55")});
+        c.execute(
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (2, 1, 'admin', ?, 63)",
+            {EncodeLetterText("admin")});
+        c.execute(
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'Sara', ?, 20)",
+            {EncodeLetterText("Pa55")});
         c.execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (4, 1, 'O''Neil', 0)");
         c.execute("INSERT INTO secUsersList (User_id, Sec_ID, Sec_name, Features) VALUES (3, 1, 'Cash_Book', 1)");
         c.execute("INSERT INTO secUsersList (User_id, Sec_ID, Sec_name, Features) VALUES (3, 2, 'Bills_List', 13)");

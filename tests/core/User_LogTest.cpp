@@ -18,9 +18,10 @@ protected:
         LookupFormTest::SetUp();
         if (IsSkipped()) return;
         conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (2, 1, 'waiter'), (3, 1, 'cook')");
-        conn->execute("INSERT INTO secLog (Log_date, Log_time, User_id, Sec_ID, OP_Remarks) VALUES "
-                      "(20240105, 900, 2, 1, 'opened bill 1'), (20240110, 1015, 2, 1, 'closed bill 1'), "
-                      "(20240120, 1830, 2, 1, 'opened bill 2'), (20240110, 1100, 3, 1, 'cook row')");
+        conn->execute(
+            "INSERT INTO secLog (Log_date, Log_time, User_id, Sec_ID, OP_Remarks) VALUES "
+            "(20240105, 900, 2, 1, 'opened bill 1'), (20240110, 1015, 2, 1, 'closed bill 1'), "
+            "(20240120, 1830, 2, 1, 'opened bill 2'), (20240110, 1100, 3, 1, 'cook row')");
         harness.Run([] { ShowUserLog(2); });
         f = harness.Window<TUserLog>();
         ASSERT_NE(f, nullptr);
@@ -28,7 +29,8 @@ protected:
     void TearDown() override { InitLibraryPaths(); }
     std::vector<std::string> Shown() {
         std::vector<std::string> out;
-        for (int r = 0; f->DB.active() && r < f->DB.recordCount(); ++r) out.push_back(f->DB.valueAt(r, "OP_Remarks").toString());
+        for (int r = 0; f->DB.active() && r < f->DB.recordCount(); ++r)
+            out.push_back(f->DB.valueAt(r, "OP_Remarks").toString());
         return out;
     }
     void Search(int from, int to) {

@@ -19,11 +19,16 @@ TEST_P(UserSecurityTest, LoginTable) {
         const char* password;
         bool ok;
     } cases[] = {
-        {"admin", "admin", true},   {"ADMIN", "admin", true},     // names ignore letter case
-        {"admin", "Admin", false},  {"admin", "admin ", false},   // passwords are exact
-        {"Sara", "Pa55", true},     {"Sara", "", false},          {"nobody", "admin", false},
-        {"Cashiers", "", false},                                  // a group never logs in
-        {"O'Neil", "", true},       {"O'Neil", "x", false},       // stored empty: empty password
+        {"admin", "admin", true},
+        {"ADMIN", "admin", true},  // names ignore letter case
+        {"admin", "Admin", false},
+        {"admin", "admin ", false},  // passwords are exact
+        {"Sara", "Pa55", true},
+        {"Sara", "", false},
+        {"nobody", "admin", false},
+        {"Cashiers", "", false},  // a group never logs in
+        {"O'Neil", "", true},
+        {"O'Neil", "x", false},  // stored empty: empty password
         {"x' Or '1'='1", "admin", false},
     };
     for (const auto& c : cases) {
@@ -40,9 +45,10 @@ TEST_P(UserSecurityTest, ALetterCodedPasswordIsReplacedByItsHashAtTheNextLogin) 
     if (isPg()) c.execute("ALTER TABLE secUsers ALTER COLUMN User_pass TYPE varchar(30)");
     EXPECT_EQ(WidenNarrowTextColumns(c), std::vector<std::string>{});
     if (isPg())
-        EXPECT_TRUE(c.queryValue("SELECT character_maximum_length FROM information_schema.columns WHERE "
-                                 "table_schema = current_schema() AND table_name = 'secusers' AND column_name = 'user_pass'")
-                        .isNull());
+        EXPECT_TRUE(
+            c.queryValue("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                         "table_schema = current_schema() AND table_name = 'secusers' AND column_name = 'user_pass'")
+                .isNull());
     auto stored = [&] { return c.queryValue("SELECT User_pass FROM secUsers WHERE User_id = 3").toString(); };
     const std::string coded = EncodeLetterText("Pa55");
     ASSERT_EQ(stored(), coded);
@@ -81,9 +87,11 @@ TEST_P(UserSecurityTest, UpdateAccountInfoReplacesRightsOrKeepsThem) {
     EXPECT_EQ(Count("SELECT Features FROM secUsers WHERE User_id = 3"), 33);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 3"), 2);
 
-    ASSERT_TRUE(sec->UpdateAccountInfo(3, ToTransportText("0|3|Sarah|1|TRUE|FALSE|FALSE|FALSE|FALSE|TRUE"),
-                                       ToTransportText("Rest_Invoice|TRUE|TRUE|FALSE|FALSE|Cash_Book|FALSE|FALSE|FALSE|TRUE")));
-    auto rows = ado.Connection()->query("SELECT Sec_ID, Sec_name, Features FROM secUsersList WHERE User_id = 3 ORDER BY Sec_ID");
+    ASSERT_TRUE(
+        sec->UpdateAccountInfo(3, ToTransportText("0|3|Sarah|1|TRUE|FALSE|FALSE|FALSE|FALSE|TRUE"),
+                               ToTransportText("Rest_Invoice|TRUE|TRUE|FALSE|FALSE|Cash_Book|FALSE|FALSE|FALSE|TRUE")));
+    auto rows = ado.Connection()->query(
+        "SELECT Sec_ID, Sec_name, Features FROM secUsersList WHERE User_id = 3 ORDER BY Sec_ID");
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(rows.rows[0][0].toInt(), 1);
     EXPECT_EQ(rows.rows[0][1].toString(), "Rest_Invoice");
@@ -105,9 +113,9 @@ TEST_P(UserSecurityTest, FailedUpdateLeavesTheUserAsItWas) {
     EXPECT_EQ(ado.Connection()->queryValue("SELECT User_name FROM secUsers WHERE User_id = 3").toString(), "Sara");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 3"), 2);
     // The row is written, then the second right fails: both are undone.
-    EXPECT_FALSE(sec->UpdateAccountInfo(3, ToTransportText("0|3|Sarah|1|FALSE|FALSE|FALSE|FALSE|FALSE|FALSE"),
-                                        ToTransportText("Cash_Book|TRUE|TRUE|TRUE|TRUE|" + std::string(60, 'K') +
-                                                        "|TRUE|TRUE|TRUE|TRUE")));
+    EXPECT_FALSE(sec->UpdateAccountInfo(
+        3, ToTransportText("0|3|Sarah|1|FALSE|FALSE|FALSE|FALSE|FALSE|FALSE"),
+        ToTransportText("Cash_Book|TRUE|TRUE|TRUE|TRUE|" + std::string(60, 'K') + "|TRUE|TRUE|TRUE|TRUE")));
     EXPECT_EQ(ado.Connection()->queryValue("SELECT User_name FROM secUsers WHERE User_id = 3").toString(), "Sara");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 3 AND Features = 13"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 3"), 2);
@@ -124,7 +132,7 @@ TEST_P(UserSecurityTest, UpdateOfAMissingRowMakesAUserOfItsGroup) {
 TEST_P(UserSecurityTest, NamesDeletionsLogAndGroupFlags) {
     EXPECT_FALSE(sec->IsUserNameValid(3, "ADMIN"));  // groups and users share one name space
     EXPECT_FALSE(sec->IsUserNameValid(3, "cashiers"));
-    EXPECT_TRUE(sec->IsUserNameValid(3, "Sara"));    // its own name
+    EXPECT_TRUE(sec->IsUserNameValid(3, "Sara"));  // its own name
     EXPECT_TRUE(sec->IsUserNameValid(0, "Nadia"));
 
     EXPECT_FALSE(sec->CanDeleteUser(1, true));  // the group still has users

@@ -30,8 +30,10 @@ protected:
         if (IsSkipped()) return;
         RegisterSystemScreens();
         conn = open();  // the store's fixture hands its own connection to the store
-        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES "
-                      "(5, 0, 'Waiters', NULL, 20), (6, 5, 'Ali', '" + EncodeLetterText("x1") + "', 20)");
+        conn->execute(
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES "
+            "(5, 0, 'Waiters', NULL, 20), (6, 5, 'Ali', '" +
+            EncodeLetterText("x1") + "', 20)");
         InstallModule([&](TUniMainModule& m) {
             testsupport::LogIn(m, open(), {.Id = 2, .Name = "admin"});
             FeaturesToPrivileges(kAllFlags, m.UserInfo);
@@ -72,7 +74,6 @@ protected:
         for (const auto& e : ScreenRegistry().Entries()) keys.insert(e.Key);
         return keys.size();
     }
-
 };
 
 TEST_P(UsersAdminTest, TheTreeShowsGroupsWithTheirUsersAndTheButtonsFollowTheRow) {
@@ -80,8 +81,8 @@ TEST_P(UsersAdminTest, TheTreeShowsGroupsWithTheirUsersAndTheButtonsFollowTheRow
     int logOf = 0;
     SetUserLogOpener([&](int user) { logOf = user; });
     auto& f = OpenTree();
-    EXPECT_EQ(Captions(*f.Tree), (std::vector<std::string>{"1:Cashiers", ">2:admin", ">3:Sara", ">4:O'Neil",
-                                                          "5:Waiters", ">6:Ali"}));
+    EXPECT_EQ(Captions(*f.Tree),
+              (std::vector<std::string>{"1:Cashiers", ">2:admin", ">3:Sara", ">4:O'Neil", "5:Waiters", ">6:Ali"}));
     EXPECT_EQ(harness.Messages(), std::vector<std::string>{"9: Not found"});
 
     SelectUser(f, 3);

@@ -2,7 +2,6 @@
 // own: no line is lost, the stored totals equal the sum of the stored lines, and a free table
 // opened twice at once ends with one bill.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -19,8 +19,9 @@ protected:
         if (IsSkipped()) return;
         AddType(1, "طاولة", "Table", 4, 1);
         for (const char* u : {"5", "6", "7"}) AddUnit(u, 1, 0);
-        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 0.3333), (3, '', '', 4, 5)");
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 0.3333), (3, '', '', 4, 5)");
         conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali')");
     }
 
@@ -183,11 +184,7 @@ TEST_P(BillForm, LineRulesAndRefusals) {
     ExpectRefused([&] { f->DeleteBill(); }, "You do not have permission to do this task");
     f->Env().Arabic = true;
     refused = {"Edit"};
-    ExpectRefused(
-        [&] {
-            f->db2.edit();
-        },
-        "ليس لديك الصلاحية لعمل هذه الوظيفة");
+    ExpectRefused([&] { f->db2.edit(); }, "ليس لديك الصلاحية لعمل هذه الوظيفة");
 }
 
 TEST_P(BillForm, DeleteRulesAndWhatADeleteTakes) {

@@ -34,8 +34,9 @@ protected:
         // Another table's bill, which nothing typed here may touch.
         AddBill(1, 6, "11.5");
         conn->execute("UPDATE Bill SET Dues = 11.5 WHERE Bill_id = 1");
-        conn->execute("INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty, Added_Tax_amount, Added_Tax_Perc) "
-                      "VALUES (1, 1, 10, 1, 1.5, 15)");
+        conn->execute(
+            "INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty, Added_Tax_amount, Added_Tax_Perc) "
+            "VALUES (1, 1, 10, 1, 1.5, 15)");
         // Order notes named with the short texts of the corpus.
         conn->execute("DELETE FROM Lists WHERE List_Id = 4");
         for (const auto& text : hostile::Texts())

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "platform/db/PostScope.h"
-
 #include "tests/restaurant/FloorFixture.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <iterator>
 
 #include "complib/T11_Globals.h"
+#include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
-#include "core/UniFormCalendar.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Rest_Invoice_Cash.h"
 #include "tests/restaurant/SessionFixture.h"
@@ -30,7 +30,8 @@ protected:
         AddType(1, "طاولة", "Table", 4, 1);
         AddUnit("5", 1, 2, 1);
         AddUnit("6", 1, 2, 99);  // holds another bill than the one its old bill row names
-        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'سامي', 'Sami'), (2, 'عبد', 'Abcd Co')");
+        conn->execute(
+            "INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'سامي', 'Sami'), (2, 'عبد', 'Abcd Co')");
         AddBill(1, 5, "1000", 0, 0, 1);
         AddBill(10, 0, "250.25", 0, 0, 2);
         AddBill(12, 0, "30", 0, 0, 0);
@@ -97,10 +98,8 @@ TEST_P(BillsListForm, FiltersNarrowTheListAndTheFooterSumsIt) {
         const char* text;
         const char* listed;
     } cases[] = {
-        {f.BillID, "1", "1,10,12,13,14"},
-        {f.BillID, "12", "12"},
-        {f.CustomerName, "ab*co", "10"},
-        {f.TableID, "5", "1"},
+        {f.BillID, "1", "1,10,12,13,14"},      {f.BillID, "12", "12"},
+        {f.CustomerName, "ab*co", "10"},       {f.TableID, "5", "1"},
         {f.TableID, "5' Or '1'='1", ""},  // typed quotes stay text
         {f.CustomerName, "x%' Or 1=1 --", ""},
     };
@@ -154,14 +153,16 @@ TEST_P(BillsListForm, FiltersNarrowTheListAndTheFooterSumsIt) {
 // A list too long to keep: its count and footer come from the kept day totals when nothing but
 // the day or the walk-in bills is filtered, and from the list itself otherwise; both exact.
 TEST_P(BillsListForm, ALongListCountsAndSumsExactlyWithAndWithoutFilters) {
-    conn->execute("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) INSERT INTO Bill "
-                  "(Bill_id, Bill_date, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted) SELECT i, 20260300 + i % "
-                  "3, i % 3, i % 2 * 5, (i % 97) * 1.25 + 0.0001, 1, (i % 97) * 1.25 - 0.9999, CASE WHEN i % 9 = 0 THEN 1 "
-                  "ELSE 0 END FROM n");
+    conn->execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) INSERT INTO Bill "
+        "(Bill_id, Bill_date, Cust_id, Table_id, Total_cost, Credits, Dues, Deleted) SELECT i, 20260300 + i % "
+        "3, i % 3, i % 2 * 5, (i % 97) * 1.25 + 0.0001, 1, (i % 97) * 1.25 - 0.9999, CASE WHEN i % 9 = 0 THEN 1 "
+        "ELSE 0 END FROM n");
     TBillsList& f = Open();
     auto expect = [&](const std::string& where) {
         SCOPED_TRACE(where);
-        const std::string rows = " FROM Bill B LEFT JOIN Customers C ON B.Cust_id = C.Cust_id WHERE B.Deleted = 0" + where;
+        const std::string rows =
+            " FROM Bill B LEFT JOIN Customers C ON B.Cust_id = C.Cust_id WHERE B.Deleted = 0" + where;
         EXPECT_TRUE(f.db.paged());
         EXPECT_EQ(f.db.recordCount(), Int("SELECT count(*)" + rows));
         for (const char* m : {"Total_Cost", "Credits", "Dues"}) {
@@ -181,8 +182,9 @@ TEST_P(BillsListForm, ALongListCountsAndSumsExactlyWithAndWithoutFilters) {
     expect(" AND C.Name_e LIKE '%Sami%'");
     harness.Click(*f.btnClearAll);
     // A bill saved, paid and deleted meanwhile shows at the next opening.
-    conn->execute("INSERT INTO Bill (Bill_id, Bill_date, Table_id, Total_cost, Credits, Dues, Deleted) VALUES "
-                  "(5000, 20260301, 0, 12.5, 0, 12.5, 0)");
+    conn->execute(
+        "INSERT INTO Bill (Bill_id, Bill_date, Table_id, Total_cost, Credits, Dues, Deleted) VALUES "
+        "(5000, 20260301, 0, 12.5, 0, 12.5, 0)");
     conn->execute("UPDATE Bill SET Credits = 12.5, Dues = 0 WHERE Bill_id = 5000");
     conn->execute("UPDATE Bill SET Deleted = 1 WHERE Bill_id = 1001");
     harness.Click(*f.btnFind);
@@ -281,7 +283,8 @@ TEST_P(BillsListForm, RightsAndPrintAll) {
         return text;
     };
     std::string en = printed(false);
-    for (const char* s : {"Abcd Co", "Sami", "1,000.00", "1,305.25", "290.25"}) EXPECT_NE(en.find(s), std::string::npos) << s;
+    for (const char* s : {"Abcd Co", "Sami", "1,000.00", "1,305.25", "290.25"})
+        EXPECT_NE(en.find(s), std::string::npos) << s;
     EXPECT_EQ(en.find("70.00"), std::string::npos);  // the deleted bill
     std::string ar = printed(true);
     for (const char* s : {"سامي", "1,305.25"}) EXPECT_NE(ar.find(s), std::string::npos) << s;

@@ -16,8 +16,9 @@ protected:
     void SetUp() override {
         SessionFormTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Active, Remarks) VALUES "
-                      "(1, 'زياد', 'Ziad', 1, ''), (2, 'علا', 'Alba', 1, ''), (5, 'بدر', 'Badr', 0, '')");
+        conn->execute(
+            "INSERT INTO Customers (Cust_id, Name_a, Name_e, Active, Remarks) VALUES "
+            "(1, 'زياد', 'Ziad', 1, ''), (2, 'علا', 'Alba', 1, ''), (5, 'بدر', 'Badr', 0, '')");
     }
     TCusTuniEdit* Details(int id, web::ModalCallback cb = nullptr) {
         harness.Run([&] { ShowCustEditCallback(std::move(cb), id); });
@@ -106,8 +107,8 @@ TEST_P(Customers, ListSortsFindsAndGoesTo) {
     struct Case {
         web::SpeedButton* button;
         const char* typed;
-        int expectedId;           // where the list stands afterwards
-        const char* message;      // or nullptr
+        int expectedId;       // where the list stands afterwards
+        const char* message;  // or nullptr
     } cases[] = {
         {l->btnFind, "b*d", 5, nullptr},
         {l->btnFind, "o'neil", 5, "No matched name found."},
@@ -123,10 +124,8 @@ TEST_P(Customers, ListSortsFindsAndGoesTo) {
         harness.Type(*ask->F1, c.typed);
         harness.Click(*ask->btnOk);
         EXPECT_EQ(CurrentId(*l), c.expectedId);
-        if (c.message)
-            EXPECT_EQ(harness.Messages(), std::vector<std::string>{c.message});
-        else
-            EXPECT_TRUE(harness.Messages().empty());
+        if (c.message) EXPECT_EQ(harness.Messages(), std::vector<std::string>{c.message});
+        else EXPECT_TRUE(harness.Messages().empty());
     }
 }
 

@@ -43,14 +43,16 @@ protected:
     void AddBill(int id, int table, const std::string& total, int closed = 0, int paid = 0, int cust = 0) {
         conn->execute(
             "INSERT INTO Bill (Bill_id, Bill_date, Bill_time, Table_id, Cust_id, Total_cost, IsClosed, Paid, Deleted) "
-            "VALUES (?, 20260314, 930, ?, ?, " + total + ", ?, ?, 0)",
+            "VALUES (?, 20260314, 930, ?, ?, " +
+                total + ", ?, ?, 0)",
             {id, table, cust, closed, paid});
     }
     void AddVoucher(int type, int id, int bill, const std::string& credits, const std::string& debits,
                     int deleted = 0) {
-        conn->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) VALUES (?, ?, ?, " +
-                          credits + ", " + debits + ", ?)",
-                      {type, id, bill, deleted});
+        conn->execute(
+            "INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) VALUES (?, ?, ?, " +
+                credits + ", " + debits + ", ?)",
+            {type, id, bill, deleted});
     }
     db::Variant Value(const std::string& sql) { return conn->queryValue(sql); }
     int Int(const std::string& sql) { return Value(sql).toInt(); }

@@ -13,8 +13,9 @@ namespace {
 
 using floortest::FloorDbTest;
 
-const char* const kGrowing[] = {"bill",     "bill_items",  "orders",       "orders_items",
-                                "vouchers", "box_days", "cashtransfer", "cashtransferbetweenbooks", "seclog"};
+const char* const kGrowing[] = {"bill",     "bill_items", "orders",       "orders_items",
+                                "vouchers", "box_days",   "cashtransfer", "cashtransferbetweenbooks",
+                                "seclog"};
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -27,10 +28,10 @@ bool NamesGrowingTable(const std::string& lowerLine, std::size_t from) {
         std::size_t at = lowerLine.find(name, from);
         while (at != std::string::npos) {
             std::size_t end = at + name.size();
-            bool whole = (at == 0 || !std::isalnum(static_cast<unsigned char>(lowerLine[at - 1])) &&
-                                         lowerLine[at - 1] != '_') &&
-                         (end == lowerLine.size() || (!std::isalnum(static_cast<unsigned char>(lowerLine[end])) &&
-                                                      lowerLine[end] != '_'));
+            bool whole =
+                (at == 0 || !std::isalnum(static_cast<unsigned char>(lowerLine[at - 1])) && lowerLine[at - 1] != '_') &&
+                (end == lowerLine.size() ||
+                 (!std::isalnum(static_cast<unsigned char>(lowerLine[end])) && lowerLine[end] != '_'));
             if (whole) return true;
             at = lowerLine.find(name, end);
         }
@@ -97,8 +98,8 @@ TEST_P(IndexPlans, TheFloorPlansStatementsReadNoGrowingTableWhole) {
         EXPECT_EQ(FullScan(sql), "") << sql;
     }
     EXPECT_GE(growing, 4);
-    EXPECT_TRUE(UsesIndex("Select Sum(Credits-Debits) From Vouchers Where (Deleted = 0) and (Bill_id=40)",
-                          "Vouchers_Bill"));
+    EXPECT_TRUE(
+        UsesIndex("Select Sum(Credits-Debits) From Vouchers Where (Deleted = 0) and (Bill_id=40)", "Vouchers_Bill"));
 }
 
 TEST_P(IndexPlans, TheCashDrawersAndListsUseTheirIndexes) {
@@ -108,8 +109,9 @@ TEST_P(IndexPlans, TheCashDrawersAndListsUseTheirIndexes) {
         "Pay_method, User_id, Deleted) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
         "SELECT 1, i, 20260101 + (i % 12) * 100 + i % 28, i % 50, i, i, 10, 0, i % 3, i % 7, 0 FROM n");
     if (isPg()) conn->execute("ANALYZE");
-    const std::string drawer = " From Box_days Where (Voucher_date <= 20260314) And (Pay_method=0) "
-                               "and (Voucher_type in (0,1,3,4))";
+    const std::string drawer =
+        " From Box_days Where (Voucher_date <= 20260314) And (Pay_method=0) "
+        "and (Voucher_type in (0,1,3,4))";
     const char* userBox = isPg() ? "box_days_pkey" : "sqlite_autoindex_Box_days";
     struct Case {
         std::string sql;

@@ -15,8 +15,9 @@ protected:
     void SetUp() override {
         SessionFormTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                      "(1, 'شاي', 'Tea', 4, 3), (9, 'كنافة', 'Kunafa', 5, 12)");
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 3), (9, 'كنافة', 'Kunafa', 5, 12)");
         conn->execute("INSERT INTO Bill_items (Bill_id, Item_id, Rate, Qty) VALUES (1, 1, 3, 1)");
         harness.Run([&] { ShowItemsList(0); });
         f = harness.Window<TItemsList>();
@@ -25,7 +26,8 @@ protected:
     }
     // Types into a cell of the item grid's current row, as the grid's cell editor sends it.
     void TypeCell(Col col, const std::string& text, bool post = false) {
-        harness.Fire(*f->G2, "setcell", {{"row", f->G2->CurrentRow()}, {"col", int(col)}, {"text", text}, {"post", post}});
+        harness.Fire(*f->G2, "setcell",
+                     {{"row", f->G2->CurrentRow()}, {"col", int(col)}, {"text", text}, {"post", post}});
     }
     // The grid row of an item (a new item stands where the cursor was when it was added).
     int RowOf(int itemId) const {
@@ -36,7 +38,8 @@ protected:
     // Save, Cancel, Add, Delete: which are enabled.
     std::string Buttons() const {
         std::string s;
-        for (const web::SpeedButton* b : {f->btnSave, f->btnCancel, f->btnAdd, f->btnDelete}) s += b->Enabled() ? '1' : '0';
+        for (const web::SpeedButton* b : {f->btnSave, f->btnCancel, f->btnAdd, f->btnDelete})
+            s += b->Enabled() ? '1' : '0';
         return s;
     }
     TItemsList* f = nullptr;
@@ -55,7 +58,8 @@ TEST_P(ItemsEditor, ItemsTypedInTheGridAndTheNameRule) {
         TypeCell(kArabic, c.a);
         TypeCell(kEnglish, c.e);
         TypeCell(kPrice, c.price, true);  // Enter in the cell saves the row
-        auto rs = conn->query("SELECT Name_a, Name_e, Cat_id, Price FROM Items WHERE Item_id = " + std::to_string(next));
+        auto rs =
+            conn->query("SELECT Name_a, Name_e, Cat_id, Price FROM Items WHERE Item_id = " + std::to_string(next));
         ASSERT_EQ(rs.rows.size(), 1u) << c.e;
         EXPECT_EQ(rs.rows[0][0].toString(), c.storedA);
         EXPECT_EQ(rs.rows[0][1].toString(), c.storedE);

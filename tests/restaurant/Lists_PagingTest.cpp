@@ -24,12 +24,13 @@ protected:
         if (IsSkipped()) return;
         AddType(1, "طاولة", "Table", 4, 1);
         AddUnit("5", 1, 0);
-        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'سامي', 'Sami'), (2, 'عبد', 'Abcd Co')");
+        conn->execute(
+            "INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'سامي', 'Sami'), (2, 'عبد', 'Abcd Co')");
         for (const char* table : {"Bill", "Orders"}) {
             std::string id = table == std::string("Bill") ? "Bill" : "Order";
             conn->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                          std::to_string(kBills) + ") INSERT INTO " + table + " (" + id + "_id, " + id + "_date, " + id +
-                          "_time, Cust_id, " + (id == "Bill" ? "Table_id" : "Paid") +
+                          std::to_string(kBills) + ") INSERT INTO " + table + " (" + id + "_id, " + id + "_date, " +
+                          id + "_time, Cust_id, " + (id == "Bill" ? "Table_id" : "Paid") +
                           ", Total_cost, Credits, Dues, Deleted) SELECT i, 20260301 + i % 20, 900, i % 3, " +
                           (id == "Bill" ? "CASE WHEN i % 10 = 0 THEN 5 ELSE 0 END" : "0") +
                           ", (i % 997) * 1.5 + 0.0125, 0, "

@@ -36,7 +36,9 @@ protected:
         AddUnit("2", 1, 1, 0, 200, 100);
         AddUnit("3", 1, 2, 50, 300, 100);
         AddBill(50, 3, "45");
-        SetFloorPlanServices({[this] { return Db(7); }, [this]() -> TAppSetupDataRec& { return settings; }, {},
+        SetFloorPlanServices({[this] { return Db(7); },
+                              [this]() -> TAppSetupDataRec& { return settings; },
+                              {},
                               [this](const std::string& key, const std::string& action) {
                                   asked.push_back(key + ":" + action);
                                   return mayDelete;

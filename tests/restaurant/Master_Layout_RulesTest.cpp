@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/db/PostScope.h"
-
 #include "tests/restaurant/FloorFixture.h"
 
 namespace {
@@ -19,8 +18,10 @@ TEST(FloorRules, PlacementDragAndClamp) {
     EXPECT_EQ(SnapDraggedTile({48, 48}, {40, 10}, {10, 10}), (TPoint{72, 48}));
     EXPECT_EQ(SnapDraggedTile({10, 30}, {0, 0}, {20, 5}), (TPoint{0, 24}));  // -10 truncates to 0
 
-    struct Case { TPoint in; TPoint out; } cases[] = {
-        {{3, 50}, {5, 50}}, {{50, -20}, {50, 5}}, {{700, 50}, {640 - 84, 50}}, {{50, 470}, {50, 480 - 93}}};
+    struct Case {
+        TPoint in;
+        TPoint out;
+    } cases[] = {{{3, 50}, {5, 50}}, {{50, -20}, {50, 5}}, {{700, 50}, {640 - 84, 50}}, {{50, 470}, {50, 480 - 93}}};
     for (auto& c : cases) EXPECT_EQ(ClampDroppedTile(c.in, 640, 480), c.out);
 }
 
@@ -163,9 +164,7 @@ TEST_P(FloorMenuDb, PaidIsStoredWholeOrNotAtAll) {
     ASSERT_EQ(PerformTableMenuItem(Db(), t, TTableMenuItem::CloseBill), TTableAction::Refreshed);
 
     TTableDb failing = Db();
-    failing.Exec = [&](const std::string& sql) {
-        return sql.rfind("Update Units", 0) != 0 && Session().Exec(sql);
-    };
+    failing.Exec = [&](const std::string& sql) { return sql.rfind("Update Units", 0) != 0 && Session().Exec(sql); };
     EXPECT_EQ(PerformTableMenuItem(failing, t, TTableMenuItem::Paid), TTableAction::Refreshed);
     EXPECT_EQ(Int("SELECT Paid FROM Bill WHERE Bill_id = 30"), 0);
     EXPECT_EQ(Int("SELECT Status_id FROM Units"), 2);
@@ -195,8 +194,9 @@ TEST_P(FloorMenuDb, ATableActionAndAPaymentOfTheSameBillAtOnceBothSave) {
     auto payment = open(), third = open();
     Session().Connection()->setStatementRecorder([&](const std::string& sql) {
         if (sql.rfind("Update Bill Set IsClosed", 0) == 0)
-            third->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
-                           "VALUES (0, 1, 30, 40, 0, 0)");
+            third->execute(
+                "INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
+                "VALUES (0, 1, 30, 40, 0, 0)");
     });
     std::thread action;
     TTableAction done = TTableAction::Nothing;
@@ -235,8 +235,9 @@ TEST_P(FloorMenuDb, ActionsThatOpenFormsFollowTheRefreshedState) {
     EXPECT_EQ(PerformTableMenuItem(Db(), free, TTableMenuItem::Edit), TTableAction::EditTable);
     EXPECT_EQ(PerformTableMenuItem(Db(), free, TTableMenuItem::OpenBill), TTableAction::Nothing);
     EXPECT_EQ(PerformTableMenuItem(Db(), busy, TTableMenuItem::Payments), TTableAction::OutlayVoucher);
-    conn->execute("INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
-                  "VALUES (1, 1, 31, 0, 30, 0)");
+    conn->execute(
+        "INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
+        "VALUES (1, 1, 31, 0, 30, 0)");
     EXPECT_EQ(PerformTableMenuItem(Db(), busy, TTableMenuItem::Payments), TTableAction::CollectVoucher);
     // Another session made the free table busy: its menu follows the database.
     AddBill(32, 1, "5");

@@ -17,8 +17,9 @@ protected:
         if (IsSkipped()) return;
         conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES (1, 'شاي', 'Tea', 4, 10)");
         conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone) VALUES (1, 'علي', 'Ali', '050')");
-        conn->execute("INSERT INTO Orders (Order_id, Cust_id, Total_cost, Credits, Dues, Paid, Delivered) "
-                      "VALUES (1, 1, 10, 10, 0, 1, 0)");
+        conn->execute(
+            "INSERT INTO Orders (Order_id, Cust_id, Total_cost, Credits, Dues, Paid, Delivered) "
+            "VALUES (1, 1, 10, 10, 0, 1, 0)");
     }
 };
 

@@ -8,8 +8,8 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
-#include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 
@@ -18,10 +18,12 @@ protected:
     void SetUp() override {
         SessionFormTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
-        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone, Ship_addr) VALUES "
-                      "(1, 'علي', 'Ali', '0501234567', '12 Palm Street'), (2, 'منى', 'Mona', '0559', 'Harbour Road')");
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
+        conn->execute(
+            "INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone, Ship_addr) VALUES "
+            "(1, 'علي', 'Ali', '0501234567', '12 Palm Street'), (2, 'منى', 'Mona', '0559', 'Harbour Road')");
     }
     TOrderInvoice& Open(int order = 0) {
         harness.Run([&] { ShowOrderInvoice(order); });

@@ -11,8 +11,8 @@
 #include "restaurant/General_Search.h"
 #include "restaurant/Order_Invoice.h"
 #include "restaurant/Orders_List_Sql.h"
-#include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 
@@ -21,18 +21,20 @@ protected:
     void SetUp() override {
         SessionFormTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone) VALUES (1, 'علي', 'Ali', '0501234'), "
-                      "(2, 'منى', 'Mona', '0559'), (3, 'علي بابا', 'Ali Baba', '0507')");
+        conn->execute(
+            "INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone) VALUES (1, 'علي', 'Ali', '0501234'), "
+            "(2, 'منى', 'Mona', '0559'), (3, 'علي بابا', 'Ali Baba', '0507')");
         AddOrder(1, 20260314, 1, "10", "0");
         AddOrder(2, 20260314, 2, "20", "20");
         AddOrder(3, 20260315, 1, "5", "8");  // overpaid
         AddOrder(12, 20260314, 3, "1000.5", "0");
     }
     void AddOrder(int id, int date, int cust, const std::string& total, const std::string& credits) {
-        conn->execute("INSERT INTO Orders (Order_id, Order_date, Order_time, Cust_id, Total_cost, Credits, Dues, Paid, "
-                      "Delivered, Deleted, User_id) VALUES (?, ?, 1230, ?, " + total + ", " + credits + ", " + total +
-                          " - " + credits + ", 0, 0, 0, 7)",
-                      {id, date, cust});
+        conn->execute(
+            "INSERT INTO Orders (Order_id, Order_date, Order_time, Cust_id, Total_cost, Credits, Dues, Paid, "
+            "Delivered, Deleted, User_id) VALUES (?, ?, 1230, ?, " +
+                total + ", " + credits + ", " + total + " - " + credits + ", 0, 0, 0, 7)",
+            {id, date, cust});
     }
     TOrdersList& Open() {
         harness.Run([&] { ShowOrdersList(); });
@@ -116,7 +118,8 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
         };
     };
     SetVoucherOpeners({{}, {}, record("collect"), record("outlay"), {}});
-    conn->execute("INSERT INTO Orders (Order_id, Total_cost, Credits, Dues, Paid, Delivered) VALUES (20, 0, 0, 0, 0, 0)");
+    conn->execute(
+        "INSERT INTO Orders (Order_id, Total_cost, Credits, Dues, Paid, Delivered) VALUES (20, 0, 0, 0, 0, 0)");
     TOrdersList& f = Open();
     EXPECT_TRUE(f.btnPay->Enabled());
     EXPECT_TRUE(f.btnDivered->Enabled());
@@ -159,7 +162,8 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
     ASSERT_NE(order, nullptr);
     EXPECT_TRUE(order->Order().IsNewBill);
     // What the order form saved shows in the list once it closes.
-    conn->execute("INSERT INTO Orders (Order_id, Total_cost, Credits, Dues, Paid, Delivered) VALUES (21, 3, 0, 3, 0, 0)");
+    conn->execute(
+        "INSERT INTO Orders (Order_id, Total_cost, Credits, Dues, Paid, Delivered) VALUES (21, 3, 0, 3, 0, 0)");
     harness.Click(*order->x11dbSpeedButton2);
     EXPECT_EQ(Listed(f), "1,2,3,12,20,21");
     // A list closed before the order form leaves nothing behind to call.

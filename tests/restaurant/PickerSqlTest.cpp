@@ -32,10 +32,12 @@ class PickerSql : public FloorDbTest {};
 
 // What the typed text finds on both engines, quotes and statement text included.
 TEST_P(PickerSql, TypedTextOnlyFilters) {
-    conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                  "(1, 'شاي', 'Chai', 4, 3), (2, 'شوكولا', 'Chocolate', 5, 6), (3, 'عصير', 'cherry juice', 4, 4), "
-                  "(4, 'ماء', 'Water''s best', 4, 1)");
-    conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali'), (2, 'سالم', 'Salim O''Neil')");
+    conn->execute(
+        "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+        "(1, 'شاي', 'Chai', 4, 3), (2, 'شوكولا', 'Chocolate', 5, 6), (3, 'عصير', 'cherry juice', 4, 4), "
+        "(4, 'ماء', 'Water''s best', 4, 1)");
+    conn->execute(
+        "INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali'), (2, 'سالم', 'Salim O''Neil')");
     auto count = [&](const std::string& sql) { return static_cast<int>(conn->query(sql).rows.size()); };
 
     EXPECT_EQ(count(ItemsSql(ItemNameCondition(4, "ch", false), 4, "")), 2);  // Chai, cherry juice

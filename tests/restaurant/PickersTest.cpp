@@ -14,10 +14,12 @@ protected:
     void SetUp() override {
         SessionFormTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali'), "
-                      "(2, 'سالم', 'Salim O''Neil'), (3, 'عليان', 'Alyan')");
-        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                      "(1, 'شاي', 'Chai', 4, 3), (2, 'شوكولا', 'Chocolate', 5, 6), (3, 'عصير', 'Cherry juice', 4, 4.5)");
+        conn->execute(
+            "INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali'), "
+            "(2, 'سالم', 'Salim O''Neil'), (3, 'عليان', 'Alyan')");
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Chai', 4, 3), (2, 'شوكولا', 'Chocolate', 5, 6), (3, 'عصير', 'Cherry juice', 4, 4.5)");
     }
     // Opens a picker through Open and records what its callback gets.
     template <class F>

@@ -20,8 +20,16 @@ TEST(RecalcLock, ChoosesTheLoadByTheLockState) {
         {"never", {0, 0, 0, 0, 5}, {20260314, 1000}, TRecalcChoice::Recalc, false},
         {"stale", {20260312, 1000, 20260312, 1001, 5}, {20260314, 900}, TRecalcChoice::Recalc, false},
         {"finished", {20260314, 900, 20260314, 901, 5}, {20260314, 1000}, TRecalcChoice::Cached, false},
-        {"ended yesterday 22:00, now 23:30", {20260313, 2155, 20260313, 2200, 5}, {20260314, 2330}, TRecalcChoice::Recalc, false},
-        {"ended today 23:10, now 23:30", {20260314, 2305, 20260314, 2310, 5}, {20260314, 2330}, TRecalcChoice::Cached, false},
+        {"ended yesterday 22:00, now 23:30",
+         {20260313, 2155, 20260313, 2200, 5},
+         {20260314, 2330},
+         TRecalcChoice::Recalc,
+         false},
+        {"ended today 23:10, now 23:30",
+         {20260314, 2305, 20260314, 2310, 5},
+         {20260314, 2330},
+         TRecalcChoice::Cached,
+         false},
         {"running", {20260314, 1000, 0, 0, 5}, {20260314, 1003}, TRecalcChoice::Wait, false},
         {"running across midnight", {20260313, 2358, 0, 0, 5}, {20260314, 1}, TRecalcChoice::Wait, false},
         {"abandoned at the time-out", {20260314, 1000, 0, 0, 5}, {20260314, 1005}, TRecalcChoice::Recalc, false},
@@ -48,8 +56,9 @@ protected:
 };
 
 TEST_P(RecalcLockDb, StampsTouchOnlyTheUsersLockRows) {
-    conn->execute("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) "
-                  "VALUES (108, 'LockDesktop', 'True', 0, 7), (112, 'Recalc_EndDate', '20260101', 0, 8)");
+    conn->execute(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) "
+        "VALUES (108, 'LockDesktop', 'True', 0, 7), (112, 'Recalc_EndDate', '20260101', 0, 8)");
     TAppSetupDataRec session;
     session.LockDesktop = false;  // the session's copy differs from the row and must not be written
     MarkRecalcStart(Db(7), session);

@@ -59,7 +59,7 @@ void ExpectBounds(const report::Template& t, const std::vector<Bounds>& expected
 TEST(RecieptLayout, UsableWidthRoundsThePaperWidthAndTakesTheMargins) {
     EXPECT_EQ(ReceiptUsableWidth(80), 282);  // 302.36 px
     EXPECT_EQ(ReceiptUsableWidth(58), 199);  // 219.21 px
-    EXPECT_EQ(ReceiptUsableWidth(30), 93);  // 113.39 px
+    EXPECT_EQ(ReceiptUsableWidth(30), 93);   // 113.39 px
     EXPECT_EQ(ReceiptUsableWidth(5), -1);
 }
 

@@ -12,8 +12,8 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/Inputs.h"
 #include "restaurant/Reciept_Order_Options.h"
-#include "tests/support/PdfFiles.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/PdfFiles.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ TEST_P(RecieptOptionsForm, PreviewFitsBothTemplatesSavesTheLinesAndShowsTheSampl
     EXPECT_EQ(Stored(&TAppSetupDataRec::RecieptInfoOrd).rWidth, 8);
 
     const std::string text = Pdf();
-    for (const char* shown : {"Palm Café", "Thank you", "waiter", "40.00"}) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    for (const char* shown : {"Palm Café", "Thank you", "waiter", "40.00"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     EXPECT_TRUE(text.find("Fish") != std::string::npos || text.find("سمك") != std::string::npos) << text;
 
     harness.Click(*f->BtnOk);
@@ -124,7 +125,7 @@ TEST_P(RecieptOptionsForm, AWidthThatIsNoWholeNumberChangesNothing) {
     } cases[] = {{"8x", "'8x' is not a valid integer value"},
                  {"", "'' is not a valid integer value"},
                  {"-80", "The receipt width must be at least 30 mm."},  // would give negative widths
-                 {"8", "The receipt width must be at least 30 mm."}};    // the stored default
+                 {"8", "The receipt width must be at least 30 mm."}};   // the stored default
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         harness.Type(*f->txtHeader1, std::string("lost ") + c.width);
@@ -165,7 +166,8 @@ TEST_P(RecieptOptionsForm, ATemplateThatCannotBeReadChangesNothing) {
 
 TEST_P(RecieptOptionsForm, RightsGuardTheDialogAndItsDefault) {
     module->UserRightsArray.push_back(TzSecUsersFormPreviliges{"Reciept_Options", "", "", true, true, false, true});
-    module->UserRightsArray.push_back(TzSecUsersFormPreviliges{"Reciept_Order_Options", "", "", false, true, true, true});
+    module->UserRightsArray.push_back(
+        TzSecUsersFormPreviliges{"Reciept_Order_Options", "", "", false, true, true, true});
     EXPECT_EQ(Open<TRecieptOrderOptions>(ShowRecieptOrderOptions), nullptr);
 
     TRecieptOptions* f = Open<TRecieptOptions>(ShowRecieptOptions);

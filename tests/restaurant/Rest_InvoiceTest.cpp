@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "core/MainModule.h"
+#include "core/Voucher_Openers.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Harness.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
-#include "core/Voucher_Openers.h"
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Order_Invoice.h"
 #include "restaurant/Rest_Invoice_Cash.h"
@@ -31,8 +31,9 @@ protected:
         if (IsSkipped()) return;
         AddType(1, "طاولة", "Table", 4, 1);
         AddUnit("5", 1, 0);
-        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
         conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (3, 'علا', 'Alba')");
     }
     // The window of a kind on a new document, as its opener shows it (the table bill on table 5).
@@ -231,8 +232,9 @@ TEST_P(RestInvoiceForm, PaymentFollowsTheDuesAndTheDocumentReloadsOnEveryKind) {
 // paid; a delete is refused with the kind's text until it is unlocked, and then takes its lines.
 TEST_P(RestInvoiceForm, ALockedDocumentTakesNoChangeOnEveryKind) {
     conn->execute("DELETE FROM Lists WHERE List_Id = 4");
-    conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 1, 'بدون سكر', 'No sugar'), "
-                  "(4, 2, 'حار', 'Spicy')");
+    conn->execute(
+        "INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (4, 1, 'بدون سكر', 'No sugar'), "
+        "(4, 2, 'حار', 'Spicy')");
     const struct {
         const TBillWindowKind& kind;
         const char* banner;
@@ -313,9 +315,7 @@ TEST_P(RestInvoiceForm, AFailureWhileShowingLeavesTheEditsLive) {
             TRestInvoice::ShowExtras(Has);
         }
     };
-    harness.Run([] {
-        ShowBillWindow<TFailingBill>(kTableBillWindow, [](TFailingBill& f) { f.SetTable(5); });
-    });
+    harness.Run([] { ShowBillWindow<TFailingBill>(kTableBillWindow, [](TFailingBill& f) { f.SetTable(5); }); });
     auto* f = harness.Window<TFailingBill>();
     ASSERT_NE(f, nullptr);
     const int id = SaveWithOneTea(*f);

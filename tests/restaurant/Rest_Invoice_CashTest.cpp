@@ -21,8 +21,9 @@ protected:
         AddType(1, "طاولة", "Table", 4, 1);
         AddUnit("5", 1, 2, 4);
         AddBill(4, 5, "30");  // a table bill: walk-in bills are numbered after it
-        conn->execute("INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
-                      "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
     }
     TRestInvoiceCash* Open(int billId) {
         TBill bill;
@@ -92,8 +93,9 @@ TEST_P(WalkInBillForm, NewBillIsNumberedAfterAllBillsAndFirstSaveOpensThePicker)
 
 TEST_P(WalkInBillForm, EditingAStoredBillAndDeletingItTakesItsLines) {
     AddBill(8, 0, "23");
-    conn->execute("INSERT INTO Bill_items (Bill_id, Item_id, Qty, Rate, Added_Tax_amount, Added_Tax_Perc) VALUES "
-                  "(8, 1, 2, 10, 1.5, 15)");
+    conn->execute(
+        "INSERT INTO Bill_items (Bill_id, Item_id, Qty, Rate, Added_Tax_amount, Added_Tax_Perc) VALUES "
+        "(8, 1, 2, 10, 1.5, 15)");
     TRestInvoiceCash* f = Open(8);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->Bill().IsNewBill);

@@ -9,8 +9,8 @@
 #include "platform/web/Harness.h"
 #include "restaurant/Rest_Invoice.h"
 #include "restaurant/Select_Item.h"
-#include "tests/support/SessionHarness.h"
 #include "tests/restaurant/FloorFixture.h"
+#include "tests/support/SessionHarness.h"
 #include "tests/support/TempDir.h"
 
 namespace floortest {

@@ -11,7 +11,10 @@ namespace {
 using floortest::FloorDbTest;
 
 TEST(TableState, NumbersCaptionsAndIconPaths) {
-    struct { const char* text; int number; } numbers[] = {{"7", 7}, {" 12 ", 12}, {"abc", 0}, {"", 0}, {"3a", 0}};
+    struct {
+        const char* text;
+        int number;
+    } numbers[] = {{"7", 7}, {" 12 ", 12}, {"abc", 0}, {"", 0}, {"3a", 0}};
     for (auto& n : numbers) EXPECT_EQ(TableNumberFromText(n.text), n.number) << n.text;
 
     TTileState t;
@@ -72,7 +75,13 @@ TEST_P(TableStateDb, RecomputePublishesEachStatus) {
     AddUnit("4", 1, 5);
     AddBill(40, 3, "90");
     AddVoucher(0, 1, 40, "25", "0");
-    struct Expect { int unit; int status; const char* folder; const char* nameE; const char* hintA; };
+    struct Expect {
+        int unit;
+        int status;
+        const char* folder;
+        const char* nameE;
+        const char* hintA;
+    };
     const Expect cases[] = {
         {1, 0, "Normal", "Available", "الحالة : متاح"},
         {2, 1, "NA", "Maintenance", "الحالة : تحت الصيانة"},

@@ -21,7 +21,10 @@ TEST(TableIconLayout, PickerGridAndMarkerPositions) {
     struct Case {
         int number, x, y, markerLeft, markerTop;
     } cases[] = {
-        {1, 4, 4, 0, 0}, {8, 368, 4, 364, 0}, {9, 4, 56, 0, 52}, {20, 160, 108, 156, 104},
+        {1, 4, 4, 0, 0},
+        {8, 368, 4, 364, 0},
+        {9, 4, 56, 0, 52},
+        {20, 160, 108, 156, 104},
     };
     for (const auto& c : cases) {
         int x = 0, y = 0, left = 0, top = 0;
@@ -128,7 +131,8 @@ TEST_P(TablesForms, ATableWithAnOpenBillKeepsItsNumber) {
     ASSERT_NE(f, nullptr);
     harness.Type(*f->xUnit_id, "30");
     harness.Click(*f->btnSave_DB);
-    EXPECT_EQ(harness.Messages(), std::vector<std::string>{"The number of a table with an open bill cannot be changed"});
+    EXPECT_EQ(harness.Messages(),
+              std::vector<std::string>{"The number of a table with an open bill cannot be changed"});
     harness.Click(*f->btnCancel_DB);
     harness.Type(*f->xRemarks, "by the window");
     harness.Click(*f->btnSave_DB);
@@ -154,7 +158,7 @@ TEST_P(TablesForms, TypesNamesIconsAndDeletion) {
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->Images.size(), 20u);
     EXPECT_EQ(picker->Images[19]->Top(), 108);  // three rows: 8, 8, 4
-    EXPECT_EQ(picker->Marker->Left(), 0);        // on the new type's icon 1
+    EXPECT_EQ(picker->Marker->Left(), 0);       // on the new type's icon 1
     harness.Click(*picker->Images[10]);
     EXPECT_EQ(picker->Marker->Left() * 1000 + picker->Marker->Top(), 104 * 1000 + 52);
     harness.Click(*picker->btnOk);

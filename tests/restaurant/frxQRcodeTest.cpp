@@ -1,14 +1,14 @@
 #include "restaurant/frxQRcode.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 #include "platform/picture/Encode.h"
 #include "platform/report/Export.h"
 #include "platform/report/QrCode.h"
 #include "platform/report/Report.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 using namespace report;
 

@@ -2,7 +2,6 @@
 // Crash tests: work in a forked child process, killed with SIGKILL at a random moment, then
 // a check of what the work left in the database; repeated for a few rounds.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
 #include "tests/support/PgDatabase.h"
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testsupport {
 namespace {

@@ -33,7 +33,7 @@ private:
 
 }  // namespace testsupport
 
-#define TORVANE_PG_OR_SKIP()                                                  \
-    do {                                                                      \
+#define TORVANE_PG_OR_SKIP()                                                             \
+    do {                                                                                 \
         if (!::testsupport::PgAvailable()) GTEST_SKIP() << "TORVANE_TEST_PG is not set"; \
     } while (0)

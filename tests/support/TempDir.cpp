@@ -1,9 +1,10 @@
 #include "tests/support/TempDir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testsupport {
 

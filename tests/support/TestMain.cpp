@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <clocale>
 
 #include "platform/db/SqliteConnection.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/App_Start.h"
-#include "core/MainModule.h"
 #include "core/Common_Types.h"
+#include "core/MainModule.h"
 #include "core/Report_Print.h"
 #include "core/UniFormCalendar.h"
 #include "platform/report/Report.h"
@@ -43,12 +43,14 @@ public:
         btnCalendar->SetCaption(web::BiText("Calendar", "التقويم"));
         btnCalendar->SetBounds(16, 104, 160, 32);
         btnCalendar->OnClick = [this](web::Control&) {
-            ShowCalendar([this](web::Form& sender, int result) {
-                if (result != web::mrOk) return;
-                std::string text;
-                IntDateToText(static_cast<TTUniFormCalendar&>(sender).SelectedDate, text);
-                lblDate->SetCaption(text);
-            }, false);
+            ShowCalendar(
+                [this](web::Form& sender, int result) {
+                    if (result != web::mrOk) return;
+                    std::string text;
+                    IntDateToText(static_cast<TTUniFormCalendar&>(sender).SelectedDate, text);
+                    lblDate->SetCaption(text);
+                },
+                false);
         };
         lblDate = new web::Label(this, "lblDate");
         lblDate->SetBounds(200, 110, 160, 20);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "tests/e2e/server/DemoMain.h"
 #include "platform/db/DataSet.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
@@ -17,6 +16,7 @@
 #include "platform/web/StdControls.h"
 #include "platform/web/TextMeasure.h"
 #include "platform/web/TreeView.h"
+#include "tests/e2e/server/DemoMain.h"
 
 using namespace web;
 
@@ -94,7 +94,8 @@ public:
         for (auto [gid, en, ar] : {std::tuple{1, "Managers", "المديرون"}, {3, "Cashiers", "أمناء الصندوق"}}) {
             TreeNode* g = tree->Add(nullptr, {std::to_string(gid) + ":" + en, std::to_string(gid) + ":" + ar}, gid);
             for (int u = 1; u <= 2; ++u)
-                tree->Add(g, BiText(std::to_string(gid * 10 + u) + ":User " + std::to_string(gid * 10 + u)), gid * 10 + u);
+                tree->Add(g, BiText(std::to_string(gid * 10 + u) + ":User " + std::to_string(gid * 10 + u)),
+                          gid * 10 + u);
         }
         tree->EndUpdate();
         tree->OnChange = [this](Control&) {
@@ -130,9 +131,11 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunDemoServer(argc, argv, "Torvane data demo", [] { g_arabic = true; }, [](Session& s) {
-        s.SetRightToLeft(g_arabic);
-        s.SetSignedIn(true);  // no login here: every page is its user's, and may send files
-        s.GetForm<DataDemoForm>().Show();
-    });
+    return RunDemoServer(
+        argc, argv, "Torvane data demo", [] { g_arabic = true; },
+        [](Session& s) {
+            s.SetRightToLeft(g_arabic);
+            s.SetSignedIn(true);  // no login here: every page is its user's, and may send files
+            s.GetForm<DataDemoForm>().Show();
+        });
 }

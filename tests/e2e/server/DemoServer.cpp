@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "tests/e2e/server/DemoMain.h"
 #include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Dialogs.h"
@@ -15,6 +14,7 @@
 #include "platform/web/PageControl.h"
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
+#include "tests/e2e/server/DemoMain.h"
 
 using namespace web;
 
@@ -97,7 +97,8 @@ public:
         plan->SetMirrorChildren(false);
         for (int i = 0; i < 3; ++i) {
             auto* tile = new Image(plan, "tile" + std::to_string(i + 1));
-            tile->SetUrl("/files/Graphics/" + std::string(i == 1 ? "Busy" : "Normal") + "/Table_0" + std::to_string(i + 1) + ".ico");
+            tile->SetUrl("/files/Graphics/" + std::string(i == 1 ? "Busy" : "Normal") + "/Table_0" +
+                         std::to_string(i + 1) + ".ico");
             tile->SetBounds(12 + i * 100, 12, 64, 64);
             tile->SetProportional(true);
             auto* cap = new Label(plan, "lblTile" + std::to_string(i + 1));
@@ -164,9 +165,9 @@ public:
         place(btnLanguage, {"عربى", "English"}, 90);
 
         btnDelete->OnClick = [this](Control&) {
-            ConfirmDlg(g_arabic ? "حذف السجل؟" : "Delete the record?", [this](int r) {
-                lblResult->SetCaption(r == mrYes ? "Deleted" : "Kept");
-            }, false);
+            ConfirmDlg(
+                g_arabic ? "حذف السجل؟" : "Delete the record?",
+                [this](int r) { lblResult->SetCaption(r == mrYes ? "Deleted" : "Kept"); }, false);
         };
         btnAsk->OnClick = [this](Control&) {
             os::BoxRequest q;
@@ -226,8 +227,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunDemoServer(argc, argv, "Torvane web demo", [] { g_arabic = true; }, [](Session& s) {
-        s.SetRightToLeft(g_arabic);
-        s.GetForm<DemoForm>().Show();
-    });
+    return RunDemoServer(
+        argc, argv, "Torvane web demo", [] { g_arabic = true; },
+        [](Session& s) {
+            s.SetRightToLeft(g_arabic);
+            s.GetForm<DemoForm>().Show();
+        });
 }

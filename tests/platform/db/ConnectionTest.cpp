@@ -1,9 +1,9 @@
 #include "platform/db/Connection.h"
-#include "platform/db/Dialect.h"
-#include "platform/db/ScriptSplit.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/db/Dialect.h"
+#include "platform/db/ScriptSplit.h"
 #include "tests/platform/db/EngineFixture.h"
 
 using db::Money;
@@ -15,8 +15,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped()) return;
-        conn->execute("CREATE TABLE Items (Item_id Integer NOT NULL PRIMARY KEY, Name_e " + textType(20) +
-                      ", Price " + moneyType() + ", Active " + bitType() + " DEFAULT 1, Qty Smallint)");
+        conn->execute("CREATE TABLE Items (Item_id Integer NOT NULL PRIMARY KEY, Name_e " + textType(20) + ", Price " +
+                      moneyType() + ", Active " + bitType() + " DEFAULT 1, Qty Smallint)");
     }
 };
 
@@ -41,7 +41,8 @@ TEST_P(ConnectionTest, ReadsTypedValuesBack) {
 
 TEST_P(ConnectionTest, MoneySumsAreExactOnBothEngines) {
     for (int i = 1; i <= 1000; ++i)
-        conn->execute("INSERT INTO Items (Item_id, Price) VALUES (?, ?)", {Variant(i), Variant(Money::fromText("0.1001"))});
+        conn->execute("INSERT INTO Items (Item_id, Price) VALUES (?, ?)",
+                      {Variant(i), Variant(Money::fromText("0.1001"))});
     Money sum = conn->queryValue("SELECT Sum(Price) FROM Items").toMoney();
     EXPECT_EQ(sum.toString(), "100.1");
     Money diff = conn->queryValue("SELECT Sum(Price) - 100 FROM Items").toMoney();
@@ -60,7 +61,10 @@ TEST_P(ConnectionTest, AmountsBeyondTheMoneyRangeAreRefusedOnRead) {
 
 TEST_P(ConnectionTest, ErrorsCarryTheEngineMessageAndSqlState) {
     conn->execute("INSERT INTO Items (Item_id) VALUES (1)");
-    struct Case { const char* sql; const char* state; } cases[] = {
+    struct Case {
+        const char* sql;
+        const char* state;
+    } cases[] = {
         {"INSERT INTO Items (Item_id) VALUES (1)", "23505"},
         {"SELECT * FROM NoSuchTable", "42P01"},
         {"SELEC 1", "42601"},
@@ -125,18 +129,24 @@ TEST_P(ConnectionTest, StatementRecorderSeesEveryStatement) {
 TEST_P(ConnectionTest, QuotedAndLikeTextRoundTrips) {
     const char* names[] = {"O'Brien's", "a;b", "50% off", "Tea \"house\""};
     int id = 0;
-    for (auto* n : names) conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (" + std::to_string(++id) + ", " + db::quote(n) + ")");
+    for (auto* n : names)
+        conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (" + std::to_string(++id) + ", " + db::quote(n) +
+                      ")");
     for (auto* n : names)
         EXPECT_EQ(conn->queryValue("SELECT Name_e FROM Items WHERE Name_e = " + db::quote(n)).toString(), n);
     auto like = [&](const std::string& typed) {
-        return conn->queryValue("SELECT Count(*) FROM Items WHERE " + db::likeCondition(conn->engine(), "Name_e", typed)).toInt();
+        return conn
+            ->queryValue("SELECT Count(*) FROM Items WHERE " + db::likeCondition(conn->engine(), "Name_e", typed))
+            .toInt();
     };
     EXPECT_EQ(like("*o'brien*"), 1);
     EXPECT_EQ(like("*A;B*"), 1);
     EXPECT_EQ(like("TEA*"), 1);
     conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (1234, 'x')");
-    EXPECT_EQ(conn->queryValue("SELECT Count(*) FROM Items WHERE " + db::castText(conn->engine(), "Item_id", 10) +
-                               " " + db::likeOperator(conn->engine()) + " '12%'").toInt(), 1);
+    EXPECT_EQ(conn->queryValue("SELECT Count(*) FROM Items WHERE " + db::castText(conn->engine(), "Item_id", 10) + " " +
+                               db::likeOperator(conn->engine()) + " '12%'")
+                  .toInt(),
+              1);
     EXPECT_EQ(conn->queryValue("SELECT Count(*) FROM Items WHERE Name_e = 'TEA \"HOUSE\"'").toInt(), 1);
     EXPECT_EQ(conn->query("SELECT * FROM Items ORDER BY Item_id" + db::limit(2)).rows.size(), 2u);
 }
@@ -146,19 +156,22 @@ TEST_P(ConnectionTest, QuotedAndLikeTextRoundTrips) {
 TEST_P(ConnectionTest, LikeTextMatchesWhatWasTyped) {
     const char* names[] = {"50% off", "5000 off", "a_b", "axb", "a\\b", "back\\", "ab"};
     int id = 0;
-    for (auto* n : names) conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (" + std::to_string(++id) + ", " + db::quote(n) + ")");
+    for (auto* n : names)
+        conn->execute("INSERT INTO Items (Item_id, Name_e) VALUES (" + std::to_string(++id) + ", " + db::quote(n) +
+                      ")");
     struct Case {
         const char* typed;
         const char* found;  // names by insertion number
     } cases[] = {
-        {"*50%*", "1"},    {"50%*", "1"},     {"*a_b*", "3"},   {"a_b", "3"}, {"*a\\b*", "5"},
-        {"*\\", "6"},    {"back\\", "6"}, {"\\", ""},     {"50*off", "1,2"},
-        {"*", "1,2,3,4,5,6,7"}, {"A*B", "3,4,5,7"}, {"%", ""},  {"_", ""},
+        {"*50%*", "1"},     {"50%*", "1"},   {"*a_b*", "3"}, {"a_b", "3"},      {"*a\\b*", "5"},
+        {"*\\", "6"},       {"back\\", "6"}, {"\\", ""},     {"50*off", "1,2"}, {"*", "1,2,3,4,5,6,7"},
+        {"A*B", "3,4,5,7"}, {"%", ""},       {"_", ""},
     };
     for (const Case& c : cases) {
         std::string found;
-        for (auto& row : conn->query("SELECT Item_id FROM Items WHERE " + db::likeCondition(conn->engine(), "Name_e", c.typed) +
-                                     " ORDER BY Item_id").rows)
+        for (auto& row : conn->query("SELECT Item_id FROM Items WHERE " +
+                                     db::likeCondition(conn->engine(), "Name_e", c.typed) + " ORDER BY Item_id")
+                             .rows)
             found += (found.empty() ? "" : ",") + row[0].toString();
         EXPECT_EQ(found, c.found) << c.typed;
     }
@@ -173,7 +186,8 @@ TEST_P(ConnectionTest, ClosedConnectionRefusesWork) {
 TORVANE_BOTH_ENGINES(ConnectionTest);
 
 TEST(Connection, BadPostgresParametersGiveAClearError) {
-    EXPECT_THROW(db::Connection::openPostgres({{"host", "127.0.0.1"}, {"port", "1"}, {"connect_timeout", "2"}}), db::DbError);
+    EXPECT_THROW(db::Connection::openPostgres({{"host", "127.0.0.1"}, {"port", "1"}, {"connect_timeout", "2"}}),
+                 db::DbError);
 }
 
 TEST(ScriptSplit, SplitsOnlyOutsideQuotesAndComments) {

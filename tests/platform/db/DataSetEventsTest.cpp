@@ -1,9 +1,8 @@
 // The dataset contract on an in-memory dataset: event order of every operation, the
 // implicit state rules, aborts from Before events, re-entrant handlers.
-#include "platform/db/DataSet.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/db/DataSet.h"
 #include "platform/os/Abort.h"
 
 using db::DataSet;
@@ -139,15 +138,22 @@ TEST_F(DataSetEvents, LeavingARecordPostsOnlyWhenModified) {
         const char* leave;
         std::function<void(DataSet&)> act;
     } cases[] = {
-        {"Next", [](DataSet& d) { d.next(); }},       {"Insert", [](DataSet& d) { d.insert(); }},
-        {"Append", [](DataSet& d) { d.append(); }},   {"First", [](DataSet& d) { d.first(); }},
-        {"Locate", [](DataSet& d) { d.locate("Id", Variant(3)); }}, {"Close", [](DataSet& d) { d.close(); }},
+        {"Next", [](DataSet& d) { d.next(); }},
+        {"Insert", [](DataSet& d) { d.insert(); }},
+        {"Append", [](DataSet& d) { d.append(); }},
+        {"First", [](DataSet& d) { d.first(); }},
+        {"Locate", [](DataSet& d) { d.locate("Id", Variant(3)); }},
+        {"Close", [](DataSet& d) { d.close(); }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.leave);
         if (!ds.active()) ds.createDataSet();
         // Modified: the change is posted.
-        if (ds.isEmpty()) { ds.append(); ds["Id"].setAsInteger(1); ds.post(); }
+        if (ds.isEmpty()) {
+            ds.append();
+            ds["Id"].setAsInteger(1);
+            ds.post();
+        }
         ds.first();
         ds.edit();
         ds["Name"].setAsString("changed");
@@ -158,7 +164,11 @@ TEST_F(DataSetEvents, LeavingARecordPostsOnlyWhenModified) {
         // Unmodified: the edit is cancelled.
         if (!ds.active()) ds.createDataSet();
         if (ds.inEditMode()) ds.cancel();
-        if (ds.isEmpty()) { ds.append(); ds["Id"].setAsInteger(1); ds.post(); }
+        if (ds.isEmpty()) {
+            ds.append();
+            ds["Id"].setAsInteger(1);
+            ds.post();
+        }
         ds.first();
         ds.edit();
         rec.take();

@@ -76,7 +76,7 @@ TEST_P(DataSetPaging, ShowsTheRowsAndSumsOfADataSetThatKeepsEveryRow) {
 
     EXPECT_EQ(Walk(paged), Walk(whole));
     EXPECT_LE(paged.bufferedRows(), 4 * kPage);
-    EXPECT_EQ(paged.heldKeys(), 858);  // a falling order keeps every row's key
+    EXPECT_EQ(paged.heldKeys(), 858);                          // a falling order keeps every row's key
     EXPECT_EQ(paged["Label"].asString(), "Sale 1/Take away");  // the last row, calculated when read
 
     // Rows read by index, backwards across pages, as a grid scrolls up.
@@ -108,8 +108,8 @@ TEST_P(DataSetPaging, LocatesRowsFarDownAndKeepsTheCurrentRowOnRefresh) {
     ASSERT_TRUE(ds.locate("Id", Variant(12)));
     EXPECT_EQ(ds["Name"].asString(), "Sale 12");
     EXPECT_EQ(ds.recNo(), 848);
-    EXPECT_FALSE(ds.locate("Id", Variant(14)));  // deleted
-    EXPECT_EQ(ds["Id"].asInteger(), 12);           // a failed locate does not move
+    EXPECT_FALSE(ds.locate("Id", Variant(14)));                        // deleted
+    EXPECT_EQ(ds["Id"].asInteger(), 12);                               // a failed locate does not move
     ASSERT_TRUE(ds.locate("Name", Variant("sale 3"), {true, false}));  // not the key: read page by page
     EXPECT_EQ(ds["Id"].asInteger(), 3);
     EXPECT_EQ(ds.lookup("Id", {Variant(500)}, "Name").toString(), "Sale 500");
@@ -153,7 +153,8 @@ TEST_P(DataSetPaging, SmallWritableUnkeyedOrRepeatedResultsKeepEveryRow) {
 TEST_P(DataSetPaging, ReadsPagesByATwoColumnKeyInAnyOrder) {
     conn->begin();
     for (int i = 1; i <= 600; ++i)
-        conn->execute("INSERT INTO Moves VALUES (?, ?, ?, ?)", {i % 4, i / 4, 20260000 + i % 31, Money::fromScaled(i * 1001)});
+        conn->execute("INSERT INTO Moves VALUES (?, ?, ?, ?)",
+                      {i % 4, i / 4, 20260000 + i % 31, Money::fromScaled(i * 1001)});
     conn->commit();
     const std::string sql = "SELECT M.Type, M.Id, M.Day, M.Amount FROM Moves M ORDER BY M.Day DESC, M.Id DESC, M.Type";
     DataSet paged, whole;
@@ -184,11 +185,13 @@ TEST_P(DataSetPaging, CommentsAndQuotedSemicolonsDoNotStopPaging) {
         const char* what;
         std::string sql;
     } cases[] = {
-        {"comment holding order by", "SELECT S.Id, S.Name, S.Amount FROM Sales S -- newest first: order by Id\n"
-                                     "WHERE S.Deleted = 0 ORDER BY S.Id DESC"},
+        {"comment holding order by",
+         "SELECT S.Id, S.Name, S.Amount FROM Sales S -- newest first: order by Id\n"
+         "WHERE S.Deleted = 0 ORDER BY S.Id DESC"},
         {"closing comment", "SELECT S.Id, S.Name, S.Amount FROM Sales S WHERE S.Deleted = 0 ORDER BY S.Id DESC -- end"},
-        {"quoted semicolon", "SELECT S.Id, S.Name, S.Amount FROM Sales S WHERE S.Deleted = 0 AND S.Name <> 'a;b' "
-                             "ORDER BY S.Id DESC; "},
+        {"quoted semicolon",
+         "SELECT S.Id, S.Name, S.Amount FROM Sales S WHERE S.Deleted = 0 AND S.Name <> 'a;b' "
+         "ORDER BY S.Id DESC; "},
     };
     DataSet whole;
     open(whole, SalesSql(), false);
@@ -256,8 +259,9 @@ TEST_P(DataSetPaging, RowsGoneBeforeTheKeysWereReadReadAsNull) {
 // A list in rising order of its key (the bills list by number) keeps one key a page, not one a
 // row, and reads each page by its range of keys: the same rows, positions, locates and sums.
 TEST_P(DataSetPaging, ARisingKeyKeepsAKeyAPageNotARow) {
-    const std::string sql = "SELECT S.Id, S.Name, S.Amount, K.KindName FROM Sales S LEFT JOIN Kinds K ON S.Kind = "
-                            "K.Kind WHERE S.Deleted = 0 ORDER BY S.Id";
+    const std::string sql =
+        "SELECT S.Id, S.Name, S.Amount, K.KindName FROM Sales S LEFT JOIN Kinds K ON S.Kind = "
+        "K.Kind WHERE S.Deleted = 0 ORDER BY S.Id";
     DataSet paged, whole;
     open(paged, sql);
     open(whole, sql, false);

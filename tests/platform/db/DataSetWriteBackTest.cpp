@@ -1,13 +1,12 @@
 // Datasets over real tables on both engines: write-back, keys, transactional posts.
-#include "platform/db/DataSet.h"
-#include "platform/db/Dialect.h"
-#include "platform/db/PostScope.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
+#include "platform/db/DataSet.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "tests/platform/db/EngineFixture.h"
 
@@ -34,7 +33,8 @@ protected:
     }
     std::unique_ptr<DataSet> customers(const std::string& where = "") {
         auto ds = std::make_unique<DataSet>(conn.get());
-        ds->setCommandText("SELECT Cust_id, Name_e, Phone, Debits, Active FROM Customers" + where + " ORDER BY Cust_id");
+        ds->setCommandText("SELECT Cust_id, Name_e, Phone, Debits, Active FROM Customers" + where +
+                           " ORDER BY Cust_id");
         ds->open();
         return ds;
     }
@@ -274,7 +274,9 @@ TEST_P(WriteBack, NumbersDrawnInsideScopesAreDistinct) {
     };
     auto second = open();
     std::vector<int> got;
-    std::thread t([&] { for (int i = 0; i < 10; ++i) draw(*second); });
+    std::thread t([&] {
+        for (int i = 0; i < 10; ++i) draw(*second);
+    });
     for (int i = 0; i < 10; ++i) got.push_back(draw(*conn));
     t.join();
     EXPECT_EQ(conn->queryValue("SELECT Count(DISTINCT Cust_id) FROM Customers").toInt(), 22);

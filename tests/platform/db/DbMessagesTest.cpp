@@ -1,12 +1,13 @@
 // A user never reads an engine's or driver's text: each failure of the data layer has a text in
 // both languages by its SQLSTATE (the whole code first, then its class); our own failures,
 // raised without one, keep their words.
+#include "platform/db/DbMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "platform/db/DbError.h"
-#include "platform/db/DbMessages.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ TEST(DbMessages, EachFailureHasAUserTextInBothLanguages) {
         {db::sqlstate::kWritesStopped,
          "Nothing was saved: the server's disk reported an error, and the database takes no changes until it has been "
          "checked. Reading goes on. Please tell the administrator."},
-        {"58030", "The server's disk reported an error; the action was not carried out. Please tell the administrator."},
+        {"58030",
+         "The server's disk reported an error; the action was not carried out. Please tell the administrator."},
         {"23505", "This record exists already and cannot be stored twice."},
         {"23514", "The data breaks a rule of the database and was not stored."},
         {"53300", "The database is busy at the moment. Please try again in a few seconds."},

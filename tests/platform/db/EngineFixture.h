@@ -54,7 +54,7 @@ private:
     std::optional<PgTestDatabase> pg_;
 };
 
-#define TORVANE_BOTH_ENGINES(Suite) \
+#define TORVANE_BOTH_ENGINES(Suite)                                                                       \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(db::Engine::Sqlite, db::Engine::Postgres), \
                              ::testsupport::EngineName)
 

@@ -47,7 +47,8 @@ TEST(SchemaDdl, PostgresScriptStartsWithTheTextExtensionAndAddColumnUsesEngineTy
     EXPECT_EQ(pg[3], "INSERT INTO Sample (Id) VALUES (1)");
     EXPECT_EQ(SchemaStatements(c, {}, Engine::Sqlite).size(), 2u);
     CatalogColumn tax{"Added_Tax_Perc", ColumnType::Money, 0, std::string("0"), false, false};
-    EXPECT_EQ(AddColumnSql("Bill", tax, Engine::Postgres), "ALTER TABLE Bill ADD Added_Tax_Perc numeric(19,4) DEFAULT 0");
+    EXPECT_EQ(AddColumnSql("Bill", tax, Engine::Postgres),
+              "ALTER TABLE Bill ADD Added_Tax_Perc numeric(19,4) DEFAULT 0");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // meanwhile). A file layer between the engine and the disk notes every write to the log and
 // every flush of it; after each commit the writes made by that commit must be flushed.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <algorithm>

@@ -1,13 +1,13 @@
-#include "platform/os/Clock.h"
-#include "platform/os/TempNames.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <vector>
+
+#include "platform/os/Clock.h"
+#include "platform/os/TempNames.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 std::vector<int> Parts(const os::LocalTime& t) {

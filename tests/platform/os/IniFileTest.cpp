@@ -1,6 +1,4 @@
-#include "platform/os/Files.h"
 #include "platform/os/IniFile.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +6,9 @@
 #include <fstream>
 #include <thread>
 #include <vector>
+
+#include "platform/os/Files.h"
+#include "tests/support/TempDir.h"
 
 using testsupport::TempDir;
 
@@ -50,8 +51,8 @@ TEST(IniFile, WriteKeepsEverythingElse) {
     TempDir dir;
     auto file = (dir / "a.ini").string();
     Spit(file, "; top comment\n[Port]\nHTTP=8095\n; keep me\n\n[Other]\nA=1\nweird line\n");
-    os::IniWriteString(file, "port", "http", "9000");     // existing key, other case
-    os::IniWriteString(file, "Port", "New", "x y");       // new key at the end of its section
+    os::IniWriteString(file, "port", "http", "9000");              // existing key, other case
+    os::IniWriteString(file, "Port", "New", "x y");                // new key at the end of its section
     os::IniWriteString(file, "Connection", "DataSource", "Main");  // new section at the end
     EXPECT_EQ(Slurp(file),
               "; top comment\n[Port]\nHTTP=9000\n; keep me\nNew=x y\n\n[Other]\nA=1\nweird line\n"
@@ -63,7 +64,8 @@ TEST(IniFile, WritingTheStoredValueAgainLeavesTheFileAlone) {
     TempDir dir;
     auto file = (dir / "a.ini").string();
     Spit(file, "[Port]\nHTTP=8095\n");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     os::IniWriteString(file, "Port", "HTTP", "8095");
     os::IniWriteInteger(file, "port", "http", 8095);
@@ -155,7 +157,8 @@ TEST(IniFile, ConcurrentWritersLoseNoKey) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i)
-                os::IniWriteInteger(file, "S" + std::to_string(t % 2), "k" + std::to_string(t) + "_" + std::to_string(i), i);
+                os::IniWriteInteger(file, "S" + std::to_string(t % 2),
+                                    "k" + std::to_string(t) + "_" + std::to_string(i), i);
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(os::IniReadKeys(file, "S0").size() + os::IniReadKeys(file, "S1").size(), 160u);

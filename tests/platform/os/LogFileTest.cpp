@@ -1,6 +1,4 @@
-#include "platform/os/Files.h"
 #include "platform/os/LogFile.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +6,9 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "platform/os/Files.h"
+#include "tests/support/TempDir.h"
 
 using testsupport::TempDir;
 
@@ -33,7 +34,8 @@ TEST(LogFile, ConcurrentAppendsStayWholeLines) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 100; ++i) os::AppendLogLine(file, std::to_string(t) + ":" + std::to_string(i) + ":" + payload);
+            for (int i = 0; i < 100; ++i)
+                os::AppendLogLine(file, std::to_string(t) + ":" + std::to_string(i) + ":" + payload);
         });
     for (auto& th : threads) th.join();
 

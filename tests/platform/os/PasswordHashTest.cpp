@@ -21,12 +21,8 @@ TEST(PasswordHash, VerifiesOnlyTheSamePasswordAndSaltsEachHash) {
         std::string password;
         bool ok;
     } cases[] = {
-        {hash, "Admin", false},
-        {hash, "admin ", false},
-        {hash, "", false},
-        {arabic, "كلمة سر", true},
-        {arabic, "كلمة", false},
-        {withNul, std::string("a\0b", 3), true},
+        {hash, "Admin", false},    {hash, "admin ", false}, {hash, "", false},
+        {arabic, "كلمة سر", true}, {arabic, "كلمة", false}, {withNul, std::string("a\0b", 3), true},
         {withNul, "a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(os::VerifyPassword(c.stored, c.password), c.ok) << c.password;
@@ -34,9 +30,9 @@ TEST(PasswordHash, VerifiesOnlyTheSamePasswordAndSaltsEachHash) {
 
 TEST(PasswordHash, AnythingElseStoredIsNoHashAndVerifiesNothing) {
     const std::string hash = os::HashPassword("admin");
-    for (const std::string stored : {std::string(), std::string("BGEGNGJGOG"), std::string("admin"),
-                                     std::string("$argon2id$"), hash.substr(0, hash.size() - 4) + "AAAA",
-                                     hash + std::string(200, 'A')}) {
+    for (const std::string stored :
+         {std::string(), std::string("BGEGNGJGOG"), std::string("admin"), std::string("$argon2id$"),
+          hash.substr(0, hash.size() - 4) + "AAAA", hash + std::string(200, 'A')}) {
         EXPECT_FALSE(os::VerifyPassword(stored, "admin")) << stored;
         EXPECT_FALSE(os::VerifyPassword(stored, "")) << stored;
     }

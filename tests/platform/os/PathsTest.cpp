@@ -1,10 +1,11 @@
 #include "platform/os/Paths.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/TempDir.h"
 
 using testsupport::TempDir;
 

@@ -1,11 +1,11 @@
-#include "tests/support/PgDatabase.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/PgDatabase.h"
+#include "tests/support/TempDir.h"
 
 using namespace testsupport;
 

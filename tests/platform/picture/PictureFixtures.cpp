@@ -1,14 +1,14 @@
 #include "tests/platform/picture/PictureFixtures.h"
 
-#include "platform/picture/Encode.h"
+#include <gif_lib.h>
+#include <jpeglib.h>
 
 #include <cstddef>
 #include <cstdio>
-#include <jpeglib.h>
-#include <gif_lib.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/picture/Encode.h"
 
 namespace picturetest {
 
@@ -143,7 +143,7 @@ Bytes Ico(bool withPngEntry) {
     // Entry 1: 16 × 16 green BMP (24-bit) with an AND mask whose first row is transparent.
     const Bytes bmp = picture::EncodeBmp32(Filled(16, 16, 0xFF00FF00u));
     Bytes dib(bmp.begin() + 14, bmp.end());
-    dib[8] = 32;  // height field counts colour and mask rows
+    dib[8] = 32;                                                      // height field counts colour and mask rows
     for (std::size_t i = 40 + 3; i < dib.size(); i += 4) dib[i] = 0;  // no alpha: the mask decides
     for (int y = 0; y < 16; ++y) {
         // Mask rows are bottom-up like the colours: the last one written is the top row.

@@ -1,9 +1,9 @@
 #pragma once
 // Small pictures built in memory for the decoder tests, so no binary fixtures are kept.
-#include "platform/picture/Image.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/picture/Image.h"
 
 namespace picturetest {
 

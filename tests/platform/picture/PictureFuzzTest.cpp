@@ -2,15 +2,15 @@
 // file of any format is refused with the layer's own error, never crashes, hangs or yields a
 // picture of an impossible size. A fixed seed and a bounded count keep the run short and the
 // same every time.
-#include "platform/picture/Decode.h"
-#include "platform/picture/Encode.h"
-#include "tests/platform/picture/PictureFixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <random>
+
+#include "platform/picture/Decode.h"
+#include "platform/picture/Encode.h"
+#include "tests/platform/picture/PictureFixtures.h"
 
 using namespace picture;
 using namespace picturetest;

@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
 #include "platform/picture/Decode.h"
 #include "platform/picture/Encode.h"
 #include "platform/picture/Format.h"
 #include "tests/platform/picture/PictureFixtures.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <functional>
 
 using namespace picture;
 using namespace picturetest;
@@ -166,7 +166,7 @@ TEST(Picture, FileWithWrongExtensionIsReadByItsBytes) {
 TEST(Picture, OneBitBmpIsBlackAndWhite) {
     Image img(10, 2);
     for (int x = 0; x < 10; ++x) {
-        img.row(0)[x] = 0xFF202020u;  // dark grey: black
+        img.row(0)[x] = 0xFF202020u;                        // dark grey: black
         img.row(1)[x] = x < 5 ? 0xFFE0E0E0u : 0x00000000u;  // light grey, transparent: white
     }
     img.MarkDirty();

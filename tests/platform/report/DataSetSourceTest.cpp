@@ -1,12 +1,12 @@
-#include "platform/db/DataSet.h"
 #include "platform/report/DataSetSource.h"
-#include "platform/report/Report.h"
-#include "tests/platform/report/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "platform/db/DataSet.h"
+#include "platform/report/Report.h"
+#include "tests/platform/report/ReportFixtures.h"
 #include "tests/support/TempDir.h"
 
 using namespace report;

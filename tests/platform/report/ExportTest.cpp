@@ -1,8 +1,4 @@
-#include "platform/picture/Encode.h"
 #include "platform/report/Export.h"
-#include "platform/report/Report.h"
-#include "tests/platform/report/ReportFixtures.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "platform/picture/Encode.h"
+#include "platform/report/Report.h"
+#include "tests/platform/report/ReportFixtures.h"
+#include "tests/support/TempDir.h"
 
 using namespace report;
 using namespace reporttest;
@@ -38,14 +39,11 @@ PreparedReport Memos(const std::vector<std::string>& texts, double width = 700, 
 
 TEST(ReportPdf, ArabicTextReadsBackInLogicalOrder) {
     const std::vector<std::string> phrases = {
-        "مطعم الواحة للمشويات",
-        "شارع الملك فهد",
-        "الاجمالي",
-        "شكراً لزيارتكم",
-        "سلطة خضراء كبيرة مع صلصة الليمون",
+        "مطعم الواحة للمشويات", "شارع الملك فهد", "الاجمالي", "شكراً لزيارتكم", "سلطة خضراء كبيرة مع صلصة الليمون",
     };
     const std::string text = PdfText(ExportPdf(Memos(phrases)));
-    for (const auto& phrase : phrases) EXPECT_NE(Squeezed(text).find(Squeezed(phrase)), std::string::npos) << phrase << "\n" << text;
+    for (const auto& phrase : phrases)
+        EXPECT_NE(Squeezed(text).find(Squeezed(phrase)), std::string::npos) << phrase << "\n" << text;
 
     // The sample receipt as a customer gets it.
     Report rep = Report::LoadByName(TemplatesDir(), "Receipt", false);

@@ -1,10 +1,11 @@
-#include "platform/report/DisplayFormat.h"
-#include "platform/report/Error.h"
 #include "platform/report/Expression.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "platform/report/DisplayFormat.h"
+#include "platform/report/Error.h"
 
 using namespace report;
 
@@ -100,7 +101,7 @@ TEST(ReportExpression, DisplayFormats) {
         {Value::Text("1234567.125"), "money", "1,234,567.12"},  // halves to even, as money is
         {Value::Num(db::Money::fromScaled(-12345)), "money", "-1.23"},
         {Value::Num(db::Money::fromScaled(-49)), "money", "0.00"},  // rounds to zero: no sign
-        {Value::Text("28.7500"), "", "28.7500"},                   // text stays text without a format
+        {Value::Text("28.7500"), "", "28.7500"},                    // text stays text without a format
         {Value::Num(*db::Money::parse("28.75")), "", "28.75"},
         {Value::Num(*db::Money::parse("30")), "", "30"},
         {Value::Num(*db::Money::parse("3.5")), "number:0.##", "3.5"},

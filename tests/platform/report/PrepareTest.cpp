@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/report/Report.h"
 #include "tests/platform/report/ReportFixtures.h"
-
-#include <gtest/gtest.h>
 
 using namespace report;
 using namespace reporttest;

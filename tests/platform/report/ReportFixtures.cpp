@@ -1,9 +1,9 @@
 #include "tests/platform/report/ReportFixtures.h"
 
+#include <cstdio>
+
 #include "platform/picture/Encode.h"
 #include "tests/support/TempDir.h"
-
-#include <cstdio>
 
 namespace reporttest {
 
@@ -12,8 +12,9 @@ std::filesystem::path TemplatesDir() { return testsupport::SourceDir() / "tests/
 std::shared_ptr<report::MemoryTable> ListRows(int count) {
     auto t = std::make_shared<report::MemoryTable>(std::vector<std::string>{"Name_a", "Name_e", "Qty", "Price"});
     for (int i = 1; i <= count; ++i)
-        t->AddRow({report::Value::Text("صنف رقم " + std::to_string(i)), report::Value::Text("Item " + std::to_string(i)),
-                   report::Value::Integer(i % 3 + 1), report::Value::Text(i % 2 ? "0.10" : "1.05")});
+        t->AddRow({report::Value::Text("صنف رقم " + std::to_string(i)),
+                   report::Value::Text("Item " + std::to_string(i)), report::Value::Integer(i % 3 + 1),
+                   report::Value::Text(i % 2 ? "0.10" : "1.05")});
     return t;
 }
 
@@ -23,7 +24,8 @@ void BindReceipt(report::Report& rep, const std::vector<ReceiptLine>& items, con
     bill->AddRow({report::Value::Integer(1), report::Value::Integer(1), report::Value::Text(customer),
                   report::Value::Text(customer.empty() ? "" : "Customert no 1"), report::Value::Text("10"),
                   report::Value::Text("30"), report::Value::Text("10"), report::Value::Text("admin")});
-    auto lines = std::make_shared<report::MemoryTable>(std::vector<std::string>{"ItemNameA", "ItemNameE", "Rate", "Qty"});
+    auto lines =
+        std::make_shared<report::MemoryTable>(std::vector<std::string>{"ItemNameA", "ItemNameE", "Rate", "Qty"});
     for (const auto& l : items)
         lines->AddRow({report::Value::Text(l.name), report::Value::Text(l.name), report::Value::Text(l.rate),
                        report::Value::Integer(l.qty)});

@@ -1,12 +1,12 @@
 #pragma once
 // Shared data and helpers of the report tests: the sample templates, their data, and
 // reading PDFs back with poppler's command-line tools.
-#include "platform/report/Report.h"
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/report/Report.h"
 
 namespace reporttest {
 

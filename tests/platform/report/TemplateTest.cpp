@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "platform/report/Error.h"
 #include "platform/report/ObjectKinds.h"
 #include "platform/report/Report.h"
 #include "tests/platform/report/ReportFixtures.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 using namespace report;
 using reporttest::TemplatesDir;

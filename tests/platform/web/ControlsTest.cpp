@@ -72,9 +72,9 @@ TEST(WebControls, TypedTextDropsNulAndDirectionControls) {
         {"ph\u202Eenohp\u202C", "phenohp"},
         {"\u202A\u202B\u202D\u2066\u2067\u2068\u2069x", "x"},
         {std::string("ad\0min", 6), "admin"},
-        {"مطعم \u200Fالريّان\u200E", "مطعم \u200Fالريّان\u200E"},  // RLM and LRM order nothing but themselves
+        {"مطعم \u200Fالريّان\u200E", "مطعم \u200Fالريّان\u200E"},    // RLM and LRM order nothing but themselves
         {"\u2029\u2065\u206A\u2029", "\u2029\u2065\u206A\u2029"},  // neighbours of the dropped ranges
-        {"\xE2\x80", "\xE2\x80"},                                    // a cut sequence is not one of them
+        {"\xE2\x80", "\xE2\x80"},                                  // a cut sequence is not one of them
     };
     for (const auto& c : cases) EXPECT_EQ(TypedText(c.typed), c.kept) << c.typed;
     Harness h;

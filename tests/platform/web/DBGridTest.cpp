@@ -1,10 +1,11 @@
 // The dataset grid through the harness, on both engines: the cursor in step both ways,
 // rows by pages, inserts, cancels, deletes, refreshes and in-cell editing.
+#include "platform/web/DBGrid.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/db/DataSet.h"
 #include "platform/os/Abort.h"
-#include "platform/web/DBGrid.h"
 #include "platform/web/Harness.h"
 #include "tests/platform/db/EngineFixture.h"
 
@@ -98,7 +99,9 @@ TEST_P(GridTest, DoubleClicksAndKeysKnowTheColumn) {
     auto& f = Open(h);
     DBGrid& g = *f.grid;
     std::vector<std::string> seen;
-    g.OnDblClick = [&](Control&) { seen.push_back("dbl " + g.SelectedColumn()->fieldName + " " + f.ds["Item_id"].asString()); };
+    g.OnDblClick = [&](Control&) {
+        seen.push_back("dbl " + g.SelectedColumn()->fieldName + " " + f.ds["Item_id"].asString());
+    };
     g.OnKeyDown = [&](Control&, KeyEvent& k) {
         seen.push_back("key " + k.key + (k.ctrl ? "+ctrl " : " ") + std::to_string(g.SelectedIndex()));
     };

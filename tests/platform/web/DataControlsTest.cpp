@@ -35,7 +35,8 @@ public:
         notes.addField("Name_a", db::FieldType::String);
         notes.addField("Name_e", db::FieldType::String);
         notes.createDataSet();
-        for (auto [id, ar, en] : {std::tuple{1, "بدون بصل", "No onion"}, {2, "حار", "Spicy"}, {3, "سفري", "Take away"}}) {
+        for (auto [id, ar, en] :
+             {std::tuple{1, "بدون بصل", "No onion"}, {2, "حار", "Spicy"}, {3, "سفري", "Take away"}}) {
             notes.append();
             notes["Item_id"].setAsInteger(id);
             notes["Name_a"].setAsString(ar);
@@ -127,8 +128,7 @@ TEST(DataControls, RefusedEditPutsTheControlBack) {
     EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
     EXPECT_EQ(f.name->Text(), "Ali");
     bool resent = false;
-    for (const auto& c : h.CommandsOf("update"))
-        resent |= c["id"] == f.name->Id() && c["props"]["text"] == "Ali";
+    for (const auto& c : h.CommandsOf("update")) resent |= c["id"] == f.name->Id() && c["props"]["text"] == "Ali";
     EXPECT_TRUE(resent) << "the browser is told the field's value again";
     h.Check(*f.vip, true);
     h.Click(*f.save);
@@ -182,7 +182,8 @@ TEST_P(LookupLanguage, ShowsTheListFieldOfTheSessionLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LookupLanguage,
-                         ::testing::Values(LanguageCase{false, "Spicy", "No onion"}, LanguageCase{true, "حار", "بدون بصل"}),
+                         ::testing::Values(LanguageCase{false, "Spicy", "No onion"},
+                                           LanguageCase{true, "حار", "بدون بصل"}),
                          [](const auto& info) { return info.param.arabic ? "Arabic" : "English"; });
 
 TEST(DataControls, KeyItemsAreKeyColonName) {

@@ -77,12 +77,12 @@ TEST(WebForm, ArabicSessionPicksArabicCaptions) {
 TEST(WebForm, BrowserValuesAreCheckedAndApplied) {
     Harness h;
     auto& f = h.Open<EditForm>();
-    h.Type(*f.name, "Abdullah");   // longer than allowed
+    h.Type(*f.name, "Abdullah");    // longer than allowed
     h.Type(*f.phone, "05-12 x34");  // characters outside the filter
     h.Click(*f.ok);
     EXPECT_EQ(f.saved, "Abdul/051234");
     EXPECT_TRUE(h.CommandsOf("update").empty());  // the browser already shows what it sent
-    h.Type(*f.phone, "٠٥-۱۲ ٣٤");  // an Arabic keyboard's digits are digits
+    h.Type(*f.phone, "٠٥-۱۲ ٣٤");                 // an Arabic keyboard's digits are digits
     h.Click(*f.ok);
     EXPECT_EQ(f.saved, "Abdul/051234");
 

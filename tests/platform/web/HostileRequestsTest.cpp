@@ -12,8 +12,8 @@
 #include "platform/web/Inputs.h"
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
-#include "tests/support/HostileTexts.h"
 #include "tests/platform/web/RunningServer.h"
+#include "tests/support/HostileTexts.h"
 #include "tests/support/TempDir.h"
 
 using namespace web;
@@ -70,7 +70,9 @@ struct Client {
     }
     // Types `text` into the edit and clicks the echo button; the label's caption as sent back.
     json Echo(const std::string& text) {
-        json e = {{"form", form["id"]}, {"control", Id("echo")}, {"type", "click"},
+        json e = {{"form", form["id"]},
+                  {"control", Id("echo")},
+                  {"type", "click"},
                   {"values", {{std::to_string(Id("text")), text}}}};
         auto r = Post("/api/event", e.dump());
         if (!r || r->status != 200) return nullptr;
@@ -93,15 +95,14 @@ protected:
         o.sessions.cacheRoot = dir.path() / "cache";
         o.sessions.sweepInterval = std::chrono::milliseconds(0);
         o.sessions.maxAnonymousPerAddress = 1000;  // the burst's browsers all come from the loopback address
-        port = running.Start(o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<EchoPage>().Show(); }); });
+        port = running.Start(
+            o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<EchoPage>().Show(); }); });
         ASSERT_GT(port, 0);
         browser = std::make_unique<Client>(port);
         browser->Start();
     }
     // The session still answers events after whatever was sent before.
-    void ExpectSessionGoesOn() {
-        EXPECT_EQ(browser->Echo("still here"), "still here");
-    }
+    void ExpectSessionGoesOn() { EXPECT_EQ(browser->Echo("still here"), "still here"); }
 
     testsupport::TempDir dir;
     fs::path app;
@@ -182,7 +183,9 @@ TEST_F(HostileRequests, UnknownTargetsAndEventKindsRunNothing) {
             EXPECT_NE(c.value("cmd", ""), "message") << e.dump() << " -> " << c.dump();  // no error box
     }
     // Values of the wrong kind for a control leave it as a text it can hold.
-    json wrong = {{"form", formId}, {"control", echoId}, {"type", "click"},
+    json wrong = {{"form", formId},
+                  {"control", echoId},
+                  {"type", "click"},
                   {"values", {{std::to_string(browser->Id("text")), {{"index", 3}}}}}};
     EXPECT_EQ(browser->Post("/api/event", wrong.dump())->status, 200);
     EXPECT_EQ(page.clicks, 2);  // the click with odd args and the last one; nothing else ran
@@ -330,11 +333,13 @@ TEST_F(HostileRequests, RequestsOtherSitesMakeOrOfAnotherTypeAreRefusedAndCountN
         {"a form's parts", "/api/start", {}, "multipart/form-data; boundary=x", 415},
         {"no type", "/api/start", {}, "", 415},
         {"an event as text", "/api/event", browser->Headers(), "text/plain", 415},
-        {"an event from another site", "/api/event", [&] {
+        {"an event from another site", "/api/event",
+         [&] {
              auto h = browser->Headers();
              h.emplace("Origin", "http://evil.example");
              return h;
-         }(), json, 403},
+         }(),
+         json, 403},
         {"a beacon from another site", "/api/end", {{"Origin", "http://evil.example"}}, "text/plain", 403},
         {"an upload as a form", "/api/upload", browser->Headers(), "multipart/form-data; boundary=x", 415},
     };
@@ -359,9 +364,11 @@ TEST_F(HostileRequests, RequestsOtherSitesMakeOrOfAnotherTypeAreRefusedAndCountN
 // Only a session handle is taken as the previous page's session: nothing else reaches the
 // cookie the reply expires.
 TEST_F(HostileRequests, APreviousSessionThatIsNoHandleReachesNoHeader) {
-    const json previous[] = {"x\r\nX-Injected: yes", "0123456789abcdef\r\nX-Injected: yes", "x\nX-Injected: yes",
-                             std::string("0123456789abcde") + '\0', "0123456789ABCDEF", "../../../etc",
-                             std::string(16, 'g'), 1234567890123456, json::array({"x"}), nullptr};
+    const json previous[] = {"x\r\nX-Injected: yes", "0123456789abcdef\r\nX-Injected: yes",
+                             "x\nX-Injected: yes",   std::string("0123456789abcde") + '\0',
+                             "0123456789ABCDEF",     "../../../etc",
+                             std::string(16, 'g'),   1234567890123456,
+                             json::array({"x"}),     nullptr};
     httplib::Client raw("127.0.0.1", port);
     for (const auto& p : previous) {
         auto r = raw.Post("/api/start", json{{"previous", p}}.dump(), "application/json");

@@ -50,9 +50,23 @@ std::string Outcome(const std::string& bytes, std::mt19937* cut) {
 }
 
 std::string Mutate(const std::string& good, std::mt19937& rng) {
-    static const std::string special[] = {"\r", "\n", "\r\n", std::string(1, '\0'), " ", "\t", ":", ",",
-                                          "\r\n ", "\r\n\r\n", "Content-Length: 5\r\n", "Host: y\r\n",
-                                          "Transfer-Encoding: chunked\r\n", "%", "\x7f", "\xff", "http://"};
+    static const std::string special[] = {"\r",
+                                          "\n",
+                                          "\r\n",
+                                          std::string(1, '\0'),
+                                          " ",
+                                          "\t",
+                                          ":",
+                                          ",",
+                                          "\r\n ",
+                                          "\r\n\r\n",
+                                          "Content-Length: 5\r\n",
+                                          "Host: y\r\n",
+                                          "Transfer-Encoding: chunked\r\n",
+                                          "%",
+                                          "\x7f",
+                                          "\xff",
+                                          "http://"};
     std::string s = good;
     auto pick = [&](size_t n) { return n == 0 ? 0 : size_t(rng() % n); };
     for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {

@@ -1,14 +1,13 @@
 // One client must not starve the others: the HTTP layer's deadlines, rates, caps and budgets,
 // set small here, over raw sockets from several loopback addresses.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <thread>
 
@@ -44,17 +43,19 @@ protected:
         server.Get("/big", [](const Request&, Response& res) {
             res.set_content(std::string(kBig, 'b'), "application/octet-stream");
         });
-        server.Post("/upload", [](const Request& req, Response& res) {
-            res.set_content(std::to_string(req.body.size()), "text/plain");
-        }, {.maxBody = 80000});
+        server.Post(
+            "/upload",
+            [](const Request& req, Response& res) { res.set_content(std::to_string(req.body.size()), "text/plain"); },
+            {.maxBody = 80000});
         server.Post("/small", [](const Request&, Response& res) { res.set_content("ok", "text/plain"); });
-        server.Post("/guarded", [](const Request& req, Response& res) {
-            res.set_content(std::to_string(req.body.size()), "text/plain");
-        }, {.maxBody = 80000, .admit = [](const Request& req, Response& res) {
-            if (req.get_header_value("X-Key") == "yes") return true;
-            res.status = 403;
-            return false;
-        }});
+        server.Post(
+            "/guarded",
+            [](const Request& req, Response& res) { res.set_content(std::to_string(req.body.size()), "text/plain"); },
+            {.maxBody = 80000, .admit = [](const Request& req, Response& res) {
+                 if (req.get_header_value("X-Key") == "yes") return true;
+                 res.status = 403;
+                 return false;
+             }});
         port = server.Bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server.Run(); });
@@ -106,17 +107,19 @@ TEST_F(HttpLimits, SlowOrOversizedRequestsAreCutOffAndFairOnesServed) {
         int status;  // -1: closed without a reply
         std::chrono::milliseconds within;
     } cases[] = {
-        {"a head sent a byte at a time", "GET /hello HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(200, 'a') + "\r\n\r\n",
-         1, 10ms, -1, 1200ms},
+        {"a head sent a byte at a time",
+         "GET /hello HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(200, 'a') + "\r\n\r\n", 1, 10ms, -1, 1200ms},
         {"a body below the least rate", Post("/upload", 20000) + std::string(20000, 'x'), 50, 50ms, -1, 1500ms},
         {"a body at a fair rate", Post("/upload", 6000) + std::string(6000, 'x'), 600, 100ms, 200, 2500ms},
         {"a body over its route's limit, refused from the head", Post("/small", 5000), 1000, 0ms, 413, 300ms},
-        {"an upload within its route's limit", Post("/upload", 50000) + std::string(50000, 'x'), 65536, 0ms, 200, 500ms},
+        {"an upload within its route's limit", Post("/upload", 50000) + std::string(50000, 'x'), 65536, 0ms, 200,
+         500ms},
         {"a body on a page", "GET /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n", 1000, 0ms, 413, 300ms},
         {"a connection that sends nothing", "", 1, 0ms, -1, 1000ms},
         {"a body its route refuses from the head", Post("/guarded", 50000), 1000, 0ms, 403, 300ms},
-        {"a body its route admits", "POST /guarded HTTP/1.1\r\nHost: x\r\nX-Key: yes\r\nContent-Length: 500\r\n\r\n" +
-                                         std::string(500, 'x'), 1000, 0ms, 200, 300ms},
+        {"a body its route admits",
+         "POST /guarded HTTP/1.1\r\nHost: x\r\nX-Key: yes\r\nContent-Length: 500\r\n\r\n" + std::string(500, 'x'), 1000,
+         0ms, 200, 300ms},
     };
     for (const auto& c : cases) {
         int fd = Dial();

@@ -1,6 +1,8 @@
 // The HTTP layer on its own, over raw sockets: what it refuses before any handler, requests
 // sent back to back on one connection, HEAD, compression, and a reply deferred to another
 // thread.
+#include "platform/web/HttpServer.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,7 +13,6 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/web/HttpServer.h"
 #include "tests/platform/web/RawSocket.h"
 
 using namespace web::http;
@@ -90,16 +91,23 @@ TEST_F(HttpLayer, MalformedOrOversizedRequestsAreRefusedBeforeAnyHandler) {
         {"long target", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
         {"endless request line", "GET /" + std::string(70000, 'a'), 414},
         {"endless header", "GET /hello HTTP/1.1\r\n" + std::string(70000, 'h'), 431},
-        {"too many headers", "GET /hello HTTP/1.1\r\n" + host + [] {
-             std::string h;
-             for (int i = 0; i < 150; ++i) h += "X-" + std::to_string(i) + ": 1\r\n";
-             return h;
-         }() + "\r\n", 431},
-        {"chunked body", "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 400},
+        {"too many headers",
+         "GET /hello HTTP/1.1\r\n" + host +
+             [] {
+                 std::string h;
+                 for (int i = 0; i < 150; ++i) h += "X-" + std::to_string(i) + ": 1\r\n";
+                 return h;
+             }() +
+             "\r\n",
+         431},
+        {"chunked body", "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+         400},
         {"bad length", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: -5\r\n\r\n", 400},
         {"empty length", "POST /echo HTTP/1.1\r\n" + host + "Content-Length:\r\n\r\n{}", 400},
-        {"two different lengths", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}x", 400},
-        {"length and chunked", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", 400},
+        {"two different lengths",
+         "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}x", 400},
+        {"length and chunked",
+         "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", 400},
         {"CR in a value", "GET /hello HTTP/1.1\r\n" + host + "X-A: a\rb\r\n\r\n", 400},
         {"NUL in a value", "GET /hello HTTP/1.1\r\n" + host + "X-A: a" + '\0' + "b\r\n\r\n", 400},
         {"bare LF lines", "GET /hello HTTP/1.1\nHost: x\n\n", 400},
@@ -115,7 +123,8 @@ TEST_F(HttpLayer, MalformedOrOversizedRequestsAreRefusedBeforeAnyHandler) {
         // What is fine by the same rules.
         {"HTTP/1.0 without Host", "GET /hello HTTP/1.0\r\n\r\n", 200},
         {"absolute target", "GET http://x/hello?name=a HTTP/1.1\r\n" + host + "\r\n", 200},
-        {"the same length twice", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 200},
+        {"the same length twice", "POST /echo HTTP/1.1\r\n" + host + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}",
+         200},
         {"a tab in a value", "GET /hello HTTP/1.1\r\n" + host + "X-A: a\tb\r\n\r\n", 200},
     };
     for (const auto& c : cases) {
@@ -168,8 +177,8 @@ TEST_F(HttpLayer, RepliesCarryTheirDate) {
     // "Sun, 06 Nov 1994 08:49:37 GMT", in English whatever the locale
     char day[4] = "", month[4] = "", zone[4] = "";
     std::tm t{};
-    ASSERT_EQ(std::sscanf(reply.c_str() + at + 8, "%3s, %2d %3s %4d %2d:%2d:%2d %3s", day, &t.tm_mday, month, &t.tm_year,
-                          &t.tm_hour, &t.tm_min, &t.tm_sec, zone),
+    ASSERT_EQ(std::sscanf(reply.c_str() + at + 8, "%3s, %2d %3s %4d %2d:%2d:%2d %3s", day, &t.tm_mday, month,
+                          &t.tm_year, &t.tm_hour, &t.tm_min, &t.tm_sec, zone),
               8)
         << reply.substr(at, 40);
     const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -187,7 +196,8 @@ TEST_F(HttpLayer, RepliesCarryTheirDate) {
 // fails the reply instead.
 TEST_F(HttpLayer, HeadersThatWouldSplitTheReplyAreNeverSent) {
     for (size_t i = 0; i < std::size(kUnsafeHeaders); ++i) {
-        std::string reply = Exchange("GET /header?i=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        std::string reply =
+            Exchange("GET /header?i=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(Status(reply), 500) << i;
         EXPECT_EQ(reply.find("X-Injected"), std::string::npos) << i;
         EXPECT_EQ(reply.find("a=1"), std::string::npos) << i;

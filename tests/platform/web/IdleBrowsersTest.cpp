@@ -109,7 +109,8 @@ struct Browser {
         if (!r || r->status != 200) return false;
         json j = json::parse(r->body);
         std::string set = r->get_header_value("Set-Cookie");
-        headers = {{"X-Torvane-Session", j["session"]}, {"X-Torvane-Token", j["token"]},
+        headers = {{"X-Torvane-Session", j["session"]},
+                   {"X-Torvane-Token", j["token"]},
                    {"Cookie", set.substr(0, set.find(';'))}};
         auto start = http.Post("/api/event", headers, R"({"type":"start"})", "application/json");
         if (!start || start->status != 200) {
@@ -121,9 +122,7 @@ struct Browser {
             if (c["cmd"] == "form") form = c["form"];
         return !form.is_null();
     }
-    json SlowClick() const {
-        return {{"form", form["id"]}, {"control", form["children"][0]["id"]}, {"type", "click"}};
-    }
+    json SlowClick() const { return {{"form", form["id"]}, {"control", form["children"][0]["id"]}, {"type", "click"}}; }
 };
 
 TEST(IdleBrowsers, WaitingPollsAndIdleConnectionsHoldNoThreadAndANewPageIsServed) {

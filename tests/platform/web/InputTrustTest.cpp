@@ -90,8 +90,8 @@ TEST(InputTrust, OnlyReachableControlsTakeValuesAndEvents) {
         Edit* edit;
         bool reachable;
     } cases[] = {
-        {f.plain, true},           {f.onOtherTab, true},       {f.hiddenItself, false}, {f.disabledItself, false},
-        {f.inHiddenPanel, false},  {f.inDisabledPanel, false}, {f.onHiddenTab, false},
+        {f.plain, true},          {f.onOtherTab, true},       {f.hiddenItself, false}, {f.disabledItself, false},
+        {f.inHiddenPanel, false}, {f.inDisabledPanel, false}, {f.onHiddenTab, false},
     };
     for (const auto& c : cases) {
         Outcome o = Try(h, f, *c.edit);

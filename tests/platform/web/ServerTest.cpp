@@ -1,5 +1,7 @@
 // The HTTP side: session identity (cookie + token), the cache folder of each session and
 // the static allow-list.
+#include "platform/web/Server.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,7 +11,6 @@
 
 #include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
-#include "platform/web/Server.h"
 #include "tests/platform/web/RunningServer.h"
 #include "tests/support/TempDir.h"
 
@@ -93,7 +94,8 @@ protected:
         o.appDir = app;
         o.sessions.cacheRoot = dir.path() / "cache";
         o.sessions.sweepInterval = std::chrono::milliseconds(0);
-        port = running.Start(o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<Page>().Show(); }); });
+        port = running.Start(
+            o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<Page>().Show(); }); });
         ASSERT_GT(port, 0);
     }
     int Status(const std::string& path) {
@@ -189,7 +191,8 @@ TEST_F(WebServer, StaticFilesAreRevalidatedByTheirVersionAndEncoding) {
 
     // A new version on disk is compressed anew and sent whole.
     Write(app / "client" / "app.js", "export const changed = 1;");
-    fs::last_write_time(app / "client" / "app.js", fs::last_write_time(app / "client" / "app.js") + std::chrono::seconds(2));
+    fs::last_write_time(app / "client" / "app.js",
+                        fs::last_write_time(app / "client" / "app.js") + std::chrono::seconds(2));
     auto changed = get("/client/app.js", "br", tag);
     EXPECT_EQ(changed->status, 200);
     EXPECT_NE(changed->get_header_value("ETag"), tag);

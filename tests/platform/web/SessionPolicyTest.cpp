@@ -50,9 +50,9 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     for (auto& s : {a3, b1, c1}) s->SetSignedIn(true);
     EXPECT_EQ(m.Create("10.0.0.4", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
-    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull,
-                   SessionManager::Refusal::UserFull, SessionManager::Refusal::AddressLoginsFull,
-                   SessionManager::Refusal::LoginsFull}) {
+    for (auto r :
+         {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull, SessionManager::Refusal::UserFull,
+          SessionManager::Refusal::AddressLoginsFull, SessionManager::Refusal::LoginsFull}) {
         json text = SessionManager::RefusalText(r);
         EXPECT_FALSE(text.value("en", "").empty());
         EXPECT_FALSE(text.value("ar", "").empty());
@@ -179,7 +179,9 @@ protected:
     struct Page {
         std::string handle, token, cookie;
     };
-    httplib::Result PostStart() { return httplib::Client("127.0.0.1", port).Post("/api/start", "{}", "application/json"); }
+    httplib::Result PostStart() {
+        return httplib::Client("127.0.0.1", port).Post("/api/start", "{}", "application/json");
+    }
     Page Open() {
         auto r = PostStart();
         if (!r || r->status != 200) return {};
@@ -191,8 +193,9 @@ protected:
     int Beacon(const std::string& handle, const std::string& token, const std::string& cookie) {
         httplib::Headers h;
         if (!cookie.empty()) h.emplace("Cookie", cookie);
-        auto r = httplib::Client("127.0.0.1", port)
-                     .Post("/api/end", h, json{{"session", handle}, {"token", token}}.dump(), "text/plain;charset=UTF-8");
+        auto r =
+            httplib::Client("127.0.0.1", port)
+                .Post("/api/end", h, json{{"session", handle}, {"token", token}}.dump(), "text/plain;charset=UTF-8");
         return r ? r->status : -1;
     }
 

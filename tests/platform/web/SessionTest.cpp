@@ -208,7 +208,8 @@ class Confirming : public Form {
 public:
     Confirming() : Form("Confirming") {
         del->OnClick = [this](Control&) {
-            ConfirmDlg("Delete?", [this](int r) { results.push_back(r); }, false);
+            ConfirmDlg(
+                "Delete?", [this](int r) { results.push_back(r); }, false);
         };
         name->OnClick = [this](Control&) {
             InputQuery("Name", "Your name", "Ali", [this](int r, const std::string& t) { texts.push_back(t); });
@@ -266,17 +267,19 @@ public:
 
 TEST(WebSession, RestartReloadsTheBrowserAndEndsTheSession) {
     std::atomic<int> ended{0}, endHooks{0};
-    Harness h({.onStart = [&](Session& s) {
-                   auto m = std::make_shared<Module>();
-                   m->ended = &ended;
-                   s.SetState(m);
-                   s.GetForm<Restarter>().Show();
-               },
-               .onEnd = [&](Session& s) {
-                   EXPECT_EQ(CurrentSession(), &s);
-                   EXPECT_NE(s.State<Module>(), nullptr);
-                   ++endHooks;
-               }});
+    Harness h({.onStart =
+                   [&](Session& s) {
+                       auto m = std::make_shared<Module>();
+                       m->ended = &ended;
+                       s.SetState(m);
+                       s.GetForm<Restarter>().Show();
+                   },
+               .onEnd =
+                   [&](Session& s) {
+                       EXPECT_EQ(CurrentSession(), &s);
+                       EXPECT_NE(s.State<Module>(), nullptr);
+                       ++endHooks;
+                   }});
     h.Start();
     ASSERT_EQ(h.CommandsOf("form").size(), 1u);
     auto* f = static_cast<Restarter*>(h.GetSession().Windows().back());
@@ -294,9 +297,7 @@ TEST(WebSession, RestartReloadsTheBrowserAndEndsTheSession) {
 TEST(WebSession, IdleSessionTimesOutButABusyOneDoesNot) {
     Harness h({.idleTimeout = 30ms});
     auto& f = h.Open<Busy>();
-    std::thread t([&] {
-        h.Run([] { std::this_thread::sleep_for(120ms); });
-    });
+    std::thread t([&] { h.Run([] { std::this_thread::sleep_for(120ms); }); });
     std::this_thread::sleep_for(60ms);
     h.Manager().SweepIdle();
     EXPECT_FALSE(h.GetSession().Ended());

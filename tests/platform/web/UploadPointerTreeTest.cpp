@@ -95,7 +95,8 @@ TEST_P(WebUploadRefusal, IsReportedAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebUploadRefusal,
-    ::testing::Values(Refusal{"photo.png", "MZ\x90\x00 not a picture", 0, "type of file"},  // named .png, bytes say otherwise
+    ::testing::Values(Refusal{"photo.png", "MZ\x90\x00 not a picture", 0,
+                              "type of file"},  // named .png, bytes say otherwise
                       Refusal{"big.png", kPng + std::string(100, 'x'), 0, "too large"},
                       Refusal{"huge.png", "", 50'000'000, "too large"},  // the browser sent only the size
                       Refusal{"empty.png", "", 0, "empty"}),
@@ -150,7 +151,9 @@ TEST(WebPointer, EventsCarryButtonAndPositionAndDragsEndWhereDropped) {
         tile->OnMouseUp = [&](Control& c, const MouseEvent& e) {
             log.push_back("up " + std::to_string(c.Left()) + "," + std::to_string(c.Top()));
         };
-        tile->OnEndDrag = [&](Control&, int l, int t) { log.push_back("drop " + std::to_string(l) + "," + std::to_string(t)); };
+        tile->OnEndDrag = [&](Control&, int l, int t) {
+            log.push_back("drop " + std::to_string(l) + "," + std::to_string(t));
+        };
         tile->OnMouseEnter = [&](Control&) { log.push_back("enter"); };
     });
     // A control made after the first render reaches the browser as a create command.
