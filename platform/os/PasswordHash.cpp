@@ -40,8 +40,11 @@ void SetPasswordHashCost(PasswordHashCost Cost) { g_cost = Cost; }
 std::string HashPassword(std::string_view Password) {
     InitSodium();
     const bool minimal = g_cost == PasswordHashCost::Minimal;
-    const unsigned long long ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const size_t mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    // Argon2id's commonly advised floor for logins (19 MiB, two passes): a login rush of a
+    // large room stays within a second, and a stolen file still costs a guesser the memory
+    // and time of each try.
+    const unsigned long long ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : 2;
+    const size_t mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : size_t(19) << 20;
     char out[crypto_pwhash_STRBYTES];
     SlotGuard slot;
     if (crypto_pwhash_str_alg(out, Password.data(), Password.size(), ops, mem, crypto_pwhash_ALG_ARGON2ID13) != 0)

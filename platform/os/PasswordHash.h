@@ -1,15 +1,15 @@
 #pragma once
 // Stored passwords: a salted, deliberately slow hash (Argon2id) kept as one text that names
 // its scheme and carries its salt and costs ("$argon2id$v=19$m=...,t=...,p=1$salt$hash").
-// A hash takes tens of megabytes for a moment, so only a few are computed at once; the rest
-// wait their turn.
+// A hash takes about 19 MiB for a moment, so only a few are computed at once; the rest wait
+// their turn.
 #include <string>
 #include <string_view>
 
 namespace os {
 
 enum class PasswordHashCost {
-    Interactive,  // the server's: about 64 MiB and a tenth of a second per hash
+    Interactive,  // the server's: 19 MiB and two passes, about 12 ms per hash on this kind of machine
     Minimal,      // the smallest the scheme allows; for test runs, which hash thousands
 };
 

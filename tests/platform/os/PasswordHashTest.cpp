@@ -39,12 +39,13 @@ TEST(PasswordHash, AnythingElseStoredIsNoHashAndVerifiesNothing) {
     EXPECT_FALSE(os::IsPasswordHash("BGEGNGJGOG"));
 }
 
-// The server's own cost is the scheme's interactive one; test runs use the smallest.
+// The server's own cost is Argon2id's advised floor for logins (19 MiB, two passes); test runs
+// use the smallest.
 TEST(PasswordHash, TheServerCostIsTheInteractiveOne) {
     os::SetPasswordHashCost(os::PasswordHashCost::Interactive);
     const std::string hash = os::HashPassword("admin");
     os::SetPasswordHashCost(os::PasswordHashCost::Minimal);
-    EXPECT_NE(hash.find("$m=65536,t=2,p=1$"), std::string::npos) << hash;
+    EXPECT_NE(hash.find("$m=19456,t=2,p=1$"), std::string::npos) << hash;
     EXPECT_TRUE(os::VerifyPassword(hash, "admin"));
 }
 
