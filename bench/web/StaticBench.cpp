@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Percentile.h"
 #include "platform/web/Server.h"
 
 using Clock = std::chrono::steady_clock;
@@ -150,13 +151,12 @@ Result Drive(int port, int browsers, double seconds, const std::vector<std::stri
     for (auto& t : threads) t.join();
     std::vector<double> all;
     for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
-    std::sort(all.begin(), all.end());
     Result r;
     r.errors = errors;
     if (all.empty()) return r;
     r.loadsPerSecond = all.size() / took;
-    r.p50 = all[all.size() / 2];
-    r.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    r.p50 = benchsupport::Percentile(all, 0.5);
+    r.p99 = benchsupport::Percentile(all, 0.99);
     r.serverCpuPerLoad = ((process1 - process0) - (clients1 - clients0)) * 1e6 / all.size();
     r.bytesPerLoad = static_cast<double>(bytes) / all.size();
     return r;
