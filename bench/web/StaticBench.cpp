@@ -149,8 +149,7 @@ Result Drive(int port, int browsers, double seconds, const std::vector<std::stri
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
     for (auto& t : threads) t.join();
-    std::vector<double> all;
-    for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
+    const std::vector<double> all = benchsupport::Merged(lat);
     Result r;
     r.errors = errors;
     if (all.empty()) return r;
