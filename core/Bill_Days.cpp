@@ -54,14 +54,7 @@ std::string Changed(const char* distinct) {
     return "(" + out + ")";
 }
 
-bool Exists(db::Connection& c) {
-    const std::string sql =
-        c.engine() == db::Engine::Sqlite
-            ? "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'Bill_days_Delete'"
-            : "SELECT count(*) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
-              "r.relnamespace WHERE t.tgname = 'bill_days_keep' AND n.nspname = current_schema()";
-    return c.queryValue(sql).toInt() > 0;
-}
+bool Exists(db::Connection& c) { return KeptTotalsTriggersExist(c, "Bill_days"); }
 
 db::Money MoneyOf(db::Engine e, const db::Variant& v) {
     if (v.isNull()) return db::Money();

@@ -42,21 +42,7 @@ std::string TakeOld() {
 bool CountsVouchers(db::Connection& c) { return c.hasColumn("Box_days", "Vouchers"); }
 
 // The trigger is there and keeps the count of vouchers (older ones summed amounts only).
-bool UpToDate(db::Connection& c) {
-    const std::string sql =
-        c.engine() == db::Engine::Sqlite
-            ? "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'Box_days_Delete'"
-            : "SELECT count(*) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
-              "r.relnamespace WHERE t.tgname = 'box_days_keep' AND n.nspname = current_schema()";
-    return c.queryValue(sql).toInt() > 0 && CountsVouchers(c);
-}
-
-void DropTriggers(db::Connection& c) {
-    if (c.engine() == db::Engine::Sqlite)
-        for (const char* t : {"Box_days_Insert", "Box_days_Update", "Box_days_Delete"})
-            c.execute(std::string("DROP TRIGGER IF EXISTS ") + t);
-    else c.execute("DROP TRIGGER IF EXISTS Box_days_Keep ON Vouchers");
-}
+bool UpToDate(db::Connection& c) { return KeptTotalsTriggersExist(c, "Box_days") && CountsVouchers(c); }
 
 }  // namespace
 
@@ -113,7 +99,7 @@ std::string AddMissingBoxDays(db::Connection& c) {
     // An older table without its count of vouchers gets the column and triggers that keep it.
     auto upgrade = [](db::Connection& c) {
         if (!CountsVouchers(c)) c.execute(db::AddColumnSql("Box_days", *BoxDaysTable().column("Vouchers"), c.engine()));
-        DropTriggers(c);
+        DropKeptTotalsTriggers(c, "Box_days", "Vouchers");
     };
     return AddMissingKeptTotals(c, "Box_days", "Vouchers", UpToDate, BoxDaysTriggerStatements(c.engine()),
                                 RebuildBoxDays, upgrade);

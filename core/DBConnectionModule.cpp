@@ -15,6 +15,7 @@
 #include "core/SQLComments.h"
 #include "core/SchemaScript.h"
 #include "core/Upgrade_Form.h"
+#include "platform/db/Dialect.h"
 #include "platform/os/PasswordHash.h"
 
 int DBType = 0;
@@ -55,13 +56,6 @@ const char* const kSqlStateNoAuthority = "42501";
 std::string SqlState(const std::exception& e) {
     auto* d = dynamic_cast<const db::DbError*>(&e);
     return d ? d->sqlState() : std::string();
-}
-
-// A database name as a quoted identifier: any name the user gives is kept exactly.
-std::string QuoteIdentifier(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 // A database name that can stand as a file name in its folder (never a path elsewhere) and as
@@ -459,7 +453,7 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
     try {
         master = db::Connection::openPostgres(
             ServerConnectionParams(ServerName, SQLUsr, SQlpasswrd, kMaintenanceDatabase, Persist_Security_Info));
-        master->execute("CREATE DATABASE " + QuoteIdentifier(DatabaseName) + " ENCODING 'UTF8' TEMPLATE template0");
+        master->execute("CREATE DATABASE " + db::quotedName(DatabaseName) + " ENCODING 'UTF8' TEMPLATE template0");
     } catch (const std::exception& e) {
         return failed(e);
     }
@@ -473,7 +467,7 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
         return true;
     } catch (const std::exception& e) {
         try {  // the half-made database goes
-            master->execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(DatabaseName) + " WITH (FORCE)");
+            master->execute("DROP DATABASE IF EXISTS " + db::quotedName(DatabaseName) + " WITH (FORCE)");
         } catch (const std::exception& dropError) {
             Host.WriteLog("Drop database " + DatabaseName + ": " + dropError.what());
         }
@@ -493,7 +487,7 @@ bool TKRZAdoConnection::DropSQLDB(const std::string& DatabaseName, bool Persist_
     try {
         auto master = db::Connection::openPostgres(
             ServerConnectionParams(ServerName, SQLUsr, SQlpasswrd, kMaintenanceDatabase, Persist_Security_Info));
-        master->execute("DROP DATABASE " + QuoteIdentifier(DatabaseName));
+        master->execute("DROP DATABASE " + db::quotedName(DatabaseName));
         return true;
     } catch (const std::exception& e) {
         Host.WriteLog(kDropErrorE);

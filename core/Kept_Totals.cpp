@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/SchemaScript.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/SchemaDdl.h"
 
 std::string AddMissingKeptTotals(db::Connection& c, const std::string& Table, const std::string& Source,
@@ -37,4 +38,20 @@ std::string AddMissingKeptTotals(db::Connection& c, const std::string& Table, co
     } catch (const std::exception& e) {
         return Table + ": " + e.what();
     }
+}
+
+bool KeptTotalsTriggersExist(db::Connection& c, const std::string& Table) {
+    const std::string sql =
+        c.engine() == db::Engine::Sqlite
+            ? "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = " + db::quote(Table + "_Delete")
+            : "SELECT count(*) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
+              "r.relnamespace WHERE t.tgname = " +
+                  db::quote(db::LowerText(Table + "_Keep")) + " AND n.nspname = current_schema()";
+    return c.queryValue(sql).toInt() > 0;
+}
+
+void DropKeptTotalsTriggers(db::Connection& c, const std::string& Table, const std::string& Source) {
+    if (c.engine() == db::Engine::Sqlite)
+        for (const char* t : {"_Insert", "_Update", "_Delete"}) c.execute("DROP TRIGGER IF EXISTS " + Table + t);
+    else c.execute("DROP TRIGGER IF EXISTS " + Table + "_Keep ON " + Source);
 }

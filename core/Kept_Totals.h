@@ -17,3 +17,9 @@ std::string AddMissingKeptTotals(db::Connection& c, const std::string& Table, co
                                  const std::vector<std::string>& Triggers,
                                  const std::function<void(db::Connection&)>& Rebuild,
                                  const std::function<void(db::Connection&)>& Upgrade = {});
+
+// Whether the triggers that keep Table are there: on SQLite the last one made (Table_Delete),
+// on PostgreSQL the one trigger (Table_Keep).
+bool KeptTotalsTriggersExist(db::Connection& c, const std::string& Table);
+// Drops the triggers that keep Table from the rows of Source, where they are.
+void DropKeptTotalsTriggers(db::Connection& c, const std::string& Table, const std::string& Source);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/load/Waiter.h"
+#include "bench/support/Percentile.h"
 
 namespace load {
 namespace {
@@ -17,11 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(v.size() * p))];
-}
+using benchsupport::Percentile;
 
 // Opens a new page session every `every` until stopped: GET /, then the session and its start
 // event. Also samples the server's memory, for the peak.

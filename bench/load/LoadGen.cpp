@@ -40,6 +40,7 @@
 #include "bench/load/MainRoad.h"
 #include "bench/load/ServerProcess.h"
 #include "bench/load/Waiter.h"
+#include "bench/support/Percentile.h"
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "platform/db/Connection.h"
@@ -111,11 +112,7 @@ struct Tally {
     }
 };
 
-double Percentile(std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(v.size() * p))];
-}
+using benchsupport::Percentile;
 
 template <class F>
 load::StepResult Timed(Tally& tally, int step, Phase phase, F f) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Percentile.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Server.h"
 
@@ -66,15 +67,13 @@ Result Drive(int port, int sessions, double seconds, Prepare prepare, Send send)
     double took = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
     for (auto& t : threads) t.join();
-    std::vector<double> all;
-    for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
-    std::sort(all.begin(), all.end());
+    const std::vector<double> all = benchsupport::Merged(lat);
     Result r;
     r.errors = errors;
     if (all.empty()) return r;
     r.eventsPerSecond = all.size() / took;
-    r.p50 = all[all.size() / 2];
-    r.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    r.p50 = benchsupport::Percentile(all, 0.5);
+    r.p99 = benchsupport::Percentile(all, 0.99);
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/db/RecordWriter.h"
+#include "platform/db/SqlText.h"
 
 namespace db {
 namespace {

@@ -2,17 +2,26 @@
 
 namespace db {
 
-std::string quote(std::string_view text) {
+namespace {
+
+// text between two marks, every mark inside doubled
+std::string Enclosed(std::string_view text, char mark) {
     std::string out;
     out.reserve(text.size() + 2);
-    out += '\'';
+    out += mark;
     for (char c : text) {
-        if (c == '\'') out += '\'';
+        if (c == mark) out += mark;
         out += c;
     }
-    out += '\'';
+    out += mark;
     return out;
 }
+
+}  // namespace
+
+std::string quote(std::string_view text) { return Enclosed(text, '\''); }
+
+std::string quotedName(std::string_view name) { return Enclosed(name, '"'); }
 
 std::string likeText(std::string_view typed) {
     std::string pattern;

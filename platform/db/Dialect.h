@@ -11,6 +11,8 @@ namespace db {
 
 // 'text' with every apostrophe doubled.
 std::string quote(std::string_view text);
+// "name" with every double quote doubled: a table or column name kept exactly as given.
+std::string quotedName(std::string_view name);
 // A Like pattern of text a user typed: "*" is the wildcard (any text, "%"); every other
 // character, "%", "_" and "\" included, matches itself. Quoted, with the ESCAPE clause that
 // makes both engines read the escapes alike. Code that wants a wildcard writes "*" too.

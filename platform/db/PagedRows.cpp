@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
 
 namespace db {
 namespace {
-
-std::string QuotedName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
 
 // True when no key occurs twice (keys hold width values per row).
 bool KeysUnique(const std::vector<std::int64_t>& keys, std::size_t width) {
@@ -70,14 +65,14 @@ std::unique_ptr<PagedRows> PagedRows::Open(Connection& connection, const Catalog
         p->keyColumns_.push_back(found);
     }
     if (p->keyColumns_.empty()) return nullptr;
-    for (int k : p->keyColumns_) p->keySelect_ += (p->keySelect_.empty() ? "q." : ", q.") + QuotedName(cols[k].name);
+    for (int k : p->keyColumns_) p->keySelect_ += (p->keySelect_.empty() ? "q." : ", q.") + quotedName(cols[k].name);
     // The number of rows and the exact sums of the money columns, each value taken to four
     // decimals as a row read shows it, from the engine in one pass.
     std::string select = "count(*)";
     for (std::size_t i = 0; i < cols.size(); ++i)
         if (cols[i].kind == ValueKind::Currency && unique(cols[i].name)) {
             p->sums_.emplace_back(static_cast<int>(i), Money());
-            std::string v = "q." + QuotedName(cols[i].name);
+            std::string v = "q." + quotedName(cols[i].name);
             select += connection.engine() == Engine::Postgres ? ", sum(round(" + v + ", 4))"
                                                               : ", sum(CAST(round(" + v + " * 10000) AS INTEGER))";
         }
@@ -171,7 +166,7 @@ void PagedRows::readPage(int first) {
     if (keysRead_ && byRange_) {
         // The rows whose keys lie between this page's first key and the next page's.
         const std::size_t page = static_cast<std::size_t>(first / options_.pageRows);
-        const std::string key = "q." + QuotedName(columns_[keyColumns_[0]].name);
+        const std::string key = "q." + quotedName(columns_[keyColumns_[0]].name);
         std::string range = key + " >= " + std::to_string(pageFirstKeys_[std::min(page, pageFirstKeys_.size() - 1)]);
         range += page + 1 < pageFirstKeys_.size() ? " AND " + key + " < " + std::to_string(pageFirstKeys_[page + 1])
                                                   : " AND " + key + " <= " + std::to_string(lastKey_);
@@ -187,14 +182,14 @@ void PagedRows::readPage(int first) {
         store(first, n, rs, false);
         return;
     } else if (w == 1) {
-        where = "q." + QuotedName(columns_[keyColumns_[0]].name) + " IN (";
+        where = "q." + quotedName(columns_[keyColumns_[0]].name) + " IN (";
         for (int i = 0; i < n; ++i) where += (i ? "," : "") + std::to_string(key(first + i)[0]);
         where += ")";
     } else {
         for (int i = 0; i < n; ++i) {
             where += i ? " OR (" : "(";
             for (std::size_t k = 0; k < w; ++k)
-                where += (k ? " AND q." : "q.") + QuotedName(columns_[keyColumns_[k]].name) + " = " +
+                where += (k ? " AND q." : "q.") + quotedName(columns_[keyColumns_[k]].name) + " = " +
                          std::to_string(key(first + i)[k]);
             where += ")";
         }

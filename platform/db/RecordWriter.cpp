@@ -1,48 +1,6 @@
 #include "platform/db/RecordWriter.h"
 
-#include <cctype>
-
 namespace db {
-
-std::string BaseTableOf(const std::string& sql) {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        char c = sql[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '\'') {
-            quote = c;
-            continue;
-        }
-        if (c == '(') {
-            ++depth;
-            continue;
-        }
-        if (c == ')') {
-            --depth;
-            continue;
-        }
-        if (depth == 0 && (i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1]))) && i + 4 <= sql.size() &&
-            SameText(sql.substr(i, 4), "from") &&
-            (i + 4 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 4])))) {
-            std::size_t b = i + 4;
-            while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
-            std::size_t e = b;
-            while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_' ||
-                                      sql[e] == '.' || sql[e] == '"' || sql[e] == '[' || sql[e] == ']'))
-                ++e;
-            std::string name;
-            for (char ch : sql.substr(b, e - b))
-                if (ch != '"' && ch != '[' && ch != ']') name += ch;
-            if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
-            return name;
-        }
-    }
-    return {};
-}
 
 RecordWriter::RecordWriter(Connection& c, const Catalog* catalog, const std::string& table,
                            const std::vector<ColumnInfo>& columns)

@@ -34,7 +34,4 @@ private:
     std::vector<int> keySlots_;
 };
 
-// The first table named after the top-level FROM of a SELECT ("" when none).
-std::string BaseTableOf(const std::string& select);
-
 }  // namespace db

@@ -116,4 +116,44 @@ std::string WithoutOrder(std::string_view sql) {
     return std::string(sql.substr(0, order == std::string_view::npos ? sql.size() : order));
 }
 
+std::string BaseTableOf(std::string_view select) {
+    int depth = 0;
+    bool afterFrom = false, started = false, bracket = false;
+    std::string part;  // the last part of the dotted name read so far
+    SqlTokenizer tokens(select);
+    for (SqlToken t; tokens.next(t);) {
+        if (!afterFrom) {
+            if (t.kind == SqlTokenKind::Open) ++depth;
+            else if (t.kind == SqlTokenKind::Close) --depth;
+            else afterFrom = depth == 0 && t.isWord("from");
+            continue;
+        }
+        if (bracket) {
+            if (t.text == "]") bracket = false;
+            else part += t.text;
+            continue;
+        }
+        if (!started && !t.significant()) continue;
+        started = true;
+        if (t.kind == SqlTokenKind::Word) {
+            for (char c : t.text) {
+                if (c == '.') part.clear();
+                else part += c;
+            }
+        } else if (t.kind == SqlTokenKind::Quoted && t.text[0] == '"') {
+            const bool closed = t.text.size() > 1 && t.text.back() == '"';
+            const std::string_view inside = t.text.substr(1, t.text.size() - (closed ? 2 : 1));
+            for (std::size_t i = 0; i < inside.size(); ++i) {
+                part += inside[i];
+                if (inside[i] == '"') ++i;
+            }
+        } else if (t.text == "[") {
+            bracket = true;
+        } else {
+            break;
+        }
+    }
+    return part;
+}
+
 }  // namespace db

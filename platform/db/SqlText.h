@@ -51,4 +51,8 @@ std::string SubqueryBody(std::string_view sql);
 // sort); as it is when anything but the order follows it (LIMIT, OFFSET ...).
 std::string WithoutOrder(std::string_view sql);
 
+// The name of the first table after the statement's own FROM, without its schema and quotes
+// ("" when none).
+std::string BaseTableOf(std::string_view select);
+
 }  // namespace db

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Kept_Totals.h"
 #include "tests/core/SchemaFixture.h"
 
 namespace {
@@ -90,13 +91,8 @@ TEST_P(BillDays, EveryWriteToTheBillsKeepsTheDaysTotals) {
 
 TEST_P(BillDays, AnOlderDatabaseGetsTheTotalsOnceAndIsOnlyReadAfterwards) {
     Seed();
-    if (GetParam() == db::Engine::Sqlite) {
-        for (const char* t : {"Bill_days_Insert", "Bill_days_Update", "Bill_days_Delete"})
-            conn->execute(std::string("DROP TRIGGER ") + t);
-    } else {
-        conn->execute("DROP TRIGGER Bill_days_Keep ON Bill");
-        conn->execute("DROP FUNCTION bill_days_keep()");
-    }
+    DropKeptTotalsTriggers(*conn, "Bill_days", "Bill");
+    if (GetParam() == db::Engine::Postgres) conn->execute("DROP FUNCTION bill_days_keep()");
     conn->execute("DROP TABLE Bill_days");
 
     EXPECT_EQ(AddMissingBillDays(*conn), "");

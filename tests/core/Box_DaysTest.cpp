@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Kept_Totals.h"
 #include "tests/core/SchemaFixture.h"
 
 namespace {
@@ -79,13 +80,8 @@ TEST_P(BoxDays, EveryWriteToTheVouchersKeepsTheDaysTotals) {
 
 TEST_P(BoxDays, AnOlderDatabaseGetsTheTotalsOnceAndIsOnlyReadAfterwards) {
     Seed();
-    if (GetParam() == db::Engine::Sqlite) {
-        for (const char* t : {"Box_days_Insert", "Box_days_Update", "Box_days_Delete"})
-            conn->execute(std::string("DROP TRIGGER ") + t);
-    } else {
-        conn->execute("DROP TRIGGER Box_days_Keep ON Vouchers");
-        conn->execute("DROP FUNCTION box_days_keep()");
-    }
+    DropKeptTotalsTriggers(*conn, "Box_days", "Vouchers");
+    if (GetParam() == db::Engine::Postgres) conn->execute("DROP FUNCTION box_days_keep()");
     conn->execute("DROP TABLE Box_days");
 
     EXPECT_EQ(AddMissingBoxDays(*conn), "");
@@ -106,18 +102,12 @@ TEST_P(BoxDays, AnOlderDatabaseGetsTheTotalsOnceAndIsOnlyReadAfterwards) {
 // the trigger replaced and the rows summed again, once.
 TEST_P(BoxDays, TotalsWithoutACountAreCountedOnce) {
     Seed();
-    if (GetParam() == db::Engine::Sqlite) {
-        for (const char* t : {"Box_days_Insert", "Box_days_Update", "Box_days_Delete"})
-            conn->execute(std::string("DROP TRIGGER ") + t);
-        conn->execute("ALTER TABLE Box_days DROP COLUMN Vouchers");
-        conn->execute("CREATE TRIGGER Box_days_Delete AFTER DELETE ON Vouchers BEGIN SELECT 1; END");
-    } else {
-        conn->execute("DROP TRIGGER Box_days_Keep ON Vouchers");
-        conn->execute("ALTER TABLE Box_days DROP COLUMN Vouchers");
-        conn->execute(
-            "CREATE TRIGGER Box_days_Keep AFTER DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
-            "box_days_keep()");
-    }
+    DropKeptTotalsTriggers(*conn, "Box_days", "Vouchers");
+    conn->execute("ALTER TABLE Box_days DROP COLUMN Vouchers");
+    conn->execute(GetParam() == db::Engine::Sqlite
+                      ? "CREATE TRIGGER Box_days_Delete AFTER DELETE ON Vouchers BEGIN SELECT 1; END"
+                      : "CREATE TRIGGER Box_days_Keep AFTER DELETE ON Vouchers FOR EACH ROW EXECUTE FUNCTION "
+                        "box_days_keep()");
     EXPECT_EQ(AddMissingBoxDays(*conn), "");
     EXPECT_EQ(Kept(), Expected());
     conn->execute("DELETE FROM Vouchers WHERE Voucher_type = 0 AND Voucher_id = 4");

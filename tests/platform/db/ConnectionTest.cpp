@@ -203,6 +203,7 @@ TEST(ScriptSplit, SplitsOnlyOutsideQuotesAndComments) {
 
 TEST(Dialect, Helpers) {
     EXPECT_EQ(db::quote("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(db::quotedName("Bill \"A\""), "\"Bill \"\"A\"\"\"");
     EXPECT_EQ(db::likeText("*a'b*"), "'%a''b%' ESCAPE '\\'");
     EXPECT_EQ(db::likeText("5%_\\*"), "'5\\%\\_\\\\%' ESCAPE '\\'");
     EXPECT_EQ(db::moneyLiteral(Money::fromText("-12.50")), "-12.5");

@@ -55,4 +55,27 @@ TEST(SqlText, HoldsNoStatementSeesThroughBlanksCommentsAndSemicolons) {
     for (const Case& c : cases) EXPECT_EQ(db::HoldsNoStatement(c.sql), c.none) << c.sql;
 }
 
+TEST(SqlText, BaseTableOfReadsTheNameAfterTheStatementsOwnFrom) {
+    struct Case {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"SELECT a FROM Bills", "Bills"},
+        {"select a\nfrom\tBills b WHERE c = 1", "Bills"},
+        {"SELECT a FROM dbo.Bills", "Bills"},
+        {"SELECT a FROM \"Bill \"\"Days\"\"\" WHERE b = 1", "Bill \"Days\""},
+        {"SELECT a FROM public.\"Bills\"", "Bills"},
+        {"SELECT a FROM [Bill Lines]", "Bill Lines"},
+        {"SELECT a -- from the notes\nFROM Bills", "Bills"},
+        {"SELECT a /* ( */ FROM Bills", "Bills"},
+        {"SELECT \"a from b\" FROM Bills", "Bills"},
+        {"SELECT 'x from y' AS a FROM Bills", "Bills"},
+        {"SELECT (SELECT max(b) FROM Items) FROM Bills", "Bills"},
+        {"SELECT a FROM/* the bills */Bills", "Bills"},
+        {"SELECT a FROM (SELECT a FROM Bills) q", ""},
+        {"SELECT 1", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db::BaseTableOf(c.sql), c.table) << c.sql;
+}
+
 }  // namespace
