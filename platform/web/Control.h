@@ -161,7 +161,7 @@ public:
     uint64_t Id() const { return id_; }
     const std::string& Name() const { return name_; }
     Control* Parent() const { return parent_; }
-    const std::vector<Control*>& Children() const { return children_; }
+    const std::vector<Control*>& Children() const;
     ComponentOwner* Owner() const { return owner_; }
     Form* OwnerForm() const { return form_; }
     bool RightToLeft() const;  // the form's language direction
@@ -273,7 +273,8 @@ private:
     Control* parent_ = nullptr;
     ComponentOwner* owner_ = nullptr;
     Form* form_ = nullptr;
-    std::vector<Control*> children_;
+    // Made with the first child: most controls (every tile of a floor plan) have none.
+    std::unique_ptr<std::vector<Control*>> children_;
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Align align_ = Align::None;
