@@ -102,7 +102,30 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
         HideHint();
         if (SelectedTile) opMenu->PopupAt(*SelectedTile);
     };
+    MakeTileHandlers();
     PrepareFrame(*this);
+}
+
+void TMasterLayout::MakeTileHandlers() {
+    auto tileOf = [](web::Control& sender) -> TVelaTable& { return static_cast<TVelaTable&>(sender); };
+    TTileHandlers& h = tileHandlers_;
+    h.Down = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
+        FormMouseDown(tileOf(sender), MouseButtonOf(e.button), e.x, e.y);
+    };
+    h.Up = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
+        FormMouseUp(tileOf(sender), MouseButtonOf(e.button));
+    };
+    h.CaptionUp = [this](web::Control& sender, const web::MouseEvent& e) {
+        for (TVelaTable* t : Tiles)
+            if (t->TileCaptionLabel == &sender) return FormMouseUp(*t, MouseButtonOf(e.button));
+    };
+    h.Enter = [this, tileOf](web::Control& sender) { HoverTile(&tileOf(sender)); };
+    // The page drags the tile on the grid; the release brings its new place (FormMouseUp).
+    h.EndDrag = [this, tileOf](web::Control& sender, int, int) {
+        TVelaTable& tile = tileOf(sender);
+        if (DesktopLocked()) MoveTileTo(tile, tile.TilePosition.GX, tile.TilePosition.GY);
+    };
+    h.DblClick = [this](web::Control&) { Table_DoubleClick(); };
 }
 
 // --- services ---
@@ -238,20 +261,15 @@ TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool A
     auto* tile = new TVelaTable(
         this, "Tile_" + std::to_string(TableNumberFromText(UnitIdText)) + "_" + std::to_string(++tileSeq_));
     InitTile(*tile, UnitIdText);
-    tile->OnMouseDown = [this, tile](web::Control&, const web::MouseEvent& e) {
-        FormMouseDown(*tile, MouseButtonOf(e.button), e.x, e.y);
-    };
-    auto up = [this, tile](web::Control&, const web::MouseEvent& e) { FormMouseUp(*tile, MouseButtonOf(e.button)); };
-    tile->OnMouseUp = up;
-    tile->TileCaptionLabel->OnMouseUp = up;
-    tile->OnMouseEnter = [this, tile](web::Control&) { HoverTile(tile); };
-    // The page drags the tile on the grid; the release brings its new place (FormMouseUp).
+    const TTileHandlers& h = tileHandlers_;
+    tile->OnMouseDown.Share(h.Down);
+    tile->OnMouseUp.Share(h.Up);
+    tile->TileCaptionLabel->OnMouseUp.Share(h.CaptionUp);
+    tile->OnMouseEnter.Share(h.Enter);
     tile->SetDragGrid(DesktopLocked() ? 0 : kDragGrid);
-    tile->OnEndDrag = [this, tile](web::Control&, int, int) {
-        if (DesktopLocked()) MoveTileTo(*tile, tile->TilePosition.GX, tile->TilePosition.GY);
-    };
-    tile->OnDblClick = [this](web::Control&) { Table_DoubleClick(); };
-    tile->TileCaptionLabel->OnDblClick = [this](web::Control&) { Table_DoubleClick(); };
+    tile->OnEndDrag.Share(h.EndDrag);
+    tile->OnDblClick.Share(h.DblClick);
+    tile->TileCaptionLabel->OnDblClick.Share(h.DblClick);
     if (Append) Tiles.push_back(tile);
     return tile;
 }

@@ -94,6 +94,14 @@ private:
     void ClearHint();
     void FillHintPanel();
     void PlaceHintPanel();
+    // A tile's own finds the tile as the event's sender: one set for every tile of the plan.
+    struct TTileHandlers {
+        web::MouseEventHandler Down, Up, CaptionUp;
+        web::NotifyEvent Enter, DblClick;
+        web::DragEndHandler EndDrag;
+    };
+    TTileHandlers tileHandlers_;
+    void MakeTileHandlers();
     int tileSeq_ = 0;
     std::vector<TVelaTable*> retired_;  // taken off the plan, freed at the next removal or rebuild
 };

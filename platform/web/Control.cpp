@@ -42,7 +42,10 @@ Control::Control(Control* parent, std::string name, ComponentOwner* owner)
         owner_->components_.push_back(this);
         form_ = owner_->OwnerForm();
     }
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        if (!parent_->children_) parent_->children_ = std::make_unique<std::vector<Control*>>();
+        parent_->children_->push_back(this);
+    }
     if (form_) {
         form_->Register(this);
         if (parent_ && parent_->live_) form_->NotePending(this);
@@ -62,7 +65,7 @@ void Control::Detach() {
 
 Control::~Control() {
     Detach();
-    while (!children_.empty()) delete children_.back();
+    while (children_ && !children_->empty()) delete children_->back();
     if (form_ && form_ != this) form_->Unregister(this);
     if (parent_) parent_->RemoveChild(this);
     if (owner_) {
@@ -71,14 +74,19 @@ Control::~Control() {
     }
 }
 
+const std::vector<Control*>& Control::Children() const {
+    static const std::vector<Control*> none;
+    return children_ ? *children_ : none;
+}
+
 void Control::RemoveChild(Control* c) {
-    children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
+    if (children_) children_->erase(std::remove(children_->begin(), children_->end(), c), children_->end());
 }
 
 void Control::MarkLive(bool live) {
     live_ = live;
     dirty_ = false;
-    for (Control* c : children_) c->MarkLive(live);
+    for (Control* c : Children()) c->MarkLive(live);
 }
 
 bool Control::RightToLeft() const { return form_ && form_->IsRightToLeft(); }
@@ -157,7 +165,7 @@ json Control::Props() const {
 json Control::Node() const {
     json n = {{"id", id_}, {"kind", Kind()}, {"name", name_}, {"props", Props()}};
     json kids = json::array();
-    for (const Control* c : children_) kids.push_back(c->Node());
+    for (const Control* c : Children()) kids.push_back(c->Node());
     n["children"] = std::move(kids);
     return n;
 }

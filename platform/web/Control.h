@@ -70,36 +70,58 @@ using MouseHandler = std::function<void(Control& sender, int x, int y)>;
 
 // An event handler of a control: one pointer until a handler is set, as most controls
 // (the hundreds of tiles of a floor plan) have none of most events. Set, test and call it
-// as the std::function it holds.
+// as the std::function it holds. A handler many controls run alike (every tile of a plan) is
+// shared: the slot points at it and does not own it.
 template <class F>
 class HandlerSlot {
 public:
     HandlerSlot() = default;
-    HandlerSlot(const HandlerSlot& o) : fn_(o.fn_ ? std::make_unique<F>(*o.fn_) : nullptr) {}
+    HandlerSlot(const HandlerSlot& o) { CopyFrom(o); }
     HandlerSlot& operator=(const HandlerSlot& o) {
-        if (this != &o) fn_ = o.fn_ ? std::make_unique<F>(*o.fn_) : nullptr;
+        if (this != &o) {
+            Reset();
+            CopyFrom(o);
+        }
         return *this;
     }
+    ~HandlerSlot() { Reset(); }
     template <class G>
     requires(!std::is_same_v<std::decay_t<G>, HandlerSlot> && std::is_constructible_v<F, G>) HandlerSlot& operator=(
         G&& g) {
         F f(std::forward<G>(g));
-        fn_ = f ? std::make_unique<F>(std::move(f)) : nullptr;
+        Reset();
+        if (f) bits_ = reinterpret_cast<std::uintptr_t>(new F(std::move(f)));
         return *this;
     }
-    explicit operator bool() const { return fn_ != nullptr; }
-    operator const F&() const { return fn_ ? *fn_ : Empty(); }
+    // Runs Shared, which must outlive this slot (its control), without a copy of its own.
+    void Share(const F& Shared) {
+        Reset();
+        if (Shared) bits_ = reinterpret_cast<std::uintptr_t>(&Shared) | kShared;
+    }
+    explicit operator bool() const { return bits_ != 0; }
+    operator const F&() const { return bits_ ? *Get() : Empty(); }
     template <class... A>
     auto operator()(A&&... a) const {
         return static_cast<const F&>(*this)(std::forward<A>(a)...);
     }
 
 private:
+    static constexpr std::uintptr_t kShared = 1;
+    static_assert(alignof(F) > 1);
     static const F& Empty() {
         static const F none;
         return none;
     }
-    std::unique_ptr<F> fn_;
+    const F* Get() const { return reinterpret_cast<const F*>(bits_ & ~kShared); }
+    void Reset() {
+        if (bits_ && !(bits_ & kShared)) delete Get();
+        bits_ = 0;
+    }
+    void CopyFrom(const HandlerSlot& o) {
+        if (!o.bits_) return;
+        bits_ = (o.bits_ & kShared) ? o.bits_ : reinterpret_cast<std::uintptr_t>(new F(*o.Get()));
+    }
+    std::uintptr_t bits_ = 0;
 };
 
 // Holds and frees components (Form, Frame). Components are freed newest first.
@@ -139,7 +161,7 @@ public:
     uint64_t Id() const { return id_; }
     const std::string& Name() const { return name_; }
     Control* Parent() const { return parent_; }
-    const std::vector<Control*>& Children() const { return children_; }
+    const std::vector<Control*>& Children() const;
     ComponentOwner* Owner() const { return owner_; }
     Form* OwnerForm() const { return form_; }
     bool RightToLeft() const;  // the form's language direction
@@ -251,7 +273,8 @@ private:
     Control* parent_ = nullptr;
     ComponentOwner* owner_ = nullptr;
     Form* form_ = nullptr;
-    std::vector<Control*> children_;
+    // Made with the first child: most controls (every tile of a floor plan) have none.
+    std::unique_ptr<std::vector<Control*>> children_;
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     Align align_ = Align::None;

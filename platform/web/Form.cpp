@@ -197,7 +197,7 @@ void Form::CollectChanges(json& commands) {
             c->dirty_ = false;
             commands.push_back({{"cmd", "update"}, {"id", c->Id()}, {"props", c->Props()}});
         } else if (c->parent_ && c->parent_->live_) {
-            const auto& sib = c->parent_->children_;
+            const auto& sib = c->parent_->Children();
             int index = int(std::find(sib.begin(), sib.end(), c) - sib.begin());
             commands.push_back(
                 {{"cmd", "create"}, {"parent", c->parent_->Id()}, {"index", index}, {"node", c->Node()}});

@@ -1,6 +1,7 @@
 #include "platform/web/Session.h"
 
 #include <strings.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,33 @@ std::vector<int> ButtonsOf(os::BoxButtons b) {
         case os::BoxButtons::AbortRetryIgnore: return {os::kAnswerAbort, os::kAnswerRetry, os::kAnswerIgnore};
         default: return {os::kAnswerOk};
     }
+}
+
+// A kept reply from this size on is deflated: a whole floor plan packs to hundreds of KB and
+// deflates about tenfold, a usual reply is a few hundred bytes and is not worth the time.
+constexpr std::size_t kDeflateReplyFrom = 16 * 1024;
+
+// Packs a reply to keep; PackedSize is set to its packed size when it was deflated.
+std::vector<std::uint8_t> KeepReply(const json& reply, std::size_t& PackedSize) {
+    std::vector<std::uint8_t> packed = json::to_msgpack(reply);
+    PackedSize = 0;
+    if (packed.size() < kDeflateReplyFrom) return packed;
+    uLongf size = compressBound(packed.size());
+    std::vector<std::uint8_t> deflated(size);
+    if (compress2(deflated.data(), &size, packed.data(), packed.size(), Z_BEST_SPEED) != Z_OK) return packed;
+    deflated.resize(size);
+    deflated.shrink_to_fit();
+    PackedSize = packed.size();
+    return deflated;
+}
+
+json KeptReply(const std::vector<std::uint8_t>& Kept, std::size_t PackedSize) {
+    if (!PackedSize) return json::from_msgpack(Kept);
+    std::vector<std::uint8_t> packed(PackedSize);
+    uLongf size = PackedSize;
+    if (uncompress(packed.data(), &size, Kept.data(), Kept.size()) != Z_OK || size != PackedSize)
+        throw std::runtime_error("a kept reply does not inflate");
+    return json::from_msgpack(packed);
 }
 
 const char* IconName(os::BoxIcon i) {
@@ -392,7 +420,7 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     // A request sent again after a lost connection must not run its event twice: the same
     // number gets the reply already made, an older one nothing.
     if (seq > 0 && seq <= lastSeq_)
-        return seq == lastSeq_ ? json::from_msgpack(lastReply_) : json{{"commands", json::array()}};
+        return seq == lastSeq_ ? KeptReply(lastReply_, lastReplyPacked_) : json{{"commands", json::array()}};
     busy_ = true;
     phase_ = Phase::Running;
     lock.unlock();
@@ -411,7 +439,7 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     }
     if (seq > 0) {
         lastSeq_ = seq;
-        lastReply_ = json::to_msgpack(reply);
+        lastReply_ = KeepReply(reply, lastReplyPacked_);
     }
     phase_ = Phase::Idle;
     busy_ = false;

@@ -236,9 +236,11 @@ private:
     std::optional<json> prompt_;
     int64_t promptSeq_ = 0;
     int64_t lastSeq_ = 0;
-    // Packed: the reply that showed a whole floor plan is large as a tree of JSON values, and
-    // it is kept until the next event, which for an idle browser may be hours away.
+    // Packed, and deflated when large: the reply that showed a whole floor plan is large as a
+    // tree of JSON values, and it is kept until the next event, which for an idle browser may
+    // be hours away.
     std::vector<std::uint8_t> lastReply_;
+    std::size_t lastReplyPacked_ = 0;  // its packed size when deflated; 0: kept packed only
     bool answered_ = false;
     int answer_ = 0;
     json answerValues_;

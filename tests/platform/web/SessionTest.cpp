@@ -60,30 +60,42 @@ TEST(WebSession, EventsOfOneSessionRunOneAtATimeAndSessionsInParallel) {
 
 class Counter : public Form {
 public:
-    Counter() : Form("Counter") {
-        add->OnClick = [this](Control&) { ++count; };
+    // Each click adds Grow labels: a reply of a few hundred bytes, or one far larger.
+    explicit Counter(int Grow = 0) : Form("Counter") {
+        add->OnClick = [this, Grow](Control&) {
+            ++count;
+            for (int i = 0; i < Grow; ++i)
+                (new Label(this, "l" + std::to_string(count) + "_" + std::to_string(i)))
+                    ->SetCaption({"row " + std::to_string(i * 7919 % 1000), ""});
+        };
     }
     Button* add = new Button(this, "add");
     int count = 0;
 };
 
 TEST(WebSession, ARepeatedRequestGetsTheFirstReplyAndDoesNotRunAgain) {
-    Harness h;
-    auto& f = h.Open<Counter>();
-    EventRequest e;
-    e.form = f.Id();
-    e.control = f.add->Id();
-    e.type = "click";
-    e.seq = 5;
-    json first = h.GetSession().PostEvent(e);
-    json again = h.GetSession().PostEvent(e);  // sent again after a lost connection
-    EXPECT_EQ(first, again);
-    e.seq = 4;
-    h.GetSession().PostEvent(e);  // an older request
-    EXPECT_EQ(f.count, 1);
-    e.seq = 6;
-    h.GetSession().PostEvent(e);
-    EXPECT_EQ(f.count, 2);
+    for (int grow : {0, 2000}) {
+        SCOPED_TRACE(grow);
+        Harness h;
+        auto& f = h.Open<Counter>(grow);
+        EventRequest e;
+        e.form = f.Id();
+        e.control = f.add->Id();
+        e.type = "click";
+        e.seq = 5;
+        json first = h.GetSession().PostEvent(e);
+        json again = h.GetSession().PostEvent(e);  // sent again after a lost connection
+        EXPECT_EQ(first, again);
+        if (grow) {
+            EXPECT_GT(first.dump().size(), 100000u);
+        }
+        e.seq = 4;
+        h.GetSession().PostEvent(e);  // an older request
+        EXPECT_EQ(f.count, 1);
+        e.seq = 6;
+        h.GetSession().PostEvent(e);
+        EXPECT_EQ(f.count, 2);
+    }
 }
 
 TEST(WebSession, ASessionThatNeverStartedGoesSooner) {
