@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +231,8 @@ bool EnoughConnections(load::ServerProcess& server, const fs::path& scripts, int
 int main(int argc, char** argv) {
     Options o;
     if (!ParseArgs(argc, argv, o)) return 2;
+    // A connection the server closed is an error of the step that wrote to it, not the end of the run.
+    std::signal(SIGPIPE, SIG_IGN);
     if (o.app.empty()) o.app = fs::path(argv[0]).parent_path().parent_path() / "app";
 
     load::ServerProcess server;
@@ -250,6 +253,9 @@ int main(int argc, char** argv) {
         WriteIniValue("Sessions", "MaxSessions", 100000);
         WriteIniValue("Sessions", "MaxLoginsPerUser", 100000);  // every waiter logs in as admin
         WriteIniValue("Sessions", "MaxLoginsPerAddress", 100000);
+        // Each waiter holds two connections (its events and its questions): 300 and more
+        // passed the server's 512 connections per address.
+        WriteIniValue("Http", "MaxConnectionsPerAddress", 100000);
     }
     const fs::path scripts = fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() / "scripts";
     const int crowd = std::max({o.waiters, o.burst, o.idle});

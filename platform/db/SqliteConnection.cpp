@@ -261,6 +261,7 @@ void SqliteConnection::openHandle(bool create) {
         // Commits are flushed by flushCommitted() instead, after the writer has left the queue.
         groupCommit_ = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (groupCommit_) sqlite3_commit_hook(db_, &SqliteConnection::OnCommit, this);
+        sqlite3_wal_hook(db_, &SqliteConnection::OnLogGrown, this);  // replaces the engine's own checkpoint
     }
     sqlite3_free_table(mode);
 }
@@ -327,7 +328,30 @@ void SqliteConnection::noteCommit(bool written) {
     committing_ = false;
 }
 
+int SqliteConnection::OnLogGrown(void* self, sqlite3*, const char*, int frames) {
+    // The engine's own threshold (pages in the log) when it checkpoints by itself.
+    if (frames >= 1000) static_cast<SqliteConnection*>(self)->checkpointDue_ = true;
+    return SQLITE_OK;
+}
+
+void SqliteConnection::checkpointAside() {
+    if (!checkpointDue_ || holdingWriters_ || !writers_->writable()) return;
+    checkpointDue_ = false;
+    writers_->aside([path = path_] {
+        // A passive checkpoint takes no writer's lock: the writers go on meanwhile.
+        sqlite3* h = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // A handle that has read nothing yet does not know the file is in WAL mode.
+        if (rc == SQLITE_OK) rc = sqlite3_exec(h, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close_v2(h);
+        // Busy (another checkpoint) is no fault; a failed flush of the file is.
+        return (rc & 0xff) != SQLITE_IOERR;
+    });
+}
+
 void SqliteConnection::flushCommitted() {
+    checkpointAside();
     if (!unflushedCommit_ || holdingWriters_) return;
     const std::uint64_t commit = unflushedCommit_;
     unflushedCommit_ = 0;

@@ -67,6 +67,10 @@ private:
     void noteCommit(bool written);
     void flushCommitted();
     void flushLog();
+    // The log is checkpointed on the file's queue thread, not in the commit that crossed the
+    // threshold: there it held every other writer through its copy and two flushes.
+    static int OnLogGrown(void* self, sqlite3*, const char*, int frames);
+    void checkpointAside();
     // The first statement of [text, end): from the cache when the whole text was run before.
     Prepared prepare(const char* text, const char* end);
     void finalizeCache();
@@ -88,6 +92,7 @@ private:
     bool groupCommit_ = false;  // WAL with the engine's own commit flush off
     bool committing_ = false;   // the commit hook ran in the current statement
     std::uint64_t unflushedCommit_ = 0;
+    bool checkpointDue_ = false;
 };
 
 // How a declared column type maps to a value kind ("Money" -> Currency, "Bit" -> Bool ...).

@@ -22,6 +22,42 @@ std::shared_ptr<WriteQueue> WriteQueue::ForFile(const std::string& Path) {
     return queue;
 }
 
+WriteQueue::~WriteQueue() {
+    {
+        std::lock_guard<std::mutex> lock(asideMutex_);
+        asideStop_ = true;
+    }
+    asideWake_.notify_all();
+    if (asideThread_.joinable()) asideThread_.join();
+}
+
+void WriteQueue::aside(std::function<bool()> work) {
+    std::lock_guard<std::mutex> lock(asideMutex_);
+    if (asideStop_) return;
+    asideWork_ = std::move(work);
+    if (asideThread_.joinable()) {
+        asideWake_.notify_one();
+        return;
+    }
+    asideThread_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(asideMutex_);
+        for (;;) {
+            asideWake_.wait(lock, [this] { return asideStop_ || asideWork_; });
+            if (asideStop_) return;
+            auto work = std::move(asideWork_);
+            asideWork_ = nullptr;
+            lock.unlock();
+            const bool ok = work();
+            work = nullptr;
+            if (!ok) {
+                std::lock_guard<std::mutex> flush(flushMutex_);
+                markFailed();
+            }
+            lock.lock();
+        }
+    });
+}
+
 void WriteQueue::lock() {
     std::unique_lock<std::mutex> lock(m_);
     const std::thread::id me = std::this_thread::get_id();

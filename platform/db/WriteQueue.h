@@ -53,6 +53,15 @@ public:
     std::uint64_t generation() const { return generation_.load(); }
     static void SetRecoveryDelay(std::chrono::milliseconds delay);
 
+    // Work kept out of every writer's turn (the log's checkpoint, which flushes the file twice)
+    // runs on the queue's own thread; asking while it is pending asks once. Work that returns
+    // false failed to flush: the file stops as after a failed commit flush. The work must not
+    // hold the queue itself (it outlives no writer: the queue's end waits for it).
+    void aside(std::function<bool()> work);
+
+    WriteQueue() = default;
+    ~WriteQueue();
+
 private:
     // A writer waiting for its turn. The one leaving hands the turn to the first in line and
     // wakes that writer alone: with many writers queued, waking them all for one to go on
@@ -79,6 +88,12 @@ private:
     std::atomic<std::uint64_t> generation_{0};
     std::chrono::steady_clock::time_point failedAt_;  // under flushMutex_
     void markFailed();                                // under flushMutex_
+
+    std::mutex asideMutex_;
+    std::condition_variable asideWake_;
+    std::function<bool()> asideWork_;
+    bool asideStop_ = false;
+    std::thread asideThread_;
 };
 
 }  // namespace db

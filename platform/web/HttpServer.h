@@ -41,9 +41,11 @@ struct ServerLimits {
     // Long work handed over by handlers (events): this many run at once while they keep
     // finishing; more only while all of them wait (see WorkerPool).
     size_t longThreads = 64, longMost = 256;
-    // Long work yields the processor to the quick handlers: while every core runs events (a
-    // crowd logging in), a new page, a poll or an answer is still served at once.
-    int longNiceness = 10;
+    // Above 0, long work yields the processor to the quick handlers. Off by default: the nice
+    // value also counts against every other program on the machine, where an event thread at
+    // +10 had a tenth of a core's share, and a read of a fraction of a millisecond waited for
+    // the processor tens to hundreds of times its cost.
+    int longNiceness = 0;
 };
 
 struct RouteOptions {

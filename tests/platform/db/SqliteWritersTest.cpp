@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,6 +93,36 @@ TEST(WriteQueue, ServesWritersInTheOrderTheyCame) {
     queue.unlock();
     for (auto& t : writers) t.join();
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(SqliteWriters, TheLogIsCheckpointedAsideAndStaysBounded) {
+    auto c = Open();
+    c->execute("CREATE TABLE T (B Blob)");
+    const int page = c->queryValue("PRAGMA page_size").toInt();
+    constexpr int kCommits = 50, kPagesEach = 200;  // ten times the log's checkpoint threshold
+    for (int i = 0; i < kCommits; ++i) {
+        c->begin(true);
+        c->execute("INSERT INTO T VALUES (randomblob(?))", {kPagesEach * page - 512});
+        c->commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the checkpoint runs on another thread
+    }
+    // Without checkpoints the log would hold every page written; the writers restart it once
+    // a checkpoint copied it into the file.
+    const auto log = std::filesystem::file_size(dir_ / "w.db-wal");
+    EXPECT_LT(log, uintmax_t(3000) * page) << "pages in the log: " << log / page;
+    EXPECT_EQ(c->queryValue("SELECT COUNT(*) FROM T").toInt(), kCommits);
+}
+
+TEST(WriteQueue, WorkAsideThatFailsToFlushStopsTheFile) {
+    db::WriteQueue queue;
+    std::atomic<int> runs{0};
+    queue.aside([&] { return ++runs, true; });
+    for (int i = 0; i < 100 && runs == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(queue.writable());
+    queue.aside([&] { return ++runs, false; });
+    for (int i = 0; i < 100 && queue.writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(queue.writable());
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(SqliteWriters, StatementsAreReusedWithoutHoldingASnapshotAndTheCacheStaysSmall) {
