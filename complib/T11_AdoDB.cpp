@@ -132,6 +132,7 @@ Variant Tx11AdoConnection::DLookup(const std::string& TableName, const std::stri
         if (!rs.rows.empty() && !rs.columns.empty() && !rs.rows[0][0].isNull()) result = std::move(rs.rows[0][0]);
     } catch (const db::DbError& e) {
         ErrorMessage = e.what();
+        ErrorUserText = web::UserErrorText(e);
     }
     return result;
 }
@@ -243,6 +244,7 @@ bool Tx11AdoConnection::Exec(const std::string& SQL) {
             conn_->execute(statement);
         } catch (const db::DbError& e) {
             ErrorMessage = e.what();
+            ErrorUserText = web::UserErrorText(e);
             return false;
         }
     }
@@ -258,6 +260,7 @@ std::unique_ptr<db::DataSet> Tx11AdoConnection::OpenRecordSet(const std::string&
         ds->open();
     } catch (const db::DbError& e) {
         ErrorMessage = std::string(e.what()) + "\r\n" + SQL;
+        ErrorUserText = web::UserErrorText(e);
         return nullptr;
     }
     return ds;
@@ -269,6 +272,7 @@ bool Tx11AdoConnection::TableExists(const std::string& TableName) {
         return conn_->hasTable(TableName);
     } catch (const db::DbError& e) {
         ErrorMessage = e.what();
+        ErrorUserText = web::UserErrorText(e);
         return false;
     }
 }
@@ -279,6 +283,7 @@ bool Tx11AdoConnection::FieldExists(const std::string& TableName, const std::str
         return conn_->hasColumn(TableName, FieldName);
     } catch (const db::DbError& e) {
         ErrorMessage = e.what();
+        ErrorUserText = web::UserErrorText(e);
         return false;
     }
 }

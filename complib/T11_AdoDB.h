@@ -45,7 +45,9 @@ public:
     // The engine connection (nullptr while closed); datasets are bound to it.
     db::Connection* Connection() const { return conn_.get(); }
 
+    // The last failure: the engine's text (for the log), and what a user is told of it.
     std::string ErrorMessage;
+    std::string ErrorUserText;
 
     // --- one-value operations ---
     db::Variant DLookup(const std::string& TableName, const std::string& FieldName, const std::string& Criteria);

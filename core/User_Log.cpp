@@ -150,7 +150,7 @@ void TUserLog::ClearRange(int RangeStart, int RangeEnd) {
     if (!m) return;
     if (!m->UserSecurity) m->UserSecurity = std::make_shared<TUserSecurity>(&m->Conn);
     // A failed delete is said, not passed over: the rows are still there.
-    if (!m->UserSecurity->CLearUserLog(UserNo, RangeStart, RangeEnd)) ShowMsg(m->Conn.ErrorMessage, this);
+    if (!m->UserSecurity->CLearUserLog(UserNo, RangeStart, RangeEnd)) ShowMsg(m->Conn.ErrorUserText, this);
 }
 
 std::string TUserLog::TemplateFile(bool Arabic) { return ReportsPath + (Arabic ? "" : "e") + "UserLog.xml"; }

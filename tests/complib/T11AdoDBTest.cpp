@@ -66,6 +66,9 @@ TEST_P(AdoConnection, FailuresKeepTheirTextAndReturnEmptyResults) {
     EXPECT_EQ(x.ErrorMessage, first);  // a later success does not clear it
     EXPECT_EQ(x.OpenRecordSet("SELECT * FROM Nothing", true), nullptr);
     EXPECT_NE(x.ErrorMessage.find("\r\nSELECT * FROM Nothing"), std::string::npos);
+    // What a user is shown of it is the data layer's own text, never the engine's.
+    EXPECT_FALSE(x.ErrorUserText.empty());
+    EXPECT_EQ(x.ErrorUserText.find("Nothing"), std::string::npos) << x.ErrorUserText;
     std::vector<Variant> out(3);
     EXPECT_FALSE(x.DLookup("SELECT Bill_id FROM Bill", out));  // no row
     conn->execute("INSERT INTO Bill (Bill_id) VALUES (1)");
