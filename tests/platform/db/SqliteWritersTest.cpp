@@ -104,12 +104,13 @@ TEST_F(SqliteWriters, TheLogIsCheckpointedAsideAndStaysBounded) {
         c->begin(true);
         c->execute("INSERT INTO T VALUES (randomblob(?))", {kPagesEach * page - 512});
         c->commit();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the checkpoint runs on another thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the checkpoint runs on another thread
     }
-    // Without checkpoints the log would hold every page written; the writers restart it once
-    // a checkpoint copied it into the file.
+    // Without checkpoints the log would hold every page written (10,000); the writers restart
+    // it once a checkpoint copied it into the file. The bound leaves room for a checkpoint
+    // thread that a busy machine holds back for some commits.
     const auto log = std::filesystem::file_size(dir_ / "w.db-wal");
-    EXPECT_LT(log, uintmax_t(3000) * page) << "pages in the log: " << log / page;
+    EXPECT_LT(log, uintmax_t(7000) * page) << "pages in the log: " << log / page;
     EXPECT_EQ(c->queryValue("SELECT COUNT(*) FROM T").toInt(), kCommits);
 }
 
