@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
 
 #include "platform/web/HttpServer.h"
@@ -56,14 +57,11 @@ protected:
                  res.status = 403;
                  return false;
              }});
-        port = server.Bind("127.0.0.1", 0);
+        running.emplace(server);
+        port = running->port;
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server.Run(); });
     }
-    void TearDown() override {
-        server.Stop();
-        thread.join();
-    }
+    void TearDown() override { running.reset(); }
 
     int Dial(const char* from = "127.0.0.1") const { return webtest::DialLoopback(port, from); }
     // Whether the server has answered or closed: something (or the end) waits to be read.
@@ -94,7 +92,7 @@ protected:
     }
 
     Server server{Small()};
-    std::thread thread;
+    std::optional<webtest::RunningServer> running;
     int port = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 #include "tests/platform/web/RawSocket.h"
@@ -50,14 +51,11 @@ protected:
                 d.Send(std::move(r));
             });
         });
-        port = server.Bind("127.0.0.1", 0);
+        running.emplace(server);
+        port = running->port;
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server.Run(); });
     }
-    void TearDown() override {
-        server.Stop();
-        thread.join();
-    }
+    void TearDown() override { running.reset(); }
     // Sends raw bytes on a new connection and returns everything read until the server closes
     // it or goes quiet.
     std::string Exchange(const std::string& bytes) {
@@ -72,7 +70,7 @@ protected:
     static int Status(const std::string& reply) { return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : -1; }
 
     Server server;
-    std::thread thread;
+    std::optional<webtest::RunningServer> running;
     int port = 0;
 };
 

@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+
+#include "platform/web/HttpServer.h"
 
 namespace webtest {
 
@@ -34,5 +37,27 @@ inline std::string ReadUntilQuiet(int fd, std::chrono::milliseconds quiet = std:
     for (ssize_t n; (n = ::recv(fd, buf, sizeof(buf), 0)) > 0;) in.append(buf, size_t(n));
     return in;
 }
+
+// A test server running on its own thread, on a free loopback port, until this goes away.
+class RunningServer {
+public:
+    explicit RunningServer(web::http::Server& server) : server_(server) {
+        port = server_.Bind("127.0.0.1", 0);
+        EXPECT_GT(port, 0);
+        thread_ = std::thread([this] { server_.Run(); });
+    }
+    ~RunningServer() {
+        server_.Stop();
+        thread_.join();
+    }
+    RunningServer(const RunningServer&) = delete;
+    RunningServer& operator=(const RunningServer&) = delete;
+
+    int port = 0;
+
+private:
+    web::http::Server& server_;
+    std::thread thread_;
+};
 
 }  // namespace webtest
