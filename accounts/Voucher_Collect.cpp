@@ -277,9 +277,8 @@ void TVoucherForm::AfterPost() {
     const int number = d["Voucher_id"].asInteger();
     db::Connection& c = *VoucherSession().Conn.Connection();
     if (IsNew && Kind.LinksVoucher) {
-        if (Mode == TMode::Bill)
-            c.execute("Update Bill set Voucher_id = " + Num(number) + " Where Bill_ID=" + Num(Bill.Bill_id));
-        else c.execute("Update Orders set Voucher_id = " + Num(number) + " Where Order_ID=" + Num(OrderId));
+        if (Mode == TMode::Bill) c.execute("Update Bill set Voucher_id = ? Where Bill_ID=?", {number, Bill.Bill_id});
+        else c.execute("Update Orders set Voucher_id = ? Where Order_ID=?", {number, OrderId});
     }
     if (Mode == TMode::Bill) RecalcBillCredits(Bill.Bill_id);
     else RecalcOrderCosts(OrderId);

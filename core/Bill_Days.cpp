@@ -46,15 +46,40 @@ std::string TakeOld(db::Engine e) {
     return "UPDATE Bill_days SET " + sets + " WHERE " + KeyMatches("OLD");
 }
 
-// An update that changes nothing the totals count (a bill closed, marked paid) writes nothing.
+// The columns the totals count. An update that sets none of them (a bill closed, marked paid,
+// given its voucher) does not even run the trigger, and is compiled without it: those
+// statements are compiled inside a write turn, and the trigger made that several times slower.
+constexpr const char* kCounted[] = {"Bill_id", "Bill_date", "Table_id", "Deleted", "Total_cost", "Credits", "Dues"};
+
+std::string CountedColumns() {
+    std::string out;
+    for (const char* c : kCounted) out += std::string(out.empty() ? "" : ", ") + c;
+    return out;
+}
+
+// An update that changes nothing the totals count writes nothing.
 std::string Changed(const char* distinct) {
     std::string out;
-    for (const char* c : {"Bill_id", "Bill_date", "Table_id", "Deleted", "Total_cost", "Credits", "Dues"})
+    for (const char* c : kCounted)
         out += std::string(out.empty() ? "" : " OR ") + "OLD." + c + " " + distinct + " NEW." + c;
     return "(" + out + ")";
 }
 
-bool Exists(db::Connection& c) { return KeptTotalsTriggersExist(c, "Bill_days"); }
+// The triggers are there, and in their current form (earlier ones ran on every update).
+bool Exists(db::Connection& c) {
+    if (!KeptTotalsTriggersExist(c, "Bill_days")) return false;
+    const std::string sql =
+        c.engine() == db::Engine::Sqlite
+            ? "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'Bill_days_Update' AND "
+              "upper(sql) LIKE '%AFTER UPDATE OF %'"
+            : "SELECT count(*) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
+              "r.relnamespace WHERE t.tgname = 'bill_days_keep' AND n.nspname = current_schema() AND "
+              "cardinality(t.tgattr::int2[]) > 0";
+    return c.queryValue(sql).toInt() > 0;
+}
+
+// An earlier form of the triggers is replaced; the totals are summed again with the new ones.
+void DropEarlierTriggers(db::Connection& c) { DropKeptTotalsTriggers(c, "Bill_days", "Bill"); }
 
 db::Money MoneyOf(db::Engine e, const db::Variant& v) {
     if (v.isNull()) return db::Money();
@@ -68,8 +93,9 @@ std::vector<std::string> BillDaysTriggerStatements(db::Engine engine) {
         return {
             "CREATE TRIGGER Bill_days_Insert AFTER INSERT ON Bill WHEN " + Counts("NEW") + " BEGIN " +
                 AddNew(engine, "1") + "; END",
-            "CREATE TRIGGER Bill_days_Update AFTER UPDATE ON Bill WHEN " + Changed("IS NOT") + " BEGIN " +
-                TakeOld(engine) + " AND " + Counts("OLD") + "; " + AddNew(engine, Counts("NEW")) + "; END",
+            "CREATE TRIGGER Bill_days_Update AFTER UPDATE OF " + CountedColumns() + " ON Bill WHEN " +
+                Changed("IS NOT") + " BEGIN " + TakeOld(engine) + " AND " + Counts("OLD") + "; " +
+                AddNew(engine, Counts("NEW")) + "; END",
             "CREATE TRIGGER Bill_days_Delete AFTER DELETE ON Bill WHEN " + Counts("OLD") + " BEGIN " + TakeOld(engine) +
                 "; END",
         };
@@ -85,8 +111,9 @@ std::vector<std::string> BillDaysTriggerStatements(db::Engine engine) {
             Counts("NEW") + " THEN " + AddNew(engine, "true") +
             "; END IF; END IF; "
             "RETURN NULL; END $$",
-        "CREATE TRIGGER Bill_days_Keep AFTER INSERT OR UPDATE OR DELETE ON Bill FOR EACH ROW EXECUTE FUNCTION "
-        "bill_days_keep()",
+        "CREATE TRIGGER Bill_days_Keep AFTER INSERT OR UPDATE OF " + CountedColumns() +
+            " OR DELETE ON Bill FOR EACH ROW EXECUTE FUNCTION "
+            "bill_days_keep()",
     };
 }
 
@@ -104,7 +131,8 @@ void RebuildBillDays(db::Connection& c) {
 }
 
 std::string AddMissingBillDays(db::Connection& c) {
-    return AddMissingKeptTotals(c, "Bill_days", "Bill", Exists, BillDaysTriggerStatements(c.engine()), RebuildBillDays);
+    return AddMissingKeptTotals(c, "Bill_days", "Bill", Exists, BillDaysTriggerStatements(c.engine()), RebuildBillDays,
+                                DropEarlierTriggers);
 }
 
 TBillDayTotals ReadBillDayTotals(db::Connection& c, std::optional<int> Date, bool WalkInOnly) {

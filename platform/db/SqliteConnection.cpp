@@ -1,5 +1,7 @@
 #include "platform/db/SqliteConnection.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -10,7 +12,12 @@ namespace db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-constexpr std::size_t kCachedStatements = 16;
+// A waiter's road runs some forty different statements with bound values; fewer places made
+// each of them push out another and be compiled again, inside the write turns too.
+constexpr std::size_t kCachedStatements = 64;
+// Texts compiled lately and not kept: a text is kept the second time it comes, so that the
+// one-off texts (those that carry their values) do not push out the ones that come back.
+constexpr std::size_t kRecentTexts = 64;
 
 bool Blank(const char* p, const char* end) {
     return HoldsNoStatement(std::string_view(p, static_cast<std::size_t>(end - p)));
@@ -187,7 +194,7 @@ SqliteConnection::Prepared SqliteConnection::prepare(const char* text, const cha
     }
     int rc = sqlite3_prepare_v3(db_, text, static_cast<int>(length), SQLITE_PREPARE_PERSISTENT, &p.stmt, &p.tail);
     if (rc != SQLITE_OK) raise(rc);
-    if (p.stmt && Blank(p.tail, end)) {
+    if (p.stmt && Blank(p.tail, end) && worthKeeping(std::string_view(text, length), p.stmt)) {
         if (cache_.size() >= kCachedStatements) {
             sqlite3_finalize(cache_.front().stmt);
             cache_.erase(cache_.begin());
@@ -197,6 +204,19 @@ SqliteConnection::Prepared SqliteConnection::prepare(const char* text, const cha
         p.tail = end;
     }
     return p;
+}
+
+bool SqliteConnection::worthKeeping(std::string_view text, sqlite3_stmt* stmt) {
+    if (sqlite3_bind_parameter_count(stmt) > 0) return true;
+    const std::size_t hash = std::hash<std::string_view>()(text);
+    if (std::find(recentTexts_.begin(), recentTexts_.end(), hash) != recentTexts_.end()) return true;
+    if (recentTexts_.size() < kRecentTexts) {
+        recentTexts_.push_back(hash);
+    } else {
+        recentTexts_[nextRecent_] = hash;
+        nextRecent_ = (nextRecent_ + 1) % kRecentTexts;
+    }
+    return false;
 }
 
 void SqliteConnection::finalizeCache() {

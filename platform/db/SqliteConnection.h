@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -74,6 +75,8 @@ private:
     // The first statement of [text, end): from the cache when the whole text was run before.
     Prepared prepare(const char* text, const char* end);
     void finalizeCache();
+    // Whether a statement just compiled is kept in the cache.
+    bool worthKeeping(std::string_view text, sqlite3_stmt* stmt);
     std::string path_;
     bool open_ = false;
     std::uint64_t generation_ = 0;
@@ -87,6 +90,8 @@ private:
     // of the same text must never overlap: this holds only because doEachRow, whose visitor
     // may run statements of its own, prepares a statement of its own and never a cached one.
     std::vector<CachedStatement> cache_;
+    std::vector<std::size_t> recentTexts_;  // hashes of texts compiled and not kept
+    std::size_t nextRecent_ = 0;
     std::shared_ptr<WriteQueue> writers_;
     bool holdingWriters_ = false;
     bool groupCommit_ = false;  // WAL with the engine's own commit flush off

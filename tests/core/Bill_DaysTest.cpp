@@ -109,6 +109,42 @@ TEST_P(BillDays, AnOlderDatabaseGetsTheTotalsOnceAndIsOnlyReadAfterwards) {
     EXPECT_EQ(Kept(), Expected());
 }
 
+TEST_P(BillDays, TheTriggersOfAnEarlierFormAreReplacedAndABillClosedRunsNone) {
+    Seed();
+    // The earlier form ran on every update of a bill, also one that sets no counted column.
+    std::vector<std::string> earlier = BillDaysTriggerStatements(GetParam());
+    for (std::string& sql : earlier) {
+        for (const char* form : {"AFTER UPDATE OF ", "UPDATE OF "}) {
+            const std::size_t at = sql.find(form);
+            if (at == std::string::npos) continue;
+            const std::size_t on = sql.find(" ON Bill", at);
+            sql.replace(at, on - at, std::string(form).substr(0, std::string(form).size() - 4));
+            break;
+        }
+    }
+    DropKeptTotalsTriggers(*conn, "Bill_days", "Bill");
+    for (const std::string& sql : earlier) conn->execute(sql);
+    conn->execute("UPDATE Bill_days SET Bills = Bills + 5");  // totals the new triggers must not trust
+
+    EXPECT_EQ(AddMissingBillDays(*conn), "");
+    EXPECT_EQ(Kept(), Expected());
+    const auto writes = conn->writeStatements();
+    EXPECT_EQ(AddMissingBillDays(*conn), "");
+    EXPECT_EQ(conn->writeStatements(), writes);
+
+    if (GetParam() == db::Engine::Sqlite) {
+        auto runsATrigger = [&](const std::string& sql) {
+            for (const auto& r : conn->query("EXPLAIN " + sql).rows)
+                if (r[1].toString() == "Program") return true;
+            return false;
+        };
+        EXPECT_FALSE(runsATrigger("UPDATE Bill SET IsClosed = 1, Paid = 1, Voucher_id = 3 WHERE Bill_id = 1"));
+        EXPECT_TRUE(runsATrigger("UPDATE Bill SET Credits = 1, Dues = 2 WHERE Bill_id = 1"));
+    }
+    conn->execute("UPDATE Bill SET Total_cost = 7, Dues = 7, IsClosed = 1 WHERE Bill_id = 4");
+    EXPECT_EQ(Kept(), Expected());
+}
+
 TORVANE_BOTH_ENGINES(BillDays);
 
 }  // namespace

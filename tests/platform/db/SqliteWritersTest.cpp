@@ -134,9 +134,12 @@ TEST_F(SqliteWriters, StatementsAreReusedWithoutHoldingASnapshotAndTheCacheStays
     EXPECT_EQ(c->query("SELECT N FROM T ORDER BY N").rows.size(), 2u);
     EXPECT_EQ(c->query("SELECT N FROM T ORDER BY N").rows.size(), 2u);
     const int kept = PreparedStatements(*c);
-    EXPECT_EQ(kept, 3);  // CREATE, INSERT and SELECT, each once
+    EXPECT_EQ(kept, 2);  // the INSERT with bound values and the SELECT that came twice; not the CREATE
+    // Texts that carry their values come once each and push nothing out.
     for (int i = 0; i < 100; ++i) c->queryValue("SELECT " + std::to_string(i));
-    EXPECT_LE(PreparedStatements(*c), 16);
+    EXPECT_EQ(PreparedStatements(*c), 2);
+    for (int i = 0; i < 100; ++i) c->query("SELECT ? + " + std::to_string(i), {i});
+    EXPECT_LE(PreparedStatements(*c), 64);
     // A second connection writes while the first holds its kept statements.
     auto other = Open();
     other->execute("DELETE FROM T");
