@@ -15,6 +15,7 @@
 #include "core/SQLComments.h"
 #include "core/SchemaScript.h"
 #include "core/Upgrade_Form.h"
+#include "platform/db/DbMessages.h"
 #include "platform/db/Dialect.h"
 #include "platform/os/PasswordHash.h"
 
@@ -405,6 +406,10 @@ void TKRZAdoConnection::RunScript(db::Connection& Conn, db::Engine Engine, const
     }
 }
 
+std::string TKRZAdoConnection::ShownError(const std::exception& e) const {
+    return db::IsEngineError(e) ? db::UserMessage(e, RightToLeft) : e.what();
+}
+
 bool TKRZAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSet) {
     if (!UsableDatabaseName(vConnSet.DatabaseName)) {
         Host.ShowMsg(Text(kBadNameA, kBadNameE) + vConnSet.DatabaseName + kCrLf + Text(kCreateErrorA, kCreateErrorE));
@@ -431,7 +436,7 @@ bool TKRZAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSet)
     } catch (const std::exception& e) {
         if (created) RemoveEmbeddedFiles(file);
         Host.WriteLog(std::string("Create database ") + file + ": " + e.what());
-        Host.ShowMsg(e.what() + std::string(kCrLf) + Text(kCreateErrorA, kCreateErrorE));
+        Host.ShowMsg(ShownError(e) + kCrLf + Text(kCreateErrorA, kCreateErrorE));
         return false;
     }
 }
@@ -443,7 +448,7 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
                                                    bool) {
     auto failed = [&](const std::exception& e) {
         Host.WriteLog("Create database " + DatabaseName + ": " + e.what());
-        Host.ShowMsg(e.what() + std::string(kCrLf) +
+        Host.ShowMsg(ShownError(e) + kCrLf +
                      (SqlState(e) == kSqlStateNoAuthority ? Text(kNoAuthorityA, kNoAuthorityE)
                                                           : Text(kCreateErrorA, kCreateErrorE)));
         return false;

@@ -106,6 +106,8 @@ public:
                    const std::string& SQLUsr, const std::string& SQlpasswrd);
 
 private:
+    // What the administrator is shown of a failure: the engine's own text only goes to the log.
+    std::string ShownError(const std::exception& e) const;
     const std::string& Text(const std::string& Arabic, const std::string& English) const {
         return RightToLeft ? Arabic : English;
     }

@@ -316,8 +316,7 @@ TEST_F(ServerDatabases, CreatesConnectsByTheDirectEntryAndDrops) {
     h.conn.reset();
 
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, user, "", admin));  // exists already
-    EXPECT_NE(h.messages.back().find("already exists\r\nError While Creating Database."), std::string::npos)
-        << h.messages.back();
+    EXPECT_EQ(h.messages.back(), "A database of this name exists already.\r\nError While Creating Database.");
     EXPECT_TRUE(Exists(name));
     EXPECT_TRUE(c.DropSQLDB(name, false, server, user, ""));
     EXPECT_FALSE(Exists(name));
@@ -336,8 +335,11 @@ TEST_F(ServerDatabases, AHalfMadeDatabaseIsRemovedAndMissingRightsAreExplained) 
     master->execute("DROP ROLE IF EXISTS " + role);
     master->execute("CREATE ROLE " + role + " LOGIN NOCREATEDB");
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(name, "", "", false, server, role, "", admin));
-    EXPECT_NE(h.messages.back().find("CREATEDB"), std::string::npos) << h.messages.back();
-    EXPECT_NE(h.messages.back().find("\r\nThe database server gives this login no authority"), std::string::npos);
+    EXPECT_EQ(h.messages.back().find("permission denied"), std::string::npos) << h.messages.back();  // the engine's
+    EXPECT_NE(h.messages.back().find("This login may not carry out this action on the database server.\r\nThe "
+                                     "database server gives this login no authority"),
+              std::string::npos)
+        << h.messages.back();
     master->execute("DROP ROLE " + role);
 
     EXPECT_FALSE(c.CreateNewSQLServerDatabase(std::string(64, 'n'), "", "", false, server, user, "", admin));
