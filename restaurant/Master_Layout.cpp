@@ -115,10 +115,6 @@ void TMasterLayout::MakeTileHandlers() {
     h.Up = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
         FormMouseUp(tileOf(sender), MouseButtonOf(e.button));
     };
-    h.CaptionUp = [this](web::Control& sender, const web::MouseEvent& e) {
-        for (TVelaTable* t : Tiles)
-            if (t->TileCaptionLabel == &sender) return FormMouseUp(*t, MouseButtonOf(e.button));
-    };
     h.Enter = [this, tileOf](web::Control& sender) { HoverTile(&tileOf(sender)); };
     // The page drags the tile on the grid; the release brings its new place (FormMouseUp).
     h.EndDrag = [this, tileOf](web::Control& sender, int, int) {
@@ -198,10 +194,7 @@ void TMasterLayout::LoadLayout() {
 void TMasterLayout::ClearTiles() {
     SelectedTile = nullptr;
     FreeRetiredTiles();
-    for (TVelaTable* t : Tiles) {
-        delete t->TileCaptionLabel;
-        delete t;
-    }
+    for (TVelaTable* t : Tiles) delete t;
     Tiles.clear();
 }
 
@@ -264,12 +257,10 @@ TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool A
     const TTileHandlers& h = tileHandlers_;
     tile->OnMouseDown.Share(h.Down);
     tile->OnMouseUp.Share(h.Up);
-    tile->TileCaptionLabel->OnMouseUp.Share(h.CaptionUp);
     tile->OnMouseEnter.Share(h.Enter);
     tile->SetDragGrid(DesktopLocked() ? 0 : kDragGrid);
     tile->OnEndDrag.Share(h.EndDrag);
     tile->OnDblClick.Share(h.DblClick);
-    tile->TileCaptionLabel->OnDblClick.Share(h.DblClick);
     if (Append) Tiles.push_back(tile);
     return tile;
 }
@@ -291,8 +282,7 @@ void TMasterLayout::FitToMainForm() {
     constexpr int kEdge = 8;
     for (const TVelaTable* t : Tiles) {
         w = std::max(w, t->Left() + t->Width() + kEdge);
-        const web::Label* c = t->TileCaptionLabel;
-        h = std::max(h, (c ? c->Top() + c->Height() : t->Top() + t->Height()) + kEdge);
+        h = std::max(h, std::max(t->Top() + t->Height(), t->CaptionTop() + t->CaptionHeight()) + kEdge);
     }
     SetWidth(w);
     SetHeight(h);
@@ -331,9 +321,6 @@ void TMasterLayout::RefreshTable(int UnitId) {
 void TMasterLayout::MoveTileTo(TVelaTable& Tile, int Left, int Top) {
     Tile.SetLeft(Left);
     Tile.SetTop(Top);
-    TPoint label = CaptionLabelPosition(Left, Top, Tile.TileCaptionLabel->Width());
-    Tile.TileCaptionLabel->SetLeft(label.X);
-    Tile.TileCaptionLabel->SetTop(label.Y);
 }
 
 void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
@@ -528,18 +515,13 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
 }
 
 void TMasterLayout::FreeRetiredTiles() {
-    for (TVelaTable* t : retired_) {
-        delete t->TileCaptionLabel;
-        delete t;
-    }
+    for (TVelaTable* t : retired_) delete t;
     retired_.clear();
 }
 
 void TMasterLayout::RemoveTile(TVelaTable* Tile) {
     Tile->Hide();
-    Tile->TileCaptionLabel->Hide();
     Tile->SetLeft(-1000);
-    Tile->TileCaptionLabel->SetLeft(-1000);
     if (SelectedTile == Tile) {
         SelectedTile = nullptr;
         Dragging = false;
@@ -602,7 +584,7 @@ void TMasterLayout::ArrangeTables(int Mode) {
     std::vector<TArrangeItem> items;
     for (TVelaTable* t : order) {
         const StaticInfoRec& info = t->TileStaticInfo;
-        items.push_back({t->TileCaptionLabel->Width(), Arabic() ? info.UnitType_Name_A : info.UnitType_Name_E});
+        items.push_back({t->CaptionWidth(), Arabic() ? info.UnitType_Name_A : info.UnitType_Name_E});
     }
     std::vector<TPoint> corners = ArrangePositions(items, Width(), Mode == 1);
     TTableDb db = Db();

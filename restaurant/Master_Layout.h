@@ -96,7 +96,7 @@ private:
     void PlaceHintPanel();
     // A tile's own finds the tile as the event's sender: one set for every tile of the plan.
     struct TTileHandlers {
-        web::MouseEventHandler Down, Up, CaptionUp;
+        web::MouseEventHandler Down, Up;
         web::NotifyEvent Enter, DblClick;
         web::DragEndHandler EndDrag;
     };

@@ -75,7 +75,7 @@ protected:
 TEST_P(FloorPlan, FirstLoadRecalculatesThenTheNextIsCached) {
     TMasterLayout& plan = Build();
     ASSERT_EQ(plan.Tiles.size(), 3u);
-    EXPECT_EQ(TileOf(1).TileCaptionLabel->Caption().en, "  1  ");
+    EXPECT_EQ(TileOf(1).Caption(), "  1  ");
     EXPECT_EQ(TileOf(1).TileIcon.FolderName, "Normal");
     EXPECT_EQ(TileOf(2).TileIcon.FolderName, "NA");
     EXPECT_EQ(TileOf(3).TileIcon.FolderName, "Busy");
@@ -178,7 +178,7 @@ TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
         plan.FormMouseMove(&one, 40, 10);  // 100 + 30 = 130 -> 120
     });
     EXPECT_EQ(one.Left(), 120);
-    EXPECT_EQ(one.TileCaptionLabel->Left(), 120);
+    EXPECT_EQ(one.CaptionLeft(), 120);
     EXPECT_EQ(plan.Box->Left(), 116);
     harness.Run([&] { plan.FormMouseUp(one, TMouseButton::Left); });
     EXPECT_EQ(Int("SELECT Gx FROM UserUnitLocation WHERE User_id = 7 AND Unit_id = 1"), 120);
