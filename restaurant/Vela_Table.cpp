@@ -12,6 +12,9 @@ constexpr int kCaptionCharWidth = 8;
 
 }  // namespace
 
+// Every session holds a tile per table: one of the allocator's 448-byte blocks, not 512.
+static_assert(sizeof(TVelaTable) <= 448);
+
 TVelaTable::TVelaTable(web::Control* Parent, std::string Name, web::ComponentOwner* Owner)
     : web::Control(Parent, std::move(Name), Owner) {}
 
@@ -21,20 +24,18 @@ void TVelaTable::SetUrl(const std::string& Url) {
     Changed();
 }
 
-void TVelaTable::SetCaption(const std::string& Caption) {
-    if (caption_ == Caption) return;
-    caption_ = Caption;
-    Changed();
-}
+std::string TVelaTable::Caption() const { return TileCaption(*this); }
 
-int TVelaTable::CaptionWidth() const { return CaptionLabelWidth(caption_); }
+void TVelaTable::TableChanged() { Changed(); }
+
+int TVelaTable::CaptionWidth() const { return CaptionLabelWidth(Caption()); }
 int TVelaTable::CaptionHeight() const { return kCaptionHeight; }
 int TVelaTable::CaptionLeft() const { return CaptionLabelPosition(Left(), Top(), CaptionWidth()).X; }
 int TVelaTable::CaptionTop() const { return CaptionLabelPosition(Left(), Top(), CaptionWidth()).Y; }
 
 void TVelaTable::WriteProps(web::json& p) const {
     p["url"] = url_.str();
-    p["caption"] = caption_.str();
+    p["caption"] = Caption();
     // The caption's box from the tile's corner: it stands under the tile, centred on it.
     p["captionLeft"] = CaptionLeft() - Left();
     p["captionTop"] = CaptionTop() - Top();
@@ -80,7 +81,6 @@ void LoadTileIcon(TVelaTable& Tile) {
 }
 
 void RedrawTile(TVelaTable& Tile) {
-    Tile.SetCaption(TileCaption(Tile));
     LoadTileIcon(Tile);
     PlaceTile(Tile);
 }

@@ -20,9 +20,11 @@ public:
     // The picture's address ("" when no icon is shown).
     const std::string& Url() const { return url_; }
     void SetUrl(const std::string& Url);
-    // The caption under the tile, and the box it takes in the tile's parent.
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(const std::string& Caption);
+    // The caption under the tile (its table's number), and the box it takes in the tile's
+    // parent. The hint's tile, which shows one table after another, is drawn again by
+    // TableChanged when it takes another table's state.
+    std::string Caption() const;
+    void TableChanged();
     int CaptionLeft() const;
     int CaptionTop() const;
     int CaptionWidth() const;
@@ -33,7 +35,6 @@ protected:
 
 private:
     TSharedText url_;
-    TSharedText caption_;
 };
 
 // Prepares a new tile of table UnitIdText: size, nothing known yet.

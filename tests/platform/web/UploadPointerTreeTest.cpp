@@ -145,16 +145,16 @@ TEST(WebPointer, EventsCarryButtonAndPositionAndDragsEndWhereDropped) {
         tile = new Image(f.plan, "tile1");
         tile->SetBounds(48, 24, 48, 48);
         tile->SetDragGrid(24);
-        tile->OnMouseDown = [&](Control&, const MouseEvent& e) {
+        tile->Pointer().OnMouseDown = [&](Control&, const MouseEvent& e) {
             log.push_back("down " + std::to_string(e.button) + " " + std::to_string(e.x) + "," + std::to_string(e.y));
         };
-        tile->OnMouseUp = [&](Control& c, const MouseEvent& e) {
+        tile->Pointer().OnMouseUp = [&](Control& c, const MouseEvent& e) {
             log.push_back("up " + std::to_string(c.Left()) + "," + std::to_string(c.Top()));
         };
-        tile->OnEndDrag = [&](Control&, int l, int t) {
+        tile->Pointer().OnEndDrag = [&](Control&, int l, int t) {
             log.push_back("drop " + std::to_string(l) + "," + std::to_string(t));
         };
-        tile->OnMouseEnter = [&](Control&) { log.push_back("enter"); };
+        tile->Pointer().OnMouseEnter = [&](Control&) { log.push_back("enter"); };
     });
     // A control made after the first render reaches the browser as a create command.
     auto creates = h.CommandsOf("create");
