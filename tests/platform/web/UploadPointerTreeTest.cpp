@@ -136,6 +136,31 @@ public:
     Panel* plan = new Panel(this, "plan");
 };
 
+// Many controls may run one set of pointer handlers (the tiles of a plan); one that is given
+// a handler of its own afterwards takes a copy and leaves the others' set as it was.
+TEST(WebPointer, SharedHandlersRunForEachSenderAndAnOwnHandlerCopiesThem) {
+    Harness h;
+    auto& f = h.Open<PlanForm>();
+    std::vector<std::string> log;
+    PointerHandlers shared;
+    shared.OnMouseDown = [&](Control& c, const MouseEvent&) { log.push_back("down " + c.Name()); };
+    Image *a = nullptr, *b = nullptr;
+    h.Run([&] {
+        a = new Image(f.plan, "a");
+        b = new Image(f.plan, "b");
+        a->SharePointer(shared);
+        b->SharePointer(shared);
+    });
+    h.Fire(*a, "mousedown");
+    h.Fire(*b, "mousedown");
+    h.Run([&] { b->Pointer().OnMouseUp = [&](Control& c, const MouseEvent&) { log.push_back("up " + c.Name()); }; });
+    h.Fire(*a, "mouseup");
+    h.Fire(*b, "mousedown");
+    h.Fire(*b, "mouseup");
+    EXPECT_EQ((std::vector<std::string>{"down a", "down b", "down b", "up b"}), log);
+    EXPECT_FALSE(shared.OnMouseUp);
+}
+
 TEST(WebPointer, EventsCarryButtonAndPositionAndDragsEndWhereDropped) {
     Harness h;
     auto& f = h.Open<PlanForm>();
