@@ -91,12 +91,12 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
         MenuItems[static_cast<std::size_t>(row.Item)] = item;
         if (row.SeparatorAfter) new web::MenuItem(opMenu, "opSeparator" + std::to_string(++separators), {"-"});
     }
-    HinTUniPanel->OnMouseLeave = [this](web::Control&) { HinTUniPanelMouseLeave(); };
+    HinTUniPanel->Pointer().OnMouseLeave = [this](web::Control&) { HinTUniPanelMouseLeave(); };
     Box->SetDragGrid(1);
-    Box->OnEndDrag = [this](web::Control&, int left, int top) { BoxEndDrag(left, top); };
-    OnMouseMove = [this](web::Control&, const web::MouseEvent& e) { FormMouseMove(nullptr, e.x, e.y); };
+    Box->Pointer().OnEndDrag = [this](web::Control&, int left, int top) { BoxEndDrag(left, top); };
+    Pointer().OnMouseMove = [this](web::Control&, const web::MouseEvent& e) { FormMouseMove(nullptr, e.x, e.y); };
     // The menu belongs to the plan: opened outside any tile it acts on the selected one.
-    OnMouseDown = [this](web::Control&, const web::MouseEvent& e) {
+    Pointer().OnMouseDown = [this](web::Control&, const web::MouseEvent& e) {
         if (MouseButtonOf(e.button) != TMouseButton::Right) return;
         UpdateMenuState();
         HideHint();
@@ -108,24 +108,20 @@ TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterL
 
 void TMasterLayout::MakeTileHandlers() {
     auto tileOf = [](web::Control& sender) -> TVelaTable& { return static_cast<TVelaTable&>(sender); };
-    TTileHandlers& h = tileHandlers_;
-    h.Down = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
+    web::PointerHandlers& h = tilePointer_;
+    h.OnMouseDown = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
         FormMouseDown(tileOf(sender), MouseButtonOf(e.button), e.x, e.y);
     };
-    h.Up = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
+    h.OnMouseUp = [this, tileOf](web::Control& sender, const web::MouseEvent& e) {
         FormMouseUp(tileOf(sender), MouseButtonOf(e.button));
     };
-    h.CaptionUp = [this](web::Control& sender, const web::MouseEvent& e) {
-        for (TVelaTable* t : Tiles)
-            if (t->TileCaptionLabel == &sender) return FormMouseUp(*t, MouseButtonOf(e.button));
-    };
-    h.Enter = [this, tileOf](web::Control& sender) { HoverTile(&tileOf(sender)); };
+    h.OnMouseEnter = [this, tileOf](web::Control& sender) { HoverTile(&tileOf(sender)); };
     // The page drags the tile on the grid; the release brings its new place (FormMouseUp).
-    h.EndDrag = [this, tileOf](web::Control& sender, int, int) {
+    h.OnEndDrag = [this, tileOf](web::Control& sender, int, int) {
         TVelaTable& tile = tileOf(sender);
         if (DesktopLocked()) MoveTileTo(tile, tile.TilePosition.GX, tile.TilePosition.GY);
     };
-    h.DblClick = [this](web::Control&) { Table_DoubleClick(); };
+    tileDblClick_ = [this](web::Control&) { Table_DoubleClick(); };
 }
 
 // --- services ---
@@ -198,10 +194,7 @@ void TMasterLayout::LoadLayout() {
 void TMasterLayout::ClearTiles() {
     SelectedTile = nullptr;
     FreeRetiredTiles();
-    for (TVelaTable* t : Tiles) {
-        delete t->TileCaptionLabel;
-        delete t;
-    }
+    for (TVelaTable* t : Tiles) delete t;
     Tiles.clear();
 }
 
@@ -261,15 +254,9 @@ TVelaTable* TMasterLayout::CreateTableTile(const std::string& UnitIdText, bool A
     auto* tile = new TVelaTable(
         this, "Tile_" + std::to_string(TableNumberFromText(UnitIdText)) + "_" + std::to_string(++tileSeq_));
     InitTile(*tile, UnitIdText);
-    const TTileHandlers& h = tileHandlers_;
-    tile->OnMouseDown.Share(h.Down);
-    tile->OnMouseUp.Share(h.Up);
-    tile->TileCaptionLabel->OnMouseUp.Share(h.CaptionUp);
-    tile->OnMouseEnter.Share(h.Enter);
+    tile->SharePointer(tilePointer_);
     tile->SetDragGrid(DesktopLocked() ? 0 : kDragGrid);
-    tile->OnEndDrag.Share(h.EndDrag);
-    tile->OnDblClick.Share(h.DblClick);
-    tile->TileCaptionLabel->OnDblClick.Share(h.DblClick);
+    tile->OnDblClick.Share(tileDblClick_);
     if (Append) Tiles.push_back(tile);
     return tile;
 }
@@ -291,8 +278,7 @@ void TMasterLayout::FitToMainForm() {
     constexpr int kEdge = 8;
     for (const TVelaTable* t : Tiles) {
         w = std::max(w, t->Left() + t->Width() + kEdge);
-        const web::Label* c = t->TileCaptionLabel;
-        h = std::max(h, (c ? c->Top() + c->Height() : t->Top() + t->Height()) + kEdge);
+        h = std::max(h, std::max(t->Top() + t->Height(), t->CaptionTop() + t->CaptionHeight()) + kEdge);
     }
     SetWidth(w);
     SetHeight(h);
@@ -331,9 +317,6 @@ void TMasterLayout::RefreshTable(int UnitId) {
 void TMasterLayout::MoveTileTo(TVelaTable& Tile, int Left, int Top) {
     Tile.SetLeft(Left);
     Tile.SetTop(Top);
-    TPoint label = CaptionLabelPosition(Left, Top, Tile.TileCaptionLabel->Width());
-    Tile.TileCaptionLabel->SetLeft(label.X);
-    Tile.TileCaptionLabel->SetTop(label.Y);
 }
 
 void TMasterLayout::PopupMenuAt(TVelaTable& Tile) {
@@ -432,12 +415,16 @@ void TMasterLayout::ClearHint() {
 void TMasterLayout::HideHint() {
     MoveBoxTo(kParked, kParked);
     if (!HinTUniPanel->Visible()) return;
-    if (HintTile) {
-        CopyTile(*HintTile, nullptr);
-        RedrawTile(*HintTile);
-    }
+    if (HintTile) ShowOnHintTile(nullptr);
     ClearHint();
     HinTUniPanel->Hide();
+}
+
+void TMasterLayout::ShowOnHintTile(const TTileState* Source) {
+    const int before = HintTile->TileUnitId;
+    CopyTile(*HintTile, Source);
+    if (HintTile->TileUnitId != before) HintTile->TableChanged();
+    RedrawTile(*HintTile);
 }
 
 void TMasterLayout::FillHintPanel() {
@@ -485,11 +472,10 @@ void TMasterLayout::ShowTableHint(TVelaTable& Tile) {
     if (!HinTUniPanel->Visible() || HintTile->TileUnitId != Tile.TileUnitId ||
         HintTile->TileLastUpdate.Time != Tile.TileLastUpdate.Time ||
         HintTile->TileLastUpdate.Date != Tile.TileLastUpdate.Date) {
-        CopyTile(*HintTile, &Tile);
         PlaceHintPanel();
         HinTUniPanel->Show();
+        ShowOnHintTile(&Tile);
         FillHintPanel();
-        RedrawTile(*HintTile);
     }
     PlaceHintPanel();
 }
@@ -528,18 +514,13 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
 }
 
 void TMasterLayout::FreeRetiredTiles() {
-    for (TVelaTable* t : retired_) {
-        delete t->TileCaptionLabel;
-        delete t;
-    }
+    for (TVelaTable* t : retired_) delete t;
     retired_.clear();
 }
 
 void TMasterLayout::RemoveTile(TVelaTable* Tile) {
     Tile->Hide();
-    Tile->TileCaptionLabel->Hide();
     Tile->SetLeft(-1000);
-    Tile->TileCaptionLabel->SetLeft(-1000);
     if (SelectedTile == Tile) {
         SelectedTile = nullptr;
         Dragging = false;
@@ -602,7 +583,7 @@ void TMasterLayout::ArrangeTables(int Mode) {
     std::vector<TArrangeItem> items;
     for (TVelaTable* t : order) {
         const StaticInfoRec& info = t->TileStaticInfo;
-        items.push_back({t->TileCaptionLabel->Width(), Arabic() ? info.UnitType_Name_A : info.UnitType_Name_E});
+        items.push_back({t->CaptionWidth(), Arabic() ? info.UnitType_Name_A : info.UnitType_Name_E});
     }
     std::vector<TPoint> corners = ArrangePositions(items, Width(), Mode == 1);
     TTableDb db = Db();

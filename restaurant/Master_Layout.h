@@ -93,14 +93,12 @@ private:
     void PopupMenuAt(TVelaTable& Tile);
     void ClearHint();
     void FillHintPanel();
+    // The hint's tile takes Source's state (none: cleared) and is drawn again.
+    void ShowOnHintTile(const TTileState* Source);
     void PlaceHintPanel();
-    // A tile's own finds the tile as the event's sender: one set for every tile of the plan.
-    struct TTileHandlers {
-        web::MouseEventHandler Down, Up, CaptionUp;
-        web::NotifyEvent Enter, DblClick;
-        web::DragEndHandler EndDrag;
-    };
-    TTileHandlers tileHandlers_;
+    // A tile's handlers find the tile as the event's sender: one set for every tile of the plan.
+    web::PointerHandlers tilePointer_;
+    web::NotifyEvent tileDblClick_;
     void MakeTileHandlers();
     int tileSeq_ = 0;
     std::vector<TVelaTable*> retired_;  // taken off the plan, freed at the next removal or rebuild

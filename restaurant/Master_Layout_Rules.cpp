@@ -84,8 +84,10 @@ THintContent FillHint(const TTileState& Tile, bool Arabic) {
     const StatusInfoRec& s = Tile.TileStatus;
     h.Title = Pick(Arabic, info.Table_Title_A, info.Table_Title_E);
     h.SeatCount = std::to_string(info.Seat_Count);
-    h.Lines = {Pick(Arabic, s.Status_Hint_1_a, s.Status_Hint_1_e), Pick(Arabic, s.Status_Hint_2_a, s.Status_Hint_2_e),
-               Pick(Arabic, s.Status_Hint_3_a, s.Status_Hint_3_e)};
+    const TStatusTexts& t = s.Texts;
+    h.Lines = {Pick(Arabic, t[Status_Hint_1_a], t[Status_Hint_1_e]),
+               Pick(Arabic, t[Status_Hint_2_a], t[Status_Hint_2_e]),
+               Pick(Arabic, t[Status_Hint_3_a], t[Status_Hint_3_e])};
     const TBill& bill = Tile.TileBill;
     h.BillID = std::to_string(bill.Bill_id);
     h.TotalCost = AmountText(bill.Total_Cost);

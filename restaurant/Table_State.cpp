@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 
 #include "platform/db/DbError.h"
@@ -19,14 +20,14 @@ const TStatusText kStatuses[] = {
 std::string Num(int v) { return std::to_string(v); }
 
 void ApplyStatusTexts(StatusInfoRec& s, const TStatusText* t) {
-    s.Status_Name_a = t ? t->NameA : "";
-    s.Status_Name_e = t ? t->NameE : "";
-    s.Status_Hint_1_a = t ? std::string("الحالة : ") + t->NameA : "";
-    s.Status_Hint_1_e = t ? std::string("Status : ") + t->NameE : "";
-    s.Status_Hint_2_a.clear();
-    s.Status_Hint_2_e.clear();
-    s.Status_Hint_3_a.clear();
-    s.Status_Hint_3_e.clear();
+    TStatusTextSet texts;
+    if (t) {
+        texts[Status_Name_a] = t->NameA;
+        texts[Status_Name_e] = t->NameE;
+        texts[Status_Hint_1_a] = std::string("الحالة : ") + t->NameA;
+        texts[Status_Hint_1_e] = std::string("Status : ") + t->NameE;
+    }
+    s.Texts.Assign(texts);
 }
 
 // Static data, status of Units, icon number and bill from the room's rows of the tile.
@@ -104,11 +105,7 @@ void ComputeTileStatusFrom(const TTableDb& Db, TTileState& Tile, const TTableRoo
 
 constexpr const char* kTextColumns[] = {"Status_Name_a",   "Status_Name_e",   "Status_Hint_1_a", "Status_Hint_1_e",
                                         "Status_Hint_2_a", "Status_Hint_2_e", "Status_Hint_3_a", "Status_Hint_3_e"};
-
-std::array<const std::string*, 8> StatusTexts(const StatusInfoRec& s) {
-    return {&s.Status_Name_a.str(),   &s.Status_Name_e.str(),   &s.Status_Hint_1_a.str(), &s.Status_Hint_1_e.str(),
-            &s.Status_Hint_2_a.str(), &s.Status_Hint_2_e.str(), &s.Status_Hint_3_a.str(), &s.Status_Hint_3_e.str()};
-}
+static_assert(std::size(kTextColumns) == kStatusTextFields);
 
 bool SameMoney(const db::Variant& v, db::Money m) { return v.toMoney() == m; }
 
@@ -119,9 +116,9 @@ bool CacheHolds(const TTileState& Tile, const TRoomRow& cache) {
         !SameMoney(cache.Value("Total_Cost"), Tile.TileBill.Total_Cost) || cache.Value("Credits").isNull() ||
         !SameMoney(cache.Value("Credits"), Tile.TileBill.Credits))
         return false;
-    auto texts = StatusTexts(Tile.TileStatus);
+    const TStatusTextSet& texts = Tile.TileStatus.Texts.All();
     for (std::size_t i = 0; i < texts.size(); ++i)
-        if (cache.Text(kTextColumns[i]) != *texts[i]) return false;
+        if (cache.Text(kTextColumns[i]) != texts[i]) return false;
     return true;
 }
 
@@ -134,7 +131,7 @@ void PublishOver(const TTableDb& Db, TTileState& Tile, const TRoomRow& cache) {
     Tile.TileLastUpdate = NowAsDateTimeInts();
     const StatusInfoRec& s = Tile.TileStatus;
     std::vector<db::Variant> values = {Tile.TileUnitId, s.Status_ID};
-    for (const std::string* text : StatusTexts(s)) values.emplace_back(*text);
+    for (const std::string& text : s.Texts.All()) values.emplace_back(text);
     values.insert(values.end(), {Tile.TileBill.Total_Cost, Tile.TileBill.Credits, Tile.TileLastUpdate.Date,
                                  Tile.TileLastUpdate.Time});
     // One statement, so that two sessions publishing a new table at once both succeed; the same
@@ -193,14 +190,9 @@ void ReloadFromCache(const TTableDb& Db, TTileState& Tile, const TTableRoom& Roo
     StatusInfoRec& s = Tile.TileStatus;
     int status = cache.Int("ActualStatus_ID", kStatusNone);
     s.Status_ID = static_cast<std::uint8_t>(status);
-    s.Status_Name_a = cache.Text("Status_Name_a");
-    s.Status_Name_e = cache.Text("Status_Name_e");
-    s.Status_Hint_1_a = cache.Text("Status_Hint_1_a");
-    s.Status_Hint_1_e = cache.Text("Status_Hint_1_e");
-    s.Status_Hint_2_a = cache.Text("Status_Hint_2_a");
-    s.Status_Hint_2_e = cache.Text("Status_Hint_2_e");
-    s.Status_Hint_3_a = cache.Text("Status_Hint_3_a");
-    s.Status_Hint_3_e = cache.Text("Status_Hint_3_e");
+    TStatusTextSet texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = cache.Text(kTextColumns[i]);
+    s.Texts.Assign(texts);
 
     IconInfoRec& icon = Tile.TileIcon;
     icon.OldFolderName = icon.FolderName;
@@ -225,6 +217,26 @@ const std::string* TSharedText::Share(const std::string& Text) {
     static std::unordered_set<std::string> texts;  // nodes stay where they are
     std::lock_guard<std::mutex> lock(mu);
     return &*texts.insert(Text).first;
+}
+
+const TStatusTextSet& TStatusTexts::Empty() {
+    static const TStatusTextSet empty;
+    return empty;
+}
+
+const TStatusTextSet* TStatusTexts::Share(const TStatusTextSet& Texts) {
+    if (Texts == Empty()) return &Empty();
+    static std::mutex mu;
+    static std::set<TStatusTextSet> sets;  // nodes stay where they are
+    std::lock_guard<std::mutex> lock(mu);
+    return &*sets.insert(Texts).first;
+}
+
+void TStatusTexts::Set(TStatusTextField Field, const std::string& Text) {
+    if ((*set_)[Field] == Text) return;
+    TStatusTextSet texts = *set_;
+    texts[Field] = Text;
+    Assign(texts);
 }
 
 const TStatusText* StatusText(int Status) { return Status >= 0 && Status <= 2 ? &kStatuses[Status] : nullptr; }

@@ -4,6 +4,7 @@
 // publish it to the shared cache CurrentUnitsInfo and reload it from there. Sessions share
 // table state only through the database: Units (with Bill) is the truth, CurrentUnitsInfo the
 // published copy with a minute stamp, UserUnitLocation each user's tile positions.
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -53,9 +54,15 @@ struct IconInfoRec {
     int GX = -1;
     int GY = -1;
     int ImgID = -1;
-    TSharedText FolderName;
     int OldImgID = -1;
+    TSharedText FolderName;
     TSharedText OldFolderName;
+};
+
+// Where a tile is drawn.
+struct TTilePoint {
+    int GX = -1;
+    int GY = -1;
 };
 
 // Status codes shared by Units.Status_id, the computed status and CurrentUnitsInfo.
@@ -64,13 +71,40 @@ inline constexpr int kStatusPreparing = 1;
 inline constexpr int kStatusBusy = 2;
 inline constexpr std::uint8_t kStatusNone = 255;
 
+// The texts of a status: its name and three hint lines, Arabic and English, in the order of
+// their columns in CurrentUnitsInfo.
+enum TStatusTextField : std::uint8_t {
+    Status_Name_a,
+    Status_Name_e,
+    Status_Hint_1_a,
+    Status_Hint_1_e,
+    Status_Hint_2_a,
+    Status_Hint_2_e,
+    Status_Hint_3_a,
+    Status_Hint_3_e,
+    kStatusTextFields
+};
+using TStatusTextSet = std::array<std::string, kStatusTextFields>;
+
+// A status's eight texts as one set that many tiles of many sessions hold alike: one copy of
+// each set in the process, a pointer in each tile. Sets are only ever added, never changed.
+class TStatusTexts {
+public:
+    const std::string& operator[](TStatusTextField Field) const { return (*set_)[Field]; }
+    const TStatusTextSet& All() const { return *set_; }
+    void Assign(const TStatusTextSet& Texts) { set_ = Share(Texts); }
+    void Set(TStatusTextField Field, const std::string& Text);
+
+private:
+    static const TStatusTextSet& Empty();
+    static const TStatusTextSet* Share(const TStatusTextSet& Texts);
+    const TStatusTextSet* set_ = &Empty();
+};
+
 struct StatusInfoRec {
     int DBStatus_ID = -1;
     std::uint8_t Status_ID = kStatusNone;
-    TSharedText Status_Name_a, Status_Name_e;
-    TSharedText Status_Hint_1_a, Status_Hint_1_e;
-    TSharedText Status_Hint_2_a, Status_Hint_2_e;
-    TSharedText Status_Hint_3_a, Status_Hint_3_e;
+    TStatusTexts Texts;
 };
 
 struct StaticInfoRec {
@@ -83,7 +117,7 @@ struct StaticInfoRec {
 
 struct TTileState {
     int TileUnitId = 0;
-    IconInfoRec TilePosition;  // GX, GY: where the tile is drawn
+    TTilePoint TilePosition;
     StatusInfoRec TileStatus;
     TDateTimeInts TileLastUpdate;  // stamp of the cache row last loaded or published
     IconInfoRec TileIcon;          // the user's saved position, icon number and status folder

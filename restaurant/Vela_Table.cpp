@@ -1,6 +1,6 @@
 #include "restaurant/Vela_Table.h"
 
-#include <filesystem>
+#include <algorithm>
 
 #include "platform/os/Paths.h"
 #include "restaurant/Master_Layout_Rules.h"
@@ -10,19 +10,37 @@ namespace {
 constexpr int kCaptionHeight = 22;
 constexpr int kCaptionCharWidth = 8;
 
-void PrepareCaption(TVelaTable& Tile) {
-    web::Label* label = Tile.TileCaptionLabel;
-    label->SetBounds(Tile.Left(), Tile.Top() + kTileSize + 2, kTileSize, kCaptionHeight);
-    label->SetAutoSize(false);
-    label->SetAlignment(web::TextAlign::Center);
-    label->SetHint({});
-}
-
 }  // namespace
 
+// Every session holds a tile per table: one of the allocator's 448-byte blocks, not 512.
+static_assert(sizeof(TVelaTable) <= 448);
+
 TVelaTable::TVelaTable(web::Control* Parent, std::string Name, web::ComponentOwner* Owner)
-    : web::Image(Parent, Name, Owner) {
-    TileCaptionLabel = new web::Label(Parent, Name + "_Caption", Owner);
+    : web::Control(Parent, std::move(Name), Owner) {}
+
+void TVelaTable::SetUrl(const std::string& Url) {
+    if (url_ == Url) return;
+    url_ = Url;
+    Changed();
+}
+
+std::string TVelaTable::Caption() const { return TileCaption(*this); }
+
+void TVelaTable::TableChanged() { Changed(); }
+
+int TVelaTable::CaptionWidth() const { return CaptionLabelWidth(Caption()); }
+int TVelaTable::CaptionHeight() const { return kCaptionHeight; }
+int TVelaTable::CaptionLeft() const { return CaptionLabelPosition(Left(), Top(), CaptionWidth()).X; }
+int TVelaTable::CaptionTop() const { return CaptionLabelPosition(Left(), Top(), CaptionWidth()).Y; }
+
+void TVelaTable::WriteProps(web::json& p) const {
+    p["url"] = url_.str();
+    p["caption"] = Caption();
+    // The caption's box from the tile's corner: it stands under the tile, centred on it.
+    p["captionLeft"] = CaptionLeft() - Left();
+    p["captionTop"] = CaptionTop() - Top();
+    p["captionWidth"] = CaptionWidth();
+    p["captionHeight"] = kCaptionHeight;
 }
 
 TMouseButton MouseButtonOf(int Button) {
@@ -36,12 +54,9 @@ int CaptionLabelWidth(const std::string& Caption) {
 void InitTile(TVelaTable& Tile, const std::string& UnitIdText) {
     Tile.SetBounds(Tile.Left(), Tile.Top(), kTileSize, kTileSize);
     Tile.SetHint({});
-    Tile.SetStretch(true);
     Tile.TileUnitId = TableNumberFromText(UnitIdText);
-    PrepareCaption(Tile);
     ResetTile(Tile);
     Tile.Show();
-    Tile.TileCaptionLabel->Show();
 }
 
 void InitTile(TVelaTable& Tile, const std::string& UnitIdText, int GX, int GY) {
@@ -53,10 +68,6 @@ void InitTile(TVelaTable& Tile, const std::string& UnitIdText, int GX, int GY) {
 void PlaceTile(TVelaTable& Tile) {
     Tile.SetLeft(Tile.TilePosition.GX);
     Tile.SetTop(Tile.TilePosition.GY);
-    web::Label* label = Tile.TileCaptionLabel;
-    TPoint p = CaptionLabelPosition(Tile.Left(), Tile.Top(), label->Width());
-    label->SetLeft(p.X);
-    label->SetTop(p.Y);
 }
 
 void LoadTileIcon(TVelaTable& Tile) {
@@ -70,9 +81,6 @@ void LoadTileIcon(TVelaTable& Tile) {
 }
 
 void RedrawTile(TVelaTable& Tile) {
-    std::string caption = TileCaption(Tile);
-    Tile.TileCaptionLabel->SetCaption(caption);
-    Tile.TileCaptionLabel->SetWidth(CaptionLabelWidth(caption));
     LoadTileIcon(Tile);
     PlaceTile(Tile);
 }

@@ -42,7 +42,7 @@ auto Expect(Waiter& w, const std::string& window, bool up = true) {
 }
 
 StepResult TableMenu(Waiter& w, int table, const std::string& item) {
-    const std::string tile = w.NameStartingWith("Tile_" + std::to_string(table) + "_", "_Caption");
+    const std::string tile = w.NameStartingWith("Tile_" + std::to_string(table) + "_");
     if (tile.empty()) {
         StepResult r;
         r.failure = "no tile for table " + std::to_string(table);

@@ -83,13 +83,11 @@ bool Waiter::Has(const std::string& name) const {
 
 bool Waiter::HasWindow(const std::string& window) const { return FindWindow(window) != nullptr; }
 
-std::string Waiter::NameStartingWith(const std::string& prefix, const std::string& notSuffix) const {
-    auto endsWith = [](const std::string& s, const std::string& e) {
-        return !e.empty() && s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-    };
-    for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
-        for (auto it = w->byName.lower_bound(prefix); it != w->byName.end() && it->first.rfind(prefix, 0) == 0; ++it)
-            if (!endsWith(it->first, notSuffix)) return it->first;
+std::string Waiter::NameStartingWith(const std::string& prefix) const {
+    for (auto w = windows_.rbegin(); w != windows_.rend(); ++w) {
+        auto it = w->byName.lower_bound(prefix);
+        if (it != w->byName.end() && it->first.rfind(prefix, 0) == 0) return it->first;
+    }
     return {};
 }
 

@@ -63,8 +63,8 @@ public:
 
     bool Has(const std::string& name) const;
     bool HasWindow(const std::string& window) const;
-    // The name of a control that starts with `prefix` and does not end with `notSuffix`.
-    std::string NameStartingWith(const std::string& prefix, const std::string& notSuffix = "") const;
+    // The name of a control that starts with `prefix` (a plan's tile by its table: "Tile_7_").
+    std::string NameStartingWith(const std::string& prefix) const;
 
     // Blocking questions whose text contains one of these are answered Yes and are not failures;
     // any other question is answered No and fails the step.

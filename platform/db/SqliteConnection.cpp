@@ -274,6 +274,12 @@ void SqliteConnection::openHandle(bool create) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Every session has a connection of its own, and a write by any of them empties the others'
+    // page caches at their next read: the engine's default (up to 2 MB each) held what a
+    // session last read, a fifth of a logged-in session's memory, for little use. A large
+    // transaction still keeps its changed pages in memory up to the default's size (512 pages)
+    // before it writes them out early.
+    sqlite3_exec(db_, "PRAGMA cache_size=-64; PRAGMA cache_spill=512", nullptr, nullptr, nullptr);
     char** mode = nullptr;
     int rows = 0, cols = 0;
     if (sqlite3_get_table(db_, "PRAGMA journal_mode=WAL", &mode, &rows, &cols, nullptr) == SQLITE_OK && rows == 1 &&

@@ -72,6 +72,7 @@ Control::~Control() {
         auto& v = owner_->components_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
+    DropPointer();
 }
 
 const std::vector<Control*>& Control::Children() const {
@@ -99,6 +100,32 @@ void Control::SetBounds(int left, int top, int width, int height) {
 }
 
 void Control::SetFont(Font f) { SetLook(&Looks::font, std::move(f)); }
+
+PointerHandlers& Control::Pointer() {
+    if (pointer_ & kSharedPointer) {
+        auto own = std::make_unique<PointerHandlers>(PointerEvents());
+        pointer_ = reinterpret_cast<std::uintptr_t>(own.release());
+    } else if (!pointer_) {
+        pointer_ = reinterpret_cast<std::uintptr_t>(new PointerHandlers);
+    }
+    return *reinterpret_cast<PointerHandlers*>(pointer_);
+}
+
+const PointerHandlers& Control::PointerEvents() const {
+    static const PointerHandlers none;
+    return pointer_ ? *reinterpret_cast<const PointerHandlers*>(pointer_ & ~kSharedPointer) : none;
+}
+
+void Control::SharePointer(const PointerHandlers& Shared) {
+    static_assert(alignof(PointerHandlers) > 1);
+    DropPointer();
+    pointer_ = reinterpret_cast<std::uintptr_t>(&Shared) | kSharedPointer;
+}
+
+void Control::DropPointer() {
+    if (pointer_ && !(pointer_ & kSharedPointer)) delete reinterpret_cast<PointerHandlers*>(pointer_);
+    pointer_ = 0;
+}
 
 const Control::Looks& Control::LooksOrNone() const {
     static const Looks none;

@@ -4,6 +4,7 @@
 // tracked so that each reply carries only what changed since the browser last saw it.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +23,7 @@ class Control;
 class Form;
 class Session;
 
-enum class Align { None, Top, Bottom, Left, Right, Client };
+enum class Align : std::uint8_t { None, Top, Bottom, Left, Right, Client };
 enum class TextAlign { Left, Center, Right };
 
 struct KeyEvent {
@@ -124,6 +125,15 @@ private:
     std::uintptr_t bits_ = 0;
 };
 
+// Pointer events (Pointer.cpp): moves are sent while no other event is in flight. Dragging
+// with the left button moves the control in the browser on its drag grid; the new position
+// comes with the release (OnEndDrag, then OnMouseUp).
+struct PointerHandlers {
+    HandlerSlot<MouseEventHandler> OnMouseDown, OnMouseMove, OnMouseUp;
+    HandlerSlot<NotifyEvent> OnMouseEnter, OnMouseLeave;
+    HandlerSlot<DragEndHandler> OnEndDrag;
+};
+
 // Holds and frees components (Form, Frame). Components are freed newest first.
 class ComponentOwner {
 public:
@@ -197,23 +207,23 @@ public:
     const std::string& Color() const { return LooksOrNone().color; }
     void SetColor(std::string css) { SetLook(&Looks::color, std::move(css)); }
     int TabOrder() const { return tabOrder_; }
-    void SetTabOrder(int v) { Set(tabOrder_, v); }
+    void SetTabOrder(int v) { Set(tabOrder_, static_cast<std::int16_t>(std::clamp(v, -1, 32767))); }
     void SetFocus();
-
-    int Tag = 0;  // free for the form's own use
 
     // Events every control may have.
     HandlerSlot<NotifyEvent> OnClick;
     HandlerSlot<NotifyEvent> OnDblClick;
     HandlerSlot<KeyHandler> OnKeyDown;
-    // Pointer events (Pointer.cpp): moves are sent while no other event is in flight.
-    HandlerSlot<MouseEventHandler> OnMouseDown, OnMouseMove, OnMouseUp;
-    HandlerSlot<NotifyEvent> OnMouseEnter, OnMouseLeave;
+    // Pointer events, which most controls do not take: kept apart, made when first set.
+    PointerHandlers& Pointer();
+    const PointerHandlers& PointerEvents() const;
+    // Runs Shared's handlers, which must outlive this control, as its own (every tile of a
+    // plan alike); Pointer() then makes a copy of its own.
+    void SharePointer(const PointerHandlers& Shared);
     // Dragging with the left button moves the control in the browser on a grid of this many
     // pixels (1 = free); the new position comes with the release. 0 = not draggable.
     int DragGrid() const { return dragGrid_; }
-    void SetDragGrid(int px) { Set(dragGrid_, px < 0 ? 0 : px); }
-    HandlerSlot<DragEndHandler> OnEndDrag;
+    void SetDragGrid(int px) { Set(dragGrid_, static_cast<std::int16_t>(std::clamp(px, 0, 32767))); }
 
     // Protocol side.
     json Node() const;                             // this control with its whole subtree
@@ -277,9 +287,6 @@ private:
     std::unique_ptr<std::vector<Control*>> children_;
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    Align align_ = Align::None;
-    bool visible_ = true;
-    bool enabled_ = true;
     // Hint, font and colour, which most controls leave as they are: kept apart, made when
     // one is first set.
     struct Looks {
@@ -289,6 +296,10 @@ private:
     };
     std::unique_ptr<Looks> looks_;
     const Looks& LooksOrNone() const;
+    // The pointer handlers: null, owned, or shared (the lowest bit set).
+    std::uintptr_t pointer_ = 0;
+    static constexpr std::uintptr_t kSharedPointer = 1;
+    void DropPointer();
     template <class T>
     void SetLook(T Looks::*field, T value) {
         if (LooksOrNone().*field == value) return;
@@ -296,12 +307,18 @@ private:
         looks_.get()->*field = std::move(value);
         Changed();
     }
-    int tabOrder_ = -1;
-    int dragGrid_ = 0;
-
+    // The small fields together, so that a control (thousands of tiles in a session) packs tight.
+    std::int16_t tabOrder_ = -1;
+    std::int16_t dragGrid_ = 0;
+    Align align_ = Align::None;
+    bool visible_ = true;
+    bool enabled_ = true;
     bool detached_ = false;
     bool live_ = false;   // the browser has this control
     bool dirty_ = false;  // changed since the browser got it
+
+public:
+    int Tag = 0;  // free for the form's own use
 };
 
 const char* AlignName(Align a);

@@ -55,7 +55,7 @@ namespace {
 
 void CollectLeaveHandlers(const Control& c, std::vector<uint64_t>& ids) {
     if (!c.Visible()) return;
-    if (c.OnMouseLeave) ids.push_back(c.Id());
+    if (c.PointerEvents().OnMouseLeave) ids.push_back(c.Id());
     for (const Control* child : c.Children()) CollectLeaveHandlers(*child, ids);
 }
 
@@ -66,7 +66,7 @@ void Form::PointerLeaves() {
     CollectLeaveHandlers(*this, ids);
     for (uint64_t id : ids)  // a handler may take another control away
         if (Control* c = FindById(id)) {
-            NotifyEvent leave = c->OnMouseLeave;
+            NotifyEvent leave = c->PointerEvents().OnMouseLeave;
             if (leave) leave(*c);
         }
 }

@@ -20,33 +20,35 @@ MouseEvent MouseOf(const json& a) {
 }  // namespace
 
 void Control::WritePointer(json& p, json& events) const {
-    if (OnMouseDown) events.push_back("mousedown");
-    if (OnMouseMove) events.push_back("mousemove");
-    if (OnMouseUp) events.push_back("mouseup");
-    if (OnMouseEnter) events.push_back("mouseenter");
-    if (OnMouseLeave) events.push_back("mouseleave");
+    const PointerHandlers& h = PointerEvents();
+    if (h.OnMouseDown) events.push_back("mousedown");
+    if (h.OnMouseMove) events.push_back("mousemove");
+    if (h.OnMouseUp) events.push_back("mouseup");
+    if (h.OnMouseEnter) events.push_back("mouseenter");
+    if (h.OnMouseLeave) events.push_back("mouseleave");
     // A control that takes presses always carries its grid, so that a drag turned off (0)
     // reaches a page that had it on.
-    if (dragGrid_ > 0 || OnMouseDown || OnEndDrag) p["dragGrid"] = dragGrid_;
+    if (dragGrid_ > 0 || h.OnMouseDown || h.OnEndDrag) p["dragGrid"] = dragGrid_;
 }
 
 bool Control::DispatchPointer(const std::string& type, const json& args) {
     // Handlers are copied before they run: one may free this control (a tile taken off the
     // plan), and with it the handlers themselves.
-    auto fire = [&](MouseEventHandler h) {
-        if (h) h(*this, MouseOf(args));
+    auto fire = [&](MouseEventHandler handler) {
+        if (handler) handler(*this, MouseOf(args));
         return true;
     };
-    if (type == "mousedown") return fire(OnMouseDown);
-    if (type == "mousemove") return fire(OnMouseMove);
+    const PointerHandlers& h = PointerEvents();
+    if (type == "mousedown") return fire(h.OnMouseDown);
+    if (type == "mousemove") return fire(h.OnMouseMove);
     if (type == "mouseup") {
-        MouseEventHandler up = OnMouseUp;
+        MouseEventHandler up = h.OnMouseUp;
         // A drag's release carries where the control was dropped.
         if (dragGrid_ > 0 && args.contains("left") && args.contains("top")) {
             int left = args.value("left", left_), top = args.value("top", top_);
             SetLeft(left);
             SetTop(top);
-            if (DragEndHandler end = OnEndDrag) {
+            if (DragEndHandler end = h.OnEndDrag) {
                 Form* form = OwnerForm();
                 uint64_t id = Id();
                 end(*this, left, top);
@@ -55,8 +57,8 @@ bool Control::DispatchPointer(const std::string& type, const json& args) {
         }
         return fire(up);
     }
-    if (type == "mouseenter") return Fire(OnMouseEnter);
-    if (type == "mouseleave") return Fire(OnMouseLeave);
+    if (type == "mouseenter") return Fire(h.OnMouseEnter);
+    if (type == "mouseleave") return Fire(h.OnMouseLeave);
     return false;
 }
 

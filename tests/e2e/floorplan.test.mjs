@@ -15,8 +15,8 @@ function sql(folder, statements) {
   execFileSync('sqlite3', [path.join(folder, 'files', 'Torvane.db'), statements]);
 }
 
-const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]:not([data-name$="_Caption"])`).first();
-const caption = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"][data-name$="_Caption"]`).first();
+const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]`).first();
+const caption = (page, unit) => tile(page, unit).locator('.tv-tile-caption');
 const menuItem = (page, name) => page.locator(`.tv-menu-item[data-name="${name}"]`);
 
 async function login(page, url) {
@@ -76,7 +76,7 @@ async function withPlan(fn) {
 }
 
 const busyIcon = (page, unit) => page.waitForFunction((u) => {
-  const el = document.querySelector(`[data-name^="Tile_${u}_"]:not([data-name$="_Caption"])`);
+  const el = document.querySelector(`[data-name^="Tile_${u}_"]`);
   const img = el && (el.tagName === 'IMG' ? el : el.querySelector('img'));
   return img && /\/Busy\//.test(img.getAttribute('src') || '');
 }, unit);
@@ -130,9 +130,9 @@ test('floor plan: the table menu follows the state, a dragged tile keeps its pla
     await tile(other, 1).waitFor();
     await tile(page, 1).click({ button: 'right' });
     await menuItem(page, 'opChangeToPreparing').click();
-    await page.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"]:not([data-name$="_Caption"]) img')?.getAttribute('src') || ''));
+    await page.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"] img')?.getAttribute('src') || ''));
     await tile(other, 1).click();
-    await other.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"]:not([data-name$="_Caption"]) img')?.getAttribute('src') || ''));
+    await other.waitForFunction(() => /\/NA\//.test(document.querySelector('[data-name^="Tile_1_"] img')?.getAttribute('src') || ''));
 
     // Drag table 2 to the right; its place is kept for this user across a reload.
     const box = await dragRight(page, 2);

@@ -157,12 +157,12 @@ export async function withRoom(arabic, body, device) {
   }
 }
 
-export const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]:not([data-name$="_Caption"])`).first();
+export const tile = (page, unit) => page.locator(`[data-name^="Tile_${unit}_"]`).first();
 
 // Waits until the tile of a table shows an icon from the given folder (Normal, Busy, NA ...).
 export async function tileIcon(page, unit, folderName) {
   await page.waitForFunction(([u, f]) => {
-    const el = document.querySelector(`[data-name^="Tile_${u}_"]:not([data-name$="_Caption"])`);
+    const el = document.querySelector(`[data-name^="Tile_${u}_"]`);
     const img = el && (el.tagName === 'IMG' ? el : el.querySelector('img'));
     return img && new RegExp(`/${f}/`).test(img.getAttribute('src') || '');
   }, [unit, folderName]);

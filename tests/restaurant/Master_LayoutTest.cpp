@@ -75,7 +75,7 @@ protected:
 TEST_P(FloorPlan, FirstLoadRecalculatesThenTheNextIsCached) {
     TMasterLayout& plan = Build();
     ASSERT_EQ(plan.Tiles.size(), 3u);
-    EXPECT_EQ(TileOf(1).TileCaptionLabel->Caption().en, "  1  ");
+    EXPECT_EQ(TileOf(1).Caption(), "  1  ");
     EXPECT_EQ(TileOf(1).TileIcon.FolderName, "Normal");
     EXPECT_EQ(TileOf(2).TileIcon.FolderName, "NA");
     EXPECT_EQ(TileOf(3).TileIcon.FolderName, "Busy");
@@ -178,7 +178,7 @@ TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
         plan.FormMouseMove(&one, 40, 10);  // 100 + 30 = 130 -> 120
     });
     EXPECT_EQ(one.Left(), 120);
-    EXPECT_EQ(one.TileCaptionLabel->Left(), 120);
+    EXPECT_EQ(one.CaptionLeft(), 120);
     EXPECT_EQ(plan.Box->Left(), 116);
     harness.Run([&] { plan.FormMouseUp(one, TMouseButton::Left); });
     EXPECT_EQ(Int("SELECT Gx FROM UserUnitLocation WHERE User_id = 7 AND Unit_id = 1"), 120);
@@ -335,6 +335,32 @@ TEST_P(FloorPlan, ASecondSessionSeesATableTurnBusyWhenTouched) {
     harness.Run([&] { plan.FormMouseMove(&TileOf(1), 1, 1); });
     EXPECT_EQ(TileOf(1).TileIcon.FolderName, "Busy");
     EXPECT_EQ(plan.lblTotalCost->Caption().en, "18.00");
+}
+
+// A tile draws its caption itself: the page gets it with the tile, and the hint's tile, which
+// shows one table after another, sends the new number also when its picture stays the same.
+TEST_P(FloorPlan, TilesCarryTheirCaptionAndTheHintTileFollowsTheHoveredTable) {
+    AddUnit("4", 1, 0, 0, 400, 100);  // free like table 1: the same picture on the hint's tile
+    TMasterLayout& plan = Build();
+    TVelaTable& one = TileOf(1);
+    EXPECT_EQ(one.CaptionLeft(), one.Left());
+    EXPECT_EQ(one.CaptionTop(), one.Top() + kTileSize + 2);
+    web::json props = one.Props();
+    EXPECT_EQ(props["caption"], "  1  ");
+    EXPECT_EQ(props["captionLeft"], 0);
+    EXPECT_EQ(props["captionWidth"], kTileSize);
+
+    auto hintCaptions = [&] {
+        std::vector<std::string> shown;
+        for (const web::json& c : harness.CommandsOf("update"))
+            if (c["id"] == plan.HintTile->Id()) shown.push_back(c["props"]["caption"]);
+        return shown;
+    };
+    harness.Fire(one, "mouseenter");
+    EXPECT_EQ(hintCaptions(), std::vector<std::string>{"  1  "});
+    harness.Fire(TileOf(4), "mouseenter");
+    EXPECT_EQ(plan.HintTile->Url(), one.Url());
+    EXPECT_EQ(hintCaptions(), std::vector<std::string>{"  4  "});
 }
 
 TEST_P(FloorPlan, ArrangeByNumberSavesThePositions) {

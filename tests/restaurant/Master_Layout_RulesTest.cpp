@@ -56,8 +56,8 @@ TEST(FloorRules, ArrangeByTypeGroupsTypeNames) {
 TEST(FloorRules, HintContentsAndHeight) {
     TTileState busy;
     busy.TileStatus.Status_ID = kStatusBusy;
-    busy.TileStatus.Status_Hint_1_e = "Status : Busy";
-    busy.TileStatus.Status_Hint_1_a = "الحالة : مشغول";
+    busy.TileStatus.Texts.Set(Status_Hint_1_e, "Status : Busy");
+    busy.TileStatus.Texts.Set(Status_Hint_1_a, "الحالة : مشغول");
     busy.TileBill.Bill_id = 12;
     busy.TileBill.Total_Cost = db::Money::fromText("90");
     busy.TileBill.Credits = db::Money::fromText("25.125");

@@ -37,7 +37,7 @@ TEST(TableState, NumbersCaptionsAndIconPaths) {
 TEST(TableState, CopyTileKeepsTheTargetsPositionAndClearsWithoutSource) {
     TTileState source, hint;
     source.TileUnitId = 4;
-    source.TileIcon = {100, 200, 3, "Busy", -1, ""};
+    source.TileIcon = {100, 200, 3, -1, "Busy", ""};
     source.TileStatus.Status_ID = 2;
     source.TileBill.Bill_id = 12;
     hint.TileIcon.GX = 76;
@@ -108,7 +108,7 @@ TEST_P(TableStateDb, RecomputePublishesEachStatus) {
     TTileState again = Tile(3);
     bool deleted = false;
     RefreshTileIfChanged(Db(), again, deleted);
-    EXPECT_EQ(&again.TileStatus.Status_Hint_1_a.str(), &busy.TileStatus.Status_Hint_1_a.str());
+    EXPECT_EQ(&again.TileStatus.Texts.All(), &busy.TileStatus.Texts.All());
     EXPECT_EQ(&again.TileStaticInfo.UnitType_Name_A.str(), &busy.TileStaticInfo.UnitType_Name_A.str());
     EXPECT_EQ(busy.TileStaticInfo.Seat_Count, 6);
     EXPECT_EQ(busy.TileIcon.ImgID, 7);
@@ -159,7 +159,7 @@ TEST_P(TableStateDb, SecondSessionSeesChangesThroughTheCache) {
     EXPECT_FALSE(deleted);
     EXPECT_EQ(theirs.TileStatus.Status_ID, 0);
     EXPECT_EQ(theirs.TileIcon.FolderName, "Normal");
-    EXPECT_EQ(theirs.TileStatus.Status_Name_e, "Available");
+    EXPECT_EQ(theirs.TileStatus.Texts[Status_Name_e], "Available");
 
     // Unchanged cache: no reload, even though Units changed meanwhile.
     conn->execute("UPDATE Units SET Status_id = 1 WHERE Unit_id = '3'");
@@ -229,7 +229,7 @@ TEST_P(TableStateDb, TextsWithApostrophesArePublishedIntact) {
     AddUnit("4", 1, 0);
     TTileState t = Tile(4);
     LoadTile(Db(), t);
-    t.TileStatus.Status_Hint_2_e = "Mind the 'reserved' sign";
+    t.TileStatus.Texts.Set(Status_Hint_2_e, "Mind the 'reserved' sign");
     PublishTileStatus(Db(), t);
     EXPECT_EQ(Cache(4, "Status_Hint_2_e"), "Mind the 'reserved' sign");
 }

@@ -68,7 +68,7 @@ public:
         tile->SetBounds(48, 24, 48, 48);
         tile->SetColor("#2c5d8f");
         tile->SetDragGrid(24);
-        tile->OnEndDrag = [this](Control&, int left, int top) {
+        tile->Pointer().OnEndDrag = [this](Control&, int left, int top) {
             lblDrop->SetCaption("Dropped at " + std::to_string(left) + "," + std::to_string(top));
         };
         lblDrop->SetBounds(590, 320, 300, 22);

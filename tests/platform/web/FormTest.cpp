@@ -209,8 +209,8 @@ TEST(WebForm, AWindowOpenedOverOthersEndsThePointersStayThere) {
     auto* hint = new Panel(&m, "hint");
     auto* other = new Panel(&m, "other");
     int leftOther = 0;
-    hint->OnMouseLeave = [](Control& c) { c.Hide(); };
-    other->OnMouseLeave = [&](Control&) { ++leftOther; };
+    hint->Pointer().OnMouseLeave = [](Control& c) { c.Hide(); };
+    other->Pointer().OnMouseLeave = [&](Control&) { ++leftOther; };
     other->Hide();
     h.Click(*m.open);
     ASSERT_EQ(h.GetSession().Windows().size(), 2u);

@@ -30,7 +30,7 @@ public:
             e->SetText("kept");
             e->OnClick = [this](Control& c) { ++events[c.Name() + ".click"]; };
             e->OnKeyDown = [this](Control& c, KeyEvent&) { ++events[c.Name() + ".key"]; };
-            e->OnMouseDown = [this](Control& c, const MouseEvent&) { ++events[c.Name() + ".mousedown"]; };
+            e->Pointer().OnMouseDown = [this](Control& c, const MouseEvent&) { ++events[c.Name() + ".mousedown"]; };
         }
     }
     Panel* hiddenPanel = new Panel(this, "hiddenPanel");

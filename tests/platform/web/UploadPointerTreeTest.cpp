@@ -136,6 +136,31 @@ public:
     Panel* plan = new Panel(this, "plan");
 };
 
+// Many controls may run one set of pointer handlers (the tiles of a plan); one that is given
+// a handler of its own afterwards takes a copy and leaves the others' set as it was.
+TEST(WebPointer, SharedHandlersRunForEachSenderAndAnOwnHandlerCopiesThem) {
+    Harness h;
+    auto& f = h.Open<PlanForm>();
+    std::vector<std::string> log;
+    PointerHandlers shared;
+    shared.OnMouseDown = [&](Control& c, const MouseEvent&) { log.push_back("down " + c.Name()); };
+    Image *a = nullptr, *b = nullptr;
+    h.Run([&] {
+        a = new Image(f.plan, "a");
+        b = new Image(f.plan, "b");
+        a->SharePointer(shared);
+        b->SharePointer(shared);
+    });
+    h.Fire(*a, "mousedown");
+    h.Fire(*b, "mousedown");
+    h.Run([&] { b->Pointer().OnMouseUp = [&](Control& c, const MouseEvent&) { log.push_back("up " + c.Name()); }; });
+    h.Fire(*a, "mouseup");
+    h.Fire(*b, "mousedown");
+    h.Fire(*b, "mouseup");
+    EXPECT_EQ((std::vector<std::string>{"down a", "down b", "down b", "up b"}), log);
+    EXPECT_FALSE(shared.OnMouseUp);
+}
+
 TEST(WebPointer, EventsCarryButtonAndPositionAndDragsEndWhereDropped) {
     Harness h;
     auto& f = h.Open<PlanForm>();
@@ -145,16 +170,16 @@ TEST(WebPointer, EventsCarryButtonAndPositionAndDragsEndWhereDropped) {
         tile = new Image(f.plan, "tile1");
         tile->SetBounds(48, 24, 48, 48);
         tile->SetDragGrid(24);
-        tile->OnMouseDown = [&](Control&, const MouseEvent& e) {
+        tile->Pointer().OnMouseDown = [&](Control&, const MouseEvent& e) {
             log.push_back("down " + std::to_string(e.button) + " " + std::to_string(e.x) + "," + std::to_string(e.y));
         };
-        tile->OnMouseUp = [&](Control& c, const MouseEvent& e) {
+        tile->Pointer().OnMouseUp = [&](Control& c, const MouseEvent& e) {
             log.push_back("up " + std::to_string(c.Left()) + "," + std::to_string(c.Top()));
         };
-        tile->OnEndDrag = [&](Control&, int l, int t) {
+        tile->Pointer().OnEndDrag = [&](Control&, int l, int t) {
             log.push_back("drop " + std::to_string(l) + "," + std::to_string(t));
         };
-        tile->OnMouseEnter = [&](Control&) { log.push_back("enter"); };
+        tile->Pointer().OnMouseEnter = [&](Control&) { log.push_back("enter"); };
     });
     // A control made after the first render reaches the browser as a create command.
     auto creates = h.CommandsOf("create");

@@ -1,5 +1,5 @@
-// Display and container kinds: label, panel, scroll box, frame, image, progress bar,
-// HTML frame, URL frame.
+// Display and container kinds: label, panel, scroll box, frame, image, a floor plan's
+// table tile, progress bar, HTML frame, URL frame.
 import { registerKind } from '../registry.js';
 import { textAlign, formOf } from '../controls.js';
 
@@ -50,25 +50,56 @@ registerKind('panel', panel);
 registerKind('scrollbox', panel);
 registerKind('frame', { container: true, create: () => div(), update() {} });
 
+// The picture of an image or a tile: not dragged by the browser, hidden without an address.
+function picture(ctl) {
+  ctl.img = document.createElement('img');
+  ctl.img.draggable = false;
+  ctl.img.alt = '';
+  return ctl.img;
+}
+
+function showPicture(ctl, p) {
+  if (!('url' in p)) return;
+  if (p.url) ctl.img.src = p.url;
+  else ctl.img.removeAttribute('src');
+  ctl.img.hidden = !p.url;
+}
+
 registerKind('image', {
   create(ctl) {
     const el = div();
-    ctl.img = document.createElement('img');
-    ctl.img.draggable = false;
-    ctl.img.alt = '';
-    el.append(ctl.img);
+    el.append(picture(ctl));
     return el;
   },
   update(ctl, p) {
-    if ('url' in p) {
-      if (p.url) ctl.img.src = p.url;
-      else ctl.img.removeAttribute('src');
-      ctl.img.hidden = !p.url;
-    }
+    showPicture(ctl, p);
     const q = ctl.props;
     ctl.img.style.objectFit = q.proportional ? 'contain' : q.stretch ? 'fill' : 'none';
     ctl.img.style.objectPosition = q.center || q.proportional ? 'center' : 'left top';
     ctl.img.classList.toggle('tv-fill', !!(q.stretch || q.proportional || q.center));
+  },
+});
+
+// A table tile of a floor plan: its status picture filling the tile, and its caption drawn
+// under it (outside the tile's own box). The caption passes a release and a double click on to
+// the tile; a press on it does nothing, as on a label beside the tile.
+registerKind('tile', {
+  create(ctl) {
+    const el = div();
+    picture(ctl).className = 'tv-fill';
+    ctl.caption = div('tv-tile-caption');
+    for (const type of ['mousedown', 'pointerdown']) ctl.caption.addEventListener(type, (e) => e.stopPropagation());
+    el.append(ctl.img, ctl.caption);
+    return el;
+  },
+  update(ctl, p) {
+    showPicture(ctl, p);
+    if ('caption' in p) ctl.caption.textContent = p.caption;
+    const q = ctl.props, s = ctl.caption.style;
+    s.left = (q.captionLeft || 0) + 'px';
+    s.top = (q.captionTop || 0) + 'px';
+    s.width = (q.captionWidth || 0) + 'px';
+    s.height = (q.captionHeight || 0) + 'px';
   },
 });
 
