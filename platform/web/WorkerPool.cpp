@@ -1,12 +1,32 @@
 #include "platform/web/WorkerPool.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 namespace web {
+
+void SetThreadSlice(std::chrono::nanoseconds slice) {
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr{};
+    attr.size = sizeof(attr);
+    attr.policy = SCHED_OTHER;
+    errno = 0;
+    attr.nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (errno != 0) return;
+    attr.runtime = uint64_t(std::max<int64_t>(slice.count(), 0));
+    [[maybe_unused]] long r = ::syscall(SYS_sched_setattr, 0, &attr, 0);
+}
 
 WorkerPool::WorkerPool(WorkerPoolOptions o)
     : least_(std::max<size_t>(o.least, 1)), most_(std::max(o.most, std::max<size_t>(o.least, 1))), eager_(o.eager),
@@ -73,6 +93,7 @@ size_t WorkerPool::Threads() const {
 }
 
 void WorkerPool::Loop() {
+    SetThreadSlice(std::chrono::nanoseconds(0));  // not the short one of a reactor that started it
     if (niceness_ > 0) {
         const auto self = static_cast<id_t>(::syscall(SYS_gettid));
         ::setpriority(PRIO_PROCESS, self, std::min(19, ::getpriority(PRIO_PROCESS, self) + niceness_));

@@ -24,6 +24,11 @@ struct WorkerPoolOptions {
     int niceness = 0;
 };
 
+// Asks the kernel for this time slice for the calling thread (zero: the kernel's default),
+// keeping its nice value. Kernels before Linux 6.12 refuse and nothing changes. A thread made
+// by this one inherits its slice.
+void SetThreadSlice(std::chrono::nanoseconds slice);
+
 class WorkerPool {
 public:
     explicit WorkerPool(WorkerPoolOptions options);
