@@ -69,6 +69,19 @@ std::string HttpDate() {
     return text;
 }
 
+// The kernel grows a process's table of descriptors as it fills, and with more than one thread
+// it then waits for every processor to pass a quiescent point: an accept during a burst of
+// logins held the reactor 17-32 ms so. The table is grown once, before the browsers come, to
+// what the process may open (at most 65,536: half a megabyte).
+void GrowDescriptorTable(int any) {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    const rlim_t most = r.rlim_cur == RLIM_INFINITY ? 65536 : std::min<rlim_t>(r.rlim_cur, 65536);
+    if (most < 2) return;
+    const int high = ::fcntl(any, F_DUPFD_CLOEXEC, int(most - 1));
+    if (high >= 0) ::close(high);
+}
+
 bool SafeHeader(const std::string& name, const std::string& value) {
     if (name.empty()) return false;
     for (unsigned char c : name)
@@ -793,6 +806,7 @@ int Server::Bind(const std::string& host, int port) {
     int bound = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port)
                                            : ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port);
     impl_->listenFd = fd;
+    GrowDescriptorTable(fd);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 1;

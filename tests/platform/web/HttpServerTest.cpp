@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -259,6 +261,22 @@ TEST_F(HttpLayer, AReplyLargerThanTheSocketHoldsArrivesWholeBeforeTheNextOne) {
     EXPECT_EQ(Status(rest), 200) << rest.substr(0, 200);
     EXPECT_LT(rest.size(), 1000u) << "more than the second reply behind the first";
     EXPECT_NE(rest.find("hello next"), std::string::npos);
+}
+
+// The process's table of descriptors is grown when the server binds, not by an accept while
+// browsers wait (the kernel waits for every processor to pass a quiescent point then).
+TEST(HttpBind, GrowsTheDescriptorTableToWhatTheProcessMayOpen) {
+    auto tableSize = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("FDSize:", 0) == 0) return std::stoul(line.substr(7));
+        return 0ul;
+    };
+    rlimit r{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &r), 0);
+    Server server;
+    ASSERT_GT(server.Bind("127.0.0.1", 0), 0);
+    EXPECT_GE(tableSize(), std::min<unsigned long>(r.rlim_cur, 65536));
 }
 
 }  // namespace
