@@ -5,22 +5,69 @@
 
 namespace load {
 
+// Asks on behalf of every waiter whose event has been in flight longer than a browser waits
+// before asking. One thread looks every few milliseconds: a thread of each waiter woken at
+// every event's start and end was two more wake-ups in the generator per event, and the
+// waiter's own thread waited behind them inside the measured time.
+class Asker {
+public:
+    static Asker& Crowd() {
+        static Asker* asker = new Asker;  // lives as long as the process: detached asks may outlast main
+        return *asker;
+    }
+    void Add(Waiter* w) {
+        std::lock_guard<std::mutex> lock(mu_);
+        waiters_.push_back(w);
+    }
+    // No ask of `w` starts after this; one that runs is waited for by the waiter.
+    void Remove(Waiter* w) {
+        std::lock_guard<std::mutex> lock(mu_);
+        waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), w), waiters_.end());
+    }
+
+private:
+    Asker() {
+        std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::lock_guard<std::mutex> lock(mu_);
+                for (Waiter* w : waiters_) Look(*w);
+            }
+        }).detach();
+    }
+    static void Look(Waiter& w) {
+        // As the browser: an event that answers within 150 ms is never asked about.
+        std::lock_guard<std::mutex> lock(w.mutex_);
+        if (!w.inFlight_ || w.asking_ ||
+            std::chrono::steady_clock::now() - w.waitingSince_ < std::chrono::milliseconds(150))
+            return;
+        w.asking_ = true;
+        std::thread([&w, r = w.current_] {
+            w.AskPending(*r);
+            std::lock_guard<std::mutex> done(w.mutex_);
+            w.asking_ = false;
+            w.waitingSince_ = std::chrono::steady_clock::now();
+            w.asked_.notify_all();
+        }).detach();
+    }
+
+    std::mutex mu_;
+    std::vector<Waiter*> waiters_;
+};
+
 Waiter::Waiter(int port) : http_("127.0.0.1", port), side_("127.0.0.1", port) {
     for (httplib::Client* c : {&http_, &side_}) {
         c->set_keep_alive(true);
         c->set_tcp_nodelay(true);
         c->set_read_timeout(60, 0);
     }
-    asker_ = std::thread([this] { AskWhileInFlight(); });
+    Asker::Crowd().Add(this);
 }
 
 Waiter::~Waiter() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    asker_.join();
+    Asker::Crowd().Remove(this);
+    std::unique_lock<std::mutex> lock(mutex_);
+    asked_.wait(lock, [&] { return !asking_; });
 }
 
 StepResult Waiter::Start() {
@@ -150,15 +197,14 @@ StepResult Waiter::Send(const json& event) {
         std::lock_guard<std::mutex> lock(mutex_);
         current_ = &r;
         inFlight_ = true;
+        waitingSince_ = std::chrono::steady_clock::now();
     }
-    changed_.notify_all();
     auto reply = http_.Post("/api/event", headers_, e.dump(), "application/json");
     {
         // The question asked last is answered before the reply is applied.
         std::unique_lock<std::mutex> lock(mutex_);
         inFlight_ = false;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return !asking_; });
+        asked_.wait(lock, [&] { return !asking_; });
         current_ = nullptr;
     }
     if (!reply) {
@@ -177,23 +223,6 @@ StepResult Waiter::Send(const json& event) {
     Apply(j["commands"], r);
     r.ok = r.failure.empty();
     return r;
-}
-
-void Waiter::AskWhileInFlight() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return stop_ || inFlight_; });
-        if (stop_) return;
-        // As the browser: an event that answers within 150 ms is never asked about.
-        if (changed_.wait_for(lock, std::chrono::milliseconds(150), [&] { return stop_ || !inFlight_; })) continue;
-        asking_ = true;
-        StepResult* r = current_;
-        lock.unlock();
-        AskPending(*r);
-        lock.lock();
-        asking_ = false;
-        changed_.notify_all();
-    }
 }
 
 void Waiter::AskPending(StepResult& r) {

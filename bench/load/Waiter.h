@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -84,10 +85,10 @@ private:
     const Window* FindWindow(const std::string& name) const;
     json ValuesOf(const Typed& typed);
     StepResult Send(const json& event);
-    // The side thread: while an event is in flight longer than the browser waits before it
-    // asks, it asks for the event's question (the server holds the request until there is
-    // one or the event ends) and answers it.
-    void AskWhileInFlight();
+    friend class Asker;
+    // While an event is in flight longer than the browser waits before it asks, the crowd's
+    // one asking thread has the event's question asked (the server holds the request until
+    // there is one or the event ends) and answered, on a thread of its own.
     void AskPending(StepResult& r);
     void Apply(const json& commands, StepResult& result);
     void Index(Window& w, uint64_t parent, const json& node);
@@ -101,10 +102,10 @@ private:
     std::vector<Window> windows_;  // oldest first, the window on top last
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    bool inFlight_ = false, asking_ = false, stop_ = false;
-    StepResult* current_ = nullptr;  // the step of the event in flight
-    std::thread asker_;
+    std::condition_variable asked_;
+    bool inFlight_ = false, asking_ = false;
+    std::chrono::steady_clock::time_point waitingSince_;  // the event's start, or the last answer
+    StepResult* current_ = nullptr;                       // the step of the event in flight
 };
 
 }  // namespace load

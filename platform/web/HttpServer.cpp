@@ -69,6 +69,19 @@ std::string HttpDate() {
     return text;
 }
 
+// The kernel grows a process's table of descriptors as it fills, and with more than one thread
+// it then waits for every processor to pass a quiescent point: an accept during a burst of
+// logins held the reactor 17-32 ms so. The table is grown once, before the browsers come, to
+// what the process may open (at most 65,536: half a megabyte).
+void GrowDescriptorTable(int any) {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    const rlim_t most = r.rlim_cur == RLIM_INFINITY ? 65536 : std::min<rlim_t>(r.rlim_cur, 65536);
+    if (most < 2) return;
+    const int high = ::fcntl(any, F_DUPFD_CLOEXEC, int(most - 1));
+    if (high >= 0) ::close(high);
+}
+
 bool SafeHeader(const std::string& name, const std::string& value) {
     if (name.empty()) return false;
     for (unsigned char c : name)
@@ -85,33 +98,63 @@ struct Route {
     RouteOptions options;
 };
 
-// A finished reply waiting for the reactor to write it.
+// A connection's socket as the thread that made its reply sees it: that thread writes what
+// the socket takes at once, so that the reply does not wait for the reactor to be scheduled.
+// The reactor closes the socket only under the lock.
+struct SharedSocket {
+    std::mutex mu;
+    int fd = -1;  // -1 once closed
+
+    // Sends what the socket takes without waiting; returns the bytes sent.
+    size_t SendNow(const std::string& wire) {
+        std::lock_guard<std::mutex> lock(mu);
+        size_t sent = 0;
+        while (fd >= 0 && sent < wire.size()) {
+            ssize_t n = ::send(fd, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) sent += size_t(n);
+            else if (n < 0 && errno == EINTR) continue;
+            else break;  // full, or failed: the reactor sends the rest, or finds the failure
+        }
+        return sent;
+    }
+};
+
+// A finished reply for the reactor to finish writing.
 struct Outgoing {
     uint64_t conn;
     std::string wire;
     bool close;
+    size_t sent = 0;  // already written by the thread that made it
 };
 
 // Where workers and deferred replies leave finished replies; the reactor takes them. Posts
-// after the server stopped are dropped.
+// after the server stopped are dropped. The wake-up descriptor lives as long as the box, since
+// a late reply may still ring it.
 struct Outbox {
     std::mutex mu;
     std::vector<Outgoing> items;
-    int wake = -1;  // eventfd
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     bool closed = false;
     // How replies are framed; set before the server runs.
     std::vector<std::pair<std::string, std::string>> defaults;
 
+    // The reactor is woken outside the lock, and only by the reply that finds the box empty:
+    // woken under it, the reactor ran at once and slept again on the lock it had to take.
     void Post(Outgoing o) {
-        std::lock_guard<std::mutex> lock(mu);
-        if (closed) return;
-        items.push_back(std::move(o));
-        Wake();
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            if (closed) return;
+            first = items.empty();
+            items.push_back(std::move(o));
+        }
+        if (first) Wake();
     }
     void Wake() const {
         uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof(one));
     }
+    ~Outbox() { ::close(wake); }
 };
 
 struct Conn {
@@ -134,6 +177,7 @@ struct Conn {
     std::string out;
     size_t outPos = 0, taken = 0;  // sent, and taken by the client
     bool closeAfter = false;
+    std::shared_ptr<SharedSocket> socket = std::make_shared<SharedSocket>();
     size_t served = 0;
     Clock::time_point idleSince = Clock::now(), started, progress;
 };
@@ -215,8 +259,7 @@ struct Server::Impl {
 
     explicit Impl(ServerLimits l) : limits(l) {
         epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-        wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        outbox->wake = wakeFd;
+        wakeFd = outbox->wake;
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.u64 = 0;  // 0: the wake-up, 1: the listener, else a connection id + 1
@@ -233,10 +276,9 @@ struct Server::Impl {
         }
         quick.reset();
         longWork.reset();
-        for (auto& [id, c] : conns) ::close(c->fd);
+        for (auto& [id, c] : conns) CloseSocket(*c);
         if (listenFd >= 0) ::close(listenFd);
         ::close(epollFd);
-        ::close(wakeFd);
     }
 
     ReplyTerms Terms(bool close) const {
@@ -278,13 +320,19 @@ struct Server::Impl {
         return true;
     }
 
+    static void CloseSocket(Conn& c) {
+        std::lock_guard<std::mutex> lock(c.socket->mu);
+        ::close(c.fd);
+        c.socket->fd = -1;
+    }
+
     void Close(uint64_t id) {
         auto it = conns.find(id);
         if (it == conns.end()) return;
         Conn& c = *it->second;
         ReleaseBudget(c);
         ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
-        ::close(c.fd);
+        CloseSocket(c);
         if (auto a = perAddress.find(c.peer); a != perAddress.end() && --a->second == 0) perAddress.erase(a);
         conns.erase(it);
         statConnections = conns.size();
@@ -341,6 +389,7 @@ struct Server::Impl {
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
             auto c = std::make_unique<Conn>();
             c->fd = fd;
+            c->socket->fd = fd;
             c->id = ++nextId;
             c->peer = host;
             Watch(*c, EPOLLIN, EPOLL_CTL_ADD);
@@ -487,9 +536,9 @@ struct Server::Impl {
         Watch(c, 0);  // nothing more is read until this reply is out
 
         (route->options.isLong && route->options.isLong(req) ? longWork : quick)
-            ->Submit([this, id = c.id, terms, req = std::move(req), route]() {
+            ->Submit([this, id = c.id, socket = c.socket, terms, req = std::move(req), route]() {
                 // The reply may be delivered after the server is gone (a parked poll answered as
-                // the sessions end): the delivery holds only the outbox.
+                // the sessions end): the delivery holds only the outbox and the socket.
                 Response res;
                 try {
                     route->handler(req, res);
@@ -499,17 +548,22 @@ struct Server::Impl {
                     else res.status = 500;
                 }
                 auto box = outbox;
-                auto deliver = [box, id, terms](Response&& r) {
-                    box->Post({id, WriteReply(r, terms, box->defaults), terms.close});
+                // The reactor takes the reply over once it is on its way: it sends what the
+                // socket did not take and reads the connection's next request.
+                auto deliver = [box, id, socket, terms](Response&& r) {
+                    std::string wire = WriteReply(r, terms, box->defaults);
+                    const size_t sent = socket->SendNow(wire);
+                    box->Post({id, std::move(wire), terms.close, sent});
                 };
                 if (res.deferred) res.deferred->Attach(std::move(deliver));
                 else deliver(std::move(res));
             });
     }
 
-    void Write(Conn& c, std::string wire, bool close) {
+    void Write(Conn& c, std::string wire, bool close, size_t sent = 0) {
         c.out = std::move(wire);
-        c.outPos = c.taken = 0;
+        c.outPos = sent;
+        c.taken = 0;
         c.closeAfter = close;
         c.state = Conn::Writing;
         c.progress = Clock::now();
@@ -556,7 +610,7 @@ struct Server::Impl {
         for (auto& o : items) {
             auto it = conns.find(o.conn);
             if (it == conns.end()) continue;  // the browser left meanwhile
-            Write(*it->second, std::move(o.wire), o.close);
+            Write(*it->second, std::move(o.wire), o.close, o.sent);
         }
     }
 
@@ -631,6 +685,10 @@ struct Server::Impl {
     }
 
     void Loop() {
+        // With a short slice the reactor is due soon after it is woken, among the event threads
+        // and other programs sharing its processor (during a login burst its waits for a
+        // processor after a wake-up took about a third of the time).
+        SetThreadSlice(std::chrono::microseconds(100));
         std::vector<epoll_event> events(256);
         auto lastSweep = Clock::now();
         const auto sweepEvery = SweepEvery();
@@ -680,7 +738,7 @@ struct Server::Impl {
                 SweepStalled();
             }
         }
-        for (auto& [id, c] : conns) ::close(c->fd);
+        for (auto& [id, c] : conns) CloseSocket(*c);
         conns.clear();
         perAddress.clear();
         statConnections = 0;
@@ -748,6 +806,7 @@ int Server::Bind(const std::string& host, int port) {
     int bound = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port)
                                            : ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port);
     impl_->listenFd = fd;
+    GrowDescriptorTable(fd);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 1;

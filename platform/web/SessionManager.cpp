@@ -124,10 +124,13 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
 }
 
 bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal) {
-    std::lock_guard<std::shared_mutex> lock(mu_);
+    // Logins are counted and marked one at a time, but the map's lock is held only for a copy
+    // of it: counting takes each session's own lock, which an event holds while it keeps its
+    // reply, and every request's look-up would wait behind that.
+    std::lock_guard<std::mutex> one(signInMu_);
     refusal = Refusal::None;
     size_t all = 0, sameUser = 0, sameAddress = 0;
-    for (const auto& [h, other] : sessions_) {
+    for (const auto& other : Snapshot()) {
         if (other.get() == &s || !other->SignedIn()) continue;
         ++all;
         if (strcasecmp(other->UserName().c_str(), userName.c_str()) == 0) ++sameUser;
@@ -212,22 +215,31 @@ void SessionManager::EndAll() {
     for (auto& [h, s] : all) s->WaitFinished();
 }
 
+std::vector<std::shared_ptr<Session>> SessionManager::Snapshot() const {
+    std::shared_lock<std::shared_mutex> lock(mu_);
+    std::vector<std::shared_ptr<Session>> all;
+    all.reserve(sessions_.size());
+    for (const auto& [h, s] : sessions_) all.push_back(s);
+    return all;
+}
+
 void SessionManager::SweepIdle() {
-    std::vector<std::shared_ptr<Session>> gone;
-    {
+    // Which sessions are idle is asked of each without the map's lock (see SignIn); the lock
+    // is taken only to take them out.
+    std::vector<std::shared_ptr<Session>> idle, gone;
+    for (auto& s : Snapshot()) {
+        auto limit = !s->Started()    ? std::min(options_.idleTimeout, options_.unstartedTimeout)
+                     : !s->SignedIn() ? std::min(options_.idleTimeout, options_.anonymousTimeout)
+                                      : options_.idleTimeout;
+        if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > limit)) idle.push_back(std::move(s));
+    }
+    if (!idle.empty()) {
         std::lock_guard<std::shared_mutex> lock(mu_);
-        for (auto it = sessions_.begin(); it != sessions_.end();) {
-            auto& s = it->second;
-            auto limit = !s->Started()    ? std::min(options_.idleTimeout, options_.unstartedTimeout)
-                         : !s->SignedIn() ? std::min(options_.idleTimeout, options_.anonymousTimeout)
-                                          : options_.idleTimeout;
-            if (s->Ended() || (s->CanTimeOut() && s->IdleFor() > limit)) {
-                gone.push_back(s);
-                it = sessions_.erase(it);
-            } else {
-                ++it;
+        for (auto& s : idle)
+            if (auto it = sessions_.find(s->Handle()); it != sessions_.end() && it->second == s) {
+                sessions_.erase(it);
+                gone.push_back(std::move(s));  // not one that was ended and taken out meanwhile
             }
-        }
     }
     for (auto& s : gone) s->End();
     ReleaseIdleConnections();
@@ -235,13 +247,8 @@ void SessionManager::SweepIdle() {
 
 void SessionManager::ReleaseIdleConnections() {
     if (!onIdle_) return;
-    std::vector<std::shared_ptr<Session>> idle;
-    {
-        std::shared_lock<std::shared_mutex> lock(mu_);
-        for (const auto& [h, s] : sessions_)
-            if (s->SignedIn()) idle.push_back(s);
-    }
-    for (auto& s : idle) s->RunWhileIdle(onIdle_);
+    for (auto& s : Snapshot())
+        if (s->SignedIn()) s->RunWhileIdle(onIdle_);
 }
 
 void SessionManager::SweeperLoop() {

@@ -94,6 +94,8 @@ public:
 private:
     void SweepStaleCache();
     void ReleaseIdleConnections();
+    // The sessions at this moment, taken under the map's lock and used without it.
+    std::vector<std::shared_ptr<Session>> Snapshot() const;
     void SweeperLoop();
 
     SessionOptions options_;
@@ -102,6 +104,7 @@ private:
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;
     std::map<std::string, std::shared_ptr<Session>> sessions_;
+    std::mutex signInMu_;  // one login counted and marked at a time
     std::mutex sweepMu_;
     std::condition_variable sweepCv_;
     bool stopping_ = false;

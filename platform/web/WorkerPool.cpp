@@ -1,28 +1,56 @@
 #include "platform/web/WorkerPool.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 namespace web {
+
+void SetThreadSlice(std::chrono::nanoseconds slice) {
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr{};
+    attr.size = sizeof(attr);
+    attr.policy = SCHED_OTHER;
+    errno = 0;
+    attr.nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (errno != 0) return;
+    attr.runtime = uint64_t(std::max<int64_t>(slice.count(), 0));
+    [[maybe_unused]] long r = ::syscall(SYS_sched_setattr, 0, &attr, 0);
+}
 
 WorkerPool::WorkerPool(WorkerPoolOptions o)
     : least_(std::max<size_t>(o.least, 1)), most_(std::max(o.most, std::max<size_t>(o.least, 1))), eager_(o.eager),
       linger_(o.linger), niceness_(o.niceness) {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = 0; i < least_; ++i) StartThread();
-    if (!eager_) watcher_ = std::thread([this] { Watch(); });
+    watcher_ = std::thread([this] { Watch(); });
 }
 
+bool WorkerPool::Short() const { return idle_ + starting_ < queue_.size() && live_ < most_; }
+
+// Threads are made here, not by the thread that submits: that is the server's reactor, and
+// making a thread (its stack mapped while a burst's threads fault pages in) held it in the
+// kernel for up to 20 ms while every connection waited.
 void WorkerPool::Watch() {
     const auto stuck = std::chrono::milliseconds(500);
     std::unique_lock<std::mutex> lock(mu_);
     while (!stopping_) {
-        watchCv_.wait_for(lock, std::chrono::milliseconds(100));
-        if (!stopping_ && !queue_.empty() && idle_ == 0 && live_ < most_ &&
-            std::chrono::steady_clock::now() - lastFinish_ > stuck) {
+        watchCv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_ || (eager_ && Short()); });
+        if (stopping_) break;
+        if (eager_) {
+            while (Short()) StartThread();
+        } else if (!queue_.empty() && idle_ == 0 && live_ < most_ &&
+                   std::chrono::steady_clock::now() - lastFinish_ > stuck) {
             StartThread();
             lastFinish_ = std::chrono::steady_clock::now();  // one more thread per period
         }
@@ -55,16 +83,19 @@ void WorkerPool::StartThread() {
     }
     gone_.clear();
     ++live_;
+    ++starting_;
     threads_.emplace_back([this] { Loop(); });
 }
 
 void WorkerPool::Submit(std::function<void()> work) {
+    bool grow;
     {
         std::lock_guard<std::mutex> lock(mu_);
         queue_.push_back(std::move(work));
-        if (eager_ && idle_ < queue_.size() && live_ < most_) StartThread();
+        grow = eager_ && Short();
     }
     cv_.notify_one();
+    if (grow) watchCv_.notify_one();
 }
 
 size_t WorkerPool::Threads() const {
@@ -73,11 +104,13 @@ size_t WorkerPool::Threads() const {
 }
 
 void WorkerPool::Loop() {
+    SetThreadSlice(std::chrono::nanoseconds(0));  // not the short one of a reactor that started it
     if (niceness_ > 0) {
         const auto self = static_cast<id_t>(::syscall(SYS_gettid));
         ::setpriority(PRIO_PROCESS, self, std::min(19, ::getpriority(PRIO_PROCESS, self) + niceness_));
     }
     std::unique_lock<std::mutex> lock(mu_);
+    --starting_;
     for (;;) {
         ++idle_;
         bool woke = cv_.wait_for(lock, linger_, [this] { return stopping_ || !queue_.empty(); });

@@ -24,6 +24,11 @@ struct WorkerPoolOptions {
     int niceness = 0;
 };
 
+// Asks the kernel for this time slice for the calling thread (zero: the kernel's default),
+// keeping its nice value. Kernels before Linux 6.12 refuse and nothing changes. A thread made
+// by this one inherits its slice.
+void SetThreadSlice(std::chrono::nanoseconds slice);
+
 class WorkerPool {
 public:
     explicit WorkerPool(WorkerPoolOptions options);
@@ -36,7 +41,8 @@ public:
 
 private:
     void Loop();
-    void Watch();        // grows a pool whose threads all wait
+    void Watch();        // grows the pool: an eager one when work finds no free thread, else one whose threads all wait
+    bool Short() const;  // under mu_: work waits and no thread is free
     void StartThread();  // under mu_
 
     const size_t least_, most_;
@@ -49,8 +55,8 @@ private:
     std::condition_variable cv_, watchCv_;
     std::deque<std::function<void()>> queue_;
     std::vector<std::thread> threads_;
-    std::vector<std::thread::id> gone_;  // threads that left, to be joined
-    size_t live_ = 0, idle_ = 0;
+    std::vector<std::thread::id> gone_;          // threads that left, to be joined
+    size_t live_ = 0, idle_ = 0, starting_ = 0;  // starting: made, not yet waiting for work
     bool stopping_ = false;
 };
 

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -30,9 +32,21 @@ const std::pair<std::string, std::string> kUnsafeHeaders[] = {
     {"", "1"},
 };
 
+// Larger than a loopback socket's buffers hold, and never the same at two places.
+const std::string& BigBody() {
+    static const std::string body = [] {
+        std::string b;
+        for (int i = 0; b.size() < 12 * 1024 * 1024; ++i) b += std::to_string(i) + ",";
+        return b;
+    }();
+    return body;
+}
+
 class HttpLayer : public ::testing::Test {
 protected:
     void SetUp() override {
+        server.Get("/big",
+                   [](const Request&, Response& res) { res.set_content(BigBody(), "application/octet-stream"); });
         server.Get("/hello", [](const Request& req, Response& res) {
             res.set_content("hello " + req.get_param_value("name"), "text/plain");
         });
@@ -225,6 +239,44 @@ TEST_F(HttpLayer, ARequestFollowedByAHalfCloseIsAnswered) {
             EXPECT_EQ(reply.size() - reply.find("\r\n\r\n") - 4, body) << total << " try " << attempt;
         }
     }
+}
+
+// A reply is written by the thread that made it as far as the socket takes it, and the rest by
+// the server's loop: a reply far larger than the socket holds, to a client that reads only
+// later, arrives whole and once, and the request sent behind it is answered after it.
+TEST_F(HttpLayer, AReplyLargerThanTheSocketHoldsArrivesWholeBeforeTheNextOne) {
+    int fd = Connect();
+    const std::string requests =
+        "GET /big HTTP/1.1\r\nHost: x\r\n\r\nGET /hello?name=next HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket fills meanwhile
+    std::string reply = ReadAll(fd);
+    ::close(fd);
+    const size_t start = reply.find("\r\n\r\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(Status(reply), 200);
+    ASSERT_GE(reply.size(), start + 4 + BigBody().size());
+    EXPECT_TRUE(reply.compare(start + 4, BigBody().size(), BigBody()) == 0) << "the first reply's body differs";
+    const std::string rest = reply.substr(start + 4 + BigBody().size());
+    EXPECT_EQ(Status(rest), 200) << rest.substr(0, 200);
+    EXPECT_LT(rest.size(), 1000u) << "more than the second reply behind the first";
+    EXPECT_NE(rest.find("hello next"), std::string::npos);
+}
+
+// The process's table of descriptors is grown when the server binds, not by an accept while
+// browsers wait (the kernel waits for every processor to pass a quiescent point then).
+TEST(HttpBind, GrowsTheDescriptorTableToWhatTheProcessMayOpen) {
+    auto tableSize = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("FDSize:", 0) == 0) return std::stoul(line.substr(7));
+        return 0ul;
+    };
+    rlimit r{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &r), 0);
+    Server server;
+    ASSERT_GT(server.Bind("127.0.0.1", 0), 0);
+    EXPECT_GE(tableSize(), std::min<unsigned long>(r.rlim_cur, 65536));
 }
 
 }  // namespace

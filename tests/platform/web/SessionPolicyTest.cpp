@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/db/DbError.h"
@@ -90,6 +91,41 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
         // A refused login leaves the page as it was, and a login again of the same session counts once.
         if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why));
     }
+}
+
+// Counting logins and sweeping idle sessions ask each session under its own lock, which an
+// event holds while it keeps its reply; every request looks its session up meanwhile, and
+// must not wait for that session.
+TEST(SessionPolicy, ALookUpNeverWaitsForAnotherSessionsLock) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    SessionManager m(o);
+    auto busy = m.Create("10.0.0.1"), newcomer = m.Create("10.0.0.2"), other = m.Create("10.0.0.3");
+    SessionManager::Refusal why;
+    ASSERT_TRUE(m.SignIn(*busy, "waiter", why));
+    const std::function<void()> sweeps[] = {
+        [&] { m.SignIn(*newcomer, "cashier", why); },
+        [&] { m.SweepIdle(); },
+    };
+    for (const auto& sweep : sweeps) {
+        std::promise<void> held;
+        // An idle session's poll is answered at once, under the session's lock: held here a while.
+        std::thread holder([&] {
+            busy->ParkPending([&](json) {
+                held.set_value();
+                std::this_thread::sleep_for(400ms);
+            });
+        });
+        held.get_future().wait();
+        std::thread counting(sweep);
+        std::this_thread::sleep_for(50ms);  // it waits on the held session
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(m.Find(other->Handle()), other);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+        counting.join();
+        holder.join();
+    }
+    EXPECT_TRUE(newcomer->SignedIn());
 }
 
 TEST(SessionPolicy, TheIdleHookRunsForLoggedInSessionsBetweenTheirEventsOnly) {

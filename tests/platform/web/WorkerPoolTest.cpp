@@ -5,7 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,49 @@ TEST(WorkerPool, ThreadsOfALowerPriorityPoolYieldAndOthersKeepTheirs) {
     EXPECT_EQ(NicenessOfAThreadOf(events), std::min(own + 10, 19));
     EXPECT_EQ(NicenessOfAThreadOf(quick), own);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))), own);
+}
+
+// Work that finds every thread busy gets one more, up to the most: nothing waits for a thread
+// that holds its piece of work until the others run.
+TEST(WorkerPool, AnEagerPoolGrowsForWorkThatFindsEveryThreadBusy) {
+    web::WorkerPool pool({.least = 1, .most = 3});
+    std::mutex mu;
+    std::condition_variable cv;
+    int running = 0, sawAll = 0;
+    for (int i = 0; i < 3; ++i)
+        pool.Submit([&] {
+            std::unique_lock<std::mutex> lock(mu);
+            ++running;
+            cv.notify_all();
+            if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return running == 3; })) ++sawAll;
+            cv.notify_all();
+        });
+    std::unique_lock<std::mutex> lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return sawAll == 3; }));
+    EXPECT_EQ(pool.Threads(), 3u);
+}
+
+uint64_t OwnSlice() {
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr{};
+    return ::syscall(SYS_sched_getattr, 0, &attr, sizeof(attr), 0) == 0 ? attr.runtime : 0;
+}
+
+// The reactor asks for a short time slice; the threads of a pool it makes keep the kernel's.
+TEST(WorkerPool, ThreadsDoNotKeepTheShortSliceOfTheThreadThatMadeThem) {
+    std::thread([] {
+        web::SetThreadSlice(std::chrono::microseconds(100));
+        if (OwnSlice() != 100000) GTEST_SKIP() << "this kernel sets no slice of a thread";
+        web::WorkerPool pool({.least = 2, .most = 2});
+        std::promise<uint64_t> seen;
+        pool.Submit([&] { seen.set_value(OwnSlice()); });
+        EXPECT_NE(seen.get_future().get(), 100000u);
+    }).join();
 }
 
 }  // namespace
