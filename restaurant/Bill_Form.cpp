@@ -18,18 +18,13 @@ const TBillFormKind kTableBillKind{.ScreenKey = "Rest_Invoice",
                                    .OnTable = true,
                                    .HasTableColumn = true,
                                    .NeedsCustomer = false};
-const TBillFormKind kWalkInBillKind{.ScreenKey = "Rest_Invoice_Cash",
-                                    .HeaderTable = "Bill",
-                                    .LinesTable = "Bill_items",
-                                    .KeyField = "Bill_id",
-                                    .DateField = "Bill_date",
-                                    .TimeField = "Bill_time",
-                                    .LockedField = "IsClosed",
-                                    .Template = "RestInvoice",
-                                    .ReceiptTemplate = "RestInvoiceR",
-                                    .OnTable = false,
-                                    .HasTableColumn = true,
-                                    .NeedsCustomer = false};
+// A walk-in bill is a table bill without a table, with rights of its own.
+const TBillFormKind kWalkInBillKind = [] {
+    TBillFormKind k = kTableBillKind;
+    k.ScreenKey = "Rest_Invoice_Cash";
+    k.OnTable = false;
+    return k;
+}();
 const TBillFormKind kDeliveryOrderKind{.ScreenKey = "Order_Invoice",
                                        .HeaderTable = "Orders",
                                        .LinesTable = "Orders_items",

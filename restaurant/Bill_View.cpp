@@ -32,7 +32,7 @@
 
 // ------------------------------------------------------------------ the kinds
 
-const TBillWindowKind kTableBillWindow{.Data = kTableBillKind,
+const TBillWindowKind kTableBillWindow{.Data = &kTableBillKind,
                                        .FormName = "RestInvoice",
                                        .Caption = {"Resturant Invoice", "فاتورة مطعم"},
                                        .TitleName = "TableName",
@@ -64,38 +64,16 @@ const TBillWindowKind kTableBillWindow{.Data = kTableBillKind,
                                        .Texts = &TAppSetupDataRec::RecieptInfoinv};
 
 // The walk-in bill is the table bill's window on a bill without a table.
-const TBillWindowKind kWalkInBillWindow{.Data = kWalkInBillKind,
-                                        .FormName = "RestInvoiceCash",
-                                        .Caption = {"Resturant Cash Invoice", "فاتورة مطعم نقدى"},
-                                        .TitleName = "TableName",
-                                        .Title = "",
-                                        .Banner = {"Bill Closed", "الفاتورة مغلقة"},
-                                        .AddName = "btn_add_db",
-                                        .CloseName = "x11dbSpeedButton6",
-                                        .LineAddName = "btn_Add_db2",
-                                        .IdLabelName = "lBill_id",
-                                        .IdCaption = {"Bill id", "رقم الفاتورة"},
-                                        .IdName = "xBill_id",
-                                        .DateCaptionName = "lDate",
-                                        .DateName = "UniDBEdit2",
-                                        .DatePicked = false,
-                                        .DateAsNumber = false,
-                                        .CustomerSearch = false,
-                                        .Layout = {.Height = 640,
-                                                   .MasterHeight = 130,
-                                                   .DiscTop = 72,
-                                                   .CreditsTop = 102,
-                                                   .NetLeft = 560,
-                                                   .NetWidth = 200,
-                                                   .GridHeight = 360},
-                                        .SaveButtonSavesLine = true,
-                                        .StartLineAfterEverySave = false,
-                                        .CancelClosesAfterEdit = false,
-                                        .DeleteWhenLocked = true,
-                                        .UseReceipt = &TAppSetupDataRec::UseReceiptinInv,
-                                        .Texts = &TAppSetupDataRec::RecieptInfoinv};
+const TBillWindowKind kWalkInBillWindow = [] {
+    TBillWindowKind k = kTableBillWindow;
+    k.Data = &kWalkInBillKind;
+    k.FormName = "RestInvoiceCash";
+    k.Caption = {"Resturant Cash Invoice", "فاتورة مطعم نقدى"};
+    k.SaveButtonSavesLine = true;
+    return k;
+}();
 
-const TBillWindowKind kDeliveryOrderWindow{.Data = kDeliveryOrderKind,
+const TBillWindowKind kDeliveryOrderWindow{.Data = &kDeliveryOrderKind,
                                            .FormName = "OrderInvoice",
                                            .Caption = {"Order Invoice", "فاتورة طلبية"},
                                            .TitleName = "TitlePanel",
@@ -267,7 +245,7 @@ TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkin
     CustomerName = NewLabelAt(PMaster, "CustomerName", "", {190 + shift, 40, 250, 24});
     btnNewCust = NewSpeedButtonAt(PMaster, "btnNewCust", {"New", "جديد"}, {450 + (shift ? 20 : 0), 40, 60, 28});
 
-    bill_ = std::make_unique<TBillForm>(K.Data, TBillFormEnv{});
+    bill_ = std::make_unique<TBillForm>(*K.Data, TBillFormEnv{});
     bill_->AfterCommit = [this] { Committed(); };
 }
 
@@ -429,7 +407,7 @@ void TBillWindow::PickDate() {
     PickCalendarDate([this](int Date) {
         Guard([&] {
             EditHeader();
-            bill_->db[wkind_.Data.DateField].setAsInteger(Date);
+            bill_->db[wkind_.Data->DateField].setAsInteger(Date);
         });
     });
 }
@@ -477,7 +455,7 @@ void TBillWindow::CancelDocument() {
 }
 
 void TBillWindow::FxBeforeOpen() {
-    if (!CheckPermission(wkind_.Data.ScreenKey, "Open")) return;
+    if (!CheckPermission(wkind_.Data->ScreenKey, "Open")) return;
     try {
         LoadDocument();
     } catch (const os::EAbort&) {
@@ -495,9 +473,9 @@ void TBillWindow::ShowDocument() {
     const bool has = h.active() && !h.isEmpty();
     auto text = [&](const char* f) { return has && h.findField(f) && !h[f].isNull() ? h[f].asString() : ""; };
     auto number = [&](const char* f) { return has && h.findField(f) && !h[f].isNull() ? h[f].asInteger() : 0; };
-    IdText->SetCaption(text(K.Data.KeyField));
-    DateText->SetCaption(K.DateAsNumber ? text(K.Data.DateField) : DateShown(number(K.Data.DateField)));
-    sBillTime->SetCaption(has ? TimeText(number(K.Data.TimeField)) : "");
+    IdText->SetCaption(text(K.Data->KeyField));
+    DateText->SetCaption(K.DateAsNumber ? text(K.Data->DateField) : DateShown(number(K.Data->DateField)));
+    sBillTime->SetCaption(has ? TimeText(number(K.Data->TimeField)) : "");
     xCust_id->SetText(text("Cust_id") == "0" ? "" : text("Cust_id"));
     CustomerName->SetCaption(has ? (Arabic() ? h["CustNameA"].asString() : h["CustNameE"].asString()) : "");
     ShowExtras(has);

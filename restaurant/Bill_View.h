@@ -39,7 +39,7 @@ TBillFormEnv BillSessionEnv(const TBillFormKind& Kind);
 
 // How the window of one kind differs from the others (names and captions are the forms' own).
 struct TBillWindowKind {
-    const TBillFormKind& Data;
+    const TBillFormKind* Data;
     const char* FormName;
     web::BiText Caption;
     const char* TitleName;    // the title panel
@@ -169,7 +169,7 @@ private:
 // class T bound by Bind, loaded and shown.
 template <class T>
 void ShowBillWindow(const TBillWindowKind& Kind, const std::function<void(T&)>& Bind) {
-    if (!CheckPermission(Kind.Data.ScreenKey, "Open")) return;
+    if (!CheckPermission(Kind.Data->ScreenKey, "Open")) return;
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->GetForm<T>();

@@ -253,7 +253,7 @@ TEST_P(RestInvoiceForm, ALockedDocumentTakesNoChangeOnEveryKind) {
             ASSERT_EQ(bill->dlBillNotes->Items().size(), 2u);
             harness.Choose(*bill->dlBillNotes, 1);
         }
-        const TBillFormKind& data = k.kind.Data;
+        const TBillFormKind& data = *k.kind.Data;
         const std::string where = std::string(" WHERE ") + data.KeyField + " = " + std::to_string(SaveWithOneTea(*f));
         const std::string lines = std::string("SELECT COUNT(*) FROM ") + data.LinesTable + where;
         if (bill) {
