@@ -11,14 +11,19 @@
 
 namespace web {
 
+namespace {
+// The kernel's sched_attr, which the C library does not declare.
+struct SchedAttr {
+    uint32_t size, policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime, deadline, period;
+};
+}  // namespace
+
 void SetThreadSlice(std::chrono::nanoseconds slice) {
-    struct {
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    } attr{};
+    SchedAttr attr{};
     attr.size = sizeof(attr);
     attr.policy = SCHED_OTHER;
     errno = 0;
@@ -26,6 +31,12 @@ void SetThreadSlice(std::chrono::nanoseconds slice) {
     if (errno != 0) return;
     attr.runtime = uint64_t(std::max<int64_t>(slice.count(), 0));
     [[maybe_unused]] long r = ::syscall(SYS_sched_setattr, 0, &attr, 0);
+}
+
+std::chrono::nanoseconds ThreadSlice() {
+    SchedAttr attr{};
+    if (::syscall(SYS_sched_getattr, 0, &attr, sizeof(attr), 0) != 0) return std::chrono::nanoseconds(0);
+    return std::chrono::nanoseconds(attr.runtime);
 }
 
 WorkerPool::WorkerPool(WorkerPoolOptions o)

@@ -28,6 +28,8 @@ struct WorkerPoolOptions {
 // keeping its nice value. Kernels before Linux 6.12 refuse and nothing changes. A thread made
 // by this one inherits its slice.
 void SetThreadSlice(std::chrono::nanoseconds slice);
+// The calling thread's slice as the kernel keeps it (zero where it keeps none).
+std::chrono::nanoseconds ThreadSlice();
 
 class WorkerPool {
 public:

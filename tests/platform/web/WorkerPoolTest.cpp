@@ -52,16 +52,7 @@ TEST(WorkerPool, AnEagerPoolGrowsForWorkThatFindsEveryThreadBusy) {
     EXPECT_EQ(pool.Threads(), 3u);
 }
 
-uint64_t OwnSlice() {
-    struct {
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    } attr{};
-    return ::syscall(SYS_sched_getattr, 0, &attr, sizeof(attr), 0) == 0 ? attr.runtime : 0;
-}
+uint64_t OwnSlice() { return uint64_t(web::ThreadSlice().count()); }
 
 // The reactor asks for a short time slice; the threads of a pool it makes keep the kernel's.
 TEST(WorkerPool, ThreadsDoNotKeepTheShortSliceOfTheThreadThatMadeThem) {
