@@ -44,8 +44,6 @@ const TCashBoxKind kCashDepositVoucher{.Window = {.VoucherType = 3,
                                                   .ScreenKey = "Cash_Deposit",
                                                   .FormName = "CashDeposit",
                                                   .Caption = {"Cash deposit", "إيداع نقدي بالصندوق"},
-                                                  .AmountField = "Credits",
-                                                  .AmountEdit = "xCredits",
                                                   .DateMessage = 0,
                                                   .Report = "Rep403",
                                                   .Messages = kDepositMessages},
@@ -57,8 +55,6 @@ const TCashBoxKind kCashDrawVoucher{.Window = {.VoucherType = 4,
                                                .ScreenKey = "Cash_Draw",
                                                .FormName = "CashDraw",
                                                .Caption = {"Cash draw", "سحب نقدي من الصندوق"},
-                                               .AmountField = "Debits",
-                                               .AmountEdit = "xDebits",
                                                .DateMessage = 0,
                                                .Report = "Rep404",
                                                .Messages = kDrawMessages},
@@ -70,8 +66,6 @@ const TCashBoxKind kChequeDrawVoucher{.Window = {.VoucherType = 9,
                                                  .ScreenKey = "Cheque_Draw",
                                                  .FormName = "ChequeDraw",
                                                  .Caption = {"Cheque draw", "سند سحب شيكات"},
-                                                 .AmountField = "Debits",
-                                                 .AmountEdit = "xDebits",
                                                  .DateMessage = 5,
                                                  .Report = "Rep405",
                                                  .Messages = kChequeCardMessages},
@@ -83,8 +77,6 @@ const TCashBoxKind kCreditCardDrawVoucher{.Window = {.VoucherType = 10,
                                                      .ScreenKey = "CreditCard_Draw",
                                                      .FormName = "CreditCardDraw",
                                                      .Caption = {"Credit Card draw", "سند سحب كارت إئتمان"},
-                                                     .AmountField = "Debits",
-                                                     .AmountEdit = "xDebits",
                                                      .DateMessage = 5,
                                                      .Report = "Rep406",
                                                      .Messages = kChequeCardMessages},
@@ -157,7 +149,7 @@ void TCashBoxVoucher::BeforePostKind(db::DataSet& d, bool inserting) {
     if (Kind.WholeBalanceRule) {
         // Drawing the balance the form shows (a whole amount) empties the box to the last fraction.
         const Money balance = BoxBalance();
-        if (Amount(false) == balance.rounded(0)) d[WindowKind.AmountField].setValue(balance);
+        if (Amount(false) == balance.rounded(0)) d[WindowKind.AmountField()].setValue(balance);
     }
     if (Kind.Box != TCashBox::Cash) return;
 
@@ -198,7 +190,7 @@ void TCashBoxVoucher::ShowRecord() {
     const bool empty = d.isEmpty();
     xVoucher_id->SetText(empty ? std::string() : d["Voucher_id"].asString());
     xVoucher_date->SetText(empty ? std::string() : VoucherDateText(d["Voucher_date"].value()));
-    const db::Field& amount = d[WindowKind.AmountField];
+    const db::Field& amount = d[WindowKind.AmountField()];
     xAmount->SetText(empty || amount.isNull() ? std::string() : amount.asString());
     xRemarks->SetText(empty ? std::string() : d["Remarks"].asString());
     zVoucherTime->SetTimeInt(empty ? 0 : d["Voucher_time"].asInteger());

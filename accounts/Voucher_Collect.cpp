@@ -66,8 +66,6 @@ const TVoucherKind kCollectVoucher{.Window = {.VoucherType = 0,
                                               .ScreenKey = "Voucher_Collect",
                                               .FormName = "VoucherCollect",
                                               .Caption = {"Credits advise", "سند قبض"},
-                                              .AmountField = "Credits",
-                                              .AmountEdit = "xCredits",
                                               .DateMessage = 0,
                                               .Report = "Rep401",
                                               .Messages = kCollectMessages},
@@ -78,8 +76,6 @@ const TVoucherKind kOutlayVoucher{.Window = {.VoucherType = 1,
                                              .ScreenKey = "Voucher_Outlay",
                                              .FormName = "VoucherOutlay",
                                              .Caption = {"Debits advise", "سند صرف"},
-                                             .AmountField = "Debits",
-                                             .AmountEdit = "xDebits",
                                              .DateMessage = 0,
                                              .Report = "Rep402",
                                              .Messages = kOutlayMessages},
@@ -228,7 +224,7 @@ void TVoucherForm::NewRecordDefaults(db::DataSet& d) {
     // Collecting proposes the dues, outlay what the customer overpaid; never a negative amount.
     Money proposed = WindowKind.MoneyIn ? dues : -dues;
     if (proposed < Money()) proposed = Money();
-    d[WindowKind.AmountField].setValue(proposed);
+    d[WindowKind.AmountField()].setValue(proposed);
 }
 
 void TVoucherForm::BeforePostKind(db::DataSet& d, bool inserting) {

@@ -260,7 +260,7 @@ void TVoucherWindow::AddDateRow(int Top) {
 }
 
 void TVoucherWindow::AddAmountRow(int Top, const char* ArabicCaption, const char* Chars) {
-    xAmount = NewVoucherRow(DataPanel, lblAmount, "lblAmount", {"Amount :", ArabicCaption}, WindowKind.AmountEdit, 10,
+    xAmount = NewVoucherRow(DataPanel, lblAmount, "lblAmount", {"Amount :", ArabicCaption}, WindowKind.AmountEdit(), 10,
                             Top, 120);
     xAmount->SetCharFilter(Chars);
 }
@@ -275,7 +275,7 @@ void TVoucherWindow::FinishLayout(int DeletedTop) {
     xDeletedStatus->SetBounds(10, DeletedTop, 400, 22);
     BindEdit(xVoucher_id, "Voucher_id");
     BindEdit(xVoucher_date, "Voucher_date");
-    BindEdit(xAmount, WindowKind.AmountField);
+    BindEdit(xAmount, WindowKind.AmountField());
     BindEdit(xRemarks, "Remarks");
     xVoucher_id->SetReadOnly(true);
     xRemarks->SetMaxLength(100);
@@ -297,7 +297,7 @@ void TVoucherWindow::RequireRight(const char* Action) {
 
 std::string TVoucherWindow::Msg(int Item) const { return Fx.GetItem(Item); }
 
-db::Money TVoucherWindow::Amount(bool Stored) const { return VoucherAmount(*db, WindowKind.AmountField, Stored); }
+db::Money TVoucherWindow::Amount(bool Stored) const { return VoucherAmount(*db, WindowKind.AmountField(), Stored); }
 
 void TVoucherWindow::PickDate(const char* Field) {
     PickVoucherDate(*db, Field, [this] { ShowRecord(); });

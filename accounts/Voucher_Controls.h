@@ -106,11 +106,12 @@ struct TVoucherWindowKind {
     const char* ScreenKey;  // rights: "Open", "Add" for a new voucher, "Edit" for a change
     const char* FormName;
     web::BiText Caption;
-    const char* AmountField;  // "Credits" or "Debits"
-    const char* AmountEdit;   // "xCredits" or "xDebits"
-    int DateMessage;          // message item for a missing date, checked before the amount; 0: none
-    const char* Report;       // template name
+    int DateMessage;     // message item for a missing date, checked before the amount; 0: none
+    const char* Report;  // template name
     std::span<const MsgDef> Messages;
+
+    const char* AmountField() const { return MoneyIn ? "Credits" : "Debits"; }
+    const char* AmountEdit() const { return MoneyIn ? "xCredits" : "xDebits"; }
 };
 
 class TVoucherWindow : public web::Form, public TFormComponents {
