@@ -11,7 +11,10 @@
 //   before all of them walk; each step's p50 alone and the crowd's p50 and p99 against it are
 //   printed beside the crowd's, from the one run, with the processor floor (below).
 //   --pause MS: each waiter pauses between steps, a random 0.5 to 1.5 times MS, as people do;
-//   without it the waiters walk without a pause and keep the server saturated.
+//   without it the waiters walk without a pause and keep the server saturated. With --solo too,
+//   a few bare requests (see BareWork.h) pause the same way beside the crowd, after walking
+//   alone before it: the row "bare request" is what the machine gives a request that costs
+//   the server nothing, at the crowd's load.
 //   --burst B: B browsers log in at once while a probe opens a new page session every 50 ms;
 //   --idle N: N logged-in browsers stay open while the probe runs for --seconds.
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
@@ -37,6 +40,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/load/BareWork.h"
 #include "bench/load/Crowd.h"
 #include "bench/load/MainRoad.h"
 #include "bench/load/ServerProcess.h"
@@ -68,9 +72,12 @@ constexpr int kItems = 10;
 std::vector<std::string> StepNames() {
     std::vector<std::string> names = {"start", "login"};
     for (const auto& step : load::RoadSteps()) names.push_back(step.name);
+    names.push_back("bare request");
+    names.push_back("bare flush");
     return names;
 }
 constexpr int kStart = 0, kLogin = 1, kFirstRoadStep = 2;
+const int kBareRequest = kFirstRoadStep + int(load::RoadSteps().size()), kBareFlush = kBareRequest + 1;
 
 // Which figures a step's time goes to: none (before the measured time), the first waiter
 // walking alone, or the crowd.
@@ -114,6 +121,29 @@ struct Tally {
 };
 
 using benchsupport::Percentile;
+// One piece of bare work timed as a step of its own.
+template <class Bare>
+void TimeBare(Tally& tally, int step, Bare& bare, Phase phase) {
+    load::StepResult r;
+    const double ms = bare.Once();
+    r.ok = ms >= 0;
+    if (!r.ok) r.failure = "failed";
+    tally.Add(step, std::max(ms, 0.0), r, phase);
+}
+
+// Runs `once` after each pause of 0.5 to 1.5 times `pauseMs` until `stop`, from the crowd's start.
+template <class Once>
+std::thread Pacer(const std::atomic<Phase>& phase, const std::atomic<bool>& stop, double pauseMs, int seed, Once once) {
+    return std::thread([&phase, &stop, pauseMs, seed, once]() mutable {
+        std::mt19937 rnd(seed);
+        std::uniform_real_distribution<double> pause(0.5 * pauseMs, 1.5 * pauseMs);
+        while (phase != Phase::Crowd && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
+            if (!stop) once();
+        }
+    });
+}
 
 template <class F>
 load::StepResult Timed(Tally& tally, int step, Phase phase, F f) {
@@ -276,6 +306,16 @@ int main(int argc, char** argv) {
     const long rssIdle = server.ResidentKb();
 
     Tally tally(StepNames());
+    const bool bare = o.pauseMs > 0 && o.solo > 0;
+    std::unique_ptr<load::BareFlush> flush = bare ? std::make_unique<load::BareFlush>(server.Folder()) : nullptr;
+    if (bare) {
+        // Alone, before anyone logs in: their medians from thousands of samples.
+        load::BareRequest alone(server.Port());
+        for (auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;)
+            TimeBare(tally, kBareRequest, alone, Phase::Solo);
+        for (auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;)
+            TimeBare(tally, kBareFlush, *flush, Phase::Solo);
+    }
     std::atomic<Phase> phase{Phase::Warmup};
     std::atomic<bool> stop{false};
     std::atomic<int> loggedIn{0}, finished{0};
@@ -319,6 +359,13 @@ int main(int argc, char** argv) {
             ++finished;
         });
     }
+    std::vector<std::unique_ptr<load::BareRequest>> requests;
+    for (int i = 0; bare && i < std::max(2, o.waiters / 10); ++i) {
+        requests.push_back(std::make_unique<load::BareRequest>(server.Port()));
+        threads.push_back(Pacer(phase, stop, o.pauseMs, 100000 + i,
+                                [&, b = requests.back().get()] { TimeBare(tally, kBareRequest, *b, phase); }));
+    }
+    if (bare) threads.push_back(Pacer(phase, stop, 100, 99999, [&] { TimeBare(tally, kBareFlush, *flush, phase); }));
     // Every waiter is in (or gave up) before the measured time starts.
     while (loggedIn + finished < o.waiters) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const long rssLoaded = server.ResidentKb();
@@ -359,6 +406,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (size_t s = 0; s < tally.names.size(); ++s) {
         auto& v = tally.latency[s];
+        const bool bareRow = int(s) >= kBareRequest;
+        if (bareRow && v.empty() && tally.solo[s].empty()) continue;
         const double p50 = Percentile(v, 0.5);
         std::printf("%-13s %9zu %10.2f %10.2f %8ld", tally.names[s].c_str(), v.size(), p50, Percentile(v, 0.99),
                     tally.errors[s]);
@@ -368,8 +417,9 @@ int main(int argc, char** argv) {
                         alone > 0 ? Percentile(v, 0.99) / alone : 0.0);
         }
         std::printf("\n");
-        total += v.size();
         errors += tally.errors[s];
+        if (bareRow) continue;  // not the road's work
+        total += v.size();
         if (int(s) >= kFirstRoadStep) loop += v.size();
     }
     std::printf("throughput   %.0f steps/s (%.0f road steps/s)\n", total / took, loop / took);
