@@ -30,16 +30,24 @@ async function finger(cdp, from, path = [], holdMs = 0) {
   await touch('touchEnd');
 }
 
-// The faces the browser drew an element's text with.
+// The faces the browser drew an element's text with. A grid redraws its cells wholesale, so
+// the cell marked a moment ago may be gone when its faces are asked for: mark it again.
 async function facesOf(cdp, locator) {
-  await locator.evaluate((el) => { el.dataset.probe = '1'; });
   await cdp.send('DOM.enable');
   await cdp.send('CSS.enable');
-  const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
-  const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '[data-probe="1"]' });
-  const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
-  await locator.evaluate((el) => { delete el.dataset.probe; });
-  return fonts.map((f) => f.familyName);
+  for (let i = 0; ; i++) {
+    await locator.evaluate((el) => { el.dataset.probe = '1'; });
+    try {
+      const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '[data-probe="1"]' });
+      if (!nodeId) throw new Error('Could not find node: the marked cell was redrawn');
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      await locator.evaluate((el) => { delete el.dataset.probe; });
+      return fonts.map((f) => f.familyName);
+    } catch (e) {
+      if (i >= 20 || !/Could not find node/.test(String(e.message))) throw e;
+    }
+  }
 }
 
 // Grids and the plan redraw their rows and tiles wholesale, so an element found a moment ago may
