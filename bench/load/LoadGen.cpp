@@ -14,7 +14,8 @@
 //   without it the waiters walk without a pause and keep the server saturated. With --solo too,
 //   a few bare requests (see BareWork.h) pause the same way beside the crowd, after walking
 //   alone before it: the row "bare request" is what the machine gives a request that costs
-//   the server nothing, at the crowd's load.
+//   the server nothing, at the crowd's load, and "bare flush" what it gives a page written
+//   and flushed beside the database, ten times a second.
 //   --burst B: B browsers log in at once while a probe opens a new page session every 50 ms;
 //   --idle N: N logged-in browsers stay open while the probe runs for --seconds.
 //   --engine postgres takes the server from TORVANE_TEST_PG ("host=... port=... user=..."); without
@@ -121,6 +122,7 @@ struct Tally {
 };
 
 using benchsupport::Percentile;
+
 // One piece of bare work timed as a step of its own.
 template <class Bare>
 void TimeBare(Tally& tally, int step, Bare& bare, Phase phase) {
@@ -131,16 +133,18 @@ void TimeBare(Tally& tally, int step, Bare& bare, Phase phase) {
     tally.Add(step, std::max(ms, 0.0), r, phase);
 }
 
-// Runs `once` after each pause of 0.5 to 1.5 times `pauseMs` until `stop`, from the crowd's start.
+// From the crowd's start until `stop`: `once(Phase::Warmup)` untimed (a new connection, not
+// a slow answer), then `once(phase)` after each pause of 0.5 to 1.5 times `pauseMs`.
 template <class Once>
 std::thread Pacer(const std::atomic<Phase>& phase, const std::atomic<bool>& stop, double pauseMs, int seed, Once once) {
     return std::thread([&phase, &stop, pauseMs, seed, once]() mutable {
         std::mt19937 rnd(seed);
         std::uniform_real_distribution<double> pause(0.5 * pauseMs, 1.5 * pauseMs);
         while (phase != Phase::Crowd && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!stop) once(Phase::Warmup);
         while (!stop) {
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
-            if (!stop) once();
+            if (!stop) once(phase.load());
         }
     });
 }
@@ -363,9 +367,10 @@ int main(int argc, char** argv) {
     for (int i = 0; bare && i < std::max(2, o.waiters / 10); ++i) {
         requests.push_back(std::make_unique<load::BareRequest>(server.Port()));
         threads.push_back(Pacer(phase, stop, o.pauseMs, 100000 + i,
-                                [&, b = requests.back().get()] { TimeBare(tally, kBareRequest, *b, phase); }));
+                                [&, b = requests.back().get()](Phase p) { TimeBare(tally, kBareRequest, *b, p); }));
     }
-    if (bare) threads.push_back(Pacer(phase, stop, 100, 99999, [&] { TimeBare(tally, kBareFlush, *flush, phase); }));
+    if (bare)
+        threads.push_back(Pacer(phase, stop, 100, 99999, [&](Phase p) { TimeBare(tally, kBareFlush, *flush, p); }));
     // Every waiter is in (or gave up) before the measured time starts.
     while (loggedIn + finished < o.waiters) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const long rssLoaded = server.ResidentKb();
