@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +36,12 @@ void BareRequest::Rest() {
 bool BareRequest::Connect() {
     if (fd_ >= 0) return true;
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    // A server that stops answering fails the request after a waiter's read time-out, rather
+    // than holding the run.
+    const timeval limit{60, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port_));
@@ -59,16 +66,18 @@ double BareRequest::Try() {
     const auto t0 = std::chrono::steady_clock::now();
     std::string head;
     bool ok = ::send(fd_, request_.data(), request_.size(), MSG_NOSIGNAL) == ssize_t(request_.size());
-    while (ok && head.find("\r\n\r\n") == std::string::npos) {
+    // A head that does not end within a few kilobytes is no 304.
+    while (ok && head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
         char buf[2048];
         const ssize_t n = ::recv(fd_, buf, sizeof(buf), 0);
         ok = n > 0;
         if (ok) head.append(buf, size_t(n));
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const bool whole = ok && head.find("\r\n\r\n") != std::string::npos;
     // The server ends a connection after so many requests: the next one starts on a new one.
-    if (!ok || head.find("Connection: close") != std::string::npos) Rest();
-    return ok && head.rfind("HTTP/1.1 304", 0) == 0 ? ms : -1;
+    if (!whole || head.find("Connection: close") != std::string::npos) Rest();
+    return whole && head.rfind("HTTP/1.1 304", 0) == 0 ? ms : -1;
 }
 
 BareFlush::BareFlush(const std::filesystem::path& folder) : path_(folder / "bench-flush.tmp") {
