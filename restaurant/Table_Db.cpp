@@ -3,9 +3,17 @@
 #include "platform/db/DbError.h"
 #include "platform/os/Clock.h"
 
-db::Recordset TTableDb::Query(const std::string& sql) const {
+namespace {
+db::Connection& OpenConnection(const Tx11AdoConnection* Conn) {
     if (!Conn || !Conn->Connection()) throw db::DbError("The database connection is closed", "08003");
-    return Conn->Connection()->query(sql);
+    return *Conn->Connection();
+}
+}  // namespace
+
+db::Recordset TTableDb::Query(const std::string& sql) const { return OpenConnection(Conn).query(sql); }
+
+db::Recordset TTableDb::Query(const std::string& sql, const std::vector<db::Variant>& params) const {
+    return OpenConnection(Conn).query(sql, params);
 }
 
 bool TTableDb::Run(const std::string& sql) const {

@@ -21,6 +21,7 @@ struct TTableDb {
     db::Engine Engine() const { return Conn->Engine(); }
     // Raises db::DbError when the statement fails or the connection is closed.
     db::Recordset Query(const std::string& sql) const;
+    db::Recordset Query(const std::string& sql, const std::vector<db::Variant>& params) const;
     bool Run(const std::string& sql) const;
     // A statement with bound values (the floor plan's own state rows, which the history log
     // leaves out): kept prepared by the engine for the next tile. A failure goes to Log and

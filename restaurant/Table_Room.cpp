@@ -24,34 +24,68 @@ int TRoomRow::Int(std::string_view Column, int WhenNull) const {
 
 std::string TRoomRow::Text(std::string_view Column) const { return Value(Column).toString(); }
 
-TTableRoom::TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithSums) : withSums_(WithSums) {
-    const std::string id = UnitId ? std::to_string(*UnitId) : std::string(), user = std::to_string(Db.UserId);
-    // Units keys tables by text, the cache and the positions by number.
-    const std::string units = UnitId ? " Where Units.Unit_id = " + db::quote(id) : std::string();
-    const std::string byNumber = UnitId ? " and Unit_id = " + id : std::string();
-    const std::string openBills = "(Select Units.Bill_id From Units Where Units.Bill_id > 0" +
-                                  (UnitId ? " and Units.Unit_id = " + db::quote(id) : std::string()) + ")";
-    units_ = Db.Query(
-        "Select Units.Unit_id, Units.Unit_type, Units.Status_id, Units.Bill_id, Units.Gx, Units.Gy, "
-        "UnitTypes.Name_a as UnitType_Name_A, UnitTypes.Name_e as UnitType_Name_E, "
-        "UnitTypes.Seat_Count as Seat_Count, UnitTypes.Image_id as Image_ID "
-        "From (Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))" +
-        units + " Order by Units.Unit_id, Units.Unit_Type");
-    for (std::size_t r = 0; r < units_.rows.size(); ++r) unitRows_.emplace(units_.rows[r][0].toString(), r);
-    cache_ = Db.Query("Select * From CurrentUnitsInfo" + (UnitId ? " Where Unit_id = " + id : std::string()));
+namespace {
+
+const char* const kUnitsWithTypes =
+    "Select Units.Unit_id, Units.Unit_type, Units.Status_id, Units.Bill_id, Units.Gx, Units.Gy, "
+    "UnitTypes.Name_a as UnitType_Name_A, UnitTypes.Name_e as UnitType_Name_E, "
+    "UnitTypes.Seat_Count as Seat_Count, UnitTypes.Image_id as Image_ID "
+    "From (Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))";
+const char* const kBillsWithCustomers =
+    "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
+    "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) Where Bill.Bill_id";
+const char* const kVoucherSums =
+    "Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and Bill_id";
+
+}  // namespace
+
+TTableRoom::TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithSums, bool WithPositions)
+    : withSums_(WithSums) {
+    if (UnitId) {
+        ReadTable(Db, *UnitId, WithPositions);
+        return;
+    }
+    const std::string user = std::to_string(Db.UserId);
+    const std::string openBills = " In (Select Units.Bill_id From Units Where Units.Bill_id > 0)";
+    units_ = Db.Query(std::string(kUnitsWithTypes) + " Order by Units.Unit_id, Units.Unit_Type");
+    IndexUnits();
+    cache_ = Db.Query("Select * From CurrentUnitsInfo");
     Index(cache_, "Unit_id", cacheRows_);
-    locations_ = Db.Query("Select Unit_id, Gx, Gy From UserUnitLocation Where User_id = " + user + byNumber);
-    Index(locations_, "Unit_id", locationRows_);
-    bills_ = Db.Query(
-        "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
-        "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) Where Bill.Bill_id In " +
-        openBills);
+    if (WithPositions) {
+        locations_ = Db.Query("Select Unit_id, Gx, Gy From UserUnitLocation Where User_id = " + user);
+        Index(locations_, "Unit_id", locationRows_);
+    }
+    bills_ = Db.Query(kBillsWithCustomers + openBills);
     Index(bills_, "Bill_id", billRows_);
     if (!WithSums) return;
-    sums_ = Db.Query(
-        "Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and Bill_id In " +
-        openBills + " Group By Bill_id");
+    sums_ = Db.Query(kVoucherSums + openBills + " Group By Bill_id");
     Index(sums_, "Bill_id", sumRows_);
+}
+
+// One table: the same statement texts for every table (values bound), so that the engine
+// keeps them compiled; its bill read by the number its row holds.
+void TTableRoom::ReadTable(const TTableDb& Db, int UnitId, bool WithPositions) {
+    // Units keys tables by text, the cache and the positions by number.
+    units_ = Db.Query(std::string(kUnitsWithTypes) + " Where Units.Unit_id = ?", {db::Variant(std::to_string(UnitId))});
+    IndexUnits();
+    cache_ = Db.Query("Select * From CurrentUnitsInfo Where Unit_id = ?", {db::Variant(UnitId)});
+    Index(cache_, "Unit_id", cacheRows_);
+    if (WithPositions) {
+        locations_ = Db.Query("Select Unit_id, Gx, Gy From UserUnitLocation Where User_id = ? and Unit_id = ?",
+                              {db::Variant(Db.UserId), db::Variant(UnitId)});
+        Index(locations_, "Unit_id", locationRows_);
+    }
+    const int bill = units_.rows.empty() ? 0 : ColumnInt(units_, 0, "Bill_id", 0);
+    if (bill <= 0) return;
+    bills_ = Db.Query(std::string(kBillsWithCustomers) + " = ?", {db::Variant(bill)});
+    Index(bills_, "Bill_id", billRows_);
+    if (!withSums_) return;
+    sums_ = Db.Query(std::string(kVoucherSums) + " = ? Group By Bill_id", {db::Variant(bill)});
+    Index(sums_, "Bill_id", sumRows_);
+}
+
+void TTableRoom::IndexUnits() {
+    for (std::size_t r = 0; r < units_.rows.size(); ++r) unitRows_.emplace(units_.rows[r][0].toString(), r);
 }
 
 void TTableRoom::Index(const db::Recordset& Rs, const char* Column, std::map<int, std::size_t>& Into) {

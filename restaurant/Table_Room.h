@@ -28,8 +28,9 @@ struct TRoomRow {
 class TTableRoom {
 public:
     // The whole room (no UnitId) or the one table UnitId. WithSums also reads the vouchers'
-    // sums of the open bills (a recomputation needs them, a load from the cache does not).
-    TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithSums);
+    // sums of the open bills (a recomputation needs them, a load from the cache does not);
+    // WithPositions the user's saved positions (a publication needs none).
+    TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithSums, bool WithPositions = true);
 
     // Units.Unit_id of every table, in plan order (Unit_id, Unit_Type).
     std::vector<std::string> UnitIds() const;
@@ -46,6 +47,8 @@ public:
     db::Variant VoucherSum(int BillId) const;
 
 private:
+    void ReadTable(const TTableDb& Db, int UnitId, bool WithPositions);
+    void IndexUnits();
     static void Index(const db::Recordset& Rs, const char* Column, std::map<int, std::size_t>& Into);
     db::Recordset units_, cache_, locations_, bills_, sums_;
     std::map<std::string, std::size_t> unitRows_;

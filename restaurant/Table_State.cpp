@@ -281,12 +281,16 @@ void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& R
 
 void PublishTable(const TTableDb& Db, int UnitId) {
     if (UnitId <= 0) return;
-    const TTableRoom room(Db, UnitId, true);
-    if (!room.Unit(UnitId).Found()) return;
+    // What every session's floor plan shows of the table: no user's position is part of it.
+    const TTableRoom room(Db, UnitId, true, false);
+    TRoomRow unit = room.Unit(UnitId);
+    if (!unit.Found()) return;
     TTileState tile;
     tile.TileUnitId = UnitId;
     ResetTile(tile);
-    RecomputeTileFrom(Db, tile, room);
+    ReadTableRow(tile, room, unit);
+    ComputeTileStatusFrom(Db, tile, &room);
+    PublishOver(Db, tile, room.Cache(UnitId));
 }
 
 bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted) {

@@ -53,10 +53,13 @@ protected:
         AddBill(40, 2, "90");
         AddVoucher(0, 1, 40, "25", "0");
     }
-    // The engine's plan of a statement, one line per step.
+    // The engine's plan of a statement, one line per step; a statement sent with bound values
+    // is planned with a value in each place.
     std::vector<std::string> Plan(const std::string& sql) {
         std::vector<std::string> lines;
-        auto rs = conn->query((isPg() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql);
+        std::string valued;
+        for (char c : sql) valued += c == '?' ? std::string("'0'") : std::string(1, c);
+        auto rs = conn->query((isPg() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + valued);
         const int column = isPg() ? 0 : rs.columnIndex("detail");
         for (auto& row : rs.rows) lines.push_back(row[static_cast<std::size_t>(column)].toString());
         return lines;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/picture/Decode.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/TempDir.h"
@@ -232,6 +236,26 @@ TEST_P(TableStateDb, TextsWithApostrophesArePublishedIntact) {
     t.TileStatus.Texts.Set(Status_Hint_2_e, "Mind the 'reserved' sign");
     PublishTileStatus(Db(), t);
     EXPECT_EQ(Cache(4, "Status_Hint_2_e"), "Mind the 'reserved' sign");
+}
+
+TEST_P(TableStateDb, APublicationReadsEveryTableWithTheSameStatementsAndWritesNoPosition) {
+    AddUnit("1", 1, 0);
+    AddUnit("2", 2, 2, 40);
+    AddBill(40, 2, "90");
+    AddVoucher(0, 1, 40, "25", "0");
+    std::vector<std::vector<std::string>> sent(2);
+    for (int unit : {1, 2}) {
+        Session().Connection()->setStatementRecorder([&](const std::string& s) { sent[unit - 1].push_back(s); });
+        PublishTable(Db(), unit);
+    }
+    Session().Connection()->setStatementRecorder({});
+    EXPECT_EQ(Cache(2, "Credits"), "25");
+    EXPECT_EQ(Cache(1, "ActualStatus_ID"), "0");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM UserUnitLocation"), 0);
+    // The busy table also reads its bill and that bill's vouchers; what both read is sent alike,
+    // so that the engine keeps it compiled.
+    for (const std::string& s : sent[0])
+        EXPECT_TRUE(std::find(sent[1].begin(), sent[1].end(), s) != sent[1].end()) << s;
 }
 
 TORVANE_BOTH_ENGINES(TableStateDb);
