@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,10 @@ constexpr int kBusyTimeoutMs = 10000;
 // A waiter's road runs some forty different statements with bound values; fewer places made
 // each of them push out another and be compiled again, inside the write turns too.
 constexpr std::size_t kCachedStatements = 64;
+// The file's writer handle runs the write turns of every form of every session.
+constexpr std::size_t kWriterStatements = 128;
+// Its page cache (in KB): what the write turns touch stays there from one turn to the next.
+constexpr int kWriterCacheKb = 2048;
 // Texts compiled lately and not kept: a text is kept the second time it comes, so that the
 // one-off texts (those that carry their values) do not push out the ones that come back.
 constexpr std::size_t kRecentTexts = 64;
@@ -182,24 +187,24 @@ struct SqliteConnection::Prepared {
 SqliteConnection::Prepared SqliteConnection::prepare(const char* text, const char* end) {
     Prepared p;
     const std::size_t length = static_cast<std::size_t>(end - text);
-    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    for (auto it = h_.cache.begin(); it != h_.cache.end(); ++it) {
         if (it->sql.size() != length || it->sql.compare(0, length, text, length) != 0) continue;
         CachedStatement hit = std::move(*it);
-        cache_.erase(it);
-        cache_.push_back(std::move(hit));
-        p.stmt = cache_.back().stmt;
+        h_.cache.erase(it);
+        h_.cache.push_back(std::move(hit));
+        p.stmt = h_.cache.back().stmt;
         p.tail = end;
         p.cached = true;
         return p;
     }
-    int rc = sqlite3_prepare_v3(db_, text, static_cast<int>(length), SQLITE_PREPARE_PERSISTENT, &p.stmt, &p.tail);
+    int rc = sqlite3_prepare_v3(h_.db, text, static_cast<int>(length), SQLITE_PREPARE_PERSISTENT, &p.stmt, &p.tail);
     if (rc != SQLITE_OK) raise(rc);
     if (p.stmt && Blank(p.tail, end) && worthKeeping(std::string_view(text, length), p.stmt)) {
-        if (cache_.size() >= kCachedStatements) {
-            sqlite3_finalize(cache_.front().stmt);
-            cache_.erase(cache_.begin());
+        if (h_.cache.size() >= (borrowed_ ? kWriterStatements : kCachedStatements)) {
+            sqlite3_finalize(h_.cache.front().stmt);
+            h_.cache.erase(h_.cache.begin());
         }
-        cache_.push_back({std::string(text, length), p.stmt});
+        h_.cache.push_back({std::string(text, length), p.stmt});
         p.cached = true;
         p.tail = end;
     }
@@ -208,20 +213,30 @@ SqliteConnection::Prepared SqliteConnection::prepare(const char* text, const cha
 
 bool SqliteConnection::worthKeeping(std::string_view text, sqlite3_stmt* stmt) {
     if (sqlite3_bind_parameter_count(stmt) > 0) return true;
+    // The file's writer serves every session's tables: a text that carries a table's or a
+    // bill's number would only push out the ones that come back.
+    if (borrowed_) return false;
     const std::size_t hash = std::hash<std::string_view>()(text);
-    if (std::find(recentTexts_.begin(), recentTexts_.end(), hash) != recentTexts_.end()) return true;
-    if (recentTexts_.size() < kRecentTexts) {
-        recentTexts_.push_back(hash);
+    if (std::find(h_.recentTexts.begin(), h_.recentTexts.end(), hash) != h_.recentTexts.end()) return true;
+    if (h_.recentTexts.size() < kRecentTexts) {
+        h_.recentTexts.push_back(hash);
     } else {
-        recentTexts_[nextRecent_] = hash;
-        nextRecent_ = (nextRecent_ + 1) % kRecentTexts;
+        h_.recentTexts[h_.nextRecent] = hash;
+        h_.nextRecent = (h_.nextRecent + 1) % kRecentTexts;
     }
     return false;
 }
 
-void SqliteConnection::finalizeCache() {
-    for (auto& c : cache_) sqlite3_finalize(c.stmt);
-    cache_.clear();
+void SqliteConnection::Close(Handle& h) {
+    for (auto& c : h.cache) sqlite3_finalize(c.stmt);
+    if (h.db) sqlite3_close_v2(h.db);
+    h = Handle();
+}
+
+SqliteConnection::Handle SqliteConnection::Take(Handle& h) {
+    Handle taken = std::move(h);
+    h = Handle();
+    return taken;
 }
 
 ValueKind KindOfDeclaredType(std::string_view declType) {
@@ -262,44 +277,147 @@ SqliteConnection::SqliteConnection(const std::string& path) : Connection(Engine:
     open_ = true;
 }
 
-void SqliteConnection::openHandle(bool create) {
-    generation_ = writers_->generation();
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+namespace {
+
+// Opens the file with the settings of every handle of it; null (and why) when it cannot.
+// walMode tells whether it runs in the log mode, whose commits are flushed by
+// flushCommitted() instead of the engine, after the writer has left the queue.
+sqlite3* OpenFile(const std::string& path, bool create, int cacheKb, bool& walMode, std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc != SQLITE_OK) {
-        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        fail("Cannot open database \"" + path_ + "\": " + msg, sqlstate::kCannotConnect);
+        error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return nullptr;
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // Every session has a connection of its own, and a write by any of them empties the others'
-    // page caches at their next read: the engine's default (up to 2 MB each) held what a
-    // session last read, a fifth of a logged-in session's memory, for little use. A large
-    // transaction still keeps its changed pages in memory up to the default's size (512 pages)
-    // before it writes them out early.
-    sqlite3_exec(db_, "PRAGMA cache_size=-64; PRAGMA cache_spill=512", nullptr, nullptr, nullptr);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A large transaction keeps its changed pages in memory up to the default's size (512
+    // pages) before it writes them out early.
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(cacheKb) + "; PRAGMA cache_spill=512";
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
     char** mode = nullptr;
     int rows = 0, cols = 0;
-    if (sqlite3_get_table(db_, "PRAGMA journal_mode=WAL", &mode, &rows, &cols, nullptr) == SQLITE_OK && rows == 1 &&
-        cols == 1 && mode[1] && std::string_view(mode[1]) == "wal") {
-        // Commits are flushed by flushCommitted() instead, after the writer has left the queue.
-        groupCommit_ = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (groupCommit_) sqlite3_commit_hook(db_, &SqliteConnection::OnCommit, this);
-        sqlite3_wal_hook(db_, &SqliteConnection::OnLogGrown, this);  // replaces the engine's own checkpoint
-    }
+    walMode = sqlite3_get_table(db, "PRAGMA journal_mode=WAL", &mode, &rows, &cols, nullptr) == SQLITE_OK &&
+              rows == 1 && cols == 1 && mode[1] && std::string_view(mode[1]) == "wal" &&
+              sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_free_table(mode);
+    return db;
+}
+
+}  // namespace
+
+// Every write turn of a file runs on this one handle, lent to the connection that holds the
+// file's queue; no one else touches it meanwhile. The log is flushed through a handle of its
+// own: a flush runs after its writer's turn, while the next writer already uses this one.
+struct SqliteConnection::FileWriter {
+    std::shared_ptr<WriteQueue> queue;  // keeps the registry's key from being reused
+    Handle handle;
+    std::uint64_t generation = 0;
+    bool lent = false;
+    sqlite3* flusher = nullptr;  // only inside the flush that runs (WriteQueue::makeDurable)
+    std::uint64_t flusherGeneration = 0;
+
+    ~FileWriter() {
+        Close(handle);
+        sqlite3_close_v2(flusher);
+    }
+
+    static std::shared_ptr<FileWriter> Of(const std::shared_ptr<WriteQueue>& queue) {
+        static std::mutex registryMutex;
+        static std::map<const WriteQueue*, std::weak_ptr<FileWriter>> registry;
+        std::lock_guard<std::mutex> lock(registryMutex);
+        std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+        std::shared_ptr<FileWriter> writer = registry[queue.get()].lock();
+        if (!writer) {
+            writer = std::make_shared<FileWriter>();
+            writer->queue = queue;
+            registry[queue.get()] = writer;
+        }
+        return writer;
+    }
+
+    // The flushing handle of the file's current generation, with its log open; null when the
+    // file cannot be opened.
+    sqlite3* Flusher(const std::string& path) {
+        if (flusher && flusherGeneration == queue->generation()) return flusher;
+        sqlite3_close_v2(flusher);
+        flusher = nullptr;
+        flusherGeneration = queue->generation();
+        if (sqlite3_open_v2(path.c_str(), &flusher, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK ||
+            // A handle that has read nothing yet has not opened the log.
+            sqlite3_exec(flusher, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(flusher);
+            flusher = nullptr;
+        }
+        return flusher;
+    }
+};
+
+void SqliteConnection::openHandle(bool create) {
+    generation_ = writers_->generation();
+    bool walMode = false;
+    std::string error;
+    // Every session has a connection of its own, and a write by any of them empties the others'
+    // page caches at their next read: the engine's default (up to 2 MB each) held what a
+    // session last read, a fifth of a logged-in session's memory, for little use.
+    h_.db = OpenFile(path_, create, 64, walMode, error);
+    if (!h_.db) fail("Cannot open database \"" + path_ + "\": " + error, sqlstate::kCannotConnect);
+    groupCommit_ = walMode;
+    if (walMode) {
+        sqlite3_commit_hook(h_.db, &SqliteConnection::OnCommit, this);
+        sqlite3_wal_hook(h_.db, &SqliteConnection::OnLogGrown, this);  // replaces the engine's own checkpoint
+    }
 }
 
 void SqliteConnection::closeHandle() {
-    finalizeCache();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    Close(h_);
+    // Once every connection of the file let its handle go, so does the writer: the last handle
+    // to close checkpoints the log into the file.
+    fileWriter_.reset();
+}
+
+void SqliteConnection::borrowWriter() {
+    if (!groupCommit_) return;
+    if (!fileWriter_) fileWriter_ = FileWriter::Of(writers_);
+    if (fileWriter_->lent) return;
+    FileWriter& w = *fileWriter_;
+    if (w.handle.db && w.generation != writers_->generation()) Close(w.handle);  // opened before a check
+    if (!w.handle.db) {
+        bool walMode = false;
+        std::string error;
+        w.handle.db = OpenFile(path_, false, kWriterCacheKb, walMode, error);
+        if (!walMode) Close(w.handle);
+        if (!w.handle.db) return;
+        w.generation = writers_->generation();
+    }
+    sqlite3_commit_hook(w.handle.db, &SqliteConnection::OnCommit, this);
+    sqlite3_wal_hook(w.handle.db, &SqliteConnection::OnLogGrown, this);
+    parked_ = Take(h_);
+    h_ = Take(w.handle);
+    w.lent = true;
+    borrowed_ = true;
+}
+
+void SqliteConnection::returnWriter() {
+    if (!borrowed_) return;
+    borrowed_ = false;
+    FileWriter& w = *fileWriter_;
+    w.handle = Take(h_);
+    h_ = Take(parked_);
+    w.lent = false;
+    sqlite3* db = w.handle.db;
+    if (!db) return;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    sqlite3_wal_hook(db, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db)) Close(w.handle);  // never lent again with a transaction open
 }
 
 bool SqliteConnection::releaseHandle(std::chrono::steady_clock::duration unusedFor) {
-    if (!db_ || inTransaction() || holdingWriters_) return false;
+    if (!h_.db || inTransaction() || holdingWriters_) return false;
     if (std::chrono::steady_clock::now() - lastUse_ < unusedFor) return false;
     closeHandle();
     return true;
@@ -308,12 +426,12 @@ bool SqliteConnection::releaseHandle(std::chrono::steady_clock::duration unusedF
 void SqliteConnection::ready() {
     lastUse_ = std::chrono::steady_clock::now();
     if (inTransaction()) {
-        if (!db_) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
+        if (!h_.db) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
         return;
     }
     // After the file was checked anew, no handle keeps pages read before.
-    if (db_ && generation_ != writers_->generation() && !holdingWriters_) closeHandle();
-    if (!db_) openHandle(false);
+    if (h_.db && generation_ != writers_->generation() && !holdingWriters_) closeHandle();
+    if (!h_.db) openHandle(false);
 }
 
 void SqliteConnection::requireWritable() {
@@ -391,8 +509,10 @@ void SqliteConnection::flushCommitted() {
 }
 
 void SqliteConnection::flushLog() {
+    sqlite3* h = fileWriter_ ? fileWriter_->Flusher(path_) : h_.db;
+    if (!h) fail("the log's flush failed: the file cannot be opened", sqlstate::kCannotConnect);
     sqlite3_file* log = nullptr;
-    int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    int rc = sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
     if (rc == SQLITE_OK) rc = log && log->pMethods ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_IOERR_FSYNC;
     if (rc != SQLITE_OK) fail("the log's flush failed: " + std::string(sqlite3_errstr(rc)), SqlStateOf(rc, ""));
 }
@@ -401,6 +521,7 @@ SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
     unflushedCommit_ = 0;
+    returnWriter();
     closeHandle();
     open_ = false;
     onTransactionEnd();
@@ -412,7 +533,9 @@ void SqliteConnection::onTransactionStart(bool) {
     holdingWriters_ = true;
     try {
         requireWritable();
+        borrowWriter();
     } catch (...) {
+        returnWriter();
         holdingWriters_ = false;
         writers_->unlock();
         throw;
@@ -421,13 +544,14 @@ void SqliteConnection::onTransactionStart(bool) {
 
 void SqliteConnection::onTransactionEnd() {
     if (!holdingWriters_) return;
+    returnWriter();
     holdingWriters_ = false;
     writers_->unlock();
     flushCommitted();
 }
 
 void SqliteConnection::raise(int rc) {
-    std::string msg = sqlite3_errmsg(db_);
+    std::string msg = sqlite3_errmsg(h_.db);
     fail(msg, SqlStateOf(rc, msg));
 }
 
@@ -443,14 +567,14 @@ std::int64_t SqliteConnection::doExecute(const std::string& sql, const std::vect
         if (!raw) continue;  // blanks or a comment only
         if (params) Bind(raw, *params);
         if (!sqlite3_stmt_readonly(raw)) countWrite();
-        p.queueIfWriting(db_, *writers_);
+        p.queueIfWriting(h_.db, *writers_);
         if (p.turn) requireWritable();
         int rc;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         }
         noteCommit(rc == SQLITE_DONE);
         if (rc != SQLITE_DONE) raise(rc);
-        changed = sqlite3_changes64(db_);
+        changed = sqlite3_changes64(h_.db);
         p.leaveQueue();
         flushCommitted();
         if (params) break;  // a bound statement is one statement
@@ -465,7 +589,7 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
     if (!raw) return {};
     if (params) Bind(raw, *params);
     if (!sqlite3_stmt_readonly(raw)) countWrite();
-    p.queueIfWriting(db_, *writers_);
+    p.queueIfWriting(h_.db, *writers_);
     if (p.turn) requireWritable();
     int rc;
     ResultTable rs;
@@ -493,7 +617,7 @@ ResultTable SqliteConnection::doQuery(const std::string& sql, const std::vector<
 std::vector<ColumnInfo> SqliteConnection::doDescribe(const std::string& sql) {
     ready();
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    int rc = sqlite3_prepare_v2(h_.db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) raise(rc);
     Stmt st(raw);
     return raw ? ColumnsOf(raw) : std::vector<ColumnInfo>{};
@@ -502,7 +626,7 @@ std::vector<ColumnInfo> SqliteConnection::doDescribe(const std::string& sql) {
 std::vector<ColumnInfo> SqliteConnection::doEachRow(const std::string& sql, const RowVisitor& onRow) {
     ready();
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+    int rc = sqlite3_prepare_v2(h_.db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) raise(rc);
     if (!raw) return {};
     Stmt st(raw);
@@ -526,12 +650,12 @@ std::vector<ColumnInfo> SqliteConnection::doEachRow(const std::string& sql, cons
 }
 
 void SqliteConnection::doCommit() {
-    if (!db_) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
-    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (!h_.db) fail("The database file's connection was closed during a transaction", sqlstate::kConnectionLost);
+    int rc = sqlite3_exec(h_.db, "COMMIT", nullptr, nullptr, nullptr);
     noteCommit(rc == SQLITE_OK);
     if (rc != SQLITE_OK) {
-        std::string msg = sqlite3_errmsg(db_);
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::string msg = sqlite3_errmsg(h_.db);
+        if (!sqlite3_get_autocommit(h_.db)) sqlite3_exec(h_.db, "ROLLBACK", nullptr, nullptr, nullptr);
         fail("The transaction was not committed: " + msg, SqlStateOf(rc, msg));
     }
 }

@@ -27,7 +27,10 @@ void InitSqliteLibrary();
 // A commit whose flush failed is committed: the call raises sqlstate::kCommittedNotFlushed,
 // and the file takes no writes (kWritesStopped) until a fresh handle has checked it and
 // flushed it again. The handle under the connection may be given back while idle and is
-// opened again at the next statement.
+// opened again at the next statement. A transaction runs on the file's writer handle, lent
+// to the connection for its turn, whose page cache and compiled statements stay warm from
+// turn to turn (a session's own handle finds its page cache emptied by every other
+// session's write).
 class SqliteConnection : public Connection {
 public:
     explicit SqliteConnection(const std::string& path);
@@ -39,7 +42,7 @@ public:
     std::vector<std::string> tables() override;
     std::vector<std::string> columns(const std::string& table) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return h_.db; }
 
 protected:
     std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) override;
@@ -52,6 +55,8 @@ protected:
 
 private:
     struct Prepared;
+    // The file's one handle for write turns (in the source file).
+    struct FileWriter;
     [[noreturn]] void raise(int rc);
     // create: the first open may make the file; a handle opened again never does (a file
     // removed meanwhile must not come back empty).
@@ -68,30 +73,44 @@ private:
     void noteCommit(bool written);
     void flushCommitted();
     void flushLog();
+    // Holding the queue at a transaction's start: the file's writer handle takes the place of
+    // the connection's own until the turn ends. Without one (a handle that cannot open, a
+    // journal other than the log, the writer lent already to another connection of this
+    // thread) the turn runs on the connection's own handle.
+    void borrowWriter();
+    void returnWriter();
     // The log is checkpointed on the file's queue thread, not in the commit that crossed the
     // threshold: there it held every other writer through its copy and two flushes.
     static int OnLogGrown(void* self, sqlite3*, const char*, int frames);
     void checkpointAside();
     // The first statement of [text, end): from the cache when the whole text was run before.
     Prepared prepare(const char* text, const char* end);
-    void finalizeCache();
     // Whether a statement just compiled is kept in the cache.
     bool worthKeeping(std::string_view text, sqlite3_stmt* stmt);
     std::string path_;
     bool open_ = false;
     std::uint64_t generation_ = 0;
     std::chrono::steady_clock::time_point lastUse_;
-    sqlite3* db_ = nullptr;
     struct CachedStatement {
         std::string sql;
         sqlite3_stmt* stmt;
     };
-    // The most recently used last. A cached statement is reset when its run ends, so two runs
-    // of the same text must never overlap: this holds only because doEachRow, whose visitor
-    // may run statements of its own, prepares a statement of its own and never a cached one.
-    std::vector<CachedStatement> cache_;
-    std::vector<std::size_t> recentTexts_;  // hashes of texts compiled and not kept
-    std::size_t nextRecent_ = 0;
+    // An engine handle and the statements kept compiled on it. The most recently used last. A
+    // cached statement is reset when its run ends, so two runs of the same text must never
+    // overlap: this holds only because doEachRow, whose visitor may run statements of its own,
+    // prepares a statement of its own and never a cached one.
+    struct Handle {
+        sqlite3* db = nullptr;
+        std::vector<CachedStatement> cache;
+        std::vector<std::size_t> recentTexts;  // hashes of texts compiled and not kept
+        std::size_t nextRecent = 0;
+    };
+    static void Close(Handle& h);   // finalizes its statements and closes it
+    static Handle Take(Handle& h);  // leaves h empty
+    Handle h_;                      // where statements run: the connection's own, or the file's writer in a turn
+    Handle parked_;                 // the connection's own while it holds the file's writer
+    std::shared_ptr<FileWriter> fileWriter_;
+    bool borrowed_ = false;
     std::shared_ptr<WriteQueue> writers_;
     bool holdingWriters_ = false;
     bool groupCommit_ = false;  // WAL with the engine's own commit flush off

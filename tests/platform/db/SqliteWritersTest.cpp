@@ -146,6 +146,32 @@ TEST_F(SqliteWriters, StatementsAreReusedWithoutHoldingASnapshotAndTheCacheStays
     EXPECT_EQ(c->queryValue("SELECT COUNT(*) FROM T").toInt(), 0);
 }
 
+// Transactions run on the file's one writer handle, lent for the turn: what one transaction
+// leaves open never reaches the next, a second connection of the same thread meanwhile reads
+// on its own, and once every connection let its handle go the log is folded into the file.
+TEST_F(SqliteWriters, TheFilesWriterHandleIsLentForATurnAndGoesWithTheLastConnection) {
+    auto first = Open(), second = Open();
+    first->execute("CREATE TABLE T (N Integer)");
+    first->begin(true);
+    first->execute("INSERT INTO T VALUES (?)", {1});
+    EXPECT_EQ(second->queryValue("SELECT COUNT(*) FROM T").toInt(), 0);  // not the open transaction's row
+    first->commit();
+    EXPECT_EQ(second->queryValue("SELECT COUNT(*) FROM T").toInt(), 1);
+
+    first->begin(true);
+    first->execute("INSERT INTO T VALUES (?)", {2});
+    first->close();  // inside its transaction
+    second->begin(true);
+    second->execute("INSERT INTO T VALUES (?)", {3});
+    second->commit();
+    EXPECT_EQ(second->queryValue("SELECT group_concat(N) FROM T").toString(), "1,3");
+
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "w.db-wal"));
+    EXPECT_TRUE(second->releaseHandle());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "w.db-wal"));
+    EXPECT_EQ(second->queryValue("SELECT COUNT(*) FROM T").toInt(), 2);  // opened again at the next statement
+}
+
 TEST_F(SqliteWriters, TheLibraryKeepsNoMemoryStatistics) {
     auto c = Open();
     c->execute("CREATE TABLE T (N Integer)");
