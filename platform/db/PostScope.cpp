@@ -44,8 +44,13 @@ void PostScope::lockRow(Connection& c, const std::string& table, const std::stri
 
 void PostScope::scope(Connection& c, const std::function<void()>& work, bool numbering, const std::string* series) {
     if (c.inTransaction()) {
-        static std::atomic<int> seq{0};
-        std::string sp = "post_scope_" + std::to_string(++seq);
+        // Named by its depth, so that the same texts come again and stay compiled.
+        static thread_local int depth = 0;
+        struct Nested {
+            Nested() { ++depth; }
+            ~Nested() { --depth; }
+        } nested;
+        const std::string sp = "post_scope_" + std::to_string(depth);
         c.savepoint(sp);
         const bool held = c.holdsNumberingLock();
         try {

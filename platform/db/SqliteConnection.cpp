@@ -213,9 +213,6 @@ SqliteConnection::Prepared SqliteConnection::prepare(const char* text, const cha
 
 bool SqliteConnection::worthKeeping(std::string_view text, sqlite3_stmt* stmt) {
     if (sqlite3_bind_parameter_count(stmt) > 0) return true;
-    // The file's writer serves every session's tables: a text that carries a table's or a
-    // bill's number would only push out the ones that come back.
-    if (borrowed_) return false;
     const std::size_t hash = std::hash<std::string_view>()(text);
     if (std::find(h_.recentTexts.begin(), h_.recentTexts.end(), hash) != h_.recentTexts.end()) return true;
     if (h_.recentTexts.size() < kRecentTexts) {
