@@ -178,14 +178,14 @@ void TBillForm::NewHeaderDefaults() {
 }
 
 int TBillForm::TableBillNow() {
-    db::Recordset rs = Conn().query(std::string("Select Bill_id From Units Where ") + UnitsKeyCondition(TableId));
+    db::Recordset rs = Conn().query("Select Bill_id From Units Where Units.Unit_id = ?", {std::to_string(TableId)});
     if (rs.rows.empty() || rs.rows[0][0].isNull()) return 0;
     int bill = rs.rows[0][0].toInt();
     if (bill <= 0) return 0;
     // Only a bill that still exists and is not cancelled holds the table.
-    db::Variant exists = Conn().queryValue("Select Count(*) From Bill Where Bill_id = " + std::to_string(bill) +
-                                           " And (Deleted = 0 Or Deleted Is Null)");
-    return exists.toInt() > 0 ? bill : 0;
+    db::Recordset exists =
+        Conn().query("Select Count(*) From Bill Where Bill_id = ? And (Deleted = 0 Or Deleted Is Null)", {bill});
+    return !exists.rows.empty() && exists.rows[0][0].toInt() > 0 ? bill : 0;
 }
 
 void TBillForm::BeforeHeaderPost() {
@@ -221,8 +221,8 @@ void TBillForm::BeforeHeaderPost() {
 void TBillForm::AfterHeaderPost() {
     if (!firstSave_) return;
     firstSave_ = false;
-    Conn().execute("Update Units Set Status_id = 2, Bill_id = " + std::to_string(CurrentId()) + " Where " +
-                   UnitsKeyCondition(TableId));
+    Conn().execute("Update Units Set Status_id = 2, Bill_id = ? Where Units.Unit_id = ?",
+                   {db::Variant(CurrentId()), db::Variant(std::to_string(TableId))});
 }
 
 void TBillForm::LockHeaderRow(int Id) {
@@ -234,7 +234,8 @@ TBillTotals TBillForm::StoredTotals() const {
     int id = CurrentId();
     if (id > 0 && !IsNewBill) {
         db::Recordset rs = Conn().query(std::string("Select Rate, Qty, Added_Tax_amount From ") + kind_.LinesTable +
-                                        " Where " + kind_.KeyField + " = " + std::to_string(id));
+                                            " Where " + kind_.KeyField + " = ?",
+                                        {id});
         for (const auto& r : rs.rows) {
             auto m = [](const db::Variant& v) { return v.isNull() ? db::Money() : v.toMoney(); };
             lines.push_back({m(r[0]), m(r[1]), m(r[2])});

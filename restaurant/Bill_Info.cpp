@@ -15,11 +15,7 @@ void TBill::GetBillInfo(const TTableDb& Db, int vBillID) {
         ClearBill();
         return;
     }
-    db::Recordset rs = Db.Query(
-        "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
-        "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) "
-        "Where Bill.Bill_id=" +
-        std::to_string(vBillID) + " ;");
+    db::Recordset rs = Db.Query(std::string(kBillWithCustomerNames) + " = ?", {db::Variant(vBillID)});
     ReadBillRow(rs, 0, vBillID);
 }
 
@@ -47,11 +43,11 @@ void TBill::ReadBillRow(const db::Recordset& rs, std::size_t Row, int vBillID) {
 }
 
 TBillSums TBill::ReadBillSums(const TTableDb& Db, int BillId) {
-    const std::string id = std::to_string(BillId);
     db::Recordset rs = Db.Query(
         "Select Bill.Bill_id, Bill.Total_cost, Bill.Credits, Bill.Dues, V.TotalBillCredits From "
-        "(Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=" +
-        id + ")) V Left Outer join Bill On (Bill.Bill_id=" + id + ")");
+        "(Select Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and (Bill_id=?)) V "
+        "Left Outer join Bill On (Bill.Bill_id=?)",
+        {db::Variant(BillId), db::Variant(BillId)});
     TBillSums sums;
     sums.BillFound = !ColumnValue(rs, 0, "Bill_id").isNull();
     sums.StoredTotal = ColumnValue(rs, 0, "Total_cost");

@@ -7,6 +7,11 @@
 #include "platform/db/Money.h"
 #include "restaurant/Table_Db.h"
 
+// A bill's row with its customer's names, for a condition on Bill.Bill_id to follow.
+inline constexpr const char* kBillWithCustomerNames =
+    "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
+    "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) Where Bill.Bill_id";
+
 // What the bill row stores and what its vouchers add up to, as read together.
 struct TBillSums {
     bool BillFound = false;

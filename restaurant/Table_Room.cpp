@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/db/Dialect.h"
+#include "restaurant/Bill_Info.h"
 
 int TableNumberFromText(std::string_view Text) {
     while (!Text.empty() && Text.front() == ' ') Text.remove_prefix(1);
@@ -31,9 +32,6 @@ const char* const kUnitsWithTypes =
     "UnitTypes.Name_a as UnitType_Name_A, UnitTypes.Name_e as UnitType_Name_E, "
     "UnitTypes.Seat_Count as Seat_Count, UnitTypes.Image_id as Image_ID "
     "From (Units Left Outer join UnitTypes On (Units.Unit_Type = UnitTypes.Unit_Type))";
-const char* const kBillsWithCustomers =
-    "Select Bill.*, Customers.Name_a as Customer_Name_A, Customers.Name_E as Customer_Name_E "
-    "From (Bill Left Outer join Customers On (Bill.Cust_id = Customers.Cust_id)) Where Bill.Bill_id";
 const char* const kVoucherSums =
     "Select Bill_id, Sum(Credits-Debits) As TotalBillCredits From Vouchers Where (Deleted = 0) and Bill_id";
 
@@ -55,7 +53,7 @@ TTableRoom::TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithS
         locations_ = Db.Query("Select Unit_id, Gx, Gy From UserUnitLocation Where User_id = " + user);
         Index(locations_, "Unit_id", locationRows_);
     }
-    bills_ = Db.Query(kBillsWithCustomers + openBills);
+    bills_ = Db.Query(kBillWithCustomerNames + openBills);
     Index(bills_, "Bill_id", billRows_);
     if (!WithSums) return;
     sums_ = Db.Query(kVoucherSums + openBills + " Group By Bill_id");
@@ -77,7 +75,7 @@ void TTableRoom::ReadTable(const TTableDb& Db, int UnitId, bool WithPositions) {
     }
     const int bill = units_.rows.empty() ? 0 : ColumnInt(units_, 0, "Bill_id", 0);
     if (bill <= 0) return;
-    bills_ = Db.Query(std::string(kBillsWithCustomers) + " = ?", {db::Variant(bill)});
+    bills_ = Db.Query(std::string(kBillWithCustomerNames) + " = ?", {db::Variant(bill)});
     Index(bills_, "Bill_id", billRows_);
     if (!withSums_) return;
     sums_ = Db.Query(std::string(kVoucherSums) + " = ? Group By Bill_id", {db::Variant(bill)});
