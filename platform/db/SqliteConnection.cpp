@@ -506,7 +506,10 @@ void SqliteConnection::flushCommitted() {
 }
 
 void SqliteConnection::flushLog() {
-    sqlite3* h = fileWriter_ ? fileWriter_->Flusher(path_) : h_.db;
+    // The own handle, when the flushing one cannot open (no descriptor left), has the log open
+    // if it wrote or read since it opened.
+    sqlite3* h = fileWriter_ ? fileWriter_->Flusher(path_) : nullptr;
+    if (!h) h = h_.db;
     if (!h) fail("the log's flush failed: the file cannot be opened", sqlstate::kCannotConnect);
     sqlite3_file* log = nullptr;
     int rc = sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
