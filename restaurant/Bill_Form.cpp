@@ -178,14 +178,12 @@ void TBillForm::NewHeaderDefaults() {
 }
 
 int TBillForm::TableBillNow() {
-    db::Recordset rs = Conn().query("Select Bill_id From Units Where Units.Unit_id = ?", {std::to_string(TableId)});
-    if (rs.rows.empty() || rs.rows[0][0].isNull()) return 0;
-    int bill = rs.rows[0][0].toInt();
-    if (bill <= 0) return 0;
     // Only a bill that still exists and is not cancelled holds the table.
-    db::Recordset exists =
-        Conn().query("Select Count(*) From Bill Where Bill_id = ? And (Deleted = 0 Or Deleted Is Null)", {bill});
-    return !exists.rows.empty() && exists.rows[0][0].toInt() > 0 ? bill : 0;
+    db::Recordset rs = Conn().query(
+        "Select Units.Bill_id From Units Join Bill On (Bill.Bill_id = Units.Bill_id) Where Units.Unit_id = ? And "
+        "Units.Bill_id > 0 And (Bill.Deleted = 0 Or Bill.Deleted Is Null)",
+        {UnitsKeyOf(TableId)});
+    return rs.rows.empty() || rs.rows[0][0].isNull() ? 0 : rs.rows[0][0].toInt();
 }
 
 void TBillForm::BeforeHeaderPost() {
@@ -222,7 +220,7 @@ void TBillForm::AfterHeaderPost() {
     if (!firstSave_) return;
     firstSave_ = false;
     Conn().execute("Update Units Set Status_id = 2, Bill_id = ? Where Units.Unit_id = ?",
-                   {db::Variant(CurrentId()), db::Variant(std::to_string(TableId))});
+                   {db::Variant(CurrentId()), UnitsKeyOf(TableId)});
 }
 
 void TBillForm::LockHeaderRow(int Id) {

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "platform/db/Dialect.h"
 #include "restaurant/Bill_Info.h"
 
 int TableNumberFromText(std::string_view Text) {
@@ -13,6 +12,8 @@ int TableNumberFromText(std::string_view Text) {
     if (ec != std::errc() || end != Text.data() + Text.size() || Text.empty()) return 0;
     return value;
 }
+
+db::Variant UnitsKeyOf(int UnitId) { return db::Variant(std::to_string(UnitId)); }
 
 db::Variant TRoomRow::Value(std::string_view Column) const {
     return Rs ? ColumnValue(*Rs, Row, Column) : db::Variant::null();
@@ -63,8 +64,7 @@ TTableRoom::TTableRoom(const TTableDb& Db, std::optional<int> UnitId, bool WithS
 // One table: the same statement texts for every table (values bound), so that the engine
 // keeps them compiled; its bill read by the number its row holds.
 void TTableRoom::ReadTable(const TTableDb& Db, int UnitId, bool WithPositions) {
-    // Units keys tables by text, the cache and the positions by number.
-    units_ = Db.Query(std::string(kUnitsWithTypes) + " Where Units.Unit_id = ?", {db::Variant(std::to_string(UnitId))});
+    units_ = Db.Query(std::string(kUnitsWithTypes) + " Where Units.Unit_id = ?", {UnitsKeyOf(UnitId)});
     IndexUnits();
     cache_ = Db.Query("Select * From CurrentUnitsInfo Where Unit_id = ?", {db::Variant(UnitId)});
     Index(cache_, "Unit_id", cacheRows_);

@@ -13,6 +13,8 @@
 
 // A table number as the text of Units.Unit_id holds it; 0 when the text is not a number.
 int TableNumberFromText(std::string_view Text);
+// The other way: the Units.Unit_id of a table number, as a value to bind.
+db::Variant UnitsKeyOf(int UnitId);
 
 // One row of one of the room's result sets; Rs is null when there is no such row.
 struct TRoomRow {

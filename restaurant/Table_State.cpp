@@ -273,10 +273,17 @@ void RecomputeTile(const TTableDb& Db, TTileState& Tile) {
     RecomputeTileFrom(Db, Tile, TTableRoom(Db, Tile.TileUnitId, true));
 }
 
-void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
-    LoadTileFrom(Db, Tile, Room);
+namespace {
+// The tile's status and figures from the room's rows, published unless its cache row holds them.
+void ComputeAndPublish(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
     ComputeTileStatusFrom(Db, Tile, &Room);
     PublishOver(Db, Tile, Room.Cache(Tile.TileUnitId));
+}
+}  // namespace
+
+void RecomputeTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
+    LoadTileFrom(Db, Tile, Room);
+    ComputeAndPublish(Db, Tile, Room);
 }
 
 void PublishTable(const TTableDb& Db, int UnitId) {
@@ -289,8 +296,7 @@ void PublishTable(const TTableDb& Db, int UnitId) {
     tile.TileUnitId = UnitId;
     ResetTile(tile);
     ReadTableRow(tile, room, unit);
-    ComputeTileStatusFrom(Db, tile, &room);
-    PublishOver(Db, tile, room.Cache(UnitId));
+    ComputeAndPublish(Db, tile, room);
 }
 
 bool RefreshTileIfChanged(const TTableDb& Db, TTileState& Tile, bool& Deleted) {

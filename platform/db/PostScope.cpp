@@ -1,6 +1,5 @@
 #include "platform/db/PostScope.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstdint>
 
