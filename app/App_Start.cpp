@@ -21,6 +21,7 @@
 #include "core/Session_Connect.h"
 #include "core/Session_Log.h"
 #include "core/Session_Paths.h"
+#include "platform/db/PgIdlePool.h"
 #include "platform/os/FileLimit.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
@@ -113,6 +114,8 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         o.sessions.title = server.Title;
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
         ReadSessionCaps(o.sessions);
+        // A database server's connection nobody used for this long is closed.
+        db::pgpool::SetLinger(o.sessions.connectionIdle);
         ReadHttpLimits(o);
         LimitSessionsToDataSource(server.StartPath, o.sessions);
         web::Server http(o);
@@ -122,6 +125,9 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         });
         http.Sessions().SetIdleHook([](web::Session& s) {
             if (auto* m = s.State<TUniMainModule>()) ReleaseIdleConnection(*m, s.Manager().Options().connectionIdle);
+        });
+        http.Sessions().SetEventEndHook([](web::Session& s) {
+            if (auto* m = s.State<TUniMainModule>()) ReleaseSharedConnection(*m);
         });
         web::SetErrorLogger([](const std::string& line) { WriteLog(line); });
 

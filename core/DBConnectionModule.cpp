@@ -17,6 +17,7 @@
 #include "core/Upgrade_Form.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/PgIdlePool.h"
 #include "platform/os/PasswordHash.h"
 
 int DBType = 0;
@@ -168,6 +169,8 @@ TDataSourceCapacity CheckDataSourceCapacity(const std::string& DataFolder) {
         return out;
     }
     try {
+        // What this process keeps idle is free for its own sessions: not counted as in use.
+        db::pgpool::CloseAll();
         auto c = db::Connection::openPostgres(
             ServerConnectionParams(s.ServerName, s.SQLUsr, s.SQlpasswrd, s.DatabaseName, s.Persist_Security_Info));
         // This connection itself is counted in use, and is free again once closed.
@@ -492,6 +495,7 @@ bool TKRZAdoConnection::DropSQLDB(const std::string& DatabaseName, bool Persist_
     try {
         auto master = db::Connection::openPostgres(
             ServerConnectionParams(ServerName, SQLUsr, SQlpasswrd, kMaintenanceDatabase, Persist_Security_Info));
+        db::pgpool::CloseAll();  // this process's idle connections would hold the database open
         master->execute("DROP DATABASE " + db::quotedName(DatabaseName));
         return true;
     } catch (const std::exception& e) {

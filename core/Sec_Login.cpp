@@ -131,7 +131,7 @@ void TSecLogin::btnOkClick() {
         ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
         return;
     }
-    // Caps of logged-in sessions per name and per address (each holds a database connection).
+    // Caps of logged-in sessions per name and per address (each uses a database connection).
     web::SessionManager::Refusal capped;
     if (!m->Session().Manager().SignIn(m->Session(), info.User_name, capped)) {
         ReleaseAnonymousConnection(*m);

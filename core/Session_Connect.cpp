@@ -49,6 +49,11 @@ void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::du
     if (db::Connection* c = Module.Conn.Connection()) c->releaseHandle(UnusedFor);
 }
 
+void ReleaseSharedConnection(TUniMainModule& Module) {
+    db::Connection* c = Module.Conn.Connection();
+    if (c && c->sharesHandles()) c->releaseHandle();
+}
+
 std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, bool Retrying) {
     if (!Module.DBConnector || !Module.DBConnector->Unreachable) return DataSourceBusyText(RightToLeft, Retrying);
     if (Retrying)

@@ -6,7 +6,8 @@
 // is then upgraded to the program's schema version.
 //
 // A page nobody has logged into holds no connection: it opens one only for what it reads (the
-// global settings, the login check) and lets it go again; a logged-in session keeps its own.
+// global settings, the login check) and lets it go again; a logged-in session keeps its own
+// (on a database server, its handle is shared with other sessions between events).
 #include <chrono>
 #include <string>
 
@@ -30,6 +31,10 @@ std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, b
 // A logged-in session whose connection went unused for UnusedFor gives it back; the connection
 // opens again at its next statement, with everything bound to it kept (datasets, settings).
 void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::duration UnusedFor);
+// At the end of each event: a connection whose handle stays warm for others when given back
+// (a database server's) gives it back, so that a room of sessions needs only as many as run
+// at once; an embedded file's stays with the session.
+void ReleaseSharedConnection(TUniMainModule& Module);
 
 // The screen key under which the connection wizard registers its opener.
 inline constexpr const char* kConnectionWizardKey = "Select_New_Connection";

@@ -68,6 +68,9 @@ public:
     // same settings. Nothing is given back inside a transaction. Answers whether a handle was
     // given back.
     virtual bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) { return false; }
+    // Whether a handle given back stays open for the next connection to the same database
+    // instead of closing: such a connection is best given back whenever its user pauses.
+    virtual bool sharesHandles() const { return false; }
 
     // Runs command text (one or several statements); answers the rows the last one changed.
     std::int64_t execute(const std::string& sql);

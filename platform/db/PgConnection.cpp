@@ -1,11 +1,10 @@
 #include "platform/db/PgConnection.h"
 
-#include <poll.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
+#include "platform/db/PgIdlePool.h"
 #include "platform/os/Text.h"
 
 namespace db {
@@ -137,11 +136,13 @@ std::string NumberPlaceholders(const std::string& sql) {
 }
 
 PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::Postgres), params_(params) {
+    for (auto& [k, v] : params_) poolKey_ += k + '\x1f' + v + '\x1e';
     connect();
     open_ = true;
 }
 
 void PgConnection::connect() {
+    if ((conn_ = pgpool::Take(poolKey_))) return;
     std::vector<const char*> keys, values;
     for (auto& [k, v] : params_) {
         keys.push_back(k.c_str());
@@ -165,7 +166,7 @@ void PgConnection::connect() {
 PgConnection::~PgConnection() { close(); }
 
 void PgConnection::close() {
-    drop();
+    giveBack();
     open_ = false;
     tableCache_.clear();
 }
@@ -175,21 +176,19 @@ void PgConnection::drop() {
     conn_ = nullptr;
 }
 
+void PgConnection::giveBack() {
+    pgpool::Give(poolKey_, conn_);
+    conn_ = nullptr;
+}
+
 bool PgConnection::releaseHandle(std::chrono::steady_clock::duration unusedFor) {
     if (!conn_ || inTransaction()) return false;
     if (std::chrono::steady_clock::now() - lastUse_ < unusedFor) return false;
-    drop();
+    giveBack();
     return true;
 }
 
-bool PgConnection::serverGone() {
-    if (PQstatus(conn_) != CONNECTION_OK) return true;
-    // Idle, the server sends nothing unasked: something to read means it ended the connection
-    // (a restart, an administrator's termination) and said so before closing it.
-    pollfd p{PQsocket(conn_), POLLIN, 0};
-    if (p.fd < 0) return true;
-    return ::poll(&p, 1, 0) != 0;
-}
+bool PgConnection::serverGone() { return pgpool::ServerGone(conn_); }
 
 void PgConnection::ready() {
     lastUse_ = std::chrono::steady_clock::now();

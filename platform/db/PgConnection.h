@@ -8,9 +8,10 @@
 namespace db {
 
 // The server engine: one libpq connection. Its user keeps it open from construction to
-// close(); the libpq connection under it may go meanwhile (given back while idle, or dropped
-// by a server restart) and is made again at the next statement outside a transaction, with
-// the same parameters and settings. A transaction whose connection died fails as a whole.
+// close(); the libpq connection under it may go meanwhile (given back while idle to the
+// process's idle connections, PgIdlePool, or dropped by a server restart) and is taken or made
+// again at the next statement outside a transaction, with the same parameters and settings. A
+// transaction whose connection died fails as a whole.
 class PgConnection : public Connection {
 public:
     explicit PgConnection(const ConnectionParams& params);
@@ -19,6 +20,7 @@ public:
     bool isOpen() const override { return open_; }
     void close() override;
     bool releaseHandle(std::chrono::steady_clock::duration unusedFor = {}) override;
+    bool sharesHandles() const override { return true; }
     std::vector<std::string> tables() override;
     std::vector<std::string> columns(const std::string& table) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -43,11 +45,13 @@ private:
     // back or the server dropped it. Inside one: the connection the transaction began on.
     void ready();
     bool serverGone();
-    void drop();
+    void drop();      // closes the libpq connection (dead, or its transaction must end with it)
+    void giveBack();  // lets another user of the same database take it while it is idle
     const TableNames& tableNames(Oid table);
     std::vector<ColumnInfo> columnsOf(const PGresult* res);
 
     ConnectionParams params_;
+    std::string poolKey_;
     bool open_ = false;
     std::chrono::steady_clock::time_point lastUse_;
     PGconn* conn_ = nullptr;

@@ -426,6 +426,11 @@ json Session::RunAsEvent(std::function<void()> work, int64_t seq) {
     lock.unlock();
 
     json reply = Execute(std::move(work));
+    try {
+        manager_.FireEventEnd(*this);
+    } catch (const std::exception& e) {
+        LogError(std::string("Session ") + handle_ + " after an event: " + e.what());
+    }
 
     lock.lock();
     if (restart_) ended_ = true;

@@ -59,6 +59,9 @@ public:
     // application gives back a connection unused for connectionIdle (a page whose timers send
     // events is never idle itself, but its connection may be).
     void SetIdleHook(SessionHook hook) { onIdle_ = std::move(hook); }
+    // Runs on the event's thread at the end of each event of a session, before the next may
+    // run (the application lets others use a database connection while its user pauses).
+    void SetEventEndHook(SessionHook hook) { onEventEnd_ = std::move(hook); }
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
@@ -87,6 +90,9 @@ public:
     void FireEnd(Session& s) {
         if (onEnd_) onEnd_(s);
     }
+    void FireEventEnd(Session& s) {
+        if (onEventEnd_) onEventEnd_(s);
+    }
     void RequestStop() {
         if (onStop_) onStop_();
     }
@@ -99,7 +105,7 @@ private:
     void SweeperLoop();
 
     SessionOptions options_;
-    SessionHook onStart_, onEnd_, onIdle_;
+    SessionHook onStart_, onEnd_, onIdle_, onEventEnd_;
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
@@ -19,11 +20,13 @@ using serverroad::ServerRoadTest;
 class AnonymousCrowd : public ServerRoadTest {
 protected:
     // Starts the server with caps high enough for the crowd (it all comes from one address).
-    void Launch(load::ServerProcess& server, unsigned long openFiles = 0) {
+    // connectionIdleSeconds: how long the server keeps a connection nobody uses (0: its default).
+    void Launch(load::ServerProcess& server, unsigned long openFiles = 0, int connectionIdleSeconds = 0) {
         std::string error;
         ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
         InitLibraryPaths(server.Folder().string() + "/");
         WriteIniValue("Sessions", "MaxAnonymousPerAddress", 1000);
+        if (connectionIdleSeconds) WriteIniValue("Sessions", "ConnectionIdleSeconds", connectionIdleSeconds);
         server.SetOpenFilesLimit(openFiles);
         ASSERT_TRUE(server.Launch(error)) << error;
         load::Waiter first(server.Port());
@@ -39,8 +42,7 @@ protected:
             ASSERT_TRUE(r.messages.empty()) << "page " << i << ": " << r.messages.front();
         }
     }
-    static void WaiterBillsAndPrints(load::ServerProcess& server) {
-        load::Waiter w(server.Port());
+    static void WaiterBillsAndPrints(load::Waiter& w) {
         load::StepResult r = w.Start();
         if (r.ok) r = w.Login("admin", "admin");
         if (r.ok) r = load::WalkRoad(w, 1, {{0, "2"}, {1, "1"}});
@@ -62,7 +64,8 @@ TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
         if (HasFatalFailure()) return;
         OpenPages(server, 3 * kOpenFiles);
         if (HasFatalFailure()) return;
-        WaiterBillsAndPrints(server);
+        load::Waiter w(server.Port());
+        WaiterBillsAndPrints(w);
         EXPECT_NE(TraceLog(server).find("Open files: 64 (hard limit 64)"), std::string::npos);
         return;
     }
@@ -74,21 +77,29 @@ TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
     {
         load::ServerProcess server;
         server.UsePgLogin(role);
-        Launch(server);
+        Launch(server, 0, 1);
         if (!HasFatalFailure()) OpenPages(server, 20);
-        if (!HasFatalFailure()) WaiterBillsAndPrints(server);
+        load::Waiter w(server.Port());
+        if (!HasFatalFailure()) WaiterBillsAndPrints(w);
+        // Between its events the waiter's session holds no connection, and the server closes
+        // what it kept idle after a second.
+        auto connectionsOfTheLogin = [&] {
+            return admin->queryValue("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + role + "'").toInt();
+        };
+        for (int i = 0; i < 500 && connectionsOfTheLogin() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(connectionsOfTheLogin(), 0);
 
-        // The login's slots all taken (the waiter's session keeps one): a new page still shows
-        // (it shares the firm the pages before it read, for a few seconds); its login is told
-        // the database is busy, is not offered the connection wizard, and goes through once a
-        // slot is free again.
+        // The login's slots all taken by others: a new page still shows (it shares the firm the
+        // pages before it read, for a few seconds); its login is told the database is busy, is
+        // not offered the connection wizard, and goes through once a slot is free again.
         std::vector<std::unique_ptr<db::Connection>> held;
         try {
-            while (held.size() < 4) held.push_back(server.OpenDatabase());
+            while (held.size() < 5) held.push_back(server.OpenDatabase());
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find("too many connections"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(held.size(), 3u);
+        EXPECT_EQ(held.size(), 4u);
         load::Waiter late(server.Port());
         load::StepResult r = late.Start();
         EXPECT_TRUE(r.ok) << r.failure;

@@ -1,0 +1,102 @@
+// A database server's connections given back while idle are kept a while for the next user of
+// the same database: the same server process serves it, never one inside a transaction, never
+// one the server ended meanwhile, and none after the linger time.
+#include "platform/db/PgIdlePool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "platform/db/Connection.h"
+#include "tests/support/PgDatabase.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PgIdlePool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TORVANE_PG_OR_SKIP();
+        pg_.emplace();
+        open()->execute("CREATE TABLE T (Id integer primary key)");
+    }
+    void TearDown() override {
+        db::pgpool::SetLinger(0ms);
+        db::pgpool::CloseAll();
+    }
+    std::unique_ptr<db::Connection> open() { return db::Connection::openPostgres(pg_->params()); }
+    static long long Backend(db::Connection& c) { return c.queryValue("SELECT pg_backend_pid()").toInt(); }
+    // Whether the server still has the process (asked on a connection of its own).
+    bool Alive(db::Connection& admin, long long pid) {
+        return admin.queryValue("SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid)).toInt() > 0;
+    }
+    template <class F>
+    static bool Within(std::chrono::milliseconds most, F done) {
+        for (auto end = std::chrono::steady_clock::now() + most; std::chrono::steady_clock::now() < end;) {
+            if (done()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    }
+
+    std::optional<testsupport::PgTestDatabase> pg_;
+};
+
+TEST_F(PgIdlePool, AnIdleConnectionServesTheNextUserAndOneInATransactionNever) {
+    db::pgpool::SetLinger(1min);
+    auto first = open();
+    const long long pid = Backend(*first);
+    first->close();
+    EXPECT_EQ(db::pgpool::IdleCount(), 1u);
+    auto second = open();
+    EXPECT_EQ(Backend(*second), pid);
+    EXPECT_EQ(db::pgpool::IdleCount(), 0u);
+
+    // A handle given back by a connection still open for its user serves another; the first
+    // user's next statement takes a handle of its own.
+    ASSERT_TRUE(second->sharesHandles());
+    ASSERT_TRUE(second->releaseHandle());
+    auto third = open();
+    EXPECT_EQ(Backend(*third), pid);
+    EXPECT_NE(Backend(*second), pid);
+
+    // Closed inside a transaction: the server process ends with it, and what it wrote is gone.
+    third->begin(true);
+    third->execute("INSERT INTO T VALUES (1)");
+    const size_t idleBefore = db::pgpool::IdleCount();
+    third->close();
+    EXPECT_EQ(db::pgpool::IdleCount(), idleBefore);
+    EXPECT_TRUE(Within(5s, [&] { return !Alive(*second, pid); }));
+    auto fourth = open();
+    EXPECT_NE(Backend(*fourth), pid);
+    EXPECT_EQ(fourth->queryValue("SELECT count(*) FROM T").toInt(), 0);
+}
+
+TEST_F(PgIdlePool, OneTheServerEndedIsNotHandedOutAndIdleOnesCloseAfterTheLinger) {
+    auto admin = open();  // holds its own server process throughout
+    db::pgpool::SetLinger(300ms);
+    auto ended = open();
+    const long long endedPid = Backend(*ended);
+    ended->close();
+    admin->execute("SELECT pg_terminate_backend(" + std::to_string(endedPid) + ")");
+    ASSERT_TRUE(Within(5s, [&] { return !Alive(*admin, endedPid); }));
+    auto next = open();
+    EXPECT_NE(Backend(*next), endedPid);
+    EXPECT_EQ(next->queryValue("SELECT count(*) FROM T").toInt(), 0);
+
+    const long long idlePid = Backend(*next);
+    next->close();
+    EXPECT_EQ(db::pgpool::IdleCount(), 1u);
+    EXPECT_TRUE(Within(5s, [] { return db::pgpool::IdleCount() == 0; }));
+    EXPECT_TRUE(Within(5s, [&] { return !Alive(*admin, idlePid); }));
+
+    // Without a linger time nothing is kept.
+    db::pgpool::SetLinger(0ms);
+    open()->close();
+    EXPECT_EQ(db::pgpool::IdleCount(), 0u);
+}
+
+}  // namespace
