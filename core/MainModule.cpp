@@ -62,8 +62,8 @@ void TUniMainModule::SaveLanguageAndRestart(bool Arabic) {
 
 void TUniMainModule::RestartSession() { session_.Restart(); }
 
-void TUniMainModule::RunDBUpgrade() {
-    ::RunDBUpgrade(&Conn, [this](const std::string& line) { AppendDataLog(DataFolder, kTraceLogName, line); });
+bool TUniMainModule::RunDBUpgrade() {
+    return ::RunDBUpgrade(&Conn, [this](const std::string& line) { AppendDataLog(DataFolder, kTraceLogName, line); });
 }
 
 const std::string& TUniMainModule::PickLang(const std::string& ArabicText, const std::string& EnglishText) const {

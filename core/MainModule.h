@@ -51,7 +51,7 @@ public:
     void SaveLanguageAndRestart(bool Arabic);
     void RestartSession();
     // Upgrades the schema of Conn; its problems go to the trace log.
-    void RunDBUpgrade();
+    bool RunDBUpgrade();  // true: the database is current
     const std::string& PickLang(const std::string& ArabicText, const std::string& EnglishText) const;
 
     // The logged one-value operations: the connection's operation of the same name; an

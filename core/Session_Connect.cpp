@@ -1,6 +1,9 @@
 #include "core/Session_Connect.h"
 
+#include <chrono>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "core/Common_Types.h"
 #include "core/DBConnection_Host.h"
@@ -18,6 +21,33 @@ public:
         : TSessionConnectionHost(Module.Conn, Module.DataFolder, [] { OpenScreen(kConnectionWizardKey); }),
           TKRZAdoConnection(static_cast<TConnectionHost&>(*this)) {}
 };
+
+// Data sources this process found or made current lately, by what they are (never with a
+// password): a login rush examined the schema again for every session's connect, on
+// PostgreSQL about a third of the database server's work for a login.
+class TCheckedDataSources {
+public:
+    bool Recent(const std::string& Target) {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto it = checked_.find(Target);
+        return it != checked_.end() && std::chrono::steady_clock::now() - it->second < kLife;
+    }
+    void Checked(const std::string& Target) {
+        std::lock_guard<std::mutex> lock(mu_);
+        checked_[Target] = std::chrono::steady_clock::now();
+    }
+
+private:
+    // A database replaced under the running server (a restored copy) is examined again soon.
+    static constexpr std::chrono::minutes kLife{1};
+    std::mutex mu_;
+    std::map<std::string, std::chrono::steady_clock::time_point> checked_;
+};
+
+TCheckedDataSources& CheckedDataSources() {
+    static TCheckedDataSources checked;
+    return checked;
+}
 
 }  // namespace
 
@@ -37,7 +67,8 @@ TSessionDatabase ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft
     Module.DBConnector->RightToLeft = RightToLeft;
     Module.DBConnector->DoConnectDB();
     if (!Module.Conn.Connected()) return Module.DBConnector->Busy ? TSessionDatabase::Busy : TSessionDatabase::Closed;
-    Module.RunDBUpgrade();
+    const std::string target = Module.DBConnector->GetSpecificConnection();
+    if (!CheckedDataSources().Recent(target) && Module.RunDBUpgrade()) CheckedDataSources().Checked(target);
     return TSessionDatabase::Open;
 }
 

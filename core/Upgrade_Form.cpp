@@ -28,6 +28,7 @@ TDBUpgrade::TDBUpgrade() : web::Form("DBUpgrade") {
 }
 
 void TDBUpgrade::Problem(const std::string& Message, const std::string& Subject) {
+    failed_ = true;
     if (Log) Log("Update Problem :" + Message + ":" + Subject);
 }
 
@@ -75,6 +76,7 @@ std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::
 }
 
 void TDBUpgrade::UpgradeSchema() {
+    Current = failed_ = false;
     // Indexes are checked whatever the stored version: a database without the version row
     // counts as current, yet may come from before the indexes.
     if (db::Connection* c = Connection->Connection()) {
@@ -91,7 +93,10 @@ void TDBUpgrade::UpgradeSchema() {
         Problem(e.what(), "Settings");
         return;
     }
-    if (stored == kSchemaVersion) return;
+    if (stored == kSchemaVersion) {
+        Current = !failed_;
+        return;
+    }
 
     ShowProgress(static_cast<int>(std::size(kTaxTables)));
     bool complete = true;
@@ -113,6 +118,7 @@ void TDBUpgrade::UpgradeSchema() {
     if (complete) {  // otherwise tried again at the next connect
         try {
             Connection->SaveSetting(1, "Version", kSchemaVersion);
+            Current = !failed_;
         } catch (const std::exception& e) {
             Problem(e.what(), "Settings");
         }
@@ -129,6 +135,7 @@ bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log) {
     form.Log = std::move(Log);
     form.UpgradeSchema();
     form.Connection = nullptr;
+    const bool current = form.Current;
     if (session) session->FreeForm(&form);  // the window lives for one run
-    return false;
+    return current;
 }

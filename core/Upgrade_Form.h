@@ -28,7 +28,9 @@ public:
     // Examines the four tables whenever the stored version is not current and adds what is
     // missing; stores the current version only when all eight tax columns then exist. Missing
     // indexes and text columns narrower than the catalog's are mended whatever the version.
+    // Current then says whether the database is current with nothing having failed.
     void UpgradeSchema();
+    bool Current = false;
     // Whether the table has the column, names compared without regard to case. A table whose
     // columns cannot be listed is reported in the trace log and answers false.
     bool ColumnExists(const std::string& Table, const std::string& Column);
@@ -42,9 +44,10 @@ private:
     bool TableColumns(const std::string& Table, std::vector<std::string>& Columns);
     void ShowProgress(int Max);
     void Problem(const std::string& Message, const std::string& Subject);
+    bool failed_ = false;
 };
 
 // Runs the upgrade on an open connection, with the session's progress window when a browser
-// session is running; a missing or closed connection does nothing. The result is always
-// false (callers do not use it).
+// session is running; a missing or closed connection does nothing. True when the database was
+// found or made current and nothing failed.
 bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log);

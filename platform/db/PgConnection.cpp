@@ -1,7 +1,9 @@
 #include "platform/db/PgConnection.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "platform/db/PgIdlePool.h"
@@ -103,6 +105,25 @@ std::string ConnectFailureState(const std::string& msg) {
     return sqlstate::kCannotConnect;
 }
 
+// The names behind result columns, for every connection of the process (see tableNames),
+// by connection parameters and table number.
+struct NameCache {
+    std::mutex mu;
+    std::map<std::pair<std::string, Oid>, std::shared_ptr<const PgConnection::TableNames>> tables;
+};
+NameCache& Names() {
+    static NameCache cache;
+    return cache;
+}
+
+// A statement of this process that may rename what the names cache holds.
+bool ChangesSchema(const char* tag) {
+    std::string_view t = tag ? tag : "";
+    for (std::string_view w : {"CREATE", "ALTER", "DROP"})
+        if (t.substr(0, w.size()) == w) return true;
+    return false;
+}
+
 // A statement that only reads and may run again on a new connection when the first one turned
 // out dead.
 bool RepeatableRead(const std::string& sql) {
@@ -168,7 +189,6 @@ PgConnection::~PgConnection() { close(); }
 void PgConnection::close() {
     giveBack();
     open_ = false;
-    tableCache_.clear();
 }
 
 void PgConnection::drop() {
@@ -232,6 +252,10 @@ PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>*
     auto status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
         if (IsWriteTag(PQcmdStatus(r))) countWrite();
+        if (ChangesSchema(PQcmdStatus(r))) {
+            std::lock_guard<std::mutex> lock(Names().mu);
+            Names().tables.clear();
+        }
         return r;
     }
     std::string msg = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
@@ -262,20 +286,26 @@ std::int64_t PgConnection::doExecute(const std::string& sql, const std::vector<V
     return n && *n ? std::strtoll(n, nullptr, 10) : 0;
 }
 
-const PgConnection::TableNames& PgConnection::tableNames(Oid table) {
-    auto it = tableCache_.find(table);
-    if (it != tableCache_.end()) return it->second;
+PgConnection::TableNamesPtr PgConnection::tableNames(Oid table, int column) {
+    NameCache& cache = Names();
+    const auto key = std::make_pair(poolKey_, table);
+    {
+        std::lock_guard<std::mutex> lock(cache.mu);
+        auto it = cache.tables.find(key);
+        if (it != cache.tables.end() && it->second->columns.count(column)) return it->second;
+    }
     std::vector<Variant> p{Variant(static_cast<long long>(table))};
     Result r(
         run("SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
             "WHERE c.oid = ? AND a.attnum > 0",
             &p));
-    TableNames names;
+    auto names = std::make_shared<TableNames>();
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        names.table = PQgetvalue(r.get(), i, 0);
-        names.columns[std::atoi(PQgetvalue(r.get(), i, 1))] = PQgetvalue(r.get(), i, 2);
+        names->table = PQgetvalue(r.get(), i, 0);
+        names->columns[std::atoi(PQgetvalue(r.get(), i, 1))] = PQgetvalue(r.get(), i, 2);
     }
-    return tableCache_.emplace(table, std::move(names)).first->second;
+    std::lock_guard<std::mutex> lock(cache.mu);
+    return cache.tables[key] = std::move(names);
 }
 
 std::vector<ColumnInfo> PgConnection::columnsOf(const PGresult* res) {
@@ -288,10 +318,10 @@ std::vector<ColumnInfo> PgConnection::columnsOf(const PGresult* res) {
         c.declType = DeclaredTypeOf(PQftype(res, i), PQfmod(res, i));
         Oid table = PQftable(res, i);
         if (table != InvalidOid) {
-            const auto& names = tableNames(table);
-            c.baseTable = names.table;
-            auto col = names.columns.find(PQftablecol(res, i));
-            if (col != names.columns.end()) c.baseColumn = col->second;
+            const TableNamesPtr names = tableNames(table, PQftablecol(res, i));
+            c.baseTable = names->table;
+            auto col = names->columns.find(PQftablecol(res, i));
+            if (col != names->columns.end()) c.baseColumn = col->second;
         }
     }
     return columns;

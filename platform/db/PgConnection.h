@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <memory>
 
 #include "platform/db/Connection.h"
 
@@ -26,6 +27,13 @@ public:
     std::vector<std::string> primaryKey(const std::string& table) override;
     PGconn* handle() const { return conn_; }
 
+    // A table's name and its columns' by their numbers, as the catalog gives them.
+    struct TableNames {
+        std::string table;
+        std::map<int, std::string> columns;
+    };
+    using TableNamesPtr = std::shared_ptr<const TableNames>;
+
 protected:
     std::int64_t doExecute(const std::string& sql, const std::vector<Variant>* params) override;
     ResultTable doQuery(const std::string& sql, const std::vector<Variant>* params) override;
@@ -34,10 +42,6 @@ protected:
     void doCommit() override;
 
 private:
-    struct TableNames {
-        std::string table;
-        std::map<int, std::string> columns;
-    };
     PGresult* run(const std::string& sql, const std::vector<Variant>* params);
     PGresult* send(const std::string& sql, const std::vector<Variant>* params);
     void connect();
@@ -47,7 +51,9 @@ private:
     bool serverGone();
     void drop();      // closes the libpq connection (dead, or its transaction must end with it)
     void giveBack();  // lets another user of the same database take it while it is idle
-    const TableNames& tableNames(Oid table);
+    // The names of a table and its columns, shared by this process's connections to the same
+    // database; asked again when a column is not known yet (added since).
+    TableNamesPtr tableNames(Oid table, int column);
     std::vector<ColumnInfo> columnsOf(const PGresult* res);
 
     ConnectionParams params_;
@@ -55,7 +61,6 @@ private:
     bool open_ = false;
     std::chrono::steady_clock::time_point lastUse_;
     PGconn* conn_ = nullptr;
-    std::map<Oid, TableNames> tableCache_;
 };
 
 // "?" placeholders (outside quoted text) renumbered as $1, $2 ...

@@ -1,7 +1,12 @@
 #include "platform/os/IniFile.h"
 
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "platform/os/Files.h"
@@ -95,6 +100,60 @@ struct IniText {
     }
 };
 
+// Files read before, parsed, by path: every read used to open and parse its file under the
+// one lock, and a crowd logging in (about 36 reads each) queued there with processors idle.
+// An entry stands while the file's identity, size and modification time are what they were
+// when it was read, so edits by other programs are seen at the next read.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const std::string& file) {
+    struct stat st {};
+    FileStamp f;
+    if (::stat(file.c_str(), &st) != 0) return f;
+    f.exists = true;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.size = st.st_size;
+    f.mtime = st.st_mtim;
+    return f;
+}
+
+struct CachedIni {
+    FileStamp stamp;
+    std::shared_ptr<const IniText> text;
+};
+std::shared_mutex g_cacheMutex;
+std::map<std::string, CachedIni> g_cache;
+
+std::shared_ptr<const IniText> Loaded(const std::string& file) {
+    const FileStamp stamp = StampOf(file);  // before the read: a change during it shows next time
+    {
+        std::shared_lock<std::shared_mutex> lock(g_cacheMutex);
+        auto it = g_cache.find(file);
+        if (it != g_cache.end() && it->second.stamp == stamp) return it->second.text;
+    }
+    auto text = std::make_shared<const IniText>(IniText::Load(file));
+    std::unique_lock<std::shared_mutex> lock(g_cacheMutex);
+    g_cache[file] = {stamp, text};
+    return text;
+}
+
+// After this process wrote the file (under g_iniMutex).
+void Forget(const std::string& file) {
+    std::unique_lock<std::shared_mutex> lock(g_cacheMutex);
+    g_cache.erase(file);
+}
+
 void CheckName(const std::string& name, const char* what, const char* forbidden) {
     if (TrimView(name).empty()) throw std::invalid_argument(std::string("empty ini ") + what + " name");
     if (name.find_first_of(forbidden) != std::string::npos)
@@ -103,11 +162,10 @@ void CheckName(const std::string& name, const char* what, const char* forbidden)
 }
 
 std::optional<std::string> ReadRaw(const std::string& file, const std::string& section, const std::string& key) {
-    std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = IniText::Load(file);
+    const auto t = Loaded(file);
     size_t begin, end;
     std::string value;
-    if (!t.FindSection(section, begin, end) || !t.FindKey(begin, end, key, &value)) return std::nullopt;
+    if (!t->FindSection(section, begin, end) || !t->FindKey(begin, end, key, &value)) return std::nullopt;
     return value;
 }
 
@@ -138,7 +196,7 @@ void IniWriteString(const std::string& file, const std::string& section, const s
     const std::string line = Trim(key) + "=" + value;
 
     std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = IniText::Load(file);
+    IniText t = *Loaded(file);
     size_t begin, end;
     if (t.FindSection(section, begin, end)) {
         if (auto at = t.FindKey(begin, end, key, nullptr)) {
@@ -158,6 +216,7 @@ void IniWriteString(const std::string& file, const std::string& section, const s
         t.lines.push_back(line);
     }
     WriteFileAtomically(file, t.Render(), options.ownerOnly);
+    Forget(file);
 }
 
 void IniWriteInteger(const std::string& file, const std::string& section, const std::string& key, long long value,
@@ -171,50 +230,49 @@ void IniWriteBool(const std::string& file, const std::string& section, const std
 }
 
 std::vector<std::string> IniReadSections(const std::string& file) {
-    std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = IniText::Load(file);
+    const auto t = Loaded(file);
     std::vector<std::string> out;
-    for (const auto& line : t.lines)
+    for (const auto& line : t->lines)
         if (auto name = IniText::SectionName(line)) out.push_back(*name);
     return out;
 }
 
 std::vector<std::string> IniReadKeys(const std::string& file, const std::string& section) {
-    std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = IniText::Load(file);
+    const auto t = Loaded(file);
     std::vector<std::string> out;
     size_t begin, end;
     std::string k, v;
-    if (t.FindSection(section, begin, end))
+    if (t->FindSection(section, begin, end))
         for (size_t i = begin; i < end; ++i)
-            if (IniText::KeyValue(t.lines[i], k, v)) out.push_back(k);
+            if (IniText::KeyValue(t->lines[i], k, v)) out.push_back(k);
     return out;
 }
 
 bool IniSectionExists(const std::string& file, const std::string& section) {
-    std::lock_guard<std::mutex> lock(g_iniMutex);
     size_t begin, end;
-    return IniText::Load(file).FindSection(section, begin, end);
+    return Loaded(file)->FindSection(section, begin, end);
 }
 
 void IniDeleteKey(const std::string& file, const std::string& section, const std::string& key) {
     std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = IniText::Load(file);
+    IniText t = *Loaded(file);
     size_t begin, end;
     if (!t.FindSection(section, begin, end)) return;
     auto at = t.FindKey(begin, end, key, nullptr);
     if (!at) return;
     t.lines.erase(t.lines.begin() + *at);
     WriteFileAtomically(file, t.Render());
+    Forget(file);
 }
 
 void IniEraseSection(const std::string& file, const std::string& section) {
     std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = IniText::Load(file);
+    IniText t = *Loaded(file);
     size_t begin, end;
     if (!t.FindSection(section, begin, end)) return;
     t.lines.erase(t.lines.begin() + (begin - 1), t.lines.begin() + end);
     WriteFileAtomically(file, t.Render());
+    Forget(file);
 }
 
 }  // namespace os

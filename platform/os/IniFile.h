@@ -3,9 +3,10 @@
 // configuration files rely on: section and key names ignore letter case, values are
 // trimmed, a write creates the file and the section when missing, and every other line
 // (comments, blank lines, foreign sections) is kept as it was. Files are UTF-8 (a byte
-// order mark is kept). All access in the process is serialised by one lock, and a write
-// replaces the file atomically (temporary file in the same folder, then rename), so a
-// reader never sees half a file.
+// order mark is kept). Writes in the process are serialised by one lock and replace the file
+// atomically (temporary file in the same folder, then rename), so a reader never sees half a
+// file. A file read before is kept parsed while it stays as it was (its identity, size and
+// time of change), so that reads cost no opening and parsing.
 #include <string>
 #include <vector>
 

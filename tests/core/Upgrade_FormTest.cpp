@@ -27,9 +27,11 @@ protected:
     void DropTaxColumn(const char* table, const char* column) {
         conn->execute(std::string("ALTER TABLE ") + table + " DROP COLUMN " + column);
     }
-    void Run() {
+    // Whether the database came out current with nothing failed (a session's connect then
+    // leaves it unexamined for a while).
+    bool Run() {
         alters.clear();
-        RunDBUpgrade(&Session(), [this](const std::string& line) { log.push_back(line); });
+        return RunDBUpgrade(&Session(), [this](const std::string& line) { log.push_back(line); });
     }
     TDBUpgrade& Upgrade() {
         form.Connection = &Session();
@@ -42,10 +44,10 @@ protected:
 TEST_P(SchemaUpgrade, ACurrentDatabaseIsLeftAloneAndAMissingVersionRowCountsAsCurrent) {
     StoreVersion("4.0.11");
     DropTaxColumn("Bill", "Added_Tax_Perc");
-    Run();
+    EXPECT_TRUE(Run());
     EXPECT_TRUE(alters.empty());
     conn->execute("DELETE FROM Settings WHERE Setting_id = 1");
-    Run();
+    EXPECT_TRUE(Run());
     EXPECT_TRUE(alters.empty());
     EXPECT_EQ(Version(), "4.0.11");
 }
@@ -71,7 +73,7 @@ TEST_P(SchemaUpgrade, AddsOnlyTheMissingColumnsOfEveryTableAndStoresTheVersion) 
         DropTaxColumn("Bill", "Added_Tax_amount");
         DropTaxColumn("Bill", "Added_Tax_Perc");
         DropTaxColumn("Orders_items", "Added_Tax_Perc");
-        Run();
+        EXPECT_TRUE(Run());
         EXPECT_EQ(alters.size(), 3u);
         EXPECT_TRUE(log.empty());
         EXPECT_EQ(Version(), "4.0.11");
@@ -93,7 +95,7 @@ TEST_P(SchemaUpgrade, AMissingTableIsLoggedAndTheVersionStaysOldUntilEverythingE
     StoreVersion("4.0.5");
     conn->execute("DROP TABLE Orders_items");
     DropTaxColumn("Bill", "Added_Tax_amount");
-    Run();
+    EXPECT_FALSE(Run());
     EXPECT_EQ(alters.size(), 1u);  // Bill still gets its column
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("Update Problem :", 0), 0u);
@@ -104,7 +106,7 @@ TEST_P(SchemaUpgrade, AMissingTableIsLoggedAndTheVersionStaysOldUntilEverythingE
 }
 
 TEST_P(SchemaUpgrade, AClosedConnectionDoesNothing) {
-    RunDBUpgrade(nullptr, nullptr);
+    EXPECT_FALSE(RunDBUpgrade(nullptr, nullptr));
     Session().Close();
     Run();
     EXPECT_TRUE(log.empty());

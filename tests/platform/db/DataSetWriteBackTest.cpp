@@ -6,6 +6,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/PgConnection.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "tests/platform/db/EngineFixture.h"
@@ -324,6 +325,27 @@ TEST_P(WriteBack, RefreshKeepsTheRecordAndBoundDatasetsAreListed) {
     EXPECT_EQ(conn->dataSets()[0], ds.get());
     ds.reset();
     EXPECT_TRUE(conn->dataSets().empty());
+}
+
+TEST_P(WriteBack, AColumnAnotherProgramAddedIsSavedByEveryConnection) {
+    customers();  // the table's columns as this process first knew them
+    const std::string add = "ALTER TABLE Customers ADD Email " + textType();
+    if (isPg()) {
+        // Straight through the engine's own client, as another program would.
+        auto other = open();
+        PQclear(PQexec(static_cast<db::PgConnection&>(*other).handle(), add.c_str()));
+    } else {
+        conn->execute(add);
+    }
+    auto second = open();  // another session's connection
+    DataSet ds(second.get());
+    // Under another name: only the table's own column name tells where the value goes.
+    ds.setCommandText("SELECT Cust_id, Email AS Mail FROM Customers ORDER BY Cust_id");
+    ds.open();
+    ds.edit();
+    ds["Mail"].setAsString("ali@example.com");
+    ds.post();
+    EXPECT_EQ(conn->queryValue("SELECT Email FROM Customers WHERE Cust_id = 1").toString(), "ali@example.com");
 }
 
 TORVANE_BOTH_ENGINES(WriteBack);

@@ -163,3 +163,29 @@ TEST(IniFile, ConcurrentWritersLoseNoKey) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(os::IniReadKeys(file, "S0").size() + os::IniReadKeys(file, "S1").size(), 160u);
 }
+
+TEST(IniFile, AFileChangedByAnotherProgramIsReadAgain) {
+    TempDir dir;
+    auto file = (dir / "a.ini").string();
+    Spit(file, "[Connection]\nDataSource=one\n");
+    EXPECT_EQ(os::IniReadString(file, "Connection", "DataSource", ""), "one");
+    // Rewritten in place with a text of the same length, as an editor may: only its time of
+    // change differs.
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+    do Spit(file, "[Connection]\nDataSource=two\n");
+    while ([&] {
+        struct stat now {};
+        ::stat(file.c_str(), &now);
+        return now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    }());
+    EXPECT_EQ(os::IniReadString(file, "Connection", "DataSource", ""), "two");
+    // Removed, then made again.
+    std::remove(file.c_str());
+    EXPECT_EQ(os::IniReadString(file, "Connection", "DataSource", "none"), "none");
+    Spit(file, "[Connection]\nDataSource=three\n");
+    EXPECT_EQ(os::IniReadString(file, "Connection", "DataSource", ""), "three");
+    // This process's own write is read back at once.
+    os::IniWriteString(file, "Connection", "DataSource", "four");
+    EXPECT_EQ(os::IniReadString(file, "Connection", "DataSource", ""), "four");
+}
