@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,9 +34,24 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     void Report() const {
+        std::vector<double> times, page, session;
+        for (const Sample& s : samples_) {
+            times.push_back(s.page + s.session);
+            page.push_back(s.page);
+            session.push_back(s.session);
+        }
         std::printf("probe        %zu new page sessions: p50 %.1f ms, p99 %.1f ms, max %.1f ms, %d failed\n",
-                    times_.size(), Percentile(times_, 0.5), Percentile(times_, 0.99), Percentile(times_, 1.0),
-                    failures_);
+                    times.size(), Percentile(times, 0.5), Percentile(times, 0.99), Percentile(times, 1.0), failures_);
+        std::printf("probe stages the page p50 %.1f / p99 %.1f ms, the session and its start p50 %.1f / p99 %.1f ms\n",
+                    Percentile(page, 0.5), Percentile(page, 0.99), Percentile(session, 0.5), Percentile(session, 0.99));
+        // The slowest few, with when they began: what a burst's first moments cost.
+        std::vector<Sample> slow = samples_;
+        std::sort(slow.begin(), slow.end(),
+                  [](const Sample& a, const Sample& b) { return a.page + a.session > b.page + b.session; });
+        slow.resize(std::min<size_t>(slow.size(), 3));
+        for (const Sample& s : slow)
+            std::printf("probe slow   began at +%.0f ms: the page %.1f ms, the session %.1f ms\n", s.began, s.page,
+                        s.session);
     }
     int Failures() const { return failures_; }
     long PeakKb() const { return peakKb_; }
@@ -53,19 +69,23 @@ private:
         }
         for (auto& t : probes) t.join();
     }
+    struct Sample {
+        double began, page, session;
+    };
     void ProbeOnce() {
         auto t0 = Clock::now();
         httplib::Client page("127.0.0.1", server_.Port());
         page.set_read_timeout(120, 0);
         auto r = page.Get("/");
         bool ok = r && r->status == 200;
+        auto t1 = Clock::now();
         if (ok) {
             Waiter w(server_.Port());
             ok = w.Start().ok;
         }
-        const double ms = Ms(Clock::now() - t0);
+        auto t2 = Clock::now();
         std::lock_guard<std::mutex> lock(mu_);
-        if (ok) times_.push_back(ms);
+        if (ok) samples_.push_back({Ms(t0 - born_), Ms(t1 - t0), Ms(t2 - t1)});
         else ++failures_;
     }
 
@@ -73,7 +93,8 @@ private:
     const std::chrono::milliseconds every_;
     std::atomic<bool> stop_{false};
     std::mutex mu_;
-    std::vector<double> times_;
+    std::vector<Sample> samples_;  // each new page: when it began, and its two stages
+    const Clock::time_point born_ = Clock::now();
     int failures_ = 0;
     std::atomic<long> peakKb_{0};
     std::thread thread_;
@@ -85,13 +106,14 @@ std::vector<double> LogIn(std::vector<std::unique_ptr<Waiter>>& out, ServerProce
                           int& failed) {
     std::mutex mu;
     std::vector<double> times;
-    std::atomic<int> ready{0}, nextIndex{0};
+    std::atomic<int> nextIndex{0};
+    // They wait for each other asleep: spinning, they took the processors the burst measures.
+    std::latch ready(atOnce);
     out.resize(size_t(count));
     std::vector<std::thread> threads;
     for (int t = 0; t < atOnce; ++t)
         threads.emplace_back([&] {
-            ++ready;
-            while (ready < atOnce) std::this_thread::yield();
+            ready.arrive_and_wait();
             for (int i; (i = nextIndex++) < count;) {
                 auto w = std::make_unique<Waiter>(server.Port());
                 auto t0 = Clock::now();
