@@ -42,8 +42,8 @@ std::chrono::nanoseconds ThreadSlice() {
 WorkerPool::WorkerPool(WorkerPoolOptions o)
     : least_(std::max<size_t>(o.least, 1)), most_(std::max(o.most, std::max<size_t>(o.least, 1))), eager_(o.eager),
       linger_(o.linger), niceness_(o.niceness) {
-    std::lock_guard<std::mutex> lock(mu_);
-    for (size_t i = 0; i < least_; ++i) StartThread();
+    std::unique_lock<std::mutex> lock(mu_);
+    StartThreads(lock, least_);
     watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -59,43 +59,56 @@ void WorkerPool::Watch() {
         watchCv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_ || (eager_ && Short()); });
         if (stopping_) break;
         if (eager_) {
-            while (Short()) StartThread();
+            while (!stopping_ && Short())
+                StartThreads(lock, std::min(queue_.size() - idle_ - starting_, most_ - live_));
         } else if (!queue_.empty() && idle_ == 0 && live_ < most_ &&
                    std::chrono::steady_clock::now() - lastFinish_ > stuck) {
-            StartThread();
+            StartThreads(lock, 1);
             lastFinish_ = std::chrono::steady_clock::now();  // one more thread per period
         }
     }
 }
 
 WorkerPool::~WorkerPool() {
-    std::vector<std::thread> all;
     {
         std::lock_guard<std::mutex> lock(mu_);
         stopping_ = true;
-        all.swap(threads_);
     }
     cv_.notify_all();
     watchCv_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
+    if (watcher_.joinable()) watcher_.join();  // it may be making threads: they are in threads_ after
+    std::vector<std::thread> all;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        all.swap(threads_);
+    }
     for (auto& t : all)
         if (t.joinable()) t.join();
 }
 
-void WorkerPool::StartThread() {
-    // Join the threads that left before making a new one, so their handles do not pile up.
+// Making a thread maps its stack, which waited in the kernel for up to tens of milliseconds
+// while a burst's threads faulted pages in: the lock is let go meanwhile, since the reactor's
+// Submit and every thread that takes work wait for it.
+void WorkerPool::StartThreads(std::unique_lock<std::mutex>& lock, size_t count) {
+    // The threads that left are joined first, so that their handles do not pile up.
+    std::vector<std::thread> left;
     for (auto it = threads_.begin(); it != threads_.end();) {
         if (std::find(gone_.begin(), gone_.end(), it->get_id()) != gone_.end()) {
-            it->join();
+            left.push_back(std::move(*it));
             it = threads_.erase(it);
         } else {
             ++it;
         }
     }
     gone_.clear();
-    ++live_;
-    ++starting_;
-    threads_.emplace_back([this] { Loop(); });
+    live_ += count;
+    starting_ += count;
+    lock.unlock();
+    for (auto& t : left) t.join();
+    std::vector<std::thread> made;
+    for (size_t i = 0; i < count; ++i) made.emplace_back([this] { Loop(); });
+    lock.lock();
+    for (auto& t : made) threads_.push_back(std::move(t));
 }
 
 void WorkerPool::Submit(std::function<void()> work) {

@@ -45,7 +45,7 @@ private:
     void Loop();
     void Watch();        // grows the pool: an eager one when work finds no free thread, else one whose threads all wait
     bool Short() const;  // under mu_: work waits and no thread is free
-    void StartThread();  // under mu_
+    void StartThreads(std::unique_lock<std::mutex>& lock, size_t count);  // holding mu_ before and after
 
     const size_t least_, most_;
     const bool eager_;
