@@ -75,8 +75,8 @@ std::string TDBUpgrade::AddColumnStatement(const std::string& Table, const std::
     return db::AddColumnSql(t->name, *c, db::Engine::Postgres);
 }
 
-void TDBUpgrade::UpgradeSchema() {
-    Current = failed_ = false;
+bool TDBUpgrade::UpgradeSchema() {
+    failed_ = false;
     // Indexes are checked whatever the stored version: a database without the version row
     // counts as current, yet may come from before the indexes.
     if (db::Connection* c = Connection->Connection()) {
@@ -91,15 +91,12 @@ void TDBUpgrade::UpgradeSchema() {
         stored = Connection->ReadSetting(1, kSchemaVersion).toString();
     } catch (const std::exception& e) {
         Problem(e.what(), "Settings");
-        return;
+        return false;
     }
-    if (stored == kSchemaVersion) {
-        Current = !failed_;
-        return;
-    }
+    if (stored == kSchemaVersion) return !failed_;
 
     ShowProgress(static_cast<int>(std::size(kTaxTables)));
-    bool complete = true;
+    bool complete = true, current = false;
     for (auto* table : kTaxTables) {
         std::vector<std::string> columns;
         if (TableColumns(table, columns)) {
@@ -118,12 +115,13 @@ void TDBUpgrade::UpgradeSchema() {
     if (complete) {  // otherwise tried again at the next connect
         try {
             Connection->SaveSetting(1, "Version", kSchemaVersion);
-            Current = !failed_;
+            current = !failed_;
         } catch (const std::exception& e) {
             Problem(e.what(), "Settings");
         }
     }
     Close();
+    return current;
 }
 
 bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log) {
@@ -133,9 +131,8 @@ bool RunDBUpgrade(Tx11AdoConnection* Connection, TDBUpgrade::TraceLog Log) {
     TDBUpgrade& form = session ? session->GetForm<TDBUpgrade>() : *(own = std::make_unique<TDBUpgrade>());
     form.Connection = Connection;
     form.Log = std::move(Log);
-    form.UpgradeSchema();
+    const bool current = form.UpgradeSchema();
     form.Connection = nullptr;
-    const bool current = form.Current;
     if (session) session->FreeForm(&form);  // the window lives for one run
     return current;
 }

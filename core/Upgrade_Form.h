@@ -28,9 +28,8 @@ public:
     // Examines the four tables whenever the stored version is not current and adds what is
     // missing; stores the current version only when all eight tax columns then exist. Missing
     // indexes and text columns narrower than the catalog's are mended whatever the version.
-    // Current then says whether the database is current with nothing having failed.
-    void UpgradeSchema();
-    bool Current = false;
+    // True when the database is then current with nothing having failed.
+    bool UpgradeSchema();
     // Whether the table has the column, names compared without regard to case. A table whose
     // columns cannot be listed is reported in the trace log and answers false.
     bool ColumnExists(const std::string& Table, const std::string& Column);

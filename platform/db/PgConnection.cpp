@@ -1,6 +1,7 @@
 #include "platform/db/PgConnection.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,12 +13,17 @@
 namespace db {
 namespace {
 
-// The command tag of a statement that writes ("INSERT 0 1", "UPDATE 0", "CREATE INDEX" ...).
-bool IsWriteTag(const char* tag) {
+// Whether a command tag ("INSERT 0 1", "UPDATE 0", "CREATE INDEX" ...) begins with one of the words.
+bool TagIsOneOf(const char* tag, std::initializer_list<std::string_view> words) {
     std::string_view t = tag ? tag : "";
-    for (std::string_view w : {"INSERT", "UPDATE", "DELETE", "MERGE", "CREATE", "ALTER", "DROP", "TRUNCATE"})
+    for (std::string_view w : words)
         if (t.substr(0, w.size()) == w) return true;
     return false;
+}
+
+// The command tag of a statement that writes.
+bool IsWriteTag(const char* tag) {
+    return TagIsOneOf(tag, {"INSERT", "UPDATE", "DELETE", "MERGE", "CREATE", "ALTER", "DROP", "TRUNCATE"});
 }
 
 struct ResultDeleter {
@@ -117,12 +123,7 @@ NameCache& Names() {
 }
 
 // A statement of this process that may rename what the names cache holds.
-bool ChangesSchema(const char* tag) {
-    std::string_view t = tag ? tag : "";
-    for (std::string_view w : {"CREATE", "ALTER", "DROP"})
-        if (t.substr(0, w.size()) == w) return true;
-    return false;
-}
+bool ChangesSchema(const char* tag) { return TagIsOneOf(tag, {"CREATE", "ALTER", "DROP"}); }
 
 // A statement that only reads and may run again on a new connection when the first one turned
 // out dead.

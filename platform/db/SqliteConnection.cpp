@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/db/SqlText.h"
 #include "platform/db/WriteQueue.h"
@@ -230,12 +231,6 @@ void SqliteConnection::Close(Handle& h) {
     h = Handle();
 }
 
-SqliteConnection::Handle SqliteConnection::Take(Handle& h) {
-    Handle taken = std::move(h);
-    h = Handle();
-    return taken;
-}
-
 ValueKind KindOfDeclaredType(std::string_view declType) {
     std::string t = LowerText(declType);
     if (t.empty()) return ValueKind::Unknown;
@@ -392,8 +387,8 @@ void SqliteConnection::borrowWriter() {
     }
     sqlite3_commit_hook(w.handle.db, &SqliteConnection::OnCommit, this);
     sqlite3_wal_hook(w.handle.db, &SqliteConnection::OnLogGrown, this);
-    parked_ = Take(h_);
-    h_ = Take(w.handle);
+    parked_ = std::exchange(h_, Handle());
+    h_ = std::exchange(w.handle, Handle());
     w.lent = true;
     borrowed_ = true;
 }
@@ -402,8 +397,8 @@ void SqliteConnection::returnWriter() {
     if (!borrowed_) return;
     borrowed_ = false;
     FileWriter& w = *fileWriter_;
-    w.handle = Take(h_);
-    h_ = Take(parked_);
+    w.handle = std::exchange(h_, Handle());
+    h_ = std::exchange(parked_, Handle());
     w.lent = false;
     sqlite3* db = w.handle.db;
     if (!db) return;

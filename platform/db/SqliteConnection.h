@@ -105,10 +105,9 @@ private:
         std::vector<std::size_t> recentTexts;  // hashes of texts compiled and not kept
         std::size_t nextRecent = 0;
     };
-    static void Close(Handle& h);   // finalizes its statements and closes it
-    static Handle Take(Handle& h);  // leaves h empty
-    Handle h_;                      // where statements run: the connection's own, or the file's writer in a turn
-    Handle parked_;                 // the connection's own while it holds the file's writer
+    static void Close(Handle& h);  // finalizes its statements and closes it
+    Handle h_;                     // where statements run: the connection's own, or the file's writer in a turn
+    Handle parked_;                // the connection's own while it holds the file's writer
     std::shared_ptr<FileWriter> fileWriter_;
     bool borrowed_ = false;
     std::shared_ptr<WriteQueue> writers_;
