@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(g++ cmake make pkg-config libgtest-dev libgmock-dev
       libcpp-httplib-dev libboost-dev nlohmann-json3-dev libssl-dev libbrotli-dev zlib1g-dev
-      libsqlite3-dev libpq-dev postgresql libjemalloc-dev libsodium-dev
+      libsqlite3-dev sqlite3 libpq-dev postgresql libjemalloc-dev libsodium-dev
       libcairo2-dev libpango1.0-dev fonts-noto-core fonts-hosny-amiri
       libqrencode-dev libjpeg-dev libpng-dev libgif-dev libicu-dev
       poppler-utils zbar-tools)
