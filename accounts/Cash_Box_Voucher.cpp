@@ -105,7 +105,7 @@ void TCashBoxVoucher::BuildControls() {
     zVoucherTime = new web::DateTimePicker(p, "zVoucherTime");
     zVoucherTime->SetBounds(400, 42, 120, 24);
     SetupDatePicker(*zVoucherTime, false);
-    AddAmountRow(74, "المبلغ :", "0123456789");  // whole amounts: the "." key is ignored
+    AddAmountRow(74, "المبلغ :");
     lblBalance = NewLabelAt(p, "lblBalance", {"Cash :", "الرصيد :"}, {300, 74, 120, 22});
     xBalance = NewLabelAt(p, ("x" + std::string(Kind.BalanceField)).c_str(), "", {400, 74, 120, 22});
     xAmountInWord = NewLabelAt(p, "xAmountInWord", "", {130, 106, 120, 22});

@@ -152,7 +152,7 @@ void TNewCashTransfer::BuildControls() {
 
     NewLabelAt(p, "lblAmount", {"Amount :", "المبلغ :"}, {10, 146, 120, 22});
     xAmount = NewEditAt(p, "xAmount", {130, 146, 120, 24});
-    xAmount->SetCharFilter("0123456789.");
+    SetAmountChars(xAmount);
     NewLabelAt(p, "lblRemarks", {"Remarks :", "بيـــان :"}, {10, 178, 120, 22});
     xRemarks = NewEditAt(p, "xRemarks", {130, 178, 400, 24});
     xRemarks->SetMaxLength(100);

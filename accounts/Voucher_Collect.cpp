@@ -102,7 +102,7 @@ void TVoucherForm::BuildControls() {
     AddDateRow(74);
     zVoucherTime = NewVoucherRow(p, lblTime, "lblTime", {"Time :", "الوقت :"}, "zVoucherTime", 310, 74, 120);
     zVoucherTime->SetEnabled(false);
-    AddAmountRow(106, "المبلغ المسدد :", "0123456789.");
+    AddAmountRow(106, "المبلغ المسدد :");
     xAmountInWord = NewLabelAt(p, "xAmountInWord", "", {260, 106, 120, 22});
     xAmountInWord->SetWidth(340);
     lblPayMethod = NewLabelAt(p, "lblPayMethod", {"Pay method :", "طريقة السداد :"}, {10, 138, 120, 22});

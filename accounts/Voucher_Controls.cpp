@@ -72,6 +72,8 @@ web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* L
     return NewEditAt(Parent, EditName, {Left + 120, Top, Width, 24});
 }
 
+void SetAmountChars(web::Edit* Edit) { Edit->SetCharFilter("0123456789."); }
+
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top) {
     auto* b = NewButtonAt(Parent, Name, "...", {Left, Top, 30, 24});
     b->SetHint("0|" + Field);
@@ -259,10 +261,10 @@ void TVoucherWindow::AddDateRow(int Top) {
     btn_Voucher_date = NewVoucherDateButton(DataPanel, "btn_Voucher_date", "Voucher_date", 254, Top);
 }
 
-void TVoucherWindow::AddAmountRow(int Top, const char* ArabicCaption, const char* Chars) {
+void TVoucherWindow::AddAmountRow(int Top, const char* ArabicCaption) {
     xAmount = NewVoucherRow(DataPanel, lblAmount, "lblAmount", {"Amount :", ArabicCaption}, WindowKind.AmountEdit(), 10,
                             Top, 120);
-    xAmount->SetCharFilter(Chars);
+    SetAmountChars(xAmount);
 }
 
 void TVoucherWindow::AddRemarksRow(int Top, int Width) {

@@ -49,6 +49,10 @@ db::Variant VoucherDateValue(const std::string& Text);
 // A label at Left and its edit 120 further on the row at Top; the label into Label.
 web::Edit* NewVoucherRow(web::Control* Parent, web::Label*& Label, const char* LabelName, web::BiText Caption,
                          const char* EditName, int Left, int Top, int Width);
+// Makes Edit an amount edit: digits and the decimal point (an Arabic keyboard's digits and
+// decimal separator count as these). The amount is kept to the four decimals of money, a fifth
+// rounded as in every other money edit; a text that is no amount is refused where it is bound.
+void SetAmountChars(web::Edit* Edit);
 // The "..." button beside a date edit; its hint names the date field.
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top);
 
@@ -156,7 +160,7 @@ protected:
     // and its edit 120 further.
     void AddVoucherIdRow(int Left, int Top);
     void AddDateRow(int Top);  // with the calendar button
-    void AddAmountRow(int Top, const char* ArabicCaption, const char* Chars);
+    void AddAmountRow(int Top, const char* ArabicCaption);
     void AddRemarksRow(int Top, int Width);
     // The deleted text at DeletedTop, and the edits every voucher has bound to their fields.
     void FinishLayout(int DeletedTop);

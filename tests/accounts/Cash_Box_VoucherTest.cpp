@@ -78,6 +78,71 @@ TEST_P(CashBoxVoucherTest, DrawingTheShownBalanceEmptiesTheBox) {
     EXPECT_EQ(f->xVoucher_id->Text(), "2");
 }
 
+// The amount is typed with its decimal point (or an Arabic keyboard's digits and separator) and
+// kept exactly; the voucher prints that figure and speaks its whole part. A text that is no
+// amount is refused in the session's language, and the edit shows what is kept.
+TEST_P(CashBoxVoucherTest, AmountsAreTypedWithTheirDecimals) {
+    AddVoucher({3, 1, 20260314, 7, 0, "1000", "0"});
+    struct Case {
+        const char* typed;
+        bool arabic;
+        const char* kept;  // nullptr: refused
+        const char* printed;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"250.5", false, "250.5", "250.50", "Two Hundreds And Fifty"},
+        {"250.5", true, "250.5", "250.50", "مائتان وخمسون ريالاً"},
+        {"0.75", false, "0.75", "0.75", ""},
+        {"٠٫٧٥", true, "0.75", "0.75", ""},
+        {"300", false, "300", "300.00", "Three Hundreds"},
+        {"12.3456", false, "12.3456", "12.35", "Twelve"},
+        {"1.2.3", false, nullptr, nullptr, nullptr},
+        {".", true, nullptr, nullptr, nullptr},
+    };
+    for (bool deposit : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(deposit ? "deposit " : "draw ") + c.typed + (c.arabic ? " (Arabic)" : ""));
+            M().SetRTL(c.arabic);
+            TCashBoxVoucher* f = deposit ? static_cast<TCashBoxVoucher*>(Deposit()) : Draw();
+            ASSERT_NE(f, nullptr);
+            const std::string before = Written();
+            h->Type(*f->xAmount, c.typed);
+            if (!c.kept) {
+                const char* refused = !c.arabic ? "Incorrect amount of money."
+                                      : deposit ? "المبلغ المسدد غير صحيح."
+                                                : "الميلغ المسدد غير صحيح.";
+                EXPECT_EQ(h->Messages(), std::vector<std::string>{refused});
+                EXPECT_EQ(f->xAmount->Text(), "0");
+                h->Key(*f, "F12");
+                EXPECT_EQ(Written(), before);
+                h->Key(*f, "x", {.ctrl = true});
+                continue;
+            }
+            h->Key(*f, "F12");
+            ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
+            const std::string field = deposit ? "Credits" : "Debits";
+            EXPECT_EQ(Amount("SELECT " + field + " FROM Vouchers WHERE Voucher_type = " + (deposit ? "3" : "4") +
+                             " AND Voucher_id = " + std::to_string(f->VoucherId))
+                          .toString(),
+                      c.kept);
+            EXPECT_EQ(f->xAmount->Text(), c.kept);
+            EXPECT_EQ(f->xAmountInWord->Caption().en, c.words);
+            for (const fs::path& p : CachePdfs()) fs::remove(p);
+            h->Key(*f, "F10");
+            const std::vector<fs::path> pdfs = CachePdfs();
+            ASSERT_EQ(pdfs.size(), 1u);
+            const std::string text = PdfText(pdfs[0]);
+            EXPECT_NE(text.find(c.printed), std::string::npos) << text;
+            if (!c.arabic) EXPECT_NE(text.find(std::string(c.words) + " only"), std::string::npos) << text;
+            h->Click(*f->btnClose);
+        }
+    // Each voucher posted its exact amount: the box holds the deposits less the draws.
+    Money box;
+    h->Run([&] { box = CashBalanceAt(7, 20260314); });
+    EXPECT_EQ(box, Mo("1000"));
+}
+
 // Refusals leave the form in insert state and write nothing.
 TEST_P(CashBoxVoucherTest, RefusedVouchersWriteNothing) {
     AddVoucher({3, 1, 20260314, 7, 0, "250.40", "0"});

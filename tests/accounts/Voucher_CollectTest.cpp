@@ -285,6 +285,49 @@ TEST_P(VoucherFormTest, ACashOutlayTheBoxCannotPayIsRefused) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Cust_ledger"), 0);
 }
 
+// Payments and pay-backs are typed with their decimals and kept exactly; a text that is no
+// amount is refused in the session's language and the edit shows the amount kept.
+TEST_P(VoucherFormTest, AmountsAreTypedWithTheirDecimals) {
+    AddVoucher({3, 1, 20260314, 7, 0, "100", "0"});  // cash in the box for the pay-back
+    h->Run([&] { ASSERT_TRUE(UpdateCashLedger(20260314, Mo("100"), Money())); });
+    struct Case {
+        bool collect, arabic;
+        const char* typed;
+        const char* kept;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {true, false, "1.2.3", nullptr},
+        {false, true, ".", nullptr},
+        {true, true, "12.75", "12.75"},
+        {false, false, "0.5", "0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.collect ? "collect " : "outlay ") + c.typed + (c.arabic ? " (Arabic)" : ""));
+        M().SetRTL(c.arabic);
+        TVoucherForm* f = c.collect ? static_cast<TVoucherForm*>(Collect()) : OpenForBill<TVoucherOutlay>(1, -1, false);
+        ASSERT_NE(f, nullptr);
+        const std::string proposed = f->xAmount->Text();
+        h->Type(*f->xAmount, c.typed);
+        if (c.kept) {
+            h->Key(*f, "F12");
+            ASSERT_TRUE(h->Messages().empty()) << h->Messages()[0];
+            EXPECT_EQ(Amount(std::string("SELECT ") + (c.collect ? "Credits" : "Debits") +
+                             " FROM Vouchers WHERE Voucher_type = " + (c.collect ? "0" : "1") +
+                             " AND Voucher_id = " + std::to_string(f->VoucherId))
+                          .toString(),
+                      c.kept);
+            EXPECT_EQ(f->xAmount->Text(), c.kept);
+        } else {
+            EXPECT_EQ(h->Messages(),
+                      std::vector<std::string>{c.arabic ? "المبلغ المسدد غير صحيح." : "Incorrect amount of money."});
+            EXPECT_EQ(f->xAmount->Text(), proposed);
+        }
+        h->Click(*f->btnClose);
+    }
+    // The bill of 35 was paid 12.75 and 0.5 of it paid back.
+    EXPECT_EQ(Amount("SELECT Dues FROM Bill WHERE Bill_id = 1").toString(), "22.75");
+}
+
 TEST_P(VoucherFormTest, AFaultInTheMiddleOfASaveWritesNothing) {
     // The ledgers are posted and the row written when linking the bill fails; or everything
     // else is written when the table's published state fails, the save's last write.
