@@ -1,22 +1,28 @@
 #include "core/MainForm.h"
 
 #include "complib/T11_Text.h"
+#include "complib/T60_Msg.h"
 #include "core/App_About.h"
 #include "core/Common_Types.h"
 #include "core/Form_Prepare.h"
 #include "core/MainModule.h"
 #include "core/Screen_Openers.h"
 #include "core/Sec_Login.h"
+#include "core/Sec_Types.h"
 #include "core/Session_Connect.h"
 #include "core/SettingsStore.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Text.h"
 #include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
 
 namespace {
 
 constexpr MsgDef kFxItems[] = {
     {11, "لا يوجد غرفة بهذا الرقم ", "Incorrect Room No"},
+    // @: the number of sessions logged in.
+    {12, "انهاء البرنامج يوقفه لجميع المستخدمين، وعدد المستخدمين المسجلين الآن: @.\r\nهل تريد انهاء البرنامج؟",
+     "End Program stops the program for every user; users logged in now: @.\r\nDo you want to end the program?"},
 };
 const bool kFxRegistered = RegisterMsgTable("TMainForm.Fx", kFxItems);
 
@@ -258,9 +264,7 @@ void TMainForm::MenueClick(web::Control& Sender) {
         if (Sender.Name() != e.Name) continue;
         switch (e.Action) {
             case TMainMenuAction::OpenScreen: OpenScreen(e.ScreenKey); break;
-            case TMainMenuAction::ChangeUser:
-                if (TUniMainModule* m = GetMainModule()) m->RestartSession();
-                break;
+            case TMainMenuAction::ChangeUser: ChangeCurrentUser(); break;
             case TMainMenuAction::About:
                 if (GetSession()) GetSession()->GetForm<TAppAbout>().ShowModal();
                 break;
@@ -293,14 +297,22 @@ void TMainForm::SetLock(bool Locked) {
     if (TFloorPlan* plan = FloorPlan()) plan->SyncDragGrid();
 }
 
-// Ending the program ends the server for every session: only an administrator (the right to
-// edit users' rights) may do it.
+void TMainForm::ChangeCurrentUser() {
+    if (TUniMainModule* m = GetMainModule()) m->RestartSession();
+}
+
+// Ending the program stops the server for every session. Only a member of the administrators'
+// group may, once a question told how many are logged in; for anyone else it ends their own
+// session as "Change Current user" does.
 void TMainForm::EndProgram() {
     TUniMainModule* m = GetMainModule();
-    if (!m || m->UserInfo.User_id == 0) return;
-    if (!m->UserInfo.secUser.CanEditPerm) TranslatedMsgAndAbort("You do not have permission to do this task", this);
-    m->RestartSession();
-    if (GetSession()) GetSession()->StopServer();
+    web::Session* s = GetSession();
+    if (!m || !s || m->UserInfo.User_id == 0) return;
+    if (!IsAdministrator(m->UserInfo)) return ChangeCurrentUser();
+    const std::string count = std::to_string(s->Manager().SignedInCount());
+    if (!ConfirmBox(StrReplace(Fx.GetItem(12), "@", count, 0), false)) return;
+    ChangeCurrentUser();
+    s->StopServer();
 }
 
 TFloorPlan* TMainForm::FloorPlan() const {

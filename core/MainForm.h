@@ -80,6 +80,8 @@ private:
     void SwitchLanguage();
     void FindTable();
     void SetLock(bool Locked);
+    // Ends this session: the browser reloads at the login.
+    void ChangeCurrentUser();
     void EndProgram();
     void ShowFirmLabels();
     // The hosted floor plan; without one it is loaded and nullptr answered.

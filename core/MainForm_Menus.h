@@ -12,7 +12,7 @@ enum class TMainMenuAction {
     ArrangeByType,  // floor plan arranged by table type
     Nothing,        // an item kept for its caption only
     SubMenu,        // holds the items whose Parent names it
-    EndProgram,     // restart the session, then end the server
+    EndProgram,     // an administrator ends the server after a question; anyone else, the session
 };
 
 struct TMainMenuEntry {

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
@@ -191,6 +192,11 @@ std::shared_ptr<Session> SessionManager::Find(const std::string& handle) const {
 size_t SessionManager::Count() const {
     std::shared_lock<std::shared_mutex> lock(mu_);
     return sessions_.size();
+}
+
+size_t SessionManager::SignedInCount() const {
+    std::shared_lock<std::shared_mutex> lock(mu_);
+    return std::count_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.second->SignedIn(); });
 }
 
 void SessionManager::End(const std::string& handle) {

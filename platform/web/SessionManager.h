@@ -78,6 +78,8 @@ public:
     bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);
     std::shared_ptr<Session> Find(const std::string& handle) const;
     size_t Count() const;
+    // The sessions someone is logged into at this moment.
+    size_t SignedInCount() const;
     void End(const std::string& handle);
     void EndAll();
     // Ends the sessions idle for longer than the time-out (the sweeper calls it).

@@ -7,6 +7,7 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_LetterCode.h"
 #include "core/App_About.h"
+#include "core/Embedded_Default.h"
 #include "core/Screen_Openers.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Login.h"
@@ -223,65 +224,76 @@ TEST_F(MainFormTest, FinderLockAndMenus) {
     EXPECT_FALSE(about.Showing());
 }
 
-TEST_F(MainFormTest, ChangeUserRestartsAndEndProgramStopsTheServer) {
-    auto h = Start();
-    TryLogin(*h, Login(*h), "admin", "admin");
-    bool stopped = false;
-    h->Manager().SetStopHandler([&] { stopped = true; });
-    h->Menu(*Main(*h).MenuItems["mEndProgram"]);
-    EXPECT_TRUE(h->GetSession().RestartRequested());
-    EXPECT_TRUE(stopped);
-
-    auto other = Start();
-    TryLogin(*other, Login(*other), "admin", "admin");
-    other->Menu(*Main(*other).MenuItems["mChangeUser"]);
-    EXPECT_TRUE(other->GetSession().RestartRequested());
-}
-
-// A page nobody logged into reaches no menu item: the toolbar that drops the menus down is
-// hidden, and so are their items. After a login, ending the program is an administrator's
-// act (the right to edit users' rights); anyone else is told so and the session stays.
-TEST_F(MainFormTest, OnlyAnAdministratorEndsTheProgram) {
+// End Program stops the server for every session, so only a member of the administrators'
+// group the database was made with may, and only after saying Yes to a question that tells how
+// many are logged in. Anyone else (a waiter saved with the default flags, here in a group that
+// bears the administrators' old name) ends only their own session, as Change Current user
+// does. A page nobody logged into reaches no menu item: the toolbar is hidden.
+TEST_F(MainFormTest, EndProgramStopsTheServerOnlyForAnAdministratorWhoSaysYes) {
     Start();  // makes the database
     {
         auto c = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
+        c->execute("UPDATE secUsers SET User_name = 'Managers' WHERE User_id = 1");
+        c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (3, 0, ?, 4095)",
+                   {std::string(kFirstAdministrator.GroupName)});
         c->execute(
-            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'sara', ?, 47)",
-            {os::HashPassword("pw")});  // every flag but editing rights
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (4, 3, 'waiter', ?, "
+            "4095)",
+            {os::HashPassword("pw")});
     }
     os::IniWriteString(AppIniFile, "Lang", "RTL_10.0.0.9_0_0_0", "1");
+    const std::string en = "127.0.0.1", ar = "10.0.0.9";
+    const std::string askEn =
+        "End Program stops the program for every user; users logged in now: 2.\r\nDo you want to end the program?";
+    const std::string askAr =
+        "انهاء البرنامج يوقفه لجميع المستخدمين، وعدد المستخدمين المسجلين الآن: 2.\r\nهل تريد انهاء البرنامج؟";
+    enum How { ByMenu, ByImage, ByChangeUser };
     struct Case {
         const char* who;
-        const char* user;
+        const char* user;  // nullptr: nobody logs in
         std::string address;
-        std::string message;  // empty: nothing shown
-        bool ends;
+        How how;
+        std::string question;  // empty: none asked
+        int answer;
+        bool restarts, stops;
     } cases[] = {
-        {"a stranger", nullptr, "127.0.0.1", "", false},
-        {"a user without the flag", "sara", "127.0.0.1", "You do not have permission to do this task", false},
-        {"the same in Arabic", "sara", "10.0.0.9", "ليس لديك الصلاحية لعمل هذه الوظيفة", false},
-        {"the administrator", "admin", "127.0.0.1", "", true},
+        {"a stranger", nullptr, en, ByMenu, "", 0, false, false},
+        {"a stranger", nullptr, en, ByImage, "", 0, false, false},
+        {"the waiter", "waiter", en, ByMenu, "", 0, true, false},
+        {"the waiter", "waiter", en, ByImage, "", 0, true, false},
+        {"the waiter", "waiter", ar, ByMenu, "", 0, true, false},
+        {"the waiter", "waiter", ar, ByImage, "", 0, true, false},
+        {"the waiter", "waiter", en, ByChangeUser, "", 0, true, false},
+        {"the administrator saying No", "admin", en, ByMenu, askEn, web::mrNo, false, false},
+        {"the administrator saying No", "admin", ar, ByImage, askAr, web::mrNo, false, false},
+        {"the administrator saying Yes", "admin", ar, ByMenu, askAr, web::mrYes, true, true},
+        {"the administrator saying Yes", "admin", en, ByImage, askEn, web::mrYes, true, true},
     };
     for (const auto& c : cases) {
-        for (bool byImage : {false, true}) {
-            auto h = Start(c.address);
-            TMainForm& f = Main(*h);
-            if (c.user) TryLogin(*h, Login(*h), c.user, c.user == std::string("admin") ? "admin" : "pw");
-            bool stopped = false;
-            h->Manager().SetStopHandler([&] { stopped = true; });
-            int opened = 0;
-            RegisterScreenOpener("Cash_Book", [&] { ++opened; });
-            h->Menu(*f.MenuItems["mCashBook"]);
-            RegisterScreenOpener("Cash_Book", nullptr);
-            if (byImage) h->Click(*f.UniImage1);
-            else h->Menu(*f.MenuItems["mEndProgram"]);
-            const auto messages = h->Messages();
-            EXPECT_EQ(opened, c.user ? 1 : 0) << c.who;
-            EXPECT_EQ(stopped, c.ends) << c.who << byImage;
-            EXPECT_EQ(h->GetSession().RestartRequested(), c.ends) << c.who << byImage;
-            EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
-                << c.who << byImage;
+        const std::string label = std::string(c.who) + " " + c.address + " " + std::to_string(c.how);
+        auto h = Start(c.address);
+        TMainForm& f = Main(*h);
+        if (c.user) TryLogin(*h, Login(*h), c.user, c.user == std::string("admin") ? "admin" : "pw");
+        // Someone else is logged in on another page of the same server.
+        auto other = h->Manager().Create("10.0.0.7");
+        web::SessionManager::Refusal refusal;
+        ASSERT_TRUE(h->Manager().SignIn(*other, "cashier", refusal));
+        bool stopped = false;
+        h->Manager().SetStopHandler([&] { stopped = true; });
+
+        if (c.how == ByImage) h->Click(*f.UniImage1);
+        else h->Menu(*f.MenuItems[c.how == ByMenu ? "mEndProgram" : "mChangeUser"]);
+        const auto prompt = h->PendingPrompt();
+        EXPECT_EQ(prompt ? (*prompt)["text"].get<std::string>() : "", c.question) << label;
+        if (prompt) {
+            EXPECT_EQ((*prompt)["rtl"].get<bool>(), c.address == ar) << label;
+            h->Answer(c.answer);
         }
+        EXPECT_FALSE(h->PendingPrompt()) << label;
+        EXPECT_EQ(h->GetSession().RestartRequested(), c.restarts) << label;
+        EXPECT_EQ(stopped, c.stops) << label;
+        EXPECT_TRUE(h->Messages().empty()) << label;
+        EXPECT_FALSE(other->Ended()) << label;
     }
 }
 
