@@ -416,6 +416,7 @@ void Session::StartNow(int viewportWidth, int viewportHeight) {
 }
 
 json Session::PostEvent(const EventRequest& event) {
+    if (event.type != "start" && event.type != "resize" && event.type != "timer") acted_ = true;
     json r = RunAsEvent([this, event] { Dispatch(event); }, event.seq);
     r["seq"] = event.seq;
     return r;

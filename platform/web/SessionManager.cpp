@@ -5,6 +5,8 @@
 #include <sys/random.h>
 
 #include <regex>
+#include <string_view>
+#include <unordered_map>
 #include <stdexcept>
 
 #include "platform/web/ErrorLog.h"
@@ -81,30 +83,19 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
             if (!other->SignedIn() && other->ClientAddress() == clientAddress) ++sameAddress;
         if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
         if (refusal == Refusal::None && sessions_.size() >= options_.maxSessions) {
-            // The newcomer takes the place of the page nobody logged into that waited longest:
-            // anonymous pages must not keep a waiter out.
-            auto oldest = sessions_.end();
-            auto longest = std::chrono::steady_clock::duration::min();
-            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-                if (it->second->SignedIn() || !it->second->CanTimeOut()) continue;
-                auto idle = it->second->IdleFor();
-                if (idle > longest) {
-                    longest = idle;
-                    oldest = it;
-                }
-            }
-            if (oldest == sessions_.end()) {
+            auto room = PageToGiveWay();
+            if (room == sessions_.end()) {
                 refusal = Refusal::ServerFull;
             } else {
-                evicted = oldest->second;
-                sessions_.erase(oldest);
+                evicted = room->second;
+                sessions_.erase(room);
             }
         }
         if (refusal != Refusal::None) {
             LogError(std::string("Refused a new session for ") + clientAddress + ": " +
                      (refusal == Refusal::ServerFull
                           ? "the server holds " + std::to_string(sessions_.size()) +
-                                " sessions, none of them an idle page nobody logged into"
+                                " sessions, none of them an idle page nobody logged into or acted on"
                           : std::to_string(sameAddress) + " pages of that address are open"));
             return nullptr;
         }
@@ -115,12 +106,33 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         sessions_[handle] = s;
     }
     if (evicted) {
-        LogError("Ended the page of " + evicted->ClientAddress() +
-                 " nobody logged into, idle longest, for a new one of " + clientAddress + " (the server holds " +
-                 std::to_string(options_.maxSessions) + " sessions)");
+        LogError("Ended a page of " + evicted->ClientAddress() + " nobody logged into or acted on, for a new one of " +
+                 clientAddress + " (the server holds " + std::to_string(options_.maxSessions) + " sessions)");
         evicted->End();
     }
     return s;
+}
+
+SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
+    // Only a page that never showed a person at work gives way (one that only ever sent its
+    // start event): a waiter typing into the login window sends nothing meanwhile. It is taken
+    // from the address holding the most pages nobody logged into, so that a device opening
+    // pages in bulk makes room from its own; among them the one idle longest.
+    std::unordered_map<std::string_view, size_t> anonymous;
+    for (const auto& [h, s] : sessions_)
+        if (!s->SignedIn()) ++anonymous[s->ClientAddress()];
+    auto chosen = sessions_.end();
+    std::pair<size_t, std::chrono::steady_clock::duration> most{0, {}};
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        const Session& s = *it->second;
+        if (s.SignedIn() || s.Acted() || !s.CanTimeOut()) continue;
+        std::pair<size_t, std::chrono::steady_clock::duration> rank{anonymous[s.ClientAddress()], s.IdleFor()};
+        if (chosen == sessions_.end() || rank > most) {
+            most = rank;
+            chosen = it;
+        }
+    }
+    return chosen;
 }
 
 bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal) {

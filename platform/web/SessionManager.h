@@ -24,8 +24,9 @@ struct SessionOptions {
     // A session nobody logged into goes after this much idle time.
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
-    // With the total reached, a newcomer takes the place of the session nobody logged into that
-    // has been idle longest; only when every session is logged in is it refused.
+    // With the total reached, a newcomer takes the place of a page nobody logged into or acted
+    // on (only its start event came), from the address holding the most pages nobody logged
+    // into, idle longest there; when there is none it is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
     // Caps on logged-in sessions: of one user name, of one client address, and in all (each
@@ -102,6 +103,9 @@ private:
     void ReleaseIdleConnections();
     // The sessions at this moment, taken under the map's lock and used without it.
     std::vector<std::shared_ptr<Session>> Snapshot() const;
+    using SessionMap = std::map<std::string, std::shared_ptr<Session>>;
+    // Under the map's lock: the page that gives way to a newcomer when the server is full, or end().
+    SessionMap::iterator PageToGiveWay();
     void SweeperLoop();
 
     SessionOptions options_;
@@ -109,7 +113,7 @@ private:
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;
-    std::map<std::string, std::shared_ptr<Session>> sessions_;
+    SessionMap sessions_;
     std::mutex signInMu_;  // one login counted and marked at a time
     std::mutex sweepMu_;
     std::condition_variable sweepCv_;

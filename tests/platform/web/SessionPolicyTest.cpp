@@ -60,6 +60,53 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     }
 }
 
+// A full server makes room from the pages that only ever sent their start event, taking them
+// from the addresses that hold the most: a waiter's page with its login window open sends
+// nothing while the waiter types, and must not be ended for a guest device's flood of pages.
+TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxAnonymousPerAddress = 10;
+    o.maxSessions = 30;
+    SessionManager m(o);
+    auto act = [](Session& s) {
+        EventRequest click;
+        click.seq = 1;
+        click.type = "click";  // the login button: the login window opens
+        s.PostEvent(click);
+    };
+    auto waiter = m.Create("10.0.1.1"), quiet = m.Create("10.0.2.1");
+    ASSERT_TRUE(waiter && quiet);
+    waiter->Start(800, 600);
+    quiet->Start(800, 600);  // a page only loaded, alone on its address
+    act(*waiter);
+    std::this_thread::sleep_for(5ms);  // both idle longest from here on
+    size_t opened = 0;
+    for (int i = 0; i < 600; ++i)
+        if (auto page = m.Create("10.0.3." + std::to_string(i % 12))) {
+            page->Start(800, 600);
+            ++opened;
+        }
+    EXPECT_GT(opened, 500u);
+    EXPECT_EQ(m.Count(), 30u);
+    EXPECT_FALSE(waiter->Ended());
+    EXPECT_EQ(m.Find(waiter->Handle()), waiter);
+    EXPECT_FALSE(quiet->Ended());
+
+    // Only pages a person acted on or logged into: a newcomer is refused, nobody is ended.
+    SessionOptions two = o;
+    two.maxSessions = 2;
+    SessionManager full(two);
+    auto a = full.Create("10.0.4.1"), b = full.Create("10.0.4.2");
+    act(*a);
+    b->SetSignedIn(true, "waiter");
+    SessionManager::Refusal why;
+    EXPECT_EQ(full.Create("10.0.4.3", why), nullptr);
+    EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
+    EXPECT_FALSE(a->Ended());
+    EXPECT_FALSE(b->Ended());
+}
+
 TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     SessionOptions o;
     o.sweepInterval = 0ms;
