@@ -135,7 +135,7 @@ SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
     return chosen;
 }
 
-bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal) {
+bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator) {
     // Logins are counted and marked one at a time, but the map's lock is held only for a copy
     // of it: counting takes each session's own lock, which an event holds while it keeps its
     // reply, and every request's look-up would wait behind that.
@@ -151,7 +151,7 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
     if (options_.maxSignedInPerUser && sameUser >= options_.maxSignedInPerUser) refusal = Refusal::UserFull;
     else if (options_.maxSignedInPerAddress && sameAddress >= options_.maxSignedInPerAddress)
         refusal = Refusal::AddressLoginsFull;
-    else if (options_.maxSignedIn && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
+    else if (options_.maxSignedIn && !administrator && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
     if (refusal != Refusal::None) {
         LogError("Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
                  (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
@@ -178,8 +178,8 @@ json SessionManager::RefusalText(Refusal refusal) {
             {"ar", "عدد كبير من المستخدمين مسجل الدخول من هذا الجهاز. سجّل الخروج من بعض الصفحات ثم حاول مرة أخرى."}};
     if (refusal == Refusal::LoginsFull)
         return {
-            {"en", "The server has as many logged-in users as the database allows. Please try again in a few minutes."},
-            {"ar", "عدد المستخدمين المسجلين بلغ ما تسمح به قاعدة البيانات. يرجى المحاولة مرة أخرى بعد دقائق."}};
+            {"en", "The server has as many logged-in users as it is set to hold. Please try again in a few minutes."},
+            {"ar", "عدد المستخدمين المسجلين بلغ الحد المضبوط للخادم. يرجى المحاولة مرة أخرى بعد دقائق."}};
     if (refusal == Refusal::AddressFull)
         return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
                 {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};

@@ -29,8 +29,10 @@ struct SessionOptions {
     // into, idle longest there; when there is none it is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
-    // Caps on logged-in sessions: of one user name, of one client address, and in all (each
-    // holds a database connection while in use; 0: no cap of its own).
+    // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
+    // cap). The total is the administrator's own choice, never a database's count (sessions
+    // share the database's connections between their events), and keeps out no user with an
+    // administrative flag.
     size_t maxSignedInPerUser = 20;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
@@ -72,8 +74,9 @@ public:
     static json RefusalText(Refusal refusal);
     static std::string RefusalText(Refusal refusal, bool rightToLeft);
     // Marks the session logged in as UserName unless a cap of logged-in sessions refuses it
-    // (Refusal says which). The session itself is not counted.
-    bool SignIn(Session& s, const std::string& userName, Refusal& refusal);
+    // (Refusal says which). The session itself is not counted. An administrator passes the cap
+    // of logged-in sessions in all, never the caps per user name and per address.
+    bool SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator = false);
     // Ends a session at its browser's request (the page closed for good): only with the
     // session's own cookie secret and token. False when they do not match or it is gone.
     bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);

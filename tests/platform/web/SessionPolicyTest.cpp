@@ -117,26 +117,31 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     struct Login {
         const char* address;
         const char* user;
+        bool administrator;
         SessionManager::Refusal expected;
     } logins[] = {
-        {"10.0.0.1", "waiter", SessionManager::Refusal::None},
-        {"10.0.0.2", "WAITER", SessionManager::Refusal::None},  // names compare ignoring case
-        {"10.0.0.3", "waiter", SessionManager::Refusal::UserFull},
-        {"10.0.0.1", "cashier", SessionManager::Refusal::None},
-        {"10.0.0.1", "admin", SessionManager::Refusal::None},
-        {"10.0.0.1", "chef", SessionManager::Refusal::AddressLoginsFull},
-        {"10.0.0.5", "chef", SessionManager::Refusal::LoginsFull},
+        {"10.0.0.1", "waiter", false, SessionManager::Refusal::None},
+        {"10.0.0.2", "WAITER", false, SessionManager::Refusal::None},  // names compare ignoring case
+        {"10.0.0.3", "waiter", false, SessionManager::Refusal::UserFull},
+        {"10.0.0.1", "cashier", false, SessionManager::Refusal::None},
+        {"10.0.0.1", "admin", true, SessionManager::Refusal::None},
+        {"10.0.0.1", "chef", false, SessionManager::Refusal::AddressLoginsFull},
+        {"10.0.0.5", "chef", false, SessionManager::Refusal::LoginsFull},
+        // The cap in all never keeps an administrator out; the caps per name and address do.
+        {"10.0.0.5", "admin", true, SessionManager::Refusal::None},
+        {"10.0.0.6", "ADMIN", true, SessionManager::Refusal::UserFull},
+        {"10.0.0.1", "manager", true, SessionManager::Refusal::AddressLoginsFull},
     };
     for (const auto& l : logins) {
         SCOPED_TRACE(std::string(l.address) + " " + l.user);
         auto s = m.Create(l.address);
         ASSERT_NE(s, nullptr);
         SessionManager::Refusal why;
-        EXPECT_EQ(m.SignIn(*s, l.user, why), l.expected == SessionManager::Refusal::None);
+        EXPECT_EQ(m.SignIn(*s, l.user, why, l.administrator), l.expected == SessionManager::Refusal::None);
         EXPECT_EQ(why, l.expected);
         EXPECT_EQ(s->SignedIn(), l.expected == SessionManager::Refusal::None);
         // A refused login leaves the page as it was, and a login again of the same session counts once.
-        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why));
+        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why, l.administrator));
     }
 }
 
