@@ -42,8 +42,7 @@ public:
         PGconn* found = nullptr;
         {
             std::unique_lock<std::mutex> lock(mu_);
-            if (most_ && Held() >= most_)
-                turnCv_.wait_for(lock, wait_, [this] { return Held() < most_ || stopping_; });
+            if (most_ && Held() >= most_) turnCv_.wait_for(lock, wait_, [this] { return Held() < most_ || stopping_; });
             auto it = idle_.find(key);
             while (it != idle_.end() && !it->second.empty() && !found) {
                 // The one given back last: its server process ran most recently.

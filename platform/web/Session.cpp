@@ -138,8 +138,7 @@ EventRequest EventRequest::FromJson(const json& j) {
             auto it = e.args.find(key);
             if (it == e.args.end()) continue;
             bool integer = kind == json::value_t::number_integer;
-            if (integer ? !it->is_number_integer() || !WithinArgumentBound(*it) : it->type() != kind)
-                e.args.erase(it);
+            if (integer ? !it->is_number_integer() || !WithinArgumentBound(*it) : it->type() != kind) e.args.erase(it);
         }
     }
     if (j.contains("values") && j["values"].is_object()) e.values = j["values"];

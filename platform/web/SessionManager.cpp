@@ -5,9 +5,9 @@
 #include <sys/random.h>
 
 #include <regex>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-#include <stdexcept>
 
 #include "platform/web/ErrorLog.h"
 
