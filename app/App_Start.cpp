@@ -41,6 +41,13 @@ void RegisterApplication() {
 
 namespace {
 
+// PostgreSQL's own default allows 100 connections; this leaves room for the other clients
+// of the same server (reports, backups, another program's database).
+constexpr long long kDefaultDatabaseConnections = 64;
+// A turn not come by then is not waited for (the connections are held across questions or
+// transactions): the database server decides.
+constexpr std::chrono::seconds kConnectionTurnWait{10};
+
 // A new installation gets its embedded database before the first browser arrives.
 void ProvisionDataSource(const std::string& programFolder) {
     const std::string dataFolder = ReadDataFolder(programFolder).folder;
@@ -87,14 +94,18 @@ void ReadHttpLimits(web::ServerOptions& o) {
     o.uploadMaxBody = number("UploadMaxBytes", o.uploadMaxBody);
 }
 
-// How many connections the data source lets this server hold: logged, and the logged-in
-// sessions capped to it.
-void LimitSessionsToDataSource(const std::string& programFolder, web::SessionOptions& o) {
-    const TDataSourceCapacity capacity = CheckDataSourceCapacity(ReadDataFolder(programFolder).folder);
-    if (capacity.Sessions && (o.maxSignedIn == 0 || capacity.Sessions < o.maxSignedIn))
-        o.maxSignedIn = capacity.Sessions;
-    std::printf("TorvaneWeb: %s\n", capacity.Line.c_str());
-    AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, capacity.Line);
+// The database server's connections this process holds at once, in use and kept idle
+// (program ini [Sessions] MaxDatabaseConnections): sessions share them between their events,
+// and an event that finds them all in use waits its turn. Logged with where it comes from.
+void BoundDatabaseConnections(const std::string& programFolder, const web::SessionOptions& o) {
+    long long most = std::atoll(ReadIniValue("Sessions", "MaxDatabaseConnections", "").c_str());
+    if (most <= 0) most = kDefaultDatabaseConnections;
+    db::pgpool::SetLinger(o.connectionIdle);  // one nobody used for this long is closed
+    db::pgpool::SetMostInUse(size_t(most), kConnectionTurnWait);
+    const std::string line = "Database server connections: at most " + std::to_string(most) +
+                             " at once, shared by the sessions between their events (an event waits its turn)";
+    std::printf("TorvaneWeb: %s\n", line.c_str());
+    AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, line);
 }
 
 }  // namespace
@@ -114,10 +125,8 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         o.sessions.title = server.Title;
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
         ReadSessionCaps(o.sessions);
-        // A database server's connection nobody used for this long is closed.
-        db::pgpool::SetLinger(o.sessions.connectionIdle);
         ReadHttpLimits(o);
-        LimitSessionsToDataSource(server.StartPath, o.sessions);
+        BoundDatabaseConnections(server.StartPath, o.sessions);
         web::Server http(o);
         http.Sessions().SetStartHook([show = Options.showMainForm](web::Session& s) {
             TUniMainModule& m = StartMainModule(s);

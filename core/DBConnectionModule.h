@@ -130,19 +130,6 @@ bool DataSourceMomentarilyFull(const std::string& Error);
 enum class TOpenFailure { Full, Unreachable, Unusable };
 TOpenFailure ClassifyOpenFailure(const std::exception& Error, bool Embedded);
 
-// What the configured data source lets this server hold, checked at start-up: on PostgreSQL
-// the connections still free (max_connections less the reserved and those in use, and the
-// login's and the database's own limits); Sessions is the cap of logged-in sessions that
-// leaves room for pages before login (0: nothing known). Line says it for the log.
-struct TDataSourceCapacity {
-    long long Free = -1;
-    size_t Sessions = 0;
-    std::string Line;
-};
-TDataSourceCapacity CheckDataSourceCapacity(const std::string& DataFolder);
-// The logged-in sessions a number of free connections lets the server hold.
-size_t SessionsForConnections(long long Free);
-
 // Whether the process has no file descriptor left (nothing can be opened, not even the ini
 // files that say which database to open).
 bool DescriptorsExhausted();

@@ -131,9 +131,12 @@ void TSecLogin::btnOkClick() {
         ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
         return;
     }
-    // Caps of logged-in sessions per name and per address (each uses a database connection).
+    // Caps of logged-in sessions per name, per address and in all; a user with an
+    // administrative flag passes the cap in all.
+    int features = 0;
+    PrivilegesToFeatures(info, features);
     web::SessionManager::Refusal capped;
-    if (!m->Session().Manager().SignIn(m->Session(), info.User_name, capped)) {
+    if (!m->Session().Manager().SignIn(m->Session(), info.User_name, capped, features != 0)) {
         ReleaseAnonymousConnection(*m);
         return ShowMsgOn(this, web::SessionManager::RefusalText(capped, IsRightToLeft()));
     }

@@ -164,17 +164,20 @@ PgConnection::PgConnection(const ConnectionParams& params) : Connection(Engine::
 }
 
 void PgConnection::connect() {
-    if ((conn_ = pgpool::Take(poolKey_))) return;
-    std::vector<const char*> keys, values;
-    for (auto& [k, v] : params_) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back("client_encoding");
-    values.push_back("UTF8");
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    conn_ = pgpool::Take(poolKey_, [this] {
+        std::vector<const char*> keys, values;
+        for (auto& [k, v] : params_) {
+            keys.push_back(k.c_str());
+            values.push_back(v.c_str());
+        }
+        keys.push_back("client_encoding");
+        values.push_back("UTF8");
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* made = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (made && PQstatus(made) == CONNECTION_OK) PQclear(PQexec(made, "SET client_min_messages = warning"));
+        return made;
+    });
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
@@ -182,7 +185,6 @@ void PgConnection::connect() {
         conn_ = nullptr;
         fail("Cannot connect to the database server: " + msg, ConnectFailureState(msg));
     }
-    PQclear(PQexec(conn_, "SET client_min_messages = warning"));
 }
 
 PgConnection::~PgConnection() { close(); }
@@ -193,7 +195,7 @@ void PgConnection::close() {
 }
 
 void PgConnection::drop() {
-    if (conn_) PQfinish(conn_);
+    pgpool::Finish(conn_);
     conn_ = nullptr;
 }
 

@@ -5,25 +5,40 @@
 // connection a few milliseconds at a time need only as many as run at once, and those stay
 // warm. Only a connection that is healthy and outside any transaction is kept; one that waited
 // longer than the linger time, or that the server ended meanwhile, is closed.
+//
+// The pool also bounds the connections the process holds at once, in use and idle together
+// (SetMostInUse): a user who finds them all in use waits for one to come back.
 #include <libpq-fe.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace db::pgpool {
 
-// An idle connection made with these parameters (the key says them), or nullptr.
-PGconn* Take(const std::string& key);
+// A connection made with these parameters (the key says them): an idle one, or else what Open
+// makes (nullptr or a failed one is the caller's to report and finish). Every connection
+// handed out counts as in use until it comes back through Give or Finish. When the bound is
+// reached, it first waits its turn; a turn that does not come within the bound's wait (the
+// connections held across a question or a transaction) is not waited for longer: the
+// connection is made, and the database server decides.
+PGconn* Take(const std::string& key, const std::function<PGconn*()>& open);
 // Keeps the connection for the next Take of the same key, or closes it when it is not fit to
 // be used again or the pool is full. The pool owns it either way.
 void Give(const std::string& key, PGconn* conn);
+// Closes a connection that was in use (the server ended it, or its transaction ends with it).
+void Finish(PGconn* conn);
 // Closes every idle connection (the database is about to be dropped, or the program ends).
 void CloseAll();
 size_t IdleCount();
+size_t InUseCount();
 // How long an idle connection is kept; zero (the default) keeps none: every connection given
 // back is closed, as a program that never asked for sharing expects.
 void SetLinger(std::chrono::milliseconds linger);
+// At most this many connections at once, in use and idle (0, the default: no bound), and how
+// long a user waits for a turn.
+void SetMostInUse(size_t most, std::chrono::milliseconds wait);
 
 // Whether the server ended the connection (a restart, an administrator's termination): idle,
 // it sends nothing unasked, so anything to read means it said goodbye.

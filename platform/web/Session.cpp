@@ -96,6 +96,17 @@ std::string UserErrorText(const std::exception& e) {
     return db::UserMessage(e, t_current && t_current->RightToLeft());
 }
 
+namespace {
+// A number argument handlers may add and scale without overflow. Compared without negating:
+// the negation of the lowest 64-bit number does not exist.
+bool WithinArgumentBound(const json& n) {
+    constexpr long long kBound = 1000000000;
+    if (n.is_number_unsigned()) return n.get<unsigned long long>() <= static_cast<unsigned long long>(kBound);
+    const long long v = n.get<long long>();
+    return v >= -kBound && v <= kBound;
+}
+}  // namespace
+
 EventRequest EventRequest::FromJson(const json& j) {
     // A field of the wrong type is refused rather than converted: a float or negative id
     // must not wrap into some other control's id.
@@ -127,9 +138,7 @@ EventRequest EventRequest::FromJson(const json& j) {
             auto it = e.args.find(key);
             if (it == e.args.end()) continue;
             bool integer = kind == json::value_t::number_integer;
-            if (integer ? !it->is_number_integer() || std::llabs(it->get<long long>()) > 1000000000
-                        : it->type() != kind)
-                e.args.erase(it);
+            if (integer ? !it->is_number_integer() || !WithinArgumentBound(*it) : it->type() != kind) e.args.erase(it);
         }
     }
     if (j.contains("values") && j["values"].is_object()) e.values = j["values"];
@@ -406,6 +415,7 @@ void Session::StartNow(int viewportWidth, int viewportHeight) {
 }
 
 json Session::PostEvent(const EventRequest& event) {
+    if (event.type != "start" && event.type != "resize" && event.type != "timer") acted_ = true;
     json r = RunAsEvent([this, event] { Dispatch(event); }, event.seq);
     r["seq"] = event.seq;
     return r;

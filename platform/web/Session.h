@@ -162,6 +162,9 @@ public:
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
     bool Started() const { return started_; }
+    // Whether a person has acted on the page: an event other than its start, a viewport's
+    // resize or a timer's tick came (a click that opened the login window, a key).
+    bool Acted() const { return acted_; }
 
     // os::PromptHost: the library's message boxes.
     int AskBlocking(const os::BoxRequest& box) override;
@@ -217,6 +220,7 @@ private:
     std::map<int64_t, PendingDialog> dialogs_;
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
+    std::atomic<bool> acted_{false};
     std::atomic<bool> signedIn_{false};
     std::string userName_;  // under mu_
     bool restart_ = false;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/web/ErrorLog.h"
 
@@ -82,30 +84,19 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
             if (!other->SignedIn() && other->ClientAddress() == clientAddress) ++sameAddress;
         if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
         if (refusal == Refusal::None && sessions_.size() >= options_.maxSessions) {
-            // The newcomer takes the place of the page nobody logged into that waited longest:
-            // anonymous pages must not keep a waiter out.
-            auto oldest = sessions_.end();
-            auto longest = std::chrono::steady_clock::duration::min();
-            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-                if (it->second->SignedIn() || !it->second->CanTimeOut()) continue;
-                auto idle = it->second->IdleFor();
-                if (idle > longest) {
-                    longest = idle;
-                    oldest = it;
-                }
-            }
-            if (oldest == sessions_.end()) {
+            auto room = PageToGiveWay();
+            if (room == sessions_.end()) {
                 refusal = Refusal::ServerFull;
             } else {
-                evicted = oldest->second;
-                sessions_.erase(oldest);
+                evicted = room->second;
+                sessions_.erase(room);
             }
         }
         if (refusal != Refusal::None) {
             LogError(std::string("Refused a new session for ") + clientAddress + ": " +
                      (refusal == Refusal::ServerFull
                           ? "the server holds " + std::to_string(sessions_.size()) +
-                                " sessions, none of them an idle page nobody logged into"
+                                " sessions, none of them an idle page nobody logged into or acted on"
                           : std::to_string(sameAddress) + " pages of that address are open"));
             return nullptr;
         }
@@ -116,15 +107,36 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         sessions_[handle] = s;
     }
     if (evicted) {
-        LogError("Ended the page of " + evicted->ClientAddress() +
-                 " nobody logged into, idle longest, for a new one of " + clientAddress + " (the server holds " +
-                 std::to_string(options_.maxSessions) + " sessions)");
+        LogError("Ended a page of " + evicted->ClientAddress() + " nobody logged into or acted on, for a new one of " +
+                 clientAddress + " (the server holds " + std::to_string(options_.maxSessions) + " sessions)");
         evicted->End();
     }
     return s;
 }
 
-bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal) {
+SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
+    // Only a page that never showed a person at work gives way (one that only ever sent its
+    // start event): a waiter typing into the login window sends nothing meanwhile. It is taken
+    // from the address holding the most pages nobody logged into, so that a device opening
+    // pages in bulk makes room from its own; among them the one idle longest.
+    std::unordered_map<std::string_view, size_t> anonymous;
+    for (const auto& [h, s] : sessions_)
+        if (!s->SignedIn()) ++anonymous[s->ClientAddress()];
+    auto chosen = sessions_.end();
+    std::pair<size_t, std::chrono::steady_clock::duration> most{0, {}};
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        const Session& s = *it->second;
+        if (s.SignedIn() || s.Acted() || !s.CanTimeOut()) continue;
+        std::pair<size_t, std::chrono::steady_clock::duration> rank{anonymous[s.ClientAddress()], s.IdleFor()};
+        if (chosen == sessions_.end() || rank > most) {
+            most = rank;
+            chosen = it;
+        }
+    }
+    return chosen;
+}
+
+bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator) {
     // Logins are counted and marked one at a time, but the map's lock is held only for a copy
     // of it: counting takes each session's own lock, which an event holds while it keeps its
     // reply, and every request's look-up would wait behind that.
@@ -140,7 +152,7 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
     if (options_.maxSignedInPerUser && sameUser >= options_.maxSignedInPerUser) refusal = Refusal::UserFull;
     else if (options_.maxSignedInPerAddress && sameAddress >= options_.maxSignedInPerAddress)
         refusal = Refusal::AddressLoginsFull;
-    else if (options_.maxSignedIn && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
+    else if (options_.maxSignedIn && !administrator && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
     if (refusal != Refusal::None) {
         LogError("Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
                  (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
@@ -167,8 +179,8 @@ json SessionManager::RefusalText(Refusal refusal) {
             {"ar", "عدد كبير من المستخدمين مسجل الدخول من هذا الجهاز. سجّل الخروج من بعض الصفحات ثم حاول مرة أخرى."}};
     if (refusal == Refusal::LoginsFull)
         return {
-            {"en", "The server has as many logged-in users as the database allows. Please try again in a few minutes."},
-            {"ar", "عدد المستخدمين المسجلين بلغ ما تسمح به قاعدة البيانات. يرجى المحاولة مرة أخرى بعد دقائق."}};
+            {"en", "The server has as many logged-in users as it is set to hold. Please try again in a few minutes."},
+            {"ar", "عدد المستخدمين المسجلين بلغ الحد المضبوط للخادم. يرجى المحاولة مرة أخرى بعد دقائق."}};
     if (refusal == Refusal::AddressFull)
         return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
                 {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};

@@ -24,12 +24,15 @@ struct SessionOptions {
     // A session nobody logged into goes after this much idle time.
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
-    // With the total reached, a newcomer takes the place of the session nobody logged into that
-    // has been idle longest; only when every session is logged in is it refused.
+    // With the total reached, a newcomer takes the place of a page nobody logged into or acted
+    // on (only its start event came), from the address holding the most pages nobody logged
+    // into, idle longest there; when there is none it is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
-    // Caps on logged-in sessions: of one user name, of one client address, and in all (each
-    // holds a database connection while in use; 0: no cap of its own).
+    // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
+    // cap). The total is the administrator's own choice, never a database's count (sessions
+    // share the database's connections between their events), and keeps out no user with an
+    // administrative flag.
     size_t maxSignedInPerUser = 20;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
@@ -71,8 +74,9 @@ public:
     static json RefusalText(Refusal refusal);
     static std::string RefusalText(Refusal refusal, bool rightToLeft);
     // Marks the session logged in as UserName unless a cap of logged-in sessions refuses it
-    // (Refusal says which). The session itself is not counted.
-    bool SignIn(Session& s, const std::string& userName, Refusal& refusal);
+    // (Refusal says which). The session itself is not counted. An administrator passes the cap
+    // of logged-in sessions in all, never the caps per user name and per address.
+    bool SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator = false);
     // Ends a session at its browser's request (the page closed for good): only with the
     // session's own cookie secret and token. False when they do not match or it is gone.
     bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);
@@ -104,6 +108,9 @@ private:
     void ReleaseIdleConnections();
     // The sessions at this moment, taken under the map's lock and used without it.
     std::vector<std::shared_ptr<Session>> Snapshot() const;
+    using SessionMap = std::map<std::string, std::shared_ptr<Session>>;
+    // Under the map's lock: the page that gives way to a newcomer when the server is full, or end().
+    SessionMap::iterator PageToGiveWay();
     void SweeperLoop();
 
     SessionOptions options_;
@@ -111,7 +118,7 @@ private:
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;
-    std::map<std::string, std::shared_ptr<Session>> sessions_;
+    SessionMap sessions_;
     std::mutex signInMu_;  // one login counted and marked at a time
     std::mutex sweepMu_;
     std::condition_variable sweepCv_;

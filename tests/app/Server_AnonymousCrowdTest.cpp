@@ -3,6 +3,11 @@
 // connections the database server caps (PostgreSQL), holds more such pages than the limit
 // and still lets a waiter log in, bill a table and print its receipt. While the database
 // server is full, a new page says so and tries again instead of offering a new connection.
+// With the server full, pages a guest's device opens in bulk from many addresses make room
+// from their own: a waiter's page with its login window open keeps its place.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -117,6 +122,66 @@ TEST_P(AnonymousCrowd, MorePagesThanTheLimitAndAWaiterStillPrints) {
         EXPECT_TRUE(r.ok) << r.failure;
     }
     admin->execute("DROP ROLE " + role);
+}
+
+// A new page from `from` (each 127.x.y.z is another client to the server) that sends nothing
+// after its session was made, as a page opened in bulk; whether the server made one.
+bool OpenBarePage(int port, const std::string& from) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+    bool made = false;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+        a.sin_port = htons(uint16_t(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        const std::string request =
+            "POST /api/start HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+            "Content-Length: 2\r\nConnection: close\r\n\r\n{}";
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            std::string reply;
+            char buf[4096];
+            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, size_t(n));
+            made = reply.rfind("HTTP/1.1 200", 0) == 0;
+        }
+    }
+    ::close(fd);
+    return made;
+}
+
+// A guest's device opens pages without pause from many addresses, each below its own cap, while
+// the server is full: the waiter's page with its login window open, idle while the waiter
+// types, keeps its place and logs in.
+TEST_P(AnonymousCrowd, APageWithItsLoginWindowOpenKeepsItsPlaceWhileManyAddressesOpenPages) {
+    load::ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+    InitLibraryPaths(server.Folder().string() + "/");
+    WriteIniValue("Sessions", "MaxSessions", 40);
+    WriteIniValue("Sessions", "MaxAnonymousPerAddress", 10);
+    ASSERT_TRUE(server.Launch(error)) << error;
+    {
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+    }
+    load::Waiter w(server.Port());
+    load::StepResult r = w.Start();
+    if (r.ok) r = w.Click("btnLogin");
+    ASSERT_TRUE(r.ok && w.Has("XUserName")) << r.failure;
+    // While the waiter types: 12 addresses, many times the server's room in pages.
+    std::atomic<int> made{0};
+    std::vector<std::thread> guests;
+    for (int g = 0; g < 3; ++g)
+        guests.emplace_back([&, g] {
+            for (int i = 0; i < 160; ++i)
+                if (OpenBarePage(server.Port(), "127.0.3." + std::to_string(1 + (g * 160 + i) % 12))) ++made;
+        });
+    for (auto& t : guests) t.join();
+    EXPECT_GT(made, 200);
+    r = w.Login("admin", "admin");
+    EXPECT_TRUE(r.ok) << r.failure;
 }
 
 TORVANE_SERVER_ENGINES(AnonymousCrowd);

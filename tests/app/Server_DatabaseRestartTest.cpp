@@ -202,7 +202,7 @@ TEST(ServerDatabaseRestart, ALoggedInWaiterGoesOnAndANewPageWaitsWithoutTheWizar
 
     std::ifstream log(server.Folder() / "files" / "Torvane.LOG");
     const std::string trace(std::istreambuf_iterator<char>(log), {});
-    EXPECT_NE(trace.find("Database connections: the data source allows"), std::string::npos);
+    EXPECT_NE(trace.find("Database server connections: at most 64 at once"), std::string::npos);
 }
 
 }  // namespace

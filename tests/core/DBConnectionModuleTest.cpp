@@ -385,36 +385,4 @@ TEST_F(ServerDatabases, OnlyAMissingDatabaseOrARefusedLoginOffersANewConnection)
     }
 }
 
-TEST_F(ServerDatabases, StartUpCountsTheConnectionsTheServerMayHold) {
-    FakeHost h(dataFolder);
-    TKRZAdoConnection c(h);
-    auto admin = Admin("boss");
-    ASSERT_TRUE(c.CreateNewSQLServerDatabase(name, "", "", false, server, user, "", admin));
-    WriteIniValue("Connection", "Host", server);
-    WriteIniValue("Connection", "Data source", name);
-    WriteIniValue("Connection", "User name", EncodeLetterText(user));
-    WriteIniValue("Connection", "Password", EncodeLetterText(""));
-    ASSERT_TRUE(c.DoConnectDB());
-    auto held = db::Connection::openPostgres(ServerConnectionParams(server, user, "", name, false));
-    const long long inUse =
-        held->queryValue("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend'").toInt();
-    const long long max = held->queryValue(
-                                  "SELECT current_setting('max_connections')::int - "
-                                  "current_setting('superuser_reserved_connections')::int")
-                              .toInt();
-    TDataSourceCapacity cap = CheckDataSourceCapacity(dataFolder);
-    // Other tests use the cluster meanwhile: the count is of the moment.
-    EXPECT_LE(cap.Free, max - inUse + 8);
-    EXPECT_GE(cap.Free, max - inUse - 8);
-    EXPECT_EQ(cap.Sessions, SessionsForConnections(cap.Free));
-    EXPECT_NE(cap.Line.find("max_connections"), std::string::npos) << cap.Line;
-    held.reset();
-    h.conn.reset();
-
-    // What a number of free connections lets the server hold: a tenth, at least 2, stays for
-    // pages before login.
-    const std::pair<long long, size_t> holds[] = {{0, 1}, {1, 1}, {3, 1}, {5, 3}, {30, 27}, {300, 270}};
-    for (auto [free, sessions] : holds) EXPECT_EQ(SessionsForConnections(free), sessions) << free;
-}
-
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -24,6 +25,7 @@ protected:
         open()->execute("CREATE TABLE T (Id integer primary key)");
     }
     void TearDown() override {
+        db::pgpool::SetMostInUse(0, 0ms);
         db::pgpool::SetLinger(0ms);
         db::pgpool::CloseAll();
     }
@@ -73,6 +75,35 @@ TEST_F(PgIdlePool, AnIdleConnectionServesTheNextUserAndOneInATransactionNever) {
     auto fourth = open();
     EXPECT_NE(Backend(*fourth), pid);
     EXPECT_EQ(fourth->queryValue("SELECT count(*) FROM T").toInt(), 0);
+}
+
+// The connections held at once are bounded: one more waits until another comes back and then
+// gets that one; a turn that does not come within the wait is not waited for longer.
+TEST_F(PgIdlePool, OneMoreThanTheBoundWaitsItsTurn) {
+    db::pgpool::SetLinger(1min);
+    const size_t base = db::pgpool::InUseCount();
+    db::pgpool::SetMostInUse(base + 2, 10s);
+    auto a = open(), b = open();
+    const long long pidA = Backend(*a);
+    EXPECT_EQ(db::pgpool::InUseCount(), base + 2);
+    auto third = std::async(std::launch::async, [&] { return open(); });
+    EXPECT_EQ(third.wait_for(300ms), std::future_status::timeout);
+    a->close();
+    ASSERT_EQ(third.wait_for(5s), std::future_status::ready);
+    auto c = third.get();
+    EXPECT_EQ(Backend(*c), pidA);
+    EXPECT_EQ(db::pgpool::InUseCount(), base + 2);
+
+    db::pgpool::SetMostInUse(base + 2, 100ms);
+    const auto start = std::chrono::steady_clock::now();
+    auto d = open();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(d->queryValue("SELECT count(*) FROM T").toInt(), 0);
+    EXPECT_EQ(db::pgpool::InUseCount(), base + 3);
+    d->close();
+    b->close();
+    c->close();
+    EXPECT_EQ(db::pgpool::InUseCount(), base);
 }
 
 TEST_F(PgIdlePool, OneTheServerEndedIsNotHandedOutAndIdleOnesCloseAfterTheLinger) {

@@ -60,6 +60,53 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     }
 }
 
+// A full server makes room from the pages that only ever sent their start event, taking them
+// from the addresses that hold the most: a waiter's page with its login window open sends
+// nothing while the waiter types, and must not be ended for a guest device's flood of pages.
+TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxAnonymousPerAddress = 10;
+    o.maxSessions = 30;
+    SessionManager m(o);
+    auto act = [](Session& s) {
+        EventRequest click;
+        click.seq = 1;
+        click.type = "click";  // the login button: the login window opens
+        s.PostEvent(click);
+    };
+    auto waiter = m.Create("10.0.1.1"), quiet = m.Create("10.0.2.1");
+    ASSERT_TRUE(waiter && quiet);
+    waiter->Start(800, 600);
+    quiet->Start(800, 600);  // a page only loaded, alone on its address
+    act(*waiter);
+    std::this_thread::sleep_for(5ms);  // both idle longest from here on
+    size_t opened = 0;
+    for (int i = 0; i < 600; ++i)
+        if (auto page = m.Create("10.0.3." + std::to_string(i % 12))) {
+            page->Start(800, 600);
+            ++opened;
+        }
+    EXPECT_GT(opened, 500u);
+    EXPECT_EQ(m.Count(), 30u);
+    EXPECT_FALSE(waiter->Ended());
+    EXPECT_EQ(m.Find(waiter->Handle()), waiter);
+    EXPECT_FALSE(quiet->Ended());
+
+    // Only pages a person acted on or logged into: a newcomer is refused, nobody is ended.
+    SessionOptions two = o;
+    two.maxSessions = 2;
+    SessionManager full(two);
+    auto a = full.Create("10.0.4.1"), b = full.Create("10.0.4.2");
+    act(*a);
+    b->SetSignedIn(true, "waiter");
+    SessionManager::Refusal why;
+    EXPECT_EQ(full.Create("10.0.4.3", why), nullptr);
+    EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
+    EXPECT_FALSE(a->Ended());
+    EXPECT_FALSE(b->Ended());
+}
+
 TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     SessionOptions o;
     o.sweepInterval = 0ms;
@@ -70,26 +117,31 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     struct Login {
         const char* address;
         const char* user;
+        bool administrator;
         SessionManager::Refusal expected;
     } logins[] = {
-        {"10.0.0.1", "waiter", SessionManager::Refusal::None},
-        {"10.0.0.2", "WAITER", SessionManager::Refusal::None},  // names compare ignoring case
-        {"10.0.0.3", "waiter", SessionManager::Refusal::UserFull},
-        {"10.0.0.1", "cashier", SessionManager::Refusal::None},
-        {"10.0.0.1", "admin", SessionManager::Refusal::None},
-        {"10.0.0.1", "chef", SessionManager::Refusal::AddressLoginsFull},
-        {"10.0.0.5", "chef", SessionManager::Refusal::LoginsFull},
+        {"10.0.0.1", "waiter", false, SessionManager::Refusal::None},
+        {"10.0.0.2", "WAITER", false, SessionManager::Refusal::None},  // names compare ignoring case
+        {"10.0.0.3", "waiter", false, SessionManager::Refusal::UserFull},
+        {"10.0.0.1", "cashier", false, SessionManager::Refusal::None},
+        {"10.0.0.1", "admin", true, SessionManager::Refusal::None},
+        {"10.0.0.1", "chef", false, SessionManager::Refusal::AddressLoginsFull},
+        {"10.0.0.5", "chef", false, SessionManager::Refusal::LoginsFull},
+        // The cap in all never keeps an administrator out; the caps per name and address do.
+        {"10.0.0.5", "admin", true, SessionManager::Refusal::None},
+        {"10.0.0.6", "ADMIN", true, SessionManager::Refusal::UserFull},
+        {"10.0.0.1", "manager", true, SessionManager::Refusal::AddressLoginsFull},
     };
     for (const auto& l : logins) {
         SCOPED_TRACE(std::string(l.address) + " " + l.user);
         auto s = m.Create(l.address);
         ASSERT_NE(s, nullptr);
         SessionManager::Refusal why;
-        EXPECT_EQ(m.SignIn(*s, l.user, why), l.expected == SessionManager::Refusal::None);
+        EXPECT_EQ(m.SignIn(*s, l.user, why, l.administrator), l.expected == SessionManager::Refusal::None);
         EXPECT_EQ(why, l.expected);
         EXPECT_EQ(s->SignedIn(), l.expected == SessionManager::Refusal::None);
         // A refused login leaves the page as it was, and a login again of the same session counts once.
-        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why));
+        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why, l.administrator));
     }
 }
 

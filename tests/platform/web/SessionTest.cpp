@@ -35,6 +35,31 @@ public:
     std::atomic<int> maxInside{0};
 };
 
+// An event's number arguments beyond a billion either way are dropped before any handler
+// sees them, at the very ends of the 64-bit range too; fields of the wrong type are refused.
+TEST(WebSession, AnEventsArgumentsOutsideTheirBoundAreDropped) {
+    struct Case {
+        const char* args;
+        bool kept;
+    } cases[] = {
+        {R"({"x": 1000000000})", true},
+        {R"({"x": -1000000000})", true},
+        {R"({"x": 1000000001})", false},
+        {R"({"x": -1000000001})", false},
+        {R"({"x": -9223372036854775808})", false},  // its negation does not exist
+        {R"({"x": 9223372036854775807})", false},
+        {R"({"x": 18446744073709551615})", false},  // read as a signed number it is -1
+        {R"({"x": 1.5})", false},
+        {R"({"x": "12"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EventRequest e = EventRequest::FromJson(json{{"type", "click"}, {"args", json::parse(c.args)}});
+        EXPECT_EQ(e.args.contains("x"), c.kept);
+    }
+    EXPECT_THROW(EventRequest::FromJson(json::parse(R"({"control": -1})")), std::invalid_argument);
+}
+
 TEST(WebSession, EventsOfOneSessionRunOneAtATimeAndSessionsInParallel) {
     Harness a, b;
     auto& fa = a.Open<Busy>();
