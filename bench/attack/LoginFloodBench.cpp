@@ -166,8 +166,10 @@ int main(int argc, char** argv) {
     std::printf("       %.0f wrong logins a second while warming, %.0f while the waiter logged in\n",
                 double(warmRefused) / seconds(warmed - begun),
                 double(flood.refused - warmRefused) / seconds(ended - warmed));
-    std::printf("server: %.0f %% of a core while warming, %.0f %% while the waiter logged in\n",
-                100 * (cpuWarm - cpuBefore) / seconds(warmed - begun), 100 * (cpuEnd - cpuWarm) / seconds(ended - warmed));
+    std::printf("server: %.0f %% of a core while warming, %.0f %% while the waiter logged in; %.2f ms of processor "
+                "time a wrong login\n",
+                100 * (cpuWarm - cpuBefore) / seconds(warmed - begun), 100 * (cpuEnd - cpuWarm) / seconds(ended - warmed),
+                1000 * (cpuEnd - cpuBefore) / double(std::max(1L, long(flood.refused))));
     Print("without flood", calm, calmFailures);
     Print("under flood", flooded, floodFailures);
     server.Stop();

@@ -68,6 +68,9 @@ Waiter::Waiter(int port, const std::string& from) : http_("127.0.0.1", port), si
                 sockaddr_in a{};
                 a.sin_family = AF_INET;
                 ::inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+                // Its port, waiting out its close, must not keep a server from binding it.
+                int one = 1;
+                ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
                 ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
             });
     }
