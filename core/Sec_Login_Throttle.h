@@ -5,11 +5,18 @@
 // the owner, typing the right password somewhere else, logs in at once. A check asked for
 // while its delay runs is refused without reaching the account store. A success clears the
 // failures of that address on that name, and only those.
+//
+// The failures are kept per key (an address, a name, an address on a name) and a key is
+// forgotten after a quiet quarter of an hour. Each kind holds at most kMostKeys keys: past
+// that, a new key drops the longest-quiet key that has not earned a delay, so that a flood
+// from fresh addresses never wipes out a guesser's count; only when every key held has
+// earned a delay does the longest-quiet of those go.
 #include <chrono>
 #include <functional>
-#include <map>
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 class TLoginThrottle {
 public:
@@ -19,6 +26,7 @@ public:
     static constexpr std::chrono::seconds kAddressCeiling{60};
     static constexpr std::chrono::seconds kNameCeiling{10};
     static constexpr std::chrono::minutes kForgetAfter{15};  // a quiet key starts afresh
+    static constexpr size_t kMostKeys = 20000;               // of each kind
 
     explicit TLoginThrottle(std::function<Clock::time_point()> Now = Clock::now) : now_(std::move(Now)) {}
 
@@ -28,20 +36,48 @@ public:
     void Succeeded(const std::string& Address, const std::string& UserName);
     // Forgets every failure.
     void Clear();
+    // The keys held, of all kinds.
+    size_t KeyCount();
     // The delay after Failures failures in a row, up to Ceiling.
     static std::chrono::milliseconds DelayAfter(int Failures, std::chrono::milliseconds Ceiling);
 
 private:
-    struct TEntry {
-        int failures = 0;
-        Clock::time_point last, until;
+    // The failures of one kind of key, with the keys in the order of their last failure (those
+    // that have earned a delay apart), so that forgetting and making room take the oldest.
+    class TKeys {
+    public:
+        struct TEntry {
+            int failures = 0;
+            Clock::time_point last, until;
+        };
+        const TEntry* Find(const std::string& Key) const;
+        void Count(const std::string& Key, std::chrono::milliseconds Ceiling, Clock::time_point Now);
+        // Takes back Failures failures; the key goes when none remain.
+        void Uncount(const std::string& Key, int Failures, std::chrono::milliseconds Ceiling);
+        // Drops the key; returns the failures it had.
+        int Remove(const std::string& Key);
+        // Drops the keys quiet for longer than kForgetAfter.
+        void Forget(Clock::time_point Now);
+        void Clear();
+        size_t Size() const { return keys_.size(); }
+
+    private:
+        struct TItem;
+        using TNode = std::pair<const std::string, TItem>;
+        using TOrder = std::list<TNode*>;
+        struct TItem {
+            TEntry entry;
+            bool delayed = false;  // has earned a delay: kept before the others
+            TOrder::iterator at;
+        };
+        TOrder& OrderOf(const TItem& Item) { return Item.delayed ? delayed_ : fresh_; }
+        void DropFirst(TOrder& Order);
+
+        std::unordered_map<std::string, TItem> keys_;
+        TOrder fresh_, delayed_;  // oldest last failure first
     };
-    using TKeys = std::map<std::string, TEntry>;
     static std::chrono::milliseconds Left(const TKeys& Keys, const std::string& Key, Clock::time_point Now);
-    static void Count(TKeys& Keys, const std::string& Key, std::chrono::milliseconds Ceiling, Clock::time_point Now);
-    static void Uncount(TKeys& Keys, const std::string& Key, int Failures, std::chrono::milliseconds Ceiling);
-    static void Forget(TKeys& Keys, Clock::time_point Now);
-    bool FailedOn(const std::string& PairKey, Clock::time_point Now) const;
+    Clock::time_point Forget();
 
     std::function<Clock::time_point()> now_;
     std::mutex mu_;

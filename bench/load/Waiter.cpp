@@ -1,5 +1,8 @@
 #include "bench/load/Waiter.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -55,11 +58,21 @@ private:
     std::vector<Waiter*> waiters_;
 };
 
-Waiter::Waiter(int port) : http_("127.0.0.1", port), side_("127.0.0.1", port) {
+Waiter::Waiter(int port, const std::string& from) : http_("127.0.0.1", port), side_("127.0.0.1", port) {
     for (httplib::Client* c : {&http_, &side_}) {
         c->set_keep_alive(true);
         c->set_tcp_nodelay(true);
         c->set_read_timeout(60, 0);
+        if (!from.empty())
+            c->set_socket_options([from](socket_t fd) {
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                ::inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+                // Its port, waiting out its close, must not keep a server from binding it.
+                int one = 1;
+                ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+                ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            });
     }
     Asker::Crowd().Add(this);
 }

@@ -32,7 +32,9 @@ using Typed = std::map<std::string, json>;
 
 class Waiter {
 public:
-    explicit Waiter(int port);
+    // `from`: the loopback address its connections come from (each 127.x.y.z is another
+    // client to the server); empty for the system's choice.
+    explicit Waiter(int port, const std::string& from = "");
     ~Waiter();
     Waiter(const Waiter&) = delete;
     Waiter& operator=(const Waiter&) = delete;

@@ -424,7 +424,7 @@ struct Server::Impl {
         for (int reads = 0; reads < 4; ++reads) {
             // What is drained is dropped in the kernel, never copied here (MSG_TRUNC on TCP).
             const bool drop = c.state == Conn::Draining;
-            ssize_t n = ::recv(c.fd, buf, drop ? 1024 * 1024 : sizeof(buf), drop ? MSG_TRUNC : 0);
+            ssize_t n = ::recv(c.fd, buf, sizeof(buf), drop ? MSG_TRUNC : 0);
             if (n > 0) {
                 if (c.state == Conn::Draining) {
                     c.bodyRead += uint64_t(n);

@@ -98,4 +98,55 @@ TEST_F(LoginThrottleTest, ASuccessOrAQuietQuarterOfAnHourStartsAfresh) {
     EXPECT_EQ(throttle.WaitFor("10.0.0.8", "sara"), 0ms);
 }
 
+// A key counts for a quiet quarter of an hour, then it is forgotten and its room given back;
+// a success takes back only failures that still count.
+TEST_F(LoginThrottleTest, KeysAreForgottenAtTheirTime) {
+    for (int i = 0; i < 5; ++i) throttle.Failed("10.0.0.9", "admin");
+    EXPECT_EQ(throttle.KeyCount(), 3u);
+    now += TLoginThrottle::kForgetAfter;
+    throttle.Failed("10.0.0.9", "admin");  // the sixth in a row
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 4000ms);
+    now += TLoginThrottle::kForgetAfter + 1ms;
+    EXPECT_EQ(throttle.KeyCount(), 0u);
+    throttle.Failed("10.0.0.9", "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.9", "admin"), 0ms);
+
+    // Failures on "admin", forgotten; then four on other names, which make the address wait.
+    for (int i = 0; i < 5; ++i) throttle.Failed("10.0.0.8", "admin");
+    now += 16min;
+    for (int i = 0; i < 4; ++i) throttle.Failed("10.0.0.8", "guess" + std::to_string(i));
+    throttle.Succeeded("10.0.0.8", "admin");
+    EXPECT_EQ(throttle.WaitFor("10.0.0.8", "guess0"), 1000ms);
+}
+
+// A flood of failures from fresh addresses on fresh names holds at most kMostKeys keys of each
+// kind, and the keys dropped to make room are those that have earned no delay: a guesser's
+// count goes on as if there had been no flood, until it goes quiet for a quarter of an hour.
+TEST_F(LoginThrottleTest, AFloodOfFreshKeysStaysBoundedAndKeepsAGuessersCount) {
+    const std::string guesser = "10.0.0.66";
+    for (int i = 0; i < 9; ++i) throttle.Failed(guesser, "admin");
+    const size_t most = TLoginThrottle::kMostKeys;
+    auto flood = [&](const std::string& net, size_t addresses, int failures) {
+        for (size_t i = 0; i < addresses; ++i)
+            for (int f = 0; f < failures; ++f) throttle.Failed(net + std::to_string(i), net + std::to_string(i));
+    };
+    now += 1min;
+    flood("172.16.", most + 100, 1);
+    EXPECT_EQ(throttle.KeyCount(), 3 * most);
+    now += 13min;  // fourteen quiet minutes for the guesser
+    EXPECT_EQ(throttle.WaitFor(guesser, "admin"), 0ms);
+    throttle.Failed(guesser, "admin");  // the tenth
+    EXPECT_EQ(throttle.WaitFor(guesser, "anyone"), 60000ms);
+    EXPECT_EQ(throttle.WaitFor("10.0.0.1", "admin"), 0ms);  // the owner elsewhere
+    now += TLoginThrottle::kForgetAfter + 1ms;
+    throttle.Failed(guesser, "admin");
+    EXPECT_EQ(throttle.WaitFor(guesser, "admin"), 0ms);
+
+    // Keys that have all earned a delay are bounded too: the longest quiet goes.
+    flood("192.168.", most + 100, TLoginThrottle::kFreeFailures + 1);
+    EXPECT_EQ(throttle.KeyCount(), 3 * most);
+    EXPECT_EQ(throttle.WaitFor("192.168." + std::to_string(most + 99), "x"), 1000ms);
+    EXPECT_EQ(throttle.WaitFor("192.168.0", "x"), 0ms);
+}
+
 }  // namespace

@@ -48,6 +48,10 @@ protected:
             "/upload",
             [](const Request& req, Response& res) { res.set_content(std::to_string(req.body.size()), "text/plain"); },
             {.maxBody = 80000});
+        server.Get("/pause", [](const Request&, Response& res) {
+            std::this_thread::sleep_for(100ms);
+            res.set_content("paused", "text/plain");
+        });
         server.Post("/small", [](const Request&, Response& res) { res.set_content("ok", "text/plain"); });
         server.Post(
             "/guarded",
@@ -92,7 +96,7 @@ protected:
     }
 
     Server server{Small()};
-    std::optional<webtest::RunningServer> running;
+    std::optional<webtest::RunningHttpServer> running;
     int port = 0;
 };
 
@@ -156,6 +160,28 @@ TEST_F(HttpLimits, ConnectionsAreCappedPerAddressAndInTotal) {
     ::send(again, "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n", 32, MSG_NOSIGNAL);
     EXPECT_EQ(Status(again, 300ms), 200);
     ::close(again);
+}
+
+// A refused body that piled up while its connection waited on a handler is drained many
+// kilobytes at a time (into a buffer of its own size), and the client still reads its refusal.
+TEST_F(HttpLimits, ARefusedBodyThatPiledUpIsDrained) {
+    int fd = Dial();
+    const std::string bytes =
+        "GET /pause HTTP/1.1\r\nHost: x\r\n\r\n" + Post("/small", 4 << 20) + std::string(4 << 20, 'x');
+    std::thread sender([&] {
+        for (size_t at = 0; at < bytes.size();) {
+            ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            at += size_t(n);
+        }
+    });
+    const std::string replies = webtest::ReadUntilQuiet(fd, 1000ms);
+    sender.join();
+    const size_t paused = replies.find("HTTP/1.1 200"), refused = replies.find("HTTP/1.1 413");
+    EXPECT_NE(paused, std::string::npos) << replies;
+    EXPECT_NE(refused, std::string::npos) << replies;
+    EXPECT_LT(paused, refused);
+    ::close(fd);
 }
 
 // Bodies being received share one budget: one that would overflow it is refused from its

@@ -84,7 +84,7 @@ protected:
     static int Status(const std::string& reply) { return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : -1; }
 
     Server server;
-    std::optional<webtest::RunningServer> running;
+    std::optional<webtest::RunningHttpServer> running;
     int port = 0;
 };
 

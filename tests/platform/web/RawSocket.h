@@ -39,19 +39,19 @@ inline std::string ReadUntilQuiet(int fd, std::chrono::milliseconds quiet = std:
 }
 
 // A test server running on its own thread, on a free loopback port, until this goes away.
-class RunningServer {
+class RunningHttpServer {
 public:
-    explicit RunningServer(web::http::Server& server) : server_(server) {
+    explicit RunningHttpServer(web::http::Server& server) : server_(server) {
         port = server_.Bind("127.0.0.1", 0);
         EXPECT_GT(port, 0);
         thread_ = std::thread([this] { server_.Run(); });
     }
-    ~RunningServer() {
+    ~RunningHttpServer() {
         server_.Stop();
         thread_.join();
     }
-    RunningServer(const RunningServer&) = delete;
-    RunningServer& operator=(const RunningServer&) = delete;
+    RunningHttpServer(const RunningHttpServer&) = delete;
+    RunningHttpServer& operator=(const RunningHttpServer&) = delete;
 
     int port = 0;
 
