@@ -7,6 +7,7 @@
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/Session.h"
+#include "restaurant/Bill_Form.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Recalc_Lock.h"
 
@@ -505,6 +506,10 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
         case TTableAction::Nothing:
         case TTableAction::Refreshed: break;
         case TTableAction::OpenBill: OpenTableForm(TTableForm::RestInvoice, unit); break;
+        case TTableAction::OpenTakenBill:
+            web::MessageDlg(kMsgTableTaken.Pick(Arabic()), web::MessageKind::Info);
+            OpenTableForm(TTableForm::RestInvoice, unit);
+            break;
         case TTableAction::CollectVoucher: OpenTableForm(TTableForm::CollectForBill, unit); break;
         case TTableAction::OutlayVoucher: OpenTableForm(TTableForm::OutlayForBill, unit); break;
         case TTableAction::EditTable: OpenTableForm(TTableForm::TablesList, unit); break;

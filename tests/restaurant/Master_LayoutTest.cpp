@@ -337,6 +337,29 @@ TEST_P(FloorPlan, ASecondSessionSeesATableTurnBusyWhenTouched) {
     EXPECT_EQ(plan.lblTotalCost->Caption().en, "18.00");
 }
 
+// Two waiters tap the same free table: the one who asks for a new bill after the other made it
+// is told so in his language and gets that bill.
+TEST_P(FloorPlan, ANewBillOnATableJustTakenOpensTheBillMadeThere) {
+    std::vector<int> opened;
+    RegisterTableFormOpener(TTableForm::RestInvoice, [&](int unit) { opened.push_back(unit); });
+    TMasterLayout& plan = Build();
+    for (bool arabic : {false, true}) {
+        harness.Run([&] { host->SetRightToLeft(arabic); });
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0 WHERE Unit_id = '1'");
+        harness.Run([&] { plan.SelectTable(&TileOf(1)); });
+        AddBill(60 + arabic, 1, "7");
+        conn->execute("UPDATE Units SET Status_id = 2, Bill_id = " + std::to_string(60 + arabic) +
+                      " WHERE Unit_id = '1'");
+        harness.Run([&] { plan.Menu_Click(TTableMenuItem::RestBill); });
+        EXPECT_EQ(harness.Messages(),
+                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."
+                                                  : "Another user has just opened a bill on this table; it is shown now."});
+        EXPECT_EQ(TileOf(1).TileBill.Bill_id, 60 + arabic);
+    }
+    EXPECT_EQ(opened, (std::vector<int>{1, 1}));
+    RegisterTableFormOpener(TTableForm::RestInvoice, {});
+}
+
 // A tile draws its caption itself: the page gets it with the tile, and the hint's tile, which
 // shows one table after another, sends the new number also when its picture stays the same.
 TEST_P(FloorPlan, TilesCarryTheirCaptionAndTheHintTileFollowsTheHoveredTable) {
