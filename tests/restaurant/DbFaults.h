@@ -1,6 +1,7 @@
 #pragma once
 // A session's database failing at a chosen moment: the first statement whose text begins with
-// a given beginning (ignoring case), after a number of such statements, meets the fault.
+// a given beginning (ignoring case), after a number of such statements, meets the fault (and
+// as many such statements after it as asked: a database down for a while).
 //   ConnectionDies: the connection dies there. On PostgreSQL the server ends the session's
 //     backend (pg_terminate_backend from another connection) and the statement fails as it
 //     then does; on SQLite the statement fails as a lost connection does.
@@ -31,10 +32,11 @@ public:
     TDbFault(const TDbFault&) = delete;
     TDbFault& operator=(const TDbFault&) = delete;
 
-    void Arm(TFault Kind, std::string Statement, int Skip = 0) {
+    void Arm(TFault Kind, std::string Statement, int Skip = 0, int Times = 1) {
         kind_ = Kind;
         statement_ = db::LowerText(Statement);
         skip_ = Skip;
+        times_ = Times;
         armed_ = true;
         fired_ = false;
     }
@@ -45,7 +47,7 @@ private:
     void Meet(const std::string& sql) {
         if (!armed_ || db::LowerText(sql.substr(0, statement_.size())) != statement_) return;
         if (skip_-- > 0) return;
-        armed_ = false;
+        armed_ = --times_ > 0;
         fired_ = true;
         switch (kind_) {
             case TFault::ConnectionDies:
@@ -79,6 +81,7 @@ private:
     TFault kind_ = TFault::ConnectionDies;
     std::string statement_;
     int skip_ = 0;
+    int times_ = 0;
     bool armed_ = false;
     bool fired_ = false;
 };

@@ -7,6 +7,8 @@
 #include "platform/web/Harness.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Recalc_Lock.h"
+#include "platform/os/Abort.h"
+#include "tests/restaurant/DbFaults.h"
 #include "tests/restaurant/FloorFixture.h"
 
 namespace {
@@ -168,6 +170,36 @@ TEST_P(FloorPlan, LoadFailureShowsItsMessageAndLeavesThePlanEmpty) {
     EXPECT_TRUE(plan.Tiles.empty());
     ASSERT_EQ(harness.Messages().size(), 1u);
     EXPECT_EQ(harness.Messages()[0], "Error while loading Tables,please restart the application");
+}
+
+// While the database cannot be reached the plan says so once in the session's language (the
+// finder too, instead of calling the table incorrect) and loads by itself when it is back.
+TEST_P(FloorPlan, ADatabaseOutageIsToldAndThePlanLoadsByItselfAfterwards) {
+    billtest::TDbFault fault(*Session().Connection(), *conn);
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        const std::vector<std::string> told{
+            arabic ? "تعذر الوصول إلى قاعدة البيانات حالياً. سيتم تحميل الطاولات تلقائياً فور استجابتها."
+                   : "The database cannot be reached at the moment. The tables are loaded by themselves as soon as "
+                     "it answers."};
+        harness.Run([&] { host->SetRightToLeft(arabic); });
+        fault.Arm(billtest::TFault::Unreachable, "", 0, 1000000);
+        TMasterLayout& plan = Build();
+        EXPECT_TRUE(plan.Tiles.empty());
+        EXPECT_EQ(harness.Messages(), told);
+        ASSERT_TRUE(plan.ReloadTimer->Enabled());
+        harness.Tick(*plan.ReloadTimer);  // still down: nothing more is said
+        EXPECT_TRUE(harness.Messages().empty());
+        harness.Run([&] { EXPECT_THROW(plan.FindTableByText("1"), os::EAbort); });
+        EXPECT_EQ(harness.Messages(), told);
+
+        fault.Disarm();
+        harness.Tick(*plan.ReloadTimer);
+        EXPECT_TRUE(harness.Messages().empty());
+        EXPECT_EQ(plan.Tiles.size(), 3u);
+        EXPECT_FALSE(plan.ReloadTimer->Enabled());
+        harness.Run([&] { EXPECT_EQ(plan.FindTableByText("1"), &TileOf(1)); });
+    }
 }
 
 TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
