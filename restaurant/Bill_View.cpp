@@ -248,7 +248,11 @@ TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkin
     btnNewCust = NewSpeedButtonAt(PMaster, "btnNewCust", {"New", "جديد"}, {450 + (shift ? 20 : 0), 40, 60, 28});
 
     bill_ = std::make_unique<TBillForm>(*K.Data, TBillFormEnv{});
-    bill_->AfterCommit = [this] { Committed(); };
+    bill_->AfterCommit = [this] {
+        Committed();
+        // Also a save no control of the window began (a row of the grid left) shows as stored.
+        ShowDocument();
+    };
 }
 
 void TBillWindow::FinishLayout() {

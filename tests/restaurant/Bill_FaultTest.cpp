@@ -189,6 +189,27 @@ TEST_P(BillFault, ALineNotSavedIsNeverStoredLater) {
     billtest::ExpectBillsWhole(*conn);
 }
 
+// A line changed and left by a click on another row of the grid is saved as F12 saves it: with
+// the bill's totals, or not at all.
+TEST_P(BillFault, AGridRowChangeSavesTheLineWhole) {
+    const int id = WalkRoad(5);
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    harness.Choose(*f->G, 0);
+    harness.Type(*f->xQty, "7");
+    fault->Arm(TFault::ConnectionDies, "UPDATE Bill ");
+    harness.Choose(*f->G, 1);
+    EXPECT_TRUE(fault->Fired());
+    billtest::ExpectBillsWhole(*conn);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Qty = 7"), 0);
+    ExpectFormAsStored(*f);
+
+    harness.Choose(*f->G, 1);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Qty = 7 AND Bill_id = " + std::to_string(id)), 1);
+    billtest::ExpectBillsWhole(*conn);
+    ExpectFormAsStored(*f);
+}
+
 TORVANE_BOTH_ENGINES(BillFault);
 
 }  // namespace
