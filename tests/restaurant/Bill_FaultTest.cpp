@@ -102,6 +102,7 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         {"line 1: stored, its flush failed", 1, TFault::CommitNotFlushed, "COMMIT"},
         {"line 2: the table's published state", 2, TFault::ConnectionDies, "Insert Into CurrentUnitsInfo"},
         {"line 2: the server unreachable", 2, TFault::Unreachable, "INSERT INTO Bill_items"},
+        {"line 2: the connection dies at its commit", 2, TFault::ConnectionDies, "COMMIT"},
     };
     int n = 0;
     for (const Case& c : cases) {
