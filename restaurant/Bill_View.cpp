@@ -318,6 +318,9 @@ void TBillWindow::Guard(const std::function<void()>& action) {
         action();
     } catch (...) {
         ShowDocument();
+        // A document that could not be read again is no longer shown: the window closes (the
+        // failure is told), and opening it again shows the document as stored.
+        if (!bill_->db.active() && Showing()) Close();
         throw;
     }
     ShowDocument();

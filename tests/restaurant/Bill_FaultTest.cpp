@@ -211,6 +211,24 @@ TEST_P(BillFault, AGridRowChangeSavesTheLineWhole) {
     ExpectFormAsStored(*f);
 }
 
+// A bill that cannot be read again (printing reads it first) is no longer shown: the window
+// closes after the message, and the table opens again on the bill as stored.
+TEST_P(BillFault, ABillThatCannotBeReadAgainClosesItsWindow) {
+    UseProgramFiles();
+    const int id = WalkRoad(5);
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    fault->Arm(TFault::Unreachable, "Select * From Bill Where");
+    harness.Click(*f->btnPrint_db);
+    EXPECT_TRUE(fault->Fired());
+    EXPECT_FALSE(harness.Messages().empty());
+    EXPECT_EQ(harness.Window<TRestInvoice>(), nullptr);
+    f = Open(5);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Bill().CurrentId(), id);
+    ExpectFormAsStored(*f);
+}
+
 TORVANE_BOTH_ENGINES(BillFault);
 
 }  // namespace
