@@ -46,6 +46,7 @@ extern const web::BiText kMsgCustomerRequired;  // orders, Fx 1
 extern const web::BiText kMsgTableTaken;        // a new bill joined the one another user just made
 extern const web::BiText kMsgNoStoredBill;      // a line for a document never saved
 extern const web::BiText kMsgBillGone;          // a line for a document deleted meanwhile
+extern const web::BiText kMsgSavedNotShown;     // stored, but not read back
 
 // What the form logic needs of its session.
 struct TBillFormEnv {

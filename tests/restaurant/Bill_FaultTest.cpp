@@ -92,10 +92,14 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         int step;  // 0 the first F7 (the bill's first save), 1 the second F7 (line 1), 2 F12 (line 2)
         TFault kind;
         const char* statement;
+        const char* told = nullptr;  // the message, where it is not the engine's failure
     };
     const Case cases[] = {
         {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
         {"first save: stored, its flush failed", 0, TFault::CommitNotFlushed, "COMMIT"},
+        {"first save: stored, not read back", 0, TFault::Unreachable, "Select * From Bill Where",
+         "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
+         "seconds."},
         {"line 1: its insert", 1, TFault::ConnectionDies, "INSERT INTO Bill_items"},
         {"line 1: the bill's totals", 1, TFault::ConnectionDies, "UPDATE Bill "},
         {"line 1: writes stopped at the totals", 1, TFault::WritesStopped, "UPDATE Bill "},
@@ -118,7 +122,8 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         }
         EXPECT_TRUE(fault->Fired());
         fault->Disarm();
-        EXPECT_FALSE(harness.Messages().empty());
+        ASSERT_FALSE(harness.Messages().empty());
+        if (c.told) EXPECT_EQ(harness.Messages().back(), c.told);
         billtest::ExpectBillsWhole(*conn);
         if (f->Showing()) ExpectFormAsStored(*f);
 
