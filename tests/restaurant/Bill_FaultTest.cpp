@@ -4,6 +4,7 @@
 // still to save), and the same session goes on without a reload.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,43 @@ TEST_P(BillFault, ABillThatCannotBeReadAgainClosesItsWindow) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Bill().CurrentId(), id);
     ExpectFormAsStored(*f);
+}
+
+// Roads on three tables with the database failing at a random statement of each, the waiter
+// going on with the bill on screen after every message: after each road every stored bill is
+// whole and the form shows its bill as stored; afterwards a whole road works.
+TEST_P(BillFault, RandomFailuresAlongTheRoadLeaveEveryBillWhole) {
+    std::mt19937 rnd(20261213);
+    int fired = 0;
+    const TFault kinds[] = {TFault::ConnectionDies, TFault::Unreachable, TFault::WritesStopped,
+                            TFault::CommitNotFlushed};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int table = 5 + round % 3;
+        const TFault kind = kinds[rnd() % 4];
+        if (kind == TFault::CommitNotFlushed) fault->Arm(kind, "COMMIT", int(rnd() % 4));
+        else fault->Arm(kind, "", int(rnd() % 40));
+        TRestInvoice* f = Open(table);
+        if (f) {
+            for (int row = 0; row < 3; ++row)
+                if (rnd() % 2) AddLine(*f, row, std::to_string(1 + rnd() % 4).c_str());
+            harness.Key(*f, "F12");
+        }
+        fired += fault->Fired();
+        fault->Disarm();
+        billtest::ExpectBillsWhole(*conn);
+        f = harness.Window<TRestInvoice>();
+        if (f) {
+            if (auto* picker = harness.Window<TUniFormSelectItem>()) harness.Click(*picker->btnCancel);
+            ExpectFormAsStored(*f);
+            harness.Click(*f->x11dbSpeedButton6);
+        }
+        if (round % 3 == 2) conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+    }
+    EXPECT_GE(fired, 20);  // the faults came
+    conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+    EXPECT_GT(WalkRoad(5), 0);
+    billtest::ExpectBillsWhole(*conn);
 }
 
 TORVANE_BOTH_ENGINES(BillFault);
