@@ -1,6 +1,7 @@
 // Every window of the main form's menus fits a small screen: at 1024×768, 1280×800 and
 // 1366×768 each window lies inside the browser, and each of its controls lies inside the
-// boxes around it or inside one that scrolls (a tool bar never hides its last button).
+// boxes around it or inside one that scrolls (a tool bar never hides its last button). No
+// window shows a data field's name as a tip; real hints are tips.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withRoom, screenshot, named, login } from './support.mjs';
@@ -43,6 +44,16 @@ function misfits() {
   return out;
 }
 
+// Controls whose tip is the name of the data field they stand for ("Name_a", "0|Voucher_date"):
+// such a hint binds the control and is not for the user's eyes. As "window/control: tip" lines.
+function fieldTips() {
+  const out = [];
+  for (const win of document.querySelectorAll('.tv-window'))
+    for (const el of win.querySelectorAll('.tv-ctl[title]'))
+      if (/^(\d+\|)?[A-Za-z]+(_[A-Za-z]+)+$/.test(el.title)) out.push(`${win.dataset.name}/${el.dataset.name}: ${el.title}`);
+  return out;
+}
+
 // Whether a text keeps its own reading order: its first character is drawn left of its last
 // (an English sentence with its full stop at the end, "1:Administrators" with its number first).
 function readsLeftToRight(el) {
@@ -78,6 +89,8 @@ for (const arabic of [false, true]) {
     await withRoom(arabic, async ({ server, page }) => {
       await login(page, server.url);
       await named(page, 'btnc_Setupdata').waitFor();
+      // Real hints are still tips.
+      assert.equal(await named(page, 'UniImage1').getAttribute('title'), arabic ? 'انهاء البرنامج' : 'End Program');
       const found = [];
       for (const [width, height] of SIZES) {
         await page.setViewportSize({ width, height });
@@ -92,6 +105,7 @@ for (const arabic of [false, true]) {
             await page.waitForFunction(() => !document.querySelector('#busy:not([hidden])'));
             await page.waitForTimeout(200);
             found.push(...(await page.evaluate(misfits)).map((m) => `${width}×${height} ${item}: ${m}`));
+            if (width === SIZES[0][0]) found.push(...(await page.evaluate(fieldTips)).map((m) => `${item} shows ${m}`));
             if (item === 'mCashBook' && width === 1366) await screenshot(page, `fit-cashbook-1366-${lang}.png`);
             if (item === 'mabout') {
               const notice = named(page, 'lbNotice');
