@@ -4,7 +4,7 @@
 // window shows a data field's name as a tip; real hints are tips.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, screenshot, named, login } from './support.mjs';
+import { withRoom, screenshot, named, login, fieldTips } from './support.mjs';
 
 const SIZES = [[1024, 768], [1280, 800], [1366, 768]];
 // Items that open a window (the others change the user, end the program or arrange tiles).
@@ -41,16 +41,6 @@ function misfits() {
       }
     }
   }
-  return out;
-}
-
-// Controls whose tip is the name of the data field they stand for ("Name_a", "0|Voucher_date"):
-// such a hint binds the control and is not for the user's eyes. As "window/control: tip" lines.
-function fieldTips() {
-  const out = [];
-  for (const win of document.querySelectorAll('.tv-window'))
-    for (const el of win.querySelectorAll('.tv-ctl[title]'))
-      if (/^(\d+\|)?[A-Za-z]+(_[A-Za-z]+)+$/.test(el.title)) out.push(`${win.dataset.name}/${el.dataset.name}: ${el.title}`);
   return out;
 }
 

@@ -5,7 +5,7 @@
 // Then a portrait tablet and a small touch screen walk the table road at the plan's edges.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, screenshot, named, tile, tileIcon, sql } from './support.mjs';
+import { withRoom, screenshot, named, tile, tileIcon, sql, fieldTips } from './support.mjs';
 
 const TABLET = { viewport: { width: 1280, height: 800 }, hasTouch: true, isMobile: true };
 const FINGER = 44;
@@ -373,6 +373,7 @@ for (const [screen, device] of SCREENS) {
         await voucher.waitFor({ state: 'visible' });
         await page.waitForTimeout(300);
         assert.deepEqual(await tooSmall(voucher), [], 'voucher');
+        assert.deepEqual(await page.evaluate(fieldTips), [], 'no field names as tips');
         await screenshot(page, `touch-voucher-${vw}-${lang}.png`);
         await inForm(page, 'VoucherCollect', 'btnClose').tap();
         await voucher.waitFor({ state: 'detached' });
