@@ -15,7 +15,7 @@
 namespace {
 
 const char* kLongNameE = "Arabic coffee with cardamom and saffron";
-const char* kLongNameA = "قهوة عربية بالهيل والزعفران مع التمر والحليب الطازج";
+const char* kLongNameA = "قهوة عربية بالهيل والزعفران مع التمر والحليب الطازج وقطعة كنافة بالجبن والقشطة";
 
 struct Case {
     const char* template_;
@@ -71,6 +71,10 @@ TEST(RecieptPrint, LongItemNameIsPrintedWholeAndNothingIsPrintedOverIt) {
         const std::vector<testsupport::PdfWord> words = testsupport::PdfWords(dir / "r.pdf");
         ASSERT_FALSE(words.empty());
         EXPECT_EQ(testsupport::OverprintedWords(words), std::vector<std::string>{});
+        // Text cut off at its box does not come back from the PDF.
+        const std::string text = testsupport::Squeezed(testsupport::PdfText(dir / "r.pdf"));
+        for (const std::string& w : Words(c.english ? kLongNameE : kLongNameA))
+            EXPECT_NE(text.find(w), std::string::npos) << w << " in " << text;
         if (!c.english) continue;  // Arabic words come back from the PDF in pieces
         const testsupport::PdfWord* tea = FindWord(words, "Tea");
         ASSERT_NE(tea, nullptr);

@@ -22,6 +22,27 @@ std::string PdfToText(const std::filesystem::path& Pdf, const char* Options) {
 
 std::string PdfText(const std::filesystem::path& Pdf) { return PdfToText(Pdf, "-layout"); }
 
+std::string Squeezed(const std::string& Text) {
+    std::string out;
+    for (std::size_t i = 0; i < Text.size();) {
+        const unsigned char c = static_cast<unsigned char>(Text[i]);
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+            ++i;
+            continue;
+        }
+        // U+200E/200F and U+202A..202E: direction marks poppler puts around runs.
+        if (c == 0xE2 && i + 2 < Text.size() && static_cast<unsigned char>(Text[i + 1]) == 0x80) {
+            const unsigned char d = static_cast<unsigned char>(Text[i + 2]);
+            if (d == 0x8E || d == 0x8F || (d >= 0xAA && d <= 0xAE)) {
+                i += 3;
+                continue;
+            }
+        }
+        out += Text[i++];
+    }
+    return out;
+}
+
 std::vector<PdfWord> PdfWords(const std::filesystem::path& Pdf) {
     const std::string html = PdfToText(Pdf, "-bbox");
     static const std::regex tag(

@@ -12,6 +12,10 @@ std::string PdfText(const std::filesystem::path& Pdf);
 // The text pdftotext reads (layout kept) from the newest PDF of Folder; "" when there is none.
 std::string NewestPdfText(const std::filesystem::path& Folder);
 
+// The text without white space and the direction marks poppler puts around runs (its word
+// gaps in shaped Arabic are its own guess): what a shaped text is matched by.
+std::string Squeezed(const std::string& Text);
+
 // A word pdftotext found, with its box in points from the top-left corner of its page.
 struct PdfWord {
     std::string text;
