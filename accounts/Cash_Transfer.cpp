@@ -172,7 +172,7 @@ void TNewCashTransfer::BuildControls() {
 }
 
 void TNewCashTransfer::BindEdit(web::Edit* Edit, const char* Field) {
-    Edit->SetHint(Field);
+    Edit->SetBindingHint(Field);
     Edit->OnChange = [this, Edit, Field](web::Control&) {
         if (showing_ || !db->active()) return;
         db::Field& f = (*db)[Field];

@@ -76,7 +76,7 @@ void SetAmountChars(web::Edit* Edit) { Edit->SetCharFilter("0123456789."); }
 
 web::Button* NewVoucherDateButton(web::Control* Parent, const char* Name, const std::string& Field, int Left, int Top) {
     auto* b = NewButtonAt(Parent, Name, "...", {Left, Top, 30, 24});
-    b->SetHint("0|" + Field);
+    b->SetBindingHint("0|" + Field);
     return b;
 }
 
@@ -128,7 +128,7 @@ TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActi
 
 void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
                      std::function<void()> RefuseAmount) {
-    Edit->SetHint(Field);
+    Edit->SetBindingHint(Field);
     Edit->OnChange = [Edit, &DataSet, Field, IsDate, &Showing, RefuseAmount = std::move(RefuseAmount)](web::Control&) {
         if (Showing || Edit->ReadOnly() || !DataSet.active()) return;
         db::Field& f = DataSet[Field];

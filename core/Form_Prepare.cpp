@@ -46,7 +46,9 @@ void StyleGrid(web::DBGrid& g) {
 
 template <class Edit>
 void BindFromHint(Edit& e) {
-    if (e.DataField().empty() && !e.Hint().en.empty()) e.SetDataField(e.Hint().en);
+    if (e.Hint().en.empty()) return;
+    if (e.DataField().empty()) e.SetDataField(e.Hint().en);
+    if (SameName(e.DataField(), e.Hint().en)) e.SetBindingHint(e.Hint());  // a field name, not a tip
 }
 
 void PrepareComponents(const web::ComponentOwner& owner, bool rtl, const std::string& appFolder, bool frame) {

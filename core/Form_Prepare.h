@@ -25,7 +25,8 @@ void UpdateActionButtons(web::Form& Form);
 // delete after a Yes to the confirmation.
 void Button_BDClick_(web::Form& Form, web::Control& Sender);
 
-// Binds every data-aware edit whose data field is empty to the field named in its hint.
+// Binds every data-aware edit whose data field is empty to the field named in its hint. A hint
+// that names the edit's field binds it and is not shown as a tip.
 void BindEditsFromHints(web::Form& Form);
 
 // Loads the glyph of a speed button from the program folder's imgs/ by the button's name.

@@ -1,5 +1,9 @@
 #include "platform/report/BuiltinKinds.h"
 
+#include <glib.h>
+
+#include <algorithm>
+
 #include "platform/report/TextLayout.h"
 
 namespace report {
@@ -18,18 +22,33 @@ PreparedItem Item(PreparedItem::Kind kind, const Node& object, const Box& box) {
     return item;
 }
 
+// Whether a text surely stays on one line of `width` pixels: no line breaks, and room for
+// every character at one and a half times the font's size (wider than the letters, figures
+// and signs of ordinary text), so that short values are not laid out twice.
+bool SurelyOneLine(const std::string& text, const TextStyle& style, double width) {
+    if (text.find('\n') != std::string::npos) return false;
+    const double emPx = style.size * 96.0 / 72.0;
+    return double(g_utf8_strlen(text.c_str(), gssize(text.size()))) * 1.5 * emPx <= width - 2 * style.padding;
+}
+
 // Text with [expressions]: "format" formats their values, "hideIfEmpty" leaves out a memo
-// whose expressions all come out blank (so "Customer: [Name]" disappears without a name),
-// "stretch" lets the band grow to fit the text.
+// whose expressions all come out blank (so "Customer: [Name]" disappears without a name).
+// A memo grows when its text wraps onto more lines than its box shows, so a long name is
+// printed whole, never cut after its first line; with "stretch" it takes whatever height
+// its text needs, a single line too.
 class MemoKind : public ObjectKind {
 public:
     std::string Description() const override { return "Text"; }
     void InitNew(Node& object) const override { object.Set("fontSize", "10"); }
-    double StretchedHeight(const Node& object, ObjectContext& ctx) const override {
+    double NeededHeight(const Node& object, ObjectContext& ctx) const override {
+        const bool stretch = object.GetBool("stretch");
+        const TextStyle style = ReadTextStyle(object);
+        if (!stretch && !style.wordWrap) return object.height();
         const ExpandedText e = ctx.Expand(object, object.text());
-        if (object.GetBool("hideIfEmpty") && e.allEmpty) return 0;
-        return std::max(object.height(),
-                        ctx.Text().MeasureHeight(e.text, ReadTextStyle(object), object.width(), e.values));
+        if (object.GetBool("hideIfEmpty") && e.allEmpty) return object.height();
+        if (!stretch && SurelyOneLine(e.text, style, object.width())) return object.height();
+        const TextEngine::Extent text = ctx.Text().Measure(e.text, style, object.width(), e.values);
+        return stretch || text.lines > 1 ? std::max(object.height(), text.height) : object.height();
     }
     void Prepare(const Node& object, const Box& box, ObjectContext& ctx,
                  std::vector<PreparedItem>& out) const override {

@@ -35,9 +35,9 @@ public:
     virtual std::string Description() const = 0;
     // Gives a new object its default attributes.
     virtual void InitNew(Node& object) const {}
-    // The height the object needs when it may stretch (stretch="true"): its band grows to
-    // fit. The default is the object's own height.
-    virtual double StretchedHeight(const Node& object, ObjectContext& ctx) const { return object.height(); }
+    // The height the object needs on the current row; more than its own makes its band grow
+    // (see Prepare). The default is the object's own height.
+    virtual double NeededHeight(const Node& object, ObjectContext& ctx) const { return object.height(); }
     // Appends what the object draws in `box` (its place on the page).
     virtual void Prepare(const Node& object, const Box& box, ObjectContext& ctx,
                          std::vector<PreparedItem>& out) const = 0;

@@ -1,6 +1,7 @@
 // Lays a template out over its data: bands are placed down the page, master data bands
 // once per row, with page breaks, repeated headers and page footers; a roll page grows
 // to the height of its content.
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -228,25 +229,53 @@ private:
 
     struct Measured {
         double height = 0;
-        std::vector<double> objectHeights;  // one per child of the band
+        std::vector<Box> boxes;  // one per child of the band: its place, relative to the band
     };
 
-    // The band's height for the current row: its own, or more when a stretching object
-    // needs it, with each object's height.
+    // The band's height for the current row and the place of each object. An object that
+    // needs more height than its own grows (a long name wrapped onto more lines); whatever
+    // stands below a grown object moves down with it, so no line is printed over another;
+    // the band grows to hold them; and objects that reach the band's bottom edge reach the
+    // grown one too, so the cells of a row stay one row (their frames a grid) and its texts
+    // stay level with the first line of the grown one.
     Measured Measure(const Node& band) {
         Measured m;
-        double& h = m.height;
-        h = band.GetNumber("height");
-        for (const auto& child : band.children()) {
-            const Node& object = *child;
-            double oh = object.height();
-            if (object.GetBool("stretch")) {
+        const double own = band.GetNumber("height");
+        const auto& children = band.children();
+        std::vector<double> growth(children.size(), 0);
+        m.boxes.reserve(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const Node& object = *children[i];
+            Box b{object.left(), object.top(), object.width(), object.height()};
+            if (object.className()[0] != '#' && object.GetBool("visible", true))
                 if (const auto kind = FindObjectKind(object.className())) {
-                    oh = kind->StretchedHeight(object, *this);
-                    h = std::max(h, object.top() + oh);
+                    const double needed = kind->NeededHeight(object, *this);
+                    growth[i] = std::max(0.0, needed - b.h);
+                    b.h = needed;
                 }
+            m.boxes.push_back(b);
+        }
+        // Moved down by the most that any object above (wholly above, as placed so far) grew.
+        std::vector<std::size_t> byTop(children.size());
+        for (std::size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+        std::stable_sort(byTop.begin(), byTop.end(),
+                         [&](std::size_t a, std::size_t b) { return children[a]->top() < children[b]->top(); });
+        std::vector<double> shift(children.size(), 0);
+        for (std::size_t j : byTop)
+            for (std::size_t i : byTop) {
+                if (children[i]->top() >= children[j]->top()) break;
+                if (children[i]->top() + children[i]->height() <= children[j]->top())
+                    shift[j] = std::max(shift[j], shift[i] + growth[i]);
             }
-            m.objectHeights.push_back(oh);
+        m.height = own;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            m.boxes[i].y += shift[i];
+            if (growth[i] > 0 || shift[i] > 0) m.height = std::max(m.height, m.boxes[i].y + m.boxes[i].h);
+        }
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const Node& object = *children[i];
+            if (object.height() > 0 && object.top() + object.height() >= own)
+                m.boxes[i].h = std::max(m.boxes[i].h, m.height - m.boxes[i].y);
         }
         return m;
     }
@@ -256,14 +285,14 @@ private:
         std::size_t i = 0;
         for (const auto& child : band.children()) {
             const Node& object = *child;
-            const double oh = m.objectHeights[i++];
+            const Box& at = m.boxes[i++];
             if (object.className()[0] == '#' || !object.GetBool("visible", true)) continue;
             const auto kind = FindObjectKind(object.className());
             if (!kind) {
                 Warn("unknown object class " + object.className() + " of " + object.name() + " not printed");
                 continue;
             }
-            const Box box{leftPx_ + object.left(), y_ + object.top(), object.width(), oh};
+            const Box box{leftPx_ + at.x, y_ + at.y, at.w, at.h};
             kind->Prepare(object, box, *this, items);
         }
         y_ += m.height;

@@ -153,14 +153,15 @@ PangoLayout* TextEngine::Layout(const std::string& plain, const TextStyle& style
     return layout;
 }
 
-double TextEngine::MeasureHeight(const std::string& text, const TextStyle& style, double width,
-                                 const std::vector<TextSpan>& values) {
+TextEngine::Extent TextEngine::Measure(const std::string& text, const TextStyle& style, double width,
+                                       const std::vector<TextSpan>& values) {
     std::lock_guard<std::recursive_mutex> lock(PangoLock());
     PangoLayout* layout = Layout(text, style, width, values);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
+    const Extent extent{double(logical.height) / PANGO_SCALE + 2 * style.padding, pango_layout_get_line_count(layout)};
     g_object_unref(layout);
-    return double(logical.height) / PANGO_SCALE + 2 * style.padding;
+    return extent;
 }
 
 void TextEngine::Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box,

@@ -19,10 +19,15 @@ public:
     TextEngine(const TextEngine&) = delete;
     TextEngine& operator=(const TextEngine&) = delete;
 
-    // Height in pixels the text needs inside a box of `width` pixels, padding included.
-    // `values` are the spans laid out as isolates (see PreparedItem).
-    double MeasureHeight(const std::string& text, const TextStyle& style, double width,
-                         const std::vector<TextSpan>& values = {});
+    // What the text needs inside a box of `width` pixels: its height in pixels, padding
+    // included, and the lines it wraps onto. `values` are the spans laid out as isolates
+    // (see PreparedItem).
+    struct Extent {
+        double height = 0;
+        int lines = 0;
+    };
+    Extent Measure(const std::string& text, const TextStyle& style, double width,
+                   const std::vector<TextSpan>& values = {});
     void Draw(cairo_t* cr, const std::string& text, const TextStyle& style, const Box& box,
               const std::vector<TextSpan>& values = {});
 

@@ -166,7 +166,7 @@ json Control::Props() const {
     p["enabled"] = enabled_;
     const Looks& looks = LooksOrNone();
     const Font& font = looks.font;
-    p["hint"] = looks.hint.Pick(RightToLeft());
+    p["hint"] = looks.hintBinds ? std::string() : looks.hint.Pick(RightToLeft());
     if (!looks.color.empty()) p["color"] = looks.color;
     if (!(font == Font{})) {
         json f = json::object();

@@ -202,6 +202,13 @@ public:
 
     const BiText& Hint() const { return LooksOrNone().hint; }
     void SetHint(BiText t) { SetLook(&Looks::hint, std::move(t)); }
+    // A hint that names the data field the control stands for (forms bind edits by their
+    // hint): kept for the binding, never shown as a tip.
+    void SetBindingHint(BiText t) {
+        SetHint(std::move(t));
+        SetLook(&Looks::hintBinds, true);
+    }
+    bool HintBinds() const { return LooksOrNone().hintBinds; }
     const Font& GetFont() const { return LooksOrNone().font; }
     void SetFont(Font f);
     const std::string& Color() const { return LooksOrNone().color; }
@@ -291,6 +298,7 @@ private:
     // one is first set.
     struct Looks {
         BiText hint;
+        bool hintBinds = false;
         Font font;
         std::string color;
     };

@@ -4,6 +4,7 @@
 #include "core/Common_Controls.h"
 #include "core/Form_Components.h"
 #include "core/Form_Prepare.h"
+#include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/DatePicker.h"
@@ -29,6 +30,8 @@ public:
         edPhone->SetDataSet(&db);
         edPhone->SetHint("Phone");
         edNote = new web::DBEdit(this, "edNote");
+        btnSave = new web::Button(this, "btnSave");
+        btnSave->SetHint(web::BiText("Save [F12]", "حفظ [F12]"));
         grid = new web::DBGrid(this, "grid");
         grid->SetDataSet(&db);
         grid->AddColumn("Name_e", "Name");
@@ -43,6 +46,7 @@ public:
     web::DBEdit* edName;
     web::DBEdit* edPhone;
     web::DBEdit* edNote;
+    web::Button* btnSave;
     web::DBGrid* grid;
     web::DateTimePicker* picker;
 };
@@ -55,6 +59,11 @@ TEST_F(FormDataControlsTest, HintsBindOnlyUnboundEditsAndGridsGetTheCommonLook) 
     EXPECT_EQ(f.edName->DataField(), "Name_a");  // kept, whatever its hint says
     EXPECT_EQ(f.edPhone->DataField(), "Phone");
     EXPECT_EQ(f.edNote->DataField(), "");
+    // A hint that binds is no tip; the others are tips.
+    EXPECT_EQ(f.edPhone->Hint().en, "Phone");
+    EXPECT_EQ(f.edPhone->Props()["hint"], "");
+    EXPECT_EQ(f.edName->Props()["hint"], "Name_e");
+    EXPECT_EQ(f.btnSave->Props()["hint"], "Save [F12]");
     EXPECT_EQ(f.grid->Columns()[0].titleColor, "#faf0c8");
     EXPECT_EQ(f.grid->Columns()[0].titleFontColor, "#800080");
 

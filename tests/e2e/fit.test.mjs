@@ -1,9 +1,10 @@
 // Every window of the main form's menus fits a small screen: at 1024×768, 1280×800 and
 // 1366×768 each window lies inside the browser, and each of its controls lies inside the
-// boxes around it or inside one that scrolls (a tool bar never hides its last button).
+// boxes around it or inside one that scrolls (a tool bar never hides its last button). No
+// window shows a data field's name as a tip; real hints are tips.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, screenshot, named, login } from './support.mjs';
+import { withRoom, screenshot, named, login, fieldTips } from './support.mjs';
 
 const SIZES = [[1024, 768], [1280, 800], [1366, 768]];
 // Items that open a window (the others change the user, end the program or arrange tiles).
@@ -78,6 +79,8 @@ for (const arabic of [false, true]) {
     await withRoom(arabic, async ({ server, page }) => {
       await login(page, server.url);
       await named(page, 'btnc_Setupdata').waitFor();
+      // Real hints are still tips.
+      assert.equal(await named(page, 'UniImage1').getAttribute('title'), arabic ? 'انهاء البرنامج' : 'End Program');
       const found = [];
       for (const [width, height] of SIZES) {
         await page.setViewportSize({ width, height });
@@ -92,6 +95,7 @@ for (const arabic of [false, true]) {
             await page.waitForFunction(() => !document.querySelector('#busy:not([hidden])'));
             await page.waitForTimeout(200);
             found.push(...(await page.evaluate(misfits)).map((m) => `${width}×${height} ${item}: ${m}`));
+            if (width === SIZES[0][0]) found.push(...(await page.evaluate(fieldTips)).map((m) => `${item} shows ${m}`));
             if (item === 'mCashBook' && width === 1366) await screenshot(page, `fit-cashbook-1366-${lang}.png`);
             if (item === 'mabout') {
               const notice = named(page, 'lbNotice');

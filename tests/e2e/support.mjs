@@ -229,3 +229,13 @@ export async function viewerPdf(page, url, layout = false) {
 
 // Text without white space and direction marks, for matching shaped Arabic.
 export const plain = (text) => text.replace(/[\s\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
+
+// Controls whose tip is the name of the data field they stand for ("Name_a", "0|Voucher_date"):
+// such a hint binds the control and is not for the user's eyes. As "window/control: tip" lines.
+export function fieldTips() {
+  const out = [];
+  for (const win of document.querySelectorAll('.tv-window'))
+    for (const el of win.querySelectorAll('.tv-ctl[title]'))
+      if (/^(\d+\|)?[A-Za-z]+(_[A-Za-z]+)+$/.test(el.title)) out.push(`${win.dataset.name}/${el.dataset.name}: ${el.title}`);
+  return out;
+}

@@ -5,7 +5,7 @@
 // Then a portrait tablet and a small touch screen walk the table road at the plan's edges.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, screenshot, named, tile, tileIcon, sql } from './support.mjs';
+import { withRoom, screenshot, named, tile, tileIcon, sql, fieldTips } from './support.mjs';
 
 const TABLET = { viewport: { width: 1280, height: 800 }, hasTouch: true, isMobile: true };
 const FINGER = 44;
@@ -193,14 +193,40 @@ for (const arabic of [false, true]) {
 async function tooSmall(inside) {
   return inside.evaluate((el, finger) => {
     const win = el.closest('.tv-window');
-    const taps = '.tv-button, .tv-speedbutton, .tv-edit, .tv-dbedit, .tv-combobox, .tv-checkbox, '
+    const taps = '.tv-button, .tv-speedbutton, .tv-edit, .tv-dbedit, .tv-combobox, .tv-checkbox, .tv-checkbox input, '
       + '.tv-datetimepicker, .tv-close, .tv-tab, .tv-tree-line';
     return [...win.querySelectorAll(taps)]
       .filter((c) => c.offsetParent)
-      .map((c) => [c.dataset.name || c.className, c.getBoundingClientRect()])
+      .map((c) => [c.dataset.name || c.className || `${c.parentElement.dataset.name} box`, c.getBoundingClientRect()])
       .filter(([, r]) => Math.min(r.width, r.height) < finger - 0.5)
       .map(([name, r]) => `${name} ${Math.round(r.width)}×${Math.round(r.height)}`);
   }, FINGER);
+}
+
+// The controls a finger taps in the window around `inside` that lie over each other, as
+// "name / name" lines.
+async function overlapping(inside) {
+  return inside.evaluate((el) => {
+    const win = el.closest('.tv-window');
+    const taps = [...win.querySelectorAll('.tv-ctl')].filter((c) => c.offsetParent
+      && /tv-(button|speedbutton|edit|dbedit|combobox|checkbox|datetimepicker)\b/.test(c.className));
+    const out = [];
+    for (const [i, a] of taps.entries()) {
+      for (const b of taps.slice(i + 1)) {
+        const [r, q] = [a.getBoundingClientRect(), b.getBoundingClientRect()];
+        if (Math.min(r.right, q.right) - Math.max(r.left, q.left) > 0.5 && Math.min(r.bottom, q.bottom) - Math.max(r.top, q.top) > 0.5)
+          out.push(`${a.dataset.name} / ${b.dataset.name}`);
+      }
+    }
+    return out;
+  });
+}
+
+// Whether a control's label stands beside it on its line (at most `gap` px away), either side.
+async function besideItsLabel(label, control, gap = 40) {
+  const [l, c] = [await box(label), await box(control)];
+  const apart = Math.max(c.x - (l.x + l.width), l.x - (c.x + c.width));
+  return apart <= gap && l.y < c.y + c.height && c.y < l.y + l.height;
 }
 
 // How many events the page sends while nobody touches it for `ms`.
@@ -225,8 +251,9 @@ const textGaps = (cell) => cell.evaluate((c) => {
 // (its left-most and right-most tables in the browser at load, each taking a long press and a
 // finger drag; a table beyond the screen reached by scrolling the plan), the page never
 // scrolls sideways, every control a finger taps on the login,
-// the bill, the voucher and the cash book is at least 44 px, a window follows a finger by its
-// caption, grid text starts at the reading side, and an idle bill sends nothing.
+// the bill, the voucher, the cash book and the bills list is at least 44 px and none lies over
+// another, a label stays beside its control where a bar folds, a window follows a finger by
+// its caption, grid text starts at the reading side, and an idle bill sends nothing.
 const SCREENS = [
   ['portrait tablet', { viewport: { width: 800, height: 1280 }, hasTouch: true, isMobile: true }],
   ['small touch screen', { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: false }],
@@ -302,6 +329,8 @@ for (const [screen, device] of SCREENS) {
         await bill.waitFor({ state: 'visible' });
         await page.waitForTimeout(300);
         assert.deepEqual(await tooSmall(bill), [], 'bill');
+        assert.ok(await besideItsLabel(inForm(page, 'RestInvoice', 'lNotes'), inForm(page, 'RestInvoice', 'dlBillNotes')),
+          'the notes stand beside their label');
         const caption = bill.locator('.tv-title');
         const before = await box(bill);
         const from = await centre(caption);
@@ -344,6 +373,7 @@ for (const [screen, device] of SCREENS) {
         await voucher.waitFor({ state: 'visible' });
         await page.waitForTimeout(300);
         assert.deepEqual(await tooSmall(voucher), [], 'voucher');
+        assert.deepEqual(await page.evaluate(fieldTips), [], 'no field names as tips');
         await screenshot(page, `touch-voucher-${vw}-${lang}.png`);
         await inForm(page, 'VoucherCollect', 'btnClose').tap();
         await voucher.waitFor({ state: 'detached' });
@@ -364,6 +394,21 @@ for (const [screen, device] of SCREENS) {
         await screenshot(page, `touch-cashbook-${vw}-${lang}.png`);
         await inForm(page, 'CashBook', 'btnClose').tap();
         await book.waitFor({ state: 'hidden' });
+
+        // The bills list: its filters take a finger each, none over another.
+        await named(page, 'btnc_Transactions').tap();
+        await page.locator('.tv-menu-item[data-name="mBillsList"]').tap();
+        const bills = named(page, 'BillsList');
+        await bills.waitFor({ state: 'visible' });
+        await page.waitForTimeout(300);
+        assert.deepEqual(await tooSmall(bills), [], 'bills list');
+        assert.deepEqual(await overlapping(bills), [], 'bills list');
+        const cash = inForm(page, 'BillsList', 'chCashCustomer').locator('input');
+        await cash.tap();
+        assert.equal(await cash.isChecked(), true, 'a tap ticks the box');
+        await screenshot(page, `touch-bills-${vw}-${lang}.png`);
+        await inForm(page, 'BillsList', 'btnClose').tap();
+        await bills.waitFor({ state: 'detached' });
       }, device);
     });
   }

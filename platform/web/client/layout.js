@@ -156,10 +156,23 @@ function growthOf(c) {
   return shiftsOf(c).grew + alignedGrowth(c);
 }
 
+// The label that names a control: one ending at most GLUE px before it, on its line.
+const GLUE = 8;
+function labelOf(c, kids) {
+  const p = c.props;
+  return kids.find((d) => {
+    if (d.kind !== 'label' || d === c) return false;
+    const q = d.props;
+    const gap = (p.left || 0) - ((q.left || 0) + (q.width || 0));
+    return gap >= 0 && gap <= GLUE && (q.top || 0) < (p.top || 0) + (p.height || 0) && (p.top || 0) < (q.top || 0) + (q.height || 0);
+  });
+}
+
 // A bar narrower than its controls reach folds: the controls that do not fit go on in a
-// further row of the bar's height, the row starting where they begin. Returns null when the
-// bar fits. In a window only tool bars (bars with buttons) fold; a bar of figures keeps its
-// columns and scrolls with the window. A page never scrolls sideways: all its bars fold.
+// further row of the bar's height, the row starting where they begin; a control takes its
+// label along. Returns null when the bar fits. In a window only tool bars (bars with buttons)
+// fold; a bar of figures keeps its columns and scrolls with the window. A page never scrolls
+// sideways: all its bars fold.
 function foldOf(bar, width, rowHeight) {
   const kids = bar.children.filter((c) => placed(c) && !aligned(c)).sort((a, b) => (a.props.left || 0) - (b.props.left || 0));
   const onPage = formRoot(bar)?.props.position === 'page';
@@ -170,9 +183,12 @@ function foldOf(bar, width, rowHeight) {
   let start = 0, row = 0;
   for (const c of kids) {
     const left = c.props.left || 0;
-    if (left + widthOf(c) - start > width && left - margin > start) {
-      start = left - margin;
+    const label = labelOf(c, kids);
+    const from = label && at.get(label).dy === row * rowHeight ? label.props.left || 0 : left;
+    if (left + widthOf(c) - start > width && from - margin > start) {
+      start = from - margin;
       row++;
+      if (from !== left) at.set(label, { dx: start, dy: row * rowHeight });
     }
     at.set(c, { dx: start, dy: row * rowHeight });
   }

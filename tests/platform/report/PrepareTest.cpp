@@ -127,6 +127,45 @@ TEST(ReportPrepare, LongItemNameStretchesItsRow) {
     EXPECT_NEAR(longPage - shortPage, longItem - shortItem, 1e-6);
 }
 
+// A row of a template that never asked for stretching: a name that wraps grows its row; the
+// framed cell beside it (down to the row's bottom edge) grows with the row, the note under the
+// name and the rule at the row's foot move down by the growth, the next row starts below;
+// a single line taller than its box keeps the box, as before.
+TEST(ReportPrepare, WrappedTextGrowsItsRowAndKeepsTheRowTogether) {
+    Report rep(Template::Parse(R"(<Report name="r"><Page name="p" roll="true" topMargin="0" leftMargin="0">
+      <MasterData name="d" dataset="db" height="40">
+        <Memo name="name" left="0" top="0" width="90" height="20" fontSize="9" padding="1">[db."Name"]</Memo>
+        <Memo name="cell" left="90" top="0" width="50" height="40" frame="all">[db."Qty"]</Memo>
+        <Memo name="note" left="0" top="20" width="90" height="20" fontSize="9">note</Memo>
+        <Line name="rule" left="0" top="40" width="140" height="0"/>
+        <Memo name="tall" left="140" top="0" width="90" height="10" fontSize="14">[db."Qty"]</Memo>
+      </MasterData>
+    </Page></Report>)"));
+    auto rows = std::make_shared<MemoryTable>(std::vector<std::string>{"Name", "Qty"});
+    rows->AddRow({Value::Text("Arabic coffee with cardamom and saffron"), Value::Integer(2)});
+    rows->AddRow({Value::Text("Tea"), Value::Integer(1)});
+    rep.BindDataset("db", rows);
+    const PreparedReport r = rep.Prepare(FixedTime());
+    auto boxes = [&](const std::string& name) {
+        std::vector<Box> out;
+        for (const auto& item : r.pages[0].items)
+            if (item.name == name) out.push_back(item.box);
+        return out;
+    };
+    const Box name = boxes("name")[0], cell = boxes("cell")[0], note = boxes("note")[0], rule = boxes("rule")[0];
+    const double growth = name.h - 20;
+    EXPECT_GT(growth, 25) << "three lines or more";
+    EXPECT_EQ(cell.y, 0);
+    EXPECT_EQ(cell.h, 40 + growth);
+    EXPECT_EQ(note.y, 20 + growth);
+    EXPECT_EQ(rule.y, 40 + growth);
+    EXPECT_EQ(rule.h, 0);
+    EXPECT_EQ(boxes("name")[1].y, 40 + growth) << "the next row";
+    EXPECT_EQ(boxes("name")[1].h, 20);
+    EXPECT_EQ(boxes("tall")[1].h, 10) << "one line taller than its box is not a reason to grow";
+    EXPECT_EQ(r.pages[0].heightPx, 80 + growth + 10 * kPxPerMm);  // default bottom margin
+}
+
 TEST(ReportPrepare, UnknownObjectsAndUnboundDatasetsAreReportedNotFatal) {
     Template t = Template::Parse(R"(<Report name="r"><Page name="p" roll="true">
       <MasterData name="d" dataset="missing" height="20"><Memo name="m" width="50" height="20">x</Memo></MasterData>

@@ -70,25 +70,4 @@ std::string PdfText(const std::vector<std::uint8_t>& pdf, const std::string& opt
     return Run("pdftotext " + options + " '" + (dir / "r.pdf").string() + "' -");
 }
 
-std::string Squeezed(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
-            ++i;
-            continue;
-        }
-        // U+200E/200F and U+202A..202E: direction marks poppler puts around runs.
-        if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
-            const unsigned char d = static_cast<unsigned char>(text[i + 2]);
-            if (d == 0x8E || d == 0x8F || (d >= 0xAA && d <= 0xAE)) {
-                i += 3;
-                continue;
-            }
-        }
-        out += text[i++];
-    }
-    return out;
-}
-
 }  // namespace reporttest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/report/Report.h"
+#include "tests/support/PdfFiles.h"
 
 namespace reporttest {
 
@@ -34,6 +35,6 @@ std::string Run(const std::string& command, int* status = nullptr);
 // pdftotext of PDF bytes (default reading order), and the same without blanks and
 // direction marks (poppler's word gaps in Arabic are its own guess).
 std::string PdfText(const std::vector<std::uint8_t>& pdf, const std::string& options = "");
-std::string Squeezed(const std::string& text);
+using testsupport::Squeezed;
 
 }  // namespace reporttest
