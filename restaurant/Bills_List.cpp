@@ -73,10 +73,9 @@ TBillsList::TBillsList() : TDocListForm("BillsList", web::BiText("Bills List", "
     btnClose = bar[5];
 
     web::Panel* filters = AddFilterPanel();
-    // The customer's "..." (at 300) takes a finger's 44 px on a touch screen: the table's
-    // filter keeps clear of it, and Find stays on the first row at 800 px.
-    AddCustomerFilter(4);
-    TableID = AddFilter("TableID", web::BiText("Table ID", "الطاولة"), 350, 90);
+    // Find stays on the first row at 800 px.
+    const int next = AddCustomerFilter(4);
+    TableID = AddFilter("TableID", web::BiText("Table ID", "الطاولة"), next, 90);
     BillID = AddFilter("BillID", web::BiText("Bill no.", "رقم الفاتورة"), 450, 90);
     BillID->SetCharFilter("0123456789");
     AddDateFilter("BillDate", web::BiText("Bill Date", "تاريخ الفاتورة"), 550);

@@ -59,11 +59,12 @@ web::Edit* TDocListForm::AddFilter(const char* Name, web::BiText Label, int Left
     return e;
 }
 
-void TDocListForm::AddCustomerFilter(int Left) {
+int TDocListForm::AddCustomerFilter(int Left) {
     CustomerName = AddFilter("CustomerName", web::BiText("Customer name", "اسم العميل"), Left, 220);
     xCust_ID = AddFilter("xCust_ID", web::BiText("#", "#"), Left + 224, 70);
     xCust_ID->SetCharFilter("0123456789");
     xCust_ID_ = NewSpeedButtonAt(filters_, "xCust_ID_", {"...", "..."}, {Left + 296, 22, 30, 28});
+    return Left + 346;
 }
 
 void TDocListForm::AddDateFilter(const char* Name, web::BiText Label, int Left) {

@@ -52,8 +52,9 @@ protected:
     web::Panel* AddFilterPanel();
     // A filter edit with its label ("l" + Name) above it.
     web::Edit* AddFilter(const char* Name, web::BiText Label, int Left, int Width);
-    // Customer name, number and the search button, from Left.
-    void AddCustomerFilter(int Left);
+    // Customer name, number and the search button, from Left; answers where the next filter may
+    // start (the button takes a finger's 44 px on a touch screen, wider than it is drawn here).
+    int AddCustomerFilter(int Left);
     // The day filter (Name) with its calendar button, from Left.
     void AddDateFilter(const char* Name, web::BiText Label, int Left);
     // Find and Clear, from Left.

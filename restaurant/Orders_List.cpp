@@ -38,8 +38,8 @@ db::Engine SessionEngine() {
 
 TOrdersList::TOrdersList() : TDocListForm("OrdersList", web::BiText("Orders List", "الطلبيات"), "OrdersList") {
     web::Panel* filters = AddFilterPanel();
-    AddCustomerFilter(4);
-    CustPhone = AddFilter("CustPhone", web::BiText("Phone", "التليفون"), 340, 130);
+    const int next = AddCustomerFilter(4);
+    CustPhone = AddFilter("CustPhone", web::BiText("Phone", "التليفون"), next, 126);
     OrderID = AddFilter("OrderID", web::BiText("Order no.", "رقم الطلب"), 480, 92);
     OrderID->SetCharFilter("0123456789");
     AddDateFilter("OrderDate", web::BiText("Order Date", "تاريخ الطلب"), 582);

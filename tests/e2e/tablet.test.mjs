@@ -409,6 +409,17 @@ for (const [screen, device] of SCREENS) {
         await screenshot(page, `touch-bills-${vw}-${lang}.png`);
         await inForm(page, 'BillsList', 'btnClose').tap();
         await bills.waitFor({ state: 'detached' });
+
+        // The orders list shares the customer's filter with the bills list.
+        await named(page, 'btnc_Transactions').tap();
+        await page.locator('.tv-menu-item[data-name="mOrdersList"]').tap();
+        const orders = named(page, 'OrdersList');
+        await orders.waitFor({ state: 'visible' });
+        await page.waitForTimeout(300);
+        assert.deepEqual(await tooSmall(orders), [], 'orders list');
+        assert.deepEqual(await overlapping(orders), [], 'orders list');
+        await inForm(page, 'OrdersList', 'btnClose').tap();
+        await orders.waitFor({ state: 'detached' });
       }, device);
     });
   }
