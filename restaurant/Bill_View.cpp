@@ -460,7 +460,7 @@ void TBillWindow::FxBeforeOpen() {
         LoadDocument();
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + web::UserErrorText(e));
+        ShowMsg(web::UserErrorText(e));
     }
     ShowDocument();
 }
