@@ -31,7 +31,7 @@ void Tx11DateField::setString(const std::string& s) {
     }
     int date = 0;
     std::string error;
-    if (!TryParseDateText(s, date, error)) throw db::DbError(error);
+    if (!TryParseDateText(s, date, error)) throw db::ValueRefused(error);
     setInteger(date);
 }
 
@@ -69,11 +69,11 @@ void Tx11TimeField::setString(const std::string& s) {
     int time = 0;
     std::string error;
     if (Format24) {
-        if (!TryParseTime24Text(s, time, error)) throw db::DbError(error);
+        if (!TryParseTime24Text(s, time, error)) throw db::ValueRefused(error);
     } else {
         int hours = 0, minutes = 0;
-        if (!TryStrToTime(PointsToColons(s), hours, minutes)) throw db::DbError("'" + s + "' is not a valid time");
-        if (hours > 23 || minutes >= 60) throw db::DbError(InvalidTimeMessage());
+        if (!TryStrToTime(PointsToColons(s), hours, minutes)) throw db::ValueRefused("'" + s + "' is not a valid time");
+        if (hours > 23 || minutes >= 60) throw db::ValueRefused(InvalidTimeMessage());
         time = hours * 100 + minutes;
     }
     setInteger(time);

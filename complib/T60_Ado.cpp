@@ -340,9 +340,8 @@ std::unique_ptr<db::DataSet> Tx60AdoConnection::OpenRecordSet(const std::string&
         ds->open();
         return ds;
     } catch (const db::DbError& e) {
-        std::string line = "OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL;
-        ShowErrorBox(line);
-        AppendLogLine(line);
+        AppendLogLine("OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL);
+        ShowErrorBox("OpenRecordset: " + web::UserErrorText(e) + "\r\n" + SQL);
         return nullptr;
     }
 }

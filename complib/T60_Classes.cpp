@@ -10,6 +10,7 @@
 #include "platform/os/Abort.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
+#include "platform/web/ErrorText.h"
 
 Tx60MsgHolder::Tx60MsgHolder(std::string ownerName, std::string name)
     : ownerName_(std::move(ownerName)), name_(std::move(name)) {}
@@ -172,7 +173,7 @@ void Tx60MsgHolder::LoadFromFile(const std::string& fileName) {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& ex) {
-        ShowErrorBox(name_ + ".LoadFromFile\r\n" + ex.what());
+        ShowErrorBox(name_ + ".LoadFromFile\r\n" + web::UserErrorText(ex));
     }
 }
 
@@ -189,6 +190,6 @@ void Tx60MsgHolder::SaveToFile(const std::string& fileName) const {
     try {
         os::WriteFileAtomically(fileName, out);
     } catch (const std::exception& ex) {
-        ShowErrorBox(name_ + ".SaveToFile\r\n" + ex.what());
+        ShowErrorBox(name_ + ".SaveToFile\r\n" + web::UserErrorText(ex));
     }
 }

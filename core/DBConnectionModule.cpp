@@ -15,10 +15,10 @@
 #include "core/SQLComments.h"
 #include "core/SchemaScript.h"
 #include "core/Upgrade_Form.h"
-#include "platform/db/DbMessages.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/PgIdlePool.h"
 #include "platform/os/PasswordHash.h"
+#include "platform/web/ErrorText.h"
 
 int DBType = 0;
 bool IsAccess = false;
@@ -345,7 +345,7 @@ void TKRZAdoConnection::RunScript(db::Connection& Conn, db::Engine Engine, const
 }
 
 std::string TKRZAdoConnection::ShownError(const std::exception& e) const {
-    return db::IsEngineError(e) ? db::UserMessage(e, RightToLeft) : e.what();
+    return web::ShownErrorText(e, RightToLeft);
 }
 
 bool TKRZAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSet) {
@@ -391,7 +391,7 @@ bool TKRZAdoConnection::CreateNewSQLServerDatabase(const std::string& DatabaseNa
                                                           : Text(kCreateErrorA, kCreateErrorE)));
         return false;
     };
-    if (!UsableDatabaseName(DatabaseName)) return failed(db::DbError(Text(kBadNameA, kBadNameE) + DatabaseName));
+    if (!UsableDatabaseName(DatabaseName)) return failed(db::ValueRefused(Text(kBadNameA, kBadNameE) + DatabaseName));
     std::unique_ptr<db::Connection> master;
     try {
         master = db::Connection::openPostgres(

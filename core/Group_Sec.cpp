@@ -232,7 +232,7 @@ void ShowGroupsUsersSec() {
     try {
         f.LoadData();
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), &f);
+        ShowMsg(web::UserErrorText(e), &f);
     }
     f.Show();
 }

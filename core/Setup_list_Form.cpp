@@ -135,7 +135,7 @@ void TSetupList::LoadLists() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

@@ -447,7 +447,7 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
         after();
     } catch (const db::DbError& e) {
         // The save is stored; only reading it back failed: that is no failure of the save.
-        if (!db::IsEngineError(e)) throw;
+        if (e.sqlState().empty()) throw;
         if (env_.ShowError) env_.ShowError(Text(kMsgSavedNotShown));
         throw os::EAbort();
     }

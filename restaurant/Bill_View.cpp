@@ -473,9 +473,7 @@ bool TBillWindow::FxBeforeOpen() {
         loaded = true;
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
-        // The database's own failures are told in the user's words; anything else as it came.
-        const std::string text = web::UserErrorText(e);
-        ShowMsg(db::IsEngineError(e) ? text : "Exception: " + text);
+        ShowMsg(web::UserErrorText(e));
     }
     ShowDocument();
     return loaded;

@@ -36,7 +36,7 @@ void Open(TGeneralSearch& f, web::ModalCallback Callback) {
         try {
             f.LoadList();
         } catch (const std::exception& e) {
-            ShowMsg(std::string("Exception: ") + web::UserErrorText(e), &f);
+            ShowMsg(web::UserErrorText(e), &f);
         }
     }
     f.ShowModal(std::move(Callback));

@@ -132,7 +132,7 @@ void TItemsList::LoadCategories() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), this);
+        ShowMsg(web::UserErrorText(e), this);
     }
 }
 

@@ -35,7 +35,7 @@ void TSelectUniTUNIImage::BuildIcons() {
         try {
             url = TableIconUrl("Rent", i);
         } catch (const std::exception& e) {
-            ShowMsg(e.what(), this);  // a missing file ends the grid there
+            ShowMsg(web::UserErrorText(e), this);  // a missing file ends the grid there
             return;
         }
         auto* img = new web::Image(Icons, "Img" + std::to_string(i));

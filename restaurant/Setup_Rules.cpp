@@ -74,7 +74,7 @@ void OpenSetupList(web::Form& Form, db::DataSet& DataSet, const std::string& SQL
     try {
         OpenClientQuery(DataSet, SQL, false);
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + web::UserErrorText(e), &Form);
+        ShowMsg(web::UserErrorText(e), &Form);
     }
     UpdateActionButtons(Form);
 }

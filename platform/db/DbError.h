@@ -1,6 +1,8 @@
 #pragma once
-// The error of the data layer: an engine's or a field's message, with the SQLSTATE when the
-// engine gave one (SQLite errors are mapped to the nearest standard class).
+// The error of the data layer: an engine's or the layer's own message, with the SQLSTATE when
+// the engine gave one (SQLite errors are mapped to the nearest standard class). Such a text is
+// for the log; a user reads the project's text for it (DbMessages.h). Only a ValueRefused
+// carries a text written for users.
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +38,13 @@ public:
 
 private:
     std::string sqlState_;
+};
+
+// A value refused before it reaches the database, with a text written for the user who typed
+// it ("'8x' is not a valid integer value"): a box shows it as it is.
+class ValueRefused : public DbError {
+public:
+    explicit ValueRefused(const std::string& message) : DbError(message) {}
 };
 
 }  // namespace db

@@ -62,20 +62,17 @@ const Message kOther = {"", "تعذر على قاعدة البيانات تنف�
 
 }  // namespace
 
-bool IsEngineError(const std::exception& e) {
-    auto* d = dynamic_cast<const DbError*>(&e);
-    return d && !d->sqlState().empty();
-}
+bool IsWrittenForUsers(const std::exception& e) { return dynamic_cast<const ValueRefused*>(&e) != nullptr; }
 
 std::string UserMessage(const std::exception& e, bool rightToLeft) {
     auto* d = dynamic_cast<const DbError*>(&e);
     if (!d) return {};
+    if (IsWrittenForUsers(e)) return e.what();
     const std::string& state = d->sqlState();
-    if (state.empty()) return e.what();
     const Message* found = &kOther;
     for (const Message& m : kMessages) {
         const std::string key = m.state;
-        if (key == state || (key.size() == 2 && state.compare(0, 2, key) == 0)) {
+        if (!state.empty() && (key == state || (key.size() == 2 && state.compare(0, 2, key) == 0))) {
             found = &m;
             break;
         }

@@ -1,16 +1,17 @@
 #pragma once
-// What a user is told of a failure of the data layer, in the session's language. The engine's
-// or driver's own text never reaches a user: callers write it to the log. A failure raised by
-// our own code without an SQLSTATE carries a text written for users and is shown as it is.
+// What a user is told of a failure of the data layer, in the session's language. The text of
+// an engine, a driver or the data layer itself never reaches a user: callers write it to the
+// log. Only a value refused with a text written for users (ValueRefused) is shown as it is.
 #include <exception>
 #include <string>
 
 namespace db {
 
-// The user's text for an error of the data layer (a DbError by its SQLSTATE); nullptr-like
-// empty result when the exception is no DbError.
+// The user's text for an error of the data layer: a refused value's own text, otherwise the
+// text for its SQLSTATE (the whole code first, then its class), or the general one when it has
+// none. Empty when the exception is no DbError.
 std::string UserMessage(const std::exception& e, bool rightToLeft);
-// Whether the exception is a DbError whose text comes from an engine or driver.
-bool IsEngineError(const std::exception& e);
+// Whether the exception's own text is written for users (a box may show it as it is).
+bool IsWrittenForUsers(const std::exception& e);
 
 }  // namespace db

@@ -167,7 +167,7 @@ Variant Field::coerce(const Variant& v) const {
                 char* end = nullptr;
                 errno = 0;
                 long long parsed = std::strtoll(t.c_str(), &end, 10);
-                if (t.empty() || *end || errno) throw DbError("'" + s + "' is not a valid integer value");
+                if (t.empty() || *end || errno) throw ValueRefused("'" + s + "' is not a valid integer value");
                 i = parsed;
                 return coerce(Variant(static_cast<long long>(i)));
             }
@@ -175,7 +175,7 @@ Variant Field::coerce(const Variant& v) const {
             std::int64_t lo, hi;
             RangeOf(type_, lo, hi);
             if (i < lo || i > hi)
-                throw DbError(std::to_string(i) + " is not a valid value for field '" + name_ +
+                throw ValueRefused(std::to_string(i) + " is not a valid value for field '" + name_ +
                               "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi));
             return Variant(static_cast<long long>(i));
         }
@@ -185,13 +185,13 @@ Variant Field::coerce(const Variant& v) const {
                     std::string t = LowerText(Trim(v.str()));
                     if (t == "true" || t == "t" || t == "yes" || t == "1") return Variant(true);
                     if (t == "false" || t == "f" || t == "no" || t == "0") return Variant(false);
-                    throw DbError("'" + v.str() + "' is not a valid boolean value");
+                    throw ValueRefused("'" + v.str() + "' is not a valid boolean value");
                 }
                 return Variant(v.toBool());
             case FieldType::Currency:
                 if (v.type() == VariantType::String) {
                     auto m = Money::parse(v.str());
-                    if (!m) throw DbError("'" + v.str() + "' is not a valid amount");
+                    if (!m) throw ValueRefused("'" + v.str() + "' is not a valid amount");
                     return Variant(*m);
                 }
                 return Variant(v.toMoney());
@@ -200,7 +200,7 @@ Variant Field::coerce(const Variant& v) const {
                     try {
                         return Variant(v.toDouble());
                     } catch (const VariantError&) {
-                        throw DbError("'" + v.str() + "' is not a valid floating point value");
+                        throw ValueRefused("'" + v.str() + "' is not a valid floating point value");
                     }
                 }
                 return Variant(v.toDouble());
@@ -208,13 +208,13 @@ Variant Field::coerce(const Variant& v) const {
             case FieldType::Memo: {
                 std::string s = v.toString();
                 if (size_ > 0 && Utf8Length(s) > static_cast<std::size_t>(size_))
-                    throw DbError("The text for field '" + name_ + "' is too long: " + std::to_string(Utf8Length(s)) +
+                    throw ValueRefused("The text for field '" + name_ + "' is too long: " + std::to_string(Utf8Length(s)) +
                                   " characters, at most " + std::to_string(size_) + " allowed.");
                 return Variant(std::move(s));
             }
             case FieldType::DateTime: try { return Variant(v.toDateTime());
                 } catch (const VariantError&) {
-                    throw DbError("'" + v.toString() + "' is not a valid date and time");
+                    throw ValueRefused("'" + v.toString() + "' is not a valid date and time");
                 }
             default: return v;
         }

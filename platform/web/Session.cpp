@@ -8,7 +8,6 @@
 #include <future>
 #include <stdexcept>
 
-#include "platform/db/DbMessages.h"
 #include "platform/os/Abort.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/SessionManager.h"
@@ -89,12 +88,6 @@ bool Contains(const json& buttons, int v) {
 }  // namespace
 
 Session* CurrentSession() { return t_current; }
-
-std::string UserErrorText(const std::exception& e) {
-    if (!db::IsEngineError(e)) return e.what();
-    LogError(std::string("Database: ") + e.what());
-    return db::UserMessage(e, t_current && t_current->RightToLeft());
-}
 
 namespace {
 // A number argument handlers may add and scale without overflow. Compared without negating:
@@ -357,12 +350,12 @@ void Session::Restart() { restart_ = true; }
 
 void Session::StopServer() { stopServer_ = true; }
 
-void Session::ReportError(const std::string& message) {
+void Session::ReportError(const std::exception& e) {
+    LogFailure(e);
     try {
-        ShowMessage(message, MessageKind::Error);
+        ShowMessage(ShownErrorText(e, rtl_), MessageKind::Error);
     } catch (...) {
     }
-    LogError("Exception: " + message);
 }
 
 std::filesystem::path Session::CacheFolder() {
@@ -524,16 +517,9 @@ json Session::Execute(std::function<void()> work) {
     } catch (const os::EAbort&) {
         // Silent abort: what was queued before it is sent, nothing more is said.
     } catch (const std::exception& e) {
-        if (db::IsEngineError(e)) {
-            try {
-                ShowMessage(UserErrorText(e), MessageKind::Error);
-            } catch (...) {
-            }
-        } else {
-            ReportError(e.what());
-        }
+        ReportError(e);
     } catch (...) {
-        ReportError("Unknown error");
+        ReportError(std::runtime_error("an exception of unknown type"));
     }
     FreeDoomed();
     if (restart_) Queue({{"cmd", "reload"}});

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "platform/os/Prompt.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
 
 namespace web {
@@ -113,7 +114,7 @@ public:
     // Stops the whole server after this event's reply is sent.
     void StopServer();
     // Shows an error box for a failure and writes it to the error log.
-    void ReportError(const std::string& message);
+    void ReportError(const std::exception& e);
 
     // Cache folder of this session (made on first use) and its address for the browser.
     std::filesystem::path CacheFolder();
@@ -256,9 +257,5 @@ private:
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
 
-// What a user is told of a failure: for an error of a database engine or driver, the data
-// layer's text in the language of the session on this thread (the engine's own text goes to
-// the error log); any other failure's own text.
-std::string UserErrorText(const std::exception& e);
 
 }  // namespace web

@@ -131,7 +131,7 @@ TEST_P(LedgerPostingTest, AFailedPostingWritesNothingAndSaysWhy) {
     SessionDb().setStatementRecorder({});
     EXPECT_EQ(Dump("Cust_ledger", "Cust_id, Year_id, Month_id"), before);
     ASSERT_EQ(h->Messages().size(), 1u);
-    EXPECT_EQ(h->Messages()[0], "UpdateCustLedger: disk full");
+    EXPECT_EQ(h->Messages()[0], "UpdateCustLedger: The database could not carry out this action. The details are in the server's log.");
 }
 
 // ---- box balances and the cash validation ---------------------------------------------
@@ -387,7 +387,7 @@ TEST_P(VoucherCancelTest, AFaultInTheMiddleLeavesEverythingAsBefore) {
     EXPECT_FALSE(Cancel(0, 1, false));
     SessionDb().setStatementRecorder({});
     EXPECT_EQ(all(), before);
-    EXPECT_EQ(h->Messages(), std::vector<std::string>{"UpdateCashLedger: connection lost"});
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"UpdateCashLedger: The database could not carry out this action. The details are in the server's log."});
 }
 
 }  // namespace

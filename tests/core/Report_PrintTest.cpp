@@ -174,7 +174,7 @@ TEST_F(ReportPrintTest, TheViewerNeverExceedsThePageAndPrinterIndexesAreChecked)
     Module().SetupData.DefaultPrinter = 4;
     PrintSample();
     ASSERT_EQ(h->Messages().size(), 1u);
-    EXPECT_NE(h->Messages()[0].find("no printer number 4"), std::string::npos) << h->Messages()[0];
+    EXPECT_EQ(h->Messages()[0], "The action could not be completed. The details are in the server's log.");  // the printer number is in the log
     EXPECT_EQ(Pdfs().size(), 1u);
 }
 

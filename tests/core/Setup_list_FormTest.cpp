@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/Dialect.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "tests/core/LookupFormFixture.h"
@@ -98,6 +99,28 @@ TEST_P(SetupListTest, AnEntryBeingEditedIsSavedBeforeAnotherListIsShown) {
     EXPECT_EQ(LastMessage(), " Lis name  required");
     EXPECT_EQ(f->db["List_Id"].asInteger(), 3);
     EXPECT_EQ(Text("SELECT Name_e FROM Lists WHERE List_Id = 3 AND Item_Id = 2"), "Cold");
+}
+
+// An entry that cannot be saved when the lists are shown again (another user deleted it
+// meanwhile) is told in the session's language: no class prefix, no text of the data layer.
+TEST_P(SetupListTest, AnEntryThatCannotBeSavedIsToldInTheSessionsLanguage) {
+    const std::string nameA = Text("SELECT Name_a FROM Lists WHERE List_Id = 3 AND Item_Id = 1");
+    const std::string nameE = Text("SELECT Name_e FROM Lists WHERE List_Id = 3 AND Item_Id = 1");
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        harness.Run([&] { module->SetRTL(arabic); });
+        Open();
+        ChooseList(3);
+        harness.Fire(*f->G2, "setcell", {{"row", 0}, {"col", 2}, {"text", "Very spicy"}, {"post", false}});
+        conn->execute("DELETE FROM Lists WHERE List_Id = 3 AND Item_Id = 1");
+        Open();  // the lists are read again, the entry being edited is saved first
+        EXPECT_EQ(LastMessage(), arabic ? "تعذر على قاعدة البيانات تنفيذ هذه العملية. التفاصيل في سجل الخادم."
+                                        : "The database could not carry out this action. The details are in the "
+                                          "server's log.");
+        harness.Click(*f->btnCancel);
+        conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (3, 1, " + db::quote(nameA) + ", " +
+                      db::quote(nameE) + ")");
+    }
 }
 
 TEST_P(SetupListTest, DeletingAsksFirstAndListOneIsNeverEmptied) {

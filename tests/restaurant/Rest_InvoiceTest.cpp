@@ -321,7 +321,7 @@ TEST_P(RestInvoiceForm, AFailureWhileShowingLeavesTheEditsLive) {
     const int id = SaveWithOneTea(*f);
     f->fail = true;
     harness.Click(*f->btnRefresh);
-    EXPECT_EQ(harness.Messages().back(), "no notes");
+    EXPECT_EQ(harness.Messages().back(), "The action could not be completed. The details are in the server's log.");
     harness.Type(*f->xDisc, "1");
     harness.Key(*f, "F12");
     EXPECT_EQ(Amount("SELECT Disc FROM Bill WHERE Bill_id = " + std::to_string(id)), M("1"));

@@ -186,7 +186,7 @@ TEST_P(TablesForms, AMissingIconEndsThePickerThere) {
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->Images.size(), 4u);
     ASSERT_EQ(harness.Messages().size(), 1u);
-    EXPECT_NE(harness.Messages()[0].find("Table_05.ico"), std::string::npos);
+    EXPECT_EQ(harness.Messages()[0], "The action could not be completed. The details are in the server's log.");  // the missing file is named in the log
     EXPECT_EQ(picker->Marker->Left(), 104);  // on icon 3
 }
 

@@ -1,6 +1,6 @@
-// A user never reads an engine's or driver's text: each failure of the data layer has a text in
-// both languages by its SQLSTATE (the whole code first, then its class); our own failures,
-// raised without one, keep their words.
+// A user never reads an engine's, a driver's or the data layer's own text: each failure of the
+// data layer has a text in both languages by its SQLSTATE (the whole code first, then its
+// class), the general one without; only a value refused with a text for users keeps its words.
 #include "platform/db/DbMessages.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +39,25 @@ TEST(DbMessages, EachFailureHasAUserTextInBothLanguages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         db::DbError e(raw, c.state);
-        EXPECT_TRUE(db::IsEngineError(e));
+        EXPECT_FALSE(db::IsWrittenForUsers(e));
         EXPECT_EQ(db::UserMessage(e, false), c.english);
         const std::string arabic = db::UserMessage(e, true);
         EXPECT_FALSE(arabic.empty());
         EXPECT_NE(arabic, c.english);
         EXPECT_EQ(arabic.find(raw), std::string::npos);
     }
-    db::DbError own("Field Name must have a value");
-    EXPECT_FALSE(db::IsEngineError(own));
-    EXPECT_EQ(db::UserMessage(own, true), "Field Name must have a value");
+    db::ValueRefused refused("'8x' is not a valid integer value");
+    EXPECT_TRUE(db::IsWrittenForUsers(refused));
+    EXPECT_EQ(db::UserMessage(refused, true), "'8x' is not a valid integer value");
     EXPECT_EQ(db::UserMessage(std::runtime_error("x"), false), "");
+}
+
+TEST(DbMessages, TheDataLayersOwnTextGetsTheGeneralText) {
+    db::DbError own("db: Cannot perform this operation on a closed dataset");
+    EXPECT_FALSE(db::IsWrittenForUsers(own));
+    EXPECT_EQ(db::UserMessage(own, false),
+              "The database could not carry out this action. The details are in the server's log.");
+    EXPECT_EQ(db::UserMessage(own, true), "تعذر على قاعدة البيانات تنفيذ هذه العملية. التفاصيل في سجل الخادم.");
 }
 
 }  // namespace

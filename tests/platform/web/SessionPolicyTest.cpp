@@ -210,7 +210,7 @@ TEST(SessionPolicy, TheIdleHookRunsForLoggedInSessionsBetweenTheirEventsOnly) {
 }
 
 // A failure of the database that reaches the event is shown in the session's language; the
-// engine's own text goes to the error log only. Failures of other kinds keep their words.
+// engine's own text goes to the error log only, as does the text of a failure of another kind.
 TEST(SessionPolicy, AnEnginesTextNeverReachesTheUser) {
     SessionOptions o;
     o.sweepInterval = 0ms;
@@ -231,7 +231,8 @@ TEST(SessionPolicy, AnEnginesTextNeverReachesTheUser) {
     const std::string arabic = shown(*s, lost);
     EXPECT_EQ(arabic, db::UserMessage(db::DbError(raw, "08006"), true));
     EXPECT_EQ(arabic.find(raw), std::string::npos);
-    EXPECT_EQ(shown(*s, [] { throw std::runtime_error("Printer not found"); }), "Printer not found");
+    EXPECT_EQ(shown(*s, [] { throw std::runtime_error("Printer not found"); }),
+              "تعذر إتمام هذه العملية. التفاصيل في سجل الخادم.");
     SetErrorLogger(nullptr);
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.front().find(raw), std::string::npos);

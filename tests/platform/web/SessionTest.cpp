@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Prompt.h"
 #include "platform/web/Buttons.h"
@@ -14,6 +17,7 @@
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Harness.h"
 #include "platform/web/StdControls.h"
+#include "tests/platform/db/EngineFixture.h"
 
 using namespace web;
 using namespace std::chrono_literals;
@@ -209,11 +213,12 @@ public:
             GetSession()->ShowMessage("Not allowed", MessageKind::Error);
             throw os::EAbort();
         };
-        fail->OnClick = [](Control&) { throw std::runtime_error("disk full"); };
+        fail->OnClick = [this](Control&) { failure(); };
     }
     Button* abort = new Button(this, "abort");
     Button* fail = new Button(this, "fail");
     Label* label = new Label(this, "label");
+    std::function<void()> failure;
 };
 
 TEST(WebSession, SilentAbortSendsWhatWasQueuedAndNothingMore) {
@@ -224,22 +229,77 @@ TEST(WebSession, SilentAbortSendsWhatWasQueuedAndNothingMore) {
     EXPECT_EQ(h.CommandsOf("update").size(), 1u);
 }
 
-TEST(WebSession, EscapedExceptionBecomesErrorBoxAndLogLineAndSessionGoesOn) {
-    std::vector<std::string> log;
-    SetErrorLogger([&](const std::string& l) { log.push_back(l); });
-    Harness h;
-    auto& f = h.Open<Failing>();
-    h.Click(*f.fail);
-    SetErrorLogger(nullptr);
-    auto boxes = h.CommandsOf("message");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0]["kind"], "error");
-    EXPECT_EQ(boxes[0]["text"], "disk full");
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("disk full"), std::string::npos);
-    h.Click(*f.abort);
-    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Not allowed"});
+// A failure that escapes a handler becomes one error box with the project's own text in the
+// session's language: no class prefix, and never the text of an engine, of the data layer or
+// of a standard exception, which goes to the error log. The session goes on.
+class EscapedFailure : public testsupport::EngineTest {};
+
+TEST_P(EscapedFailure, ShowsTheProjectsTextInTheSessionsLanguageAndLogsItsOwn) {
+    const std::string lost = "The connection to the database was lost or cannot be made at the moment; nothing of this "
+                             "action was saved. What you typed is kept: please try again in a few seconds.";
+    const std::string lostAr = "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه "
+                               "العملية. البيانات المدخلة باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ.";
+    // A dataset the data layer refuses to work on, and a connection that dies under a save.
+    db::DataSet closed(conn.get());
+    closed.setName("db");
+    std::unique_ptr<db::Connection> dying = open();
+    if (!isPg()) dying->close();
+    auto dies = [&] {
+        if (isPg()) {
+            if (dying->inTransaction()) dying->rollback();
+            dying->begin();
+            const std::string pid = dying->queryValue("Select pg_backend_pid()").toString();
+            conn->execute("Select pg_terminate_backend(" + pid + ")");
+            while (conn->queryValue("Select Count(*) From pg_stat_activity Where pid = " + pid).toInt() > 0)
+                std::this_thread::sleep_for(10ms);
+        }
+        dying->execute("Create Table Dead_Work (A integer)");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> failure;
+        std::string english, arabic, logged;
+    } cases[] = {
+        {"translated",
+         [] { throw db::DbError("duplicate key value violates unique constraint \"units_pkey\"", "23505"); },
+         "This record exists already and cannot be stored twice.", "هذا السجل موجود بالفعل، ولا يمكن حفظه مرتين.",
+         "units_pkey"},
+        {"dead connection", dies, lost, lostAr, ""},
+        {"closed dataset", [&] { closed.edit(); },
+         "The database could not carry out this action. The details are in the server's log.",
+         "تعذر على قاعدة البيانات تنفيذ هذه العملية. التفاصيل في سجل الخادم.",
+         "db: Cannot perform this operation on a closed dataset"},
+        {"standard", [] { throw std::runtime_error("basic_string::_M_create"); },
+         "The action could not be completed. The details are in the server's log.",
+         "تعذر إتمام هذه العملية. التفاصيل في سجل الخادم.", "basic_string::_M_create"},
+        {"refused value", [] { throw db::ValueRefused("'8x' is not a valid integer value"); },
+         "'8x' is not a valid integer value", "'8x' is not a valid integer value", "'8x'"},
+    };
+    for (bool arabic : {false, true}) {
+        Harness h;
+        h.GetSession().SetRightToLeft(arabic);
+        auto& f = h.Open<Failing>();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (arabic ? " (Arabic)" : " (English)"));
+            std::vector<std::string> log;
+            SetErrorLogger([&](const std::string& l) { log.push_back(l); });
+            f.failure = c.failure;
+            h.Click(*f.fail);
+            SetErrorLogger(nullptr);
+            auto boxes = h.CommandsOf("message");
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0]["kind"], "error");
+            EXPECT_EQ(boxes[0]["text"], arabic ? c.arabic : c.english);
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_NE(log[0].find(c.logged), std::string::npos) << log[0];
+            // The session goes on: a silent abort still says nothing of its own.
+            h.Click(*f.abort);
+            EXPECT_EQ(h.Messages(), std::vector<std::string>{"Not allowed"});
+        }
+    }
 }
+
+TORVANE_BOTH_ENGINES(EscapedFailure);
 
 class Confirming : public Form {
 public:

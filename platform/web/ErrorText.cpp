@@ -1,0 +1,27 @@
+#include "platform/web/ErrorText.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/DbMessages.h"
+#include "platform/web/ErrorLog.h"
+#include "platform/web/Session.h"
+
+namespace web {
+
+std::string ShownErrorText(const std::exception& e, bool rightToLeft) {
+    std::string text = db::UserMessage(e, rightToLeft);
+    if (!text.empty()) return text;
+    return rightToLeft ? "تعذر إتمام هذه العملية. التفاصيل في سجل الخادم."
+                       : "The action could not be completed. The details are in the server's log.";
+}
+
+void LogFailure(const std::exception& e) {
+    LogError((dynamic_cast<const db::DbError*>(&e) ? "Database: " : "Error: ") + std::string(e.what()));
+}
+
+std::string UserErrorText(const std::exception& e) {
+    if (!db::IsWrittenForUsers(e)) LogFailure(e);
+    Session* s = CurrentSession();
+    return ShownErrorText(e, s && s->RightToLeft());
+}
+
+}  // namespace web

@@ -1,0 +1,19 @@
+#pragma once
+// The text an error box shows for a failure: always the project's own, in the session's
+// language, with no class or layer prefix. A database failure gets its DbMessages text, a
+// value refused with a text written for users keeps that text, anything else (a standard
+// exception, a file or report error) says that the action could not be completed.
+#include <exception>
+#include <string>
+
+namespace web {
+
+// The shown text in the given language; nothing is logged.
+std::string ShownErrorText(const std::exception& e, bool rightToLeft);
+// The shown text in the language of the session on this thread; the failure's own text goes
+// to the error log when the box does not show it.
+std::string UserErrorText(const std::exception& e);
+// Writes the failure's own text to the error log.
+void LogFailure(const std::exception& e);
+
+}  // namespace web
