@@ -210,6 +210,7 @@ ServerProcess::LaunchResult ServerProcess::LaunchOnce(std::string& error) {
             dup2(fd, STDERR_FILENO);
             close(fd);
         }
+        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         std::string exe = (folder_ / "TorvaneWeb").string();
         execl(exe.c_str(), exe.c_str(), (char*)nullptr);
         _exit(127);
