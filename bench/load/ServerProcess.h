@@ -70,6 +70,7 @@ private:
     bool ownsDatabase_ = false;
     pid_t pid_ = -1;
     int port_ = 0;
+    int reservation_ = -1;  // a socket bound to port_, kept from other programs' connections
 };
 
 }  // namespace load
