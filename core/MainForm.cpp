@@ -46,11 +46,14 @@ web::Button* NewButton(web::Control* parent, const char* name, web::BiText capti
     return b;
 }
 
-// The floor plan's answer, or nothing when it fails: its errors never reach the caller.
+// The floor plan's answer, or nothing when it fails: its errors never reach the caller. A
+// silent abort (the plan told the user already why it has no answer) ends the action.
 template <class Work>
 TVelaTable* TileOrNothing(Work&& work) {
     try {
         return work();
+    } catch (const os::EAbort&) {
+        throw;
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "restaurant/Bill_Form.h"
 
+#include <utility>
+
 #include "platform/db/DbError.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
@@ -50,6 +52,12 @@ const web::BiText kMsgItemTwice{
     "This item is already on the bill; change the quantity of its line instead of adding it again: ",
     "هذا الصنف موجود بالفعل فى الفاتورة، عدّل كمية سطره بدلاً من إضافته مرة أخرى: "};
 const web::BiText kMsgCustomerRequired{"You must Enter customer name.", "يجب ادخال اسم العميل"};
+const web::BiText kMsgTableTaken{"Another user has just opened a bill on this table; it is shown now.",
+                                 "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."};
+const web::BiText kMsgNoStoredBill{"This bill is not saved yet: save it before its lines.",
+                                   "هذه الفاتورة لم تحفظ بعد: احفظها قبل إضافة أصنافها."};
+const web::BiText kMsgBillGone{"This bill has been deleted by another user.",
+                               "تم حذف هذه الفاتورة بواسطة مستخدم أخر."};
 
 namespace {
 
@@ -131,7 +139,12 @@ void TBillForm::InstallHeaderEvents() {
         RequireRight("Edit");
     };
     db.onNewRecord = [this](db::DataSet&) { NewHeaderDefaults(); };
-    db.beforePost = [this](db::DataSet&) { BeforeHeaderPost(); };
+    // A post that no save of the form began (the dataset posts by itself when it is closed,
+    // moved or inserted into while editing) is made a whole save too.
+    db.beforePost = [this](db::DataSet&) {
+        if (!Conn().inTransaction()) SaveHeader();
+        else BeforeHeaderPost();
+    };
     db.afterPost = [this](db::DataSet&) { AfterHeaderPost(); };
     db.beforeDelete = [this](db::DataSet& ds) {
         RequireRight("Delete");
@@ -188,7 +201,8 @@ int TBillForm::TableBillNow() {
 
 void TBillForm::BeforeHeaderPost() {
     firstSave_ = false;
-    if (db.state() == db::DataSetState::Insert) {
+    inserting_ = db.state() == db::DataSetState::Insert;
+    if (inserting_) {
         if (kind_.OnTable) {
             int other = TableBillNow();
             if (other > 0) {
@@ -217,6 +231,8 @@ void TBillForm::BeforeHeaderPost() {
 }
 
 void TBillForm::AfterHeaderPost() {
+    // From here on the header is stored (the transaction's failure puts IsNewBill back).
+    if (std::exchange(inserting_, false)) IsNewBill = false;
     if (!firstSave_) return;
     firstSave_ = false;
     Conn().execute("Update Units Set Status_id = 2, Bill_id = ? Where Units.Unit_id = ?",
@@ -224,7 +240,9 @@ void TBillForm::AfterHeaderPost() {
 }
 
 void TBillForm::LockHeaderRow(int Id) {
-    if (Id > 0) db::PostScope::lockRow(Conn(), kind_.HeaderTable, kind_.KeyField, Id);
+    if (Id > 0 && db::PostScope::lockRow(Conn(), kind_.HeaderTable, kind_.KeyField, Id)) return;
+    // No line is stored for a document that is not stored (never saved, or deleted meanwhile).
+    Refuse(Id > 0 ? kMsgBillGone : kMsgNoStoredBill);
 }
 
 TBillTotals TBillForm::StoredTotals() const {
@@ -266,6 +284,8 @@ void TBillForm::InstallLineEvents() {
             if (Locked()) throw os::EAbort();
             RequireRight(Action);
             PostHeaderIfEditing();
+            // Lines belong to a stored document only.
+            if (!db.active() || IsNewBill || CurrentId() <= 0) throw os::EAbort();
         };
     };
     db2.beforeInsert = lineChange("Add");
@@ -308,8 +328,13 @@ void TBillForm::InstallLineEvents() {
         ds["Price"].setAsCurrency(LinePrice(MoneyOf(ds["Rate"]), MoneyOf(ds["Added_Tax_amount"]), MoneyOf(ds["Qty"])));
     };
     db2.beforePost = [this](db::DataSet& ds) {
+        if (!Conn().inTransaction()) {  // the line's save, as the header's (see db.beforePost)
+            SaveLine();
+            return;
+        }
         const ItemInfo& item = Item(IntOf(ds.findField("Item_id")));
         if (!item.Found || (item.NameA.empty() && item.NameE.empty())) Refuse(kMsgInvalidItem);
+        if (IsNewBill || IntOf(ds.findField(kind_.KeyField)) != CurrentId()) Refuse(kMsgNoStoredBill);
         LockHeaderRow(CurrentId());
     };
     db2.afterPost = [this](db::DataSet&) { WriteTotals(); };
@@ -319,16 +344,28 @@ void TBillForm::InstallLineEvents() {
 // ------------------------------------------------------------------ operations
 
 void TBillForm::Load(int Id) {
+    // What was typed and not saved belongs to the document shown before: it is dropped, never
+    // posted by the datasets' closing (a caller that wants it saved saves it first).
+    CancelEdits();
     items_.clear();
     JoinedBill = 0;
-    db.setConnection(&Conn());
-    db2.setConnection(&Conn());
-    db.close();
-    db2.close();
-    IsNewBill = Id <= 0;
-    db.setCommandText(HeaderSql(IsNewBill ? 0 : Id));
-    db.open();
-    if (IsNewBill) db.insert();
+    try {
+        db.setConnection(&Conn());
+        db2.setConnection(&Conn());
+        db.close();
+        db2.close();
+        IsNewBill = Id <= 0;
+        db.setCommandText(HeaderSql(IsNewBill ? 0 : Id));
+        db.open();
+        if (IsNewBill) db.insert();
+    } catch (...) {
+        // A document half loaded is no document: the form holds none.
+        CancelEdits();
+        db.close();
+        db2.close();
+        IsNewBill = false;
+        throw;
+    }
 }
 
 void TBillForm::Reload() {
@@ -347,9 +384,15 @@ void TBillForm::SaveAll() {
     if (db.active() && db.inEditMode()) SaveHeader();
 }
 
+void TBillForm::SaveTyped() {
+    if (db2.active() && db2.inEditMode() && db2.modified()) SaveLine();
+    if (db.active() && db.inEditMode() && db.modified()) SaveHeader();
+}
+
 void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock) {
     auto header = db.saveState();
     auto lines = restore ? restore->saveState() : nullptr;
+    const bool wasNew = IsNewBill;
     // A header still to be inserted draws its number, whatever saves it: under its series' lock
     // (another new bill waits for it, a payment does not).
     const bool draws = db.active() && db.state() == db::DataSetState::Insert;
@@ -371,12 +414,33 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
         if (e.sqlState() == db::sqlstate::kCommittedNotFlushed) throw;
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
+        IsNewBill = wasNew;
+        inserting_ = false;
         throw;
     } catch (...) {
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
+        IsNewBill = wasNew;
+        inserting_ = false;
         throw;
     }
+}
+
+void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock,
+                     const std::function<void()>& after) {
+    try {
+        InCommit(work, restore, lock);
+    } catch (const db::DbError& e) {
+        if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) throw;
+        // The save is stored: the form goes on from it as from any save, and the warning is
+        // what the user is told.
+        try {
+            after();
+        } catch (...) {
+        }
+        throw;
+    }
+    after();
 }
 
 void TBillForm::SaveHeader() {
@@ -384,7 +448,10 @@ void TBillForm::SaveHeader() {
     bool wasNew = IsNewBill || db.state() == db::DataSetState::Insert;
     JoinedBill = 0;
     try {
-        InCommit([&] { db.post(); }, nullptr, TSaveLock::BillRow);
+        Save([&] { db.post(); }, nullptr, TSaveLock::BillRow, [&] {
+            if (wasNew) Load(CurrentId());
+            if (AfterCommit) AfterCommit();
+        });
     } catch (const os::EAbort&) {
         if (JoinedBill <= 0) throw;
         // Another session made this table's bill meanwhile: show that bill instead.
@@ -392,11 +459,9 @@ void TBillForm::SaveHeader() {
         db.cancel();
         Load(joined);
         JoinedBill = joined;
+        if (env_.ShowInfo) env_.ShowInfo(Text(kMsgTableTaken));
         if (AfterCommit) AfterCommit();
-        return;
     }
-    if (wasNew) Load(CurrentId());
-    if (AfterCommit) AfterCommit();
 }
 
 void TBillForm::InsertLine() {
@@ -416,7 +481,9 @@ void TBillForm::ChooseItem(int ItemId, db::Money Price) {
 void TBillForm::SaveLine() {
     if (!db2.active() || !db2.inEditMode()) return;
     try {
-        InCommit([&] { db2.post(); }, &db2, TSaveLock::BillRow);
+        Save([&] { db2.post(); }, &db2, TSaveLock::BillRow, [&] {
+            if (AfterCommit) AfterCommit();
+        });
     } catch (const db::DbError& e) {
         // A bill holds one line per item (its key): the second line of an item is refused by name.
         if (e.sqlState() != db::sqlstate::kUniqueViolation) throw;
@@ -424,7 +491,6 @@ void TBillForm::SaveLine() {
         if (env_.ShowError) env_.ShowError(Text(kMsgItemTwice) + (env_.Arabic ? item.NameA : item.NameE));
         throw os::EAbort();
     }
-    if (AfterCommit) AfterCommit();
 }
 
 void TBillForm::DeleteLine() {
@@ -434,13 +500,14 @@ void TBillForm::DeleteLine() {
         return;
     }
     if (db2.isEmpty()) return;
-    InCommit(
+    Save(
         [&] {
             LockHeaderRow(CurrentId());
             db2.deleteRecord();
         },
-        &db2, TSaveLock::BillRow);
-    if (AfterCommit) AfterCommit();
+        &db2, TSaveLock::BillRow, [&] {
+            if (AfterCommit) AfterCommit();
+        });
 }
 
 void TBillForm::CancelEdits() {
@@ -457,7 +524,7 @@ void TBillForm::DeleteBill() {
     if (db.isEmpty()) return;
     if (db.state() == db::DataSetState::Edit) db.cancel();
     int id = CurrentId();
-    InCommit(
+    Save(
         [&] {
             db.deleteRecord();
             Conn().execute(std::string("Delete From ") + kind_.LinesTable + " Where " + kind_.KeyField + " = " +
@@ -466,10 +533,11 @@ void TBillForm::DeleteBill() {
                 Conn().execute("Update Units Set Status_id = 0, Bill_id = 0 Where " + UnitsKeyCondition(TableId) +
                                " And Bill_id = " + std::to_string(id));
         },
-        nullptr, TSaveLock::Numbering);
-    db2.close();
-    IsNewBill = false;
-    if (AfterCommit) AfterCommit();
+        nullptr, TSaveLock::Numbering, [&] {
+            db2.close();
+            IsNewBill = false;
+            if (AfterCommit) AfterCommit();
+        });
 }
 
 bool TBillForm::HandleKey(TBillKey Key) {

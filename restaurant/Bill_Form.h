@@ -43,6 +43,9 @@ extern const web::BiText kMsgClosedNoDelete;
 extern const web::BiText kMsgDeliveredNoDelete;
 extern const web::BiText kMsgCreditsNoDelete;
 extern const web::BiText kMsgCustomerRequired;  // orders, Fx 1
+extern const web::BiText kMsgTableTaken;        // a new bill joined the one another user just made
+extern const web::BiText kMsgNoStoredBill;      // a line for a document never saved
+extern const web::BiText kMsgBillGone;          // a line for a document deleted meanwhile
 
 // What the form logic needs of its session.
 struct TBillFormEnv {
@@ -55,6 +58,8 @@ struct TBillFormEnv {
     std::function<db::Money()> TaxPercentage;
     // The error box (the caller then aborts silently).
     std::function<void(const std::string& Text)> ShowError;
+    // An information box (the action goes on).
+    std::function<void(const std::string& Text)> ShowInfo;
 };
 
 // The keyboard scheme shared by the bill-like forms.
@@ -85,12 +90,15 @@ public:
     // though it can still be printed and paid.
     bool Locked() const;
 
-    // Opens the document (its lines follow); 0 or below starts a new one in memory.
+    // Opens the document (its lines follow); 0 or below starts a new one in memory. Edits not
+    // saved are dropped first; a failed load leaves no document open.
     void Load(int Id);
     // Re-reads the document shown (posting pending edits first); a new one when none is shown.
     void Reload();
     // Saves pending edits of the lines, then of the header (F12).
     void SaveAll();
+    // The same for what was typed only: a new record nothing was typed into stays unsaved.
+    void SaveTyped();
     // Saves the header whole: numbering, the table's row and the totals in one transaction.
     // When another session made this table's bill meanwhile, that bill is loaded instead and
     // JoinedBill tells its number.
@@ -169,11 +177,17 @@ private:
     // change of its lines and totals, which is locked first (LockHeaderRow), so that saves on
     // other bills go on meanwhile.
     enum class TSaveLock { Numbering, BillRow };
+    // A failure rolls everything back and puts the datasets and IsNewBill back as they were.
     void InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock);
+    // InCommit, then after: also when the commit is stored but its flush failed
+    // (sqlstate::kCommittedNotFlushed), whose error then passes on.
+    void Save(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock,
+              const std::function<void()>& after);
 
     const TBillFormKind& kind_;
     TBillFormEnv env_;
     bool inFieldChange_ = false;
     bool firstSave_ = false;
+    bool inserting_ = false;  // the header's post in progress inserts it
     std::map<int, ItemInfo> items_;
 };

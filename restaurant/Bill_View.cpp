@@ -14,6 +14,7 @@
 #include "core/Screen_Openers.h"
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
+#include "platform/db/DbMessages.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"
@@ -143,6 +144,7 @@ TBillFormEnv BillSessionEnv(const TBillFormKind& Kind) {
         return mm ? mm->SetupData.Taxpercentage : db::Money();
     };
     e.ShowError = [](const std::string& text) { ShowMsg(text); };
+    e.ShowInfo = [](const std::string& text) { ShowMsg(text); };
     return e;
 }
 
@@ -294,6 +296,8 @@ void TBillWindow::FinishLayout() {
 
     BindEvents();
     OnClose = [this](web::Form&, web::CloseAction&) {
+        // What was typed and not saved is dropped with the window, never saved later.
+        bill_->CancelEdits();
         if (auto closed = std::exchange(OnClosedOnce, nullptr)) closed();
     };
     OnCreate = [this](web::Form&) {
@@ -454,15 +458,20 @@ void TBillWindow::CancelDocument() {
     if ((wkind_.CancelClosesAfterEdit && headerEdited) || !b.db.active() || b.db.isEmpty()) Close();
 }
 
-void TBillWindow::FxBeforeOpen() {
-    if (!CheckPermission(wkind_.Data->ScreenKey, "Open")) return;
+bool TBillWindow::FxBeforeOpen() {
+    if (!CheckPermission(wkind_.Data->ScreenKey, "Open")) return false;
+    bool loaded = false;
     try {
         LoadDocument();
+        loaded = true;
     } catch (const os::EAbort&) {
     } catch (const std::exception& e) {
-        ShowMsg(std::string("Exception: ") + web::UserErrorText(e));
+        // The database's own failures are told in the user's words; anything else as it came.
+        const std::string text = web::UserErrorText(e);
+        ShowMsg(db::IsEngineError(e) ? text : "Exception: " + text);
     }
     ShowDocument();
+    return loaded;
 }
 
 void TBillWindow::ShowDocument() {

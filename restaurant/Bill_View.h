@@ -113,9 +113,9 @@ public:
     // Runs once when the window next closes (the opener's list reloads then).
     std::function<void()> OnClosedOnce;
 
-    // Loads the document the window is bound to after the "Open" right; an error is shown and
-    // the window shows all the same.
-    void FxBeforeOpen();
+    // Loads the document the window is bound to after the "Open" right; an error is shown.
+    // Answers whether the document was loaded (the window holds none otherwise).
+    bool FxBeforeOpen();
     // Shows the datasets' current values in the controls.
     void ShowDocument();
     // Prints the document shown: the kind's template, or its receipt variant when the setting
@@ -173,7 +173,10 @@ void ShowBillWindow(const TBillWindowKind& Kind, const std::function<void(T&)>& 
     web::Session* s = web::CurrentSession();
     if (!s) return;
     auto& f = s->GetForm<T>();
+    // What was typed into the window shown is saved before it shows another document.
+    if (f.Showing()) f.Bill().SaveTyped();
     Bind(f);
-    f.FxBeforeOpen();
-    f.Show();
+    // A document that cannot be loaded opens no window: the user stays where he was.
+    if (f.FxBeforeOpen()) f.Show();
+    else if (f.Showing()) f.Close();
 }

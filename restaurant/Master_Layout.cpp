@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/Form_Prepare.h"
+#include "platform/db/DbError.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/Session.h"
+#include "restaurant/Bill_Form.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Recalc_Lock.h"
 
@@ -25,6 +27,18 @@ const TFxMessage kFx[] = {
 
 const web::BiText kLoadFailed{"Error while loading Tables,please restart the application",
                               "خطأ فى تحميل الوحدات، من فضلك أعد تشغيل البرنامج"};
+const web::BiText kDatabaseUnreachable{
+    "The database cannot be reached at the moment. The tables are loaded by themselves as soon as it answers.",
+    "تعذر الوصول إلى قاعدة البيانات حالياً. سيتم تحميل الطاولات تلقائياً فور استجابتها."};
+constexpr int kReloadIntervalMs = 5000;
+
+// The database cannot be reached (down, restarting, the connection lost): a passing state. A
+// session without a connection of its own (08003, "does not exist") waits for nothing.
+bool DatabaseUnreachable(const std::exception& e) {
+    auto* d = dynamic_cast<const db::DbError*>(&e);
+    if (!d || d->sqlState() == "08003") return false;
+    return db::IsConnectionFailure(d->sqlState()) || d->sqlState().rfind("57", 0) == 0;
+}
 
 constexpr int kBoxOffset = 4;
 constexpr int kParked = -100;
@@ -42,6 +56,11 @@ web::Label* HintLabel(web::Control* parent, const std::string& name, int top, we
 
 TMasterLayout::TMasterLayout(web::Control* Parent) : web::Frame(Parent, "MasterLayout") {
     SetMirrorChildren(false);  // tiles map the room; they stand where they stand in every language
+
+    ReloadTimer = new web::Timer(this, "ReloadTimer");
+    ReloadTimer->SetInterval(kReloadIntervalMs);
+    ReloadTimer->SetEnabled(false);
+    ReloadTimer->OnTimer = [this](web::Control&) { LoadLayout(); };
 
     Box = new web::Image(this, "Box");
     Box->SetBounds(kParked, kParked, kSelectionBoxWidth, kSelectionBoxHeight);
@@ -184,11 +203,19 @@ void TMasterLayout::LoadLayout() {
             }
         }
         FitToMainForm();
+        ReloadTimer->SetEnabled(false);
     } catch (const os::EAbort&) {
         ShowError(kLoadFailed.Pick(Arabic()));
-    } catch (const std::exception&) {
-        ShowError(kLoadFailed.Pick(Arabic()));
+    } catch (const std::exception& e) {
+        if (DatabaseUnreachable(e)) WaitForDatabase();
+        else ShowError(kLoadFailed.Pick(Arabic()));
     }
+}
+
+void TMasterLayout::WaitForDatabase() {
+    if (ReloadTimer->Enabled()) return;  // told already; the timer goes on trying
+    ShowError(kDatabaseUnreachable.Pick(Arabic()));
+    ReloadTimer->SetEnabled(true);
 }
 
 void TMasterLayout::ClearTiles() {
@@ -267,7 +294,18 @@ TVelaTable* TMasterLayout::FindTableById(int UnitId) {
     return nullptr;
 }
 
-TVelaTable* TMasterLayout::FindTableByText(const std::string& Text) { return FindTableById(TableNumberFromText(Text)); }
+TVelaTable* TMasterLayout::FindTableByText(const std::string& Text) {
+    // A plan still waiting for the database tries at once; while it cannot load, no table is
+    // "incorrect": the user is told why the plan is empty instead.
+    if (ReloadTimer->Enabled()) {
+        LoadLayout();
+        if (ReloadTimer->Enabled()) {
+            ShowError(kDatabaseUnreachable.Pick(Arabic()));
+            throw os::EAbort();
+        }
+    }
+    return FindTableById(TableNumberFromText(Text));
+}
 
 void TMasterLayout::FitToMainForm() {
     const auto& services = FloorPlanServices();
@@ -505,6 +543,10 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
         case TTableAction::Nothing:
         case TTableAction::Refreshed: break;
         case TTableAction::OpenBill: OpenTableForm(TTableForm::RestInvoice, unit); break;
+        case TTableAction::OpenTakenBill:
+            web::MessageDlg(kMsgTableTaken.Pick(Arabic()), web::MessageKind::Info);
+            OpenTableForm(TTableForm::RestInvoice, unit);
+            break;
         case TTableAction::CollectVoucher: OpenTableForm(TTableForm::CollectForBill, unit); break;
         case TTableAction::OutlayVoucher: OpenTableForm(TTableForm::OutlayForBill, unit); break;
         case TTableAction::EditTable: OpenTableForm(TTableForm::TablesList, unit); break;

@@ -12,6 +12,7 @@
 #include "platform/web/Frame.h"
 #include "platform/web/Menus.h"
 #include "platform/web/StdControls.h"
+#include "platform/web/Timer.h"
 #include "restaurant/Master_Layout_Rules.h"
 #include "restaurant/Vela_Table.h"
 
@@ -57,6 +58,8 @@ public:
     void DeleteTable(const std::string& UnitIdText, bool Ask, bool DeleteRows);
 
     // Components.
+    // Ticks while the database cannot be reached: each tick loads the plan again, until it loads.
+    web::Timer* ReloadTimer;
     web::Image* Box;
     web::ProgressBar* UniProgressBar1;
     web::Panel* HinTUniPanel;
@@ -81,6 +84,9 @@ private:
     bool Arabic() const;
     std::string Fx(int Item) const;
     void ShowError(const std::string& Text);
+    // The plan's load failed because the database cannot be reached: told once, then tried
+    // again by ReloadTimer until it loads.
+    void WaitForDatabase();
     void ClearTiles();
     bool DesktopLocked() const;
     // One tile per table of the room in table-number order, each loaded by LoadTileState.

@@ -156,6 +156,8 @@ std::array<bool, kTableMenuItemCount> TableMenuEnabling(const TTileState& Tile) 
 
 TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMenuItem Item) {
     RecomputeTile(Db, Tile);
+    if (Item == TTableMenuItem::RestBill && TableMenuItemEnabled(Tile, TTableMenuItem::OpenBill))
+        return TTableAction::OpenTakenBill;
     if (!TableMenuItemEnabled(Tile, Item)) return TTableAction::Nothing;
     const std::string bill = std::to_string(Tile.TileBill.Bill_id);
     const std::string unit = UnitsKeyCondition(Tile.TileUnitId);

@@ -97,12 +97,14 @@ enum class TTableAction {
     Nothing,         // disabled item, or "Paid" on a bill not closed or with dues
     Refreshed,       // statements run and the tile recomputed
     OpenBill,        // the table bill form for the tile
+    OpenTakenBill,   // "Resturant Bill" on a table another user has just opened a bill on: that bill
     CollectVoucher,  // a collecting voucher for the tile's bill
     OutlayVoucher,   // an outlay voucher for the tile's bill
     EditTable,       // the tables list on this table
     ConfirmDelete,   // ask, then DeleteTableRows
 };
-// Recomputes the tile, then performs the item when it is enabled for the state found.
+// Recomputes the tile, then performs the item when it is enabled for the state found ("Resturant
+// Bill" on a table found busy opens the bill found).
 TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMenuItem Item);
 // Deletes the table's Units and CurrentUnitsInfo rows when the table may still be deleted
 // (its recomputed status is free or preparing). False when refused or a statement failed.

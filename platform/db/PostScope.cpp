@@ -36,9 +36,9 @@ void PostScope::run(Connection& c, const std::function<void()>& work) { scope(c,
 
 void PostScope::whole(Connection& c, const std::function<void()>& work) { scope(c, work, false); }
 
-void PostScope::lockRow(Connection& c, const std::string& table, const std::string& key, int id) {
-    if (c.engine() != Engine::Postgres) return;
-    c.query("SELECT " + key + " FROM " + table + " WHERE " + key + " = " + std::to_string(id) + " FOR UPDATE");
+bool PostScope::lockRow(Connection& c, const std::string& table, const std::string& key, int id) {
+    const std::string sql = "SELECT " + key + " FROM " + table + " WHERE " + key + " = " + std::to_string(id);
+    return !c.query(c.engine() == Engine::Postgres ? sql + " FOR UPDATE" : sql).rows.empty();
 }
 
 void PostScope::scope(Connection& c, const std::function<void()>& work, bool numbering, const std::string* series) {

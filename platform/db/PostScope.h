@@ -32,8 +32,9 @@ public:
     static void numbered(Connection& c, const std::string& series, const std::function<void()>& work);
     static void whole(Connection& c, const std::function<void()>& work);
     // Inside whole(): locks the row of Table whose integer Key is Id until the transaction
-    // ends (PostgreSQL); on SQLite the write lock already covers it.
-    static void lockRow(Connection& c, const std::string& table, const std::string& key, int id);
+    // ends (PostgreSQL; on SQLite the write lock already covers it). Answers whether the row
+    // exists.
+    static bool lockRow(Connection& c, const std::string& table, const std::string& key, int id);
     static void post(DataSet& ds);
 
 private:

@@ -7,6 +7,8 @@
 #include "platform/web/Harness.h"
 #include "restaurant/Floor_Services.h"
 #include "restaurant/Recalc_Lock.h"
+#include "platform/os/Abort.h"
+#include "tests/restaurant/DbFaults.h"
 #include "tests/restaurant/FloorFixture.h"
 
 namespace {
@@ -168,6 +170,36 @@ TEST_P(FloorPlan, LoadFailureShowsItsMessageAndLeavesThePlanEmpty) {
     EXPECT_TRUE(plan.Tiles.empty());
     ASSERT_EQ(harness.Messages().size(), 1u);
     EXPECT_EQ(harness.Messages()[0], "Error while loading Tables,please restart the application");
+}
+
+// While the database cannot be reached the plan says so once in the session's language (the
+// finder too, instead of calling the table incorrect) and loads by itself when it is back.
+TEST_P(FloorPlan, ADatabaseOutageIsToldAndThePlanLoadsByItselfAfterwards) {
+    billtest::TDbFault fault(*Session().Connection(), *conn);
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        const std::vector<std::string> told{
+            arabic ? "تعذر الوصول إلى قاعدة البيانات حالياً. سيتم تحميل الطاولات تلقائياً فور استجابتها."
+                   : "The database cannot be reached at the moment. The tables are loaded by themselves as soon as "
+                     "it answers."};
+        harness.Run([&] { host->SetRightToLeft(arabic); });
+        fault.Arm(billtest::TFault::Unreachable, "", 0, 1000000);
+        TMasterLayout& plan = Build();
+        EXPECT_TRUE(plan.Tiles.empty());
+        EXPECT_EQ(harness.Messages(), told);
+        ASSERT_TRUE(plan.ReloadTimer->Enabled());
+        harness.Tick(*plan.ReloadTimer);  // still down: nothing more is said
+        EXPECT_TRUE(harness.Messages().empty());
+        harness.Run([&] { EXPECT_THROW(plan.FindTableByText("1"), os::EAbort); });
+        EXPECT_EQ(harness.Messages(), told);
+
+        fault.Disarm();
+        harness.Tick(*plan.ReloadTimer);
+        EXPECT_TRUE(harness.Messages().empty());
+        EXPECT_EQ(plan.Tiles.size(), 3u);
+        EXPECT_FALSE(plan.ReloadTimer->Enabled());
+        harness.Run([&] { EXPECT_EQ(plan.FindTableByText("1"), &TileOf(1)); });
+    }
 }
 
 TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
@@ -335,6 +367,29 @@ TEST_P(FloorPlan, ASecondSessionSeesATableTurnBusyWhenTouched) {
     harness.Run([&] { plan.FormMouseMove(&TileOf(1), 1, 1); });
     EXPECT_EQ(TileOf(1).TileIcon.FolderName, "Busy");
     EXPECT_EQ(plan.lblTotalCost->Caption().en, "18.00");
+}
+
+// Two waiters tap the same free table: the one who asks for a new bill after the other made it
+// is told so in his language and gets that bill.
+TEST_P(FloorPlan, ANewBillOnATableJustTakenOpensTheBillMadeThere) {
+    std::vector<int> opened;
+    RegisterTableFormOpener(TTableForm::RestInvoice, [&](int unit) { opened.push_back(unit); });
+    TMasterLayout& plan = Build();
+    for (bool arabic : {false, true}) {
+        harness.Run([&] { host->SetRightToLeft(arabic); });
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0 WHERE Unit_id = '1'");
+        harness.Run([&] { plan.SelectTable(&TileOf(1)); });
+        AddBill(60 + arabic, 1, "7");
+        conn->execute("UPDATE Units SET Status_id = 2, Bill_id = " + std::to_string(60 + arabic) +
+                      " WHERE Unit_id = '1'");
+        harness.Run([&] { plan.Menu_Click(TTableMenuItem::RestBill); });
+        EXPECT_EQ(harness.Messages(),
+                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."
+                                                  : "Another user has just opened a bill on this table; it is shown now."});
+        EXPECT_EQ(TileOf(1).TileBill.Bill_id, 60 + arabic);
+    }
+    EXPECT_EQ(opened, (std::vector<int>{1, 1}));
+    RegisterTableFormOpener(TTableForm::RestInvoice, {});
 }
 
 // A tile draws its caption itself: the page gets it with the tile, and the hint's tile, which

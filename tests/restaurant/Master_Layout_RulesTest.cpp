@@ -239,10 +239,11 @@ TEST_P(FloorMenuDb, ActionsThatOpenFormsFollowTheRefreshedState) {
         "INSERT INTO Vouchers (Voucher_type, Voucher_id, Bill_id, Credits, Debits, Deleted) "
         "VALUES (1, 1, 31, 0, 30, 0)");
     EXPECT_EQ(PerformTableMenuItem(Db(), busy, TTableMenuItem::Payments), TTableAction::CollectVoucher);
-    // Another session made the free table busy: its menu follows the database.
+    // Another session made the free table busy: its menu follows the database, and a new bill
+    // asked for there is that session's bill.
     AddBill(32, 1, "5");
     conn->execute("UPDATE Units SET Status_id = 2, Bill_id = 32 WHERE Unit_id = '1'");
-    EXPECT_EQ(PerformTableMenuItem(Db(), free, TTableMenuItem::RestBill), TTableAction::Nothing);
+    EXPECT_EQ(PerformTableMenuItem(Db(), free, TTableMenuItem::RestBill), TTableAction::OpenTakenBill);
     EXPECT_EQ(PerformTableMenuItem(Db(), free, TTableMenuItem::Delete), TTableAction::Nothing);
 }
 

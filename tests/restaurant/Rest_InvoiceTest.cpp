@@ -327,6 +327,51 @@ TEST_P(RestInvoiceForm, AFailureWhileShowingLeavesTheEditsLive) {
     EXPECT_EQ(Amount("SELECT Disc FROM Bill WHERE Bill_id = " + std::to_string(id)), M("1"));
 }
 
+// Two waiters open the same free table. The one who saves second is told so in his language and
+// goes on on the bill the first one made; one who closed his new bill unsaved and opens the
+// table again gets that bill without a word. The table never holds two bills.
+TEST_P(RestInvoiceForm, TwoWaitersOnOneFreeTableShareTheBillMadeFirst) {
+    auto otherWaiterBills = [&] {
+        TBillFormEnv e;
+        e.Db = OtherDb();
+        e.TaxPercentage = [] { return db::Money::fromText("15"); };
+        TBillForm other(kTableBillKind, e);
+        other.TableId = 5;
+        other.Load(0);
+        other.SaveHeader();
+        return other.CurrentId();
+    };
+    int bills = 0;
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        harness.Run([&] { module->SetRTL(arabic); });
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+        TRestInvoice& f = OpenBill(5);
+        const int made = otherWaiterBills();
+        ++bills;
+        harness.Key(f, "F7");
+        EXPECT_EQ(harness.Messages(),
+                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."
+                                                  : "Another user has just opened a bill on this table; it is shown now."});
+        EXPECT_EQ(f.Bill().CurrentId(), made);
+        EXPECT_FALSE(f.Bill().IsNewBill);
+        Pick(0);
+        harness.Key(f, "F12");
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(made)), 1);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 5"), bills);
+        harness.Click(*f.x11dbSpeedButton6);
+    }
+    harness.Run([&] { module->SetRTL(false); });
+    conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+    harness.Click(*OpenBill(5).x11dbSpeedButton6);
+    const int made = otherWaiterBills();
+    ++bills;
+    TRestInvoice& f = OpenBill(5);
+    EXPECT_TRUE(harness.Messages().empty()) << harness.Messages().front();
+    EXPECT_EQ(f.Bill().CurrentId(), made);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 5"), bills);
+}
+
 TORVANE_BOTH_ENGINES(RestInvoiceForm);
 
 }  // namespace

@@ -1,0 +1,194 @@
+// The database failing under a waiter in the middle of opening a bill, adding its lines and
+// saving it: whatever the failure, every stored bill's total equals its lines, no line is
+// stored without its bill, the form shows what is stored (or holds what is not saved yet as
+// still to save), and the same session goes on without a reload.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/web/Buttons.h"
+#include "platform/web/Inputs.h"
+#include "platform/web/StdControls.h"
+#include "platform/db/Dialect.h"
+#include "restaurant/Rest_Invoice.h"
+#include "tests/restaurant/DbFaults.h"
+#include "tests/restaurant/SessionFixture.h"
+#include "tests/restaurant/WholeBills.h"
+
+namespace {
+
+using billtest::TFault;
+
+class BillFault : public floortest::SessionFormTest {
+protected:
+    void SetUp() override {
+        SessionFormTest::SetUp();
+        if (IsSkipped()) return;
+        AddType(1, "طاولة", "Table", 4, 1);
+        for (const char* t : {"5", "6", "7"}) AddUnit(t, 1, 0);
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 1.25), (2, 'قهوة', 'Coffee', 4, 4), (3, 'ماء', 'Water', 4, 1)");
+        fault = std::make_unique<billtest::TDbFault>(*module->Conn.Connection(), *conn);
+    }
+    void TearDown() override {
+        fault.reset();
+        SessionFormTest::TearDown();
+    }
+
+    // The bill window of the table as the floor plan opens it; nullptr when it did not open.
+    TRestInvoice* Open(int table) {
+        harness.Run([&] { ShowRestInvoice(table); });
+        TRestInvoice* f = harness.Window<TRestInvoice>();
+        return f && f->Showing() ? f : nullptr;
+    }
+    // F7 and the picker's row, then the quantity typed (when the picker came).
+    void AddLine(TRestInvoice& f, int row, const char* qty) {
+        harness.Key(f, "F7");
+        if (!harness.Window<TUniFormSelectItem>()) return;
+        Pick(row);
+        harness.Type(*f.xQty, qty);
+    }
+    // The form shows its bill as stored: its total, and its lines (a line being added aside);
+    // a bill not saved yet, a table still free.
+    void ExpectFormAsStored(TRestInvoice& f) {
+        TBillForm& b = f.Bill();
+        if (b.IsNewBill || b.CurrentId() <= 0) {
+            EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Bill_id > 0 AND Unit_id = " +
+                          db::quote(std::to_string(b.TableId))),
+                      0);
+            return;
+        }
+        const std::string id = std::to_string(b.CurrentId());
+        EXPECT_EQ(f.pTotalPrice->Caption().en, Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + id).toString());
+        EXPECT_EQ(b.db2.recordCount(), Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + id));
+    }
+    // The waiter's road on a table: a bill of tea x2 and coffee x3, saved. Answers its number.
+    int WalkRoad(int table) {
+        TRestInvoice* f = Open(table);
+        if (!f) {
+            ADD_FAILURE() << "table " << table << " did not open";
+            return 0;
+        }
+        AddLine(*f, 0, "2");
+        AddLine(*f, 1, "3");
+        harness.Key(*f, "F12");
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages().front();
+        const int id = f->Bill().CurrentId();
+        harness.Click(*f->x11dbSpeedButton6);
+        return id;
+    }
+
+    std::unique_ptr<billtest::TDbFault> fault;
+};
+
+// The road on table 5 with the database failing at one statement of one step. The waiter is
+// told, closes the bill and opens the table again: the bill is as stored, and finishing it and
+// a whole road on another table work in the same session.
+TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionWorking) {
+    struct Case {
+        const char* name;
+        int step;  // 0 the first F7 (the bill's first save), 1 the second F7 (line 1), 2 F12 (line 2)
+        TFault kind;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
+        {"first save: stored, its flush failed", 0, TFault::CommitNotFlushed, "COMMIT"},
+        {"line 1: its insert", 1, TFault::ConnectionDies, "INSERT INTO Bill_items"},
+        {"line 1: the bill's totals", 1, TFault::ConnectionDies, "UPDATE Bill "},
+        {"line 1: writes stopped at the totals", 1, TFault::WritesStopped, "UPDATE Bill "},
+        {"line 1: stored, its flush failed", 1, TFault::CommitNotFlushed, "COMMIT"},
+        {"line 2: the table's published state", 2, TFault::ConnectionDies, "Insert Into CurrentUnitsInfo"},
+        {"line 2: the server unreachable", 2, TFault::Unreachable, "INSERT INTO Bill_items"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int table = 5 + n++ % 2;  // a table freed by the previous case is not needed
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+        TRestInvoice* f = Open(table);
+        ASSERT_NE(f, nullptr);
+        for (int step = 0; step <= c.step; ++step) {
+            if (step == c.step) fault->Arm(c.kind, c.statement);
+            if (step < 2) AddLine(*f, step, step == 0 ? "2" : "3");
+            else harness.Key(*f, "F12");
+        }
+        EXPECT_TRUE(fault->Fired());
+        fault->Disarm();
+        EXPECT_FALSE(harness.Messages().empty());
+        billtest::ExpectBillsWhole(*conn);
+        if (f->Showing()) ExpectFormAsStored(*f);
+
+        // Closed and opened again: the bill as stored; what is missing is added and saved.
+        harness.Click(*f->x11dbSpeedButton6);
+        f = Open(table);
+        ASSERT_NE(f, nullptr);
+        ExpectFormAsStored(*f);
+        const int id = f->Bill().IsNewBill ? 0 : f->Bill().CurrentId();
+        for (int item = 1; item <= 2; ++item) {
+            const bool stored = id > 0 && Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(id) +
+                                              " AND Item_id = " + std::to_string(item)) > 0;
+            if (!stored) AddLine(*f, item - 1, item == 1 ? "2" : "3");
+        }
+        harness.Key(*f, "F12");
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages().front();
+        const std::string bill = std::to_string(f->Bill().CurrentId());
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = " + std::to_string(table) + " AND Bill_id = " + bill),
+                  1);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + bill), 2);
+        ExpectFormAsStored(*f);
+        harness.Click(*f->x11dbSpeedButton6);
+
+        EXPECT_GT(WalkRoad(7), 0);
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0 WHERE Unit_id = '7'");
+        billtest::ExpectBillsWhole(*conn);
+    }
+}
+
+// Opening a free table while the database cannot be reached opens no bill: the waiter is told
+// in the session's language and stays on the floor plan; nothing is stored, and once the
+// database is back the same table opens.
+TEST_P(BillFault, AFailedOpenOpensNoBillAndStoresNoLine) {
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        harness.Run([&] { module->SetRTL(arabic); });
+        fault->Arm(TFault::Unreachable, "Select Max(");
+        EXPECT_EQ(Open(5), nullptr);
+        EXPECT_TRUE(fault->Fired());
+        ASSERT_EQ(harness.Messages().size(), 1u);
+        EXPECT_EQ(harness.Messages()[0],
+                  arabic ? "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه العملية. "
+                           "البيانات المدخلة باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ."
+                         : "The connection to the database was lost or cannot be made at the moment; nothing of this "
+                           "action was saved. What you typed is kept: please try again in a few seconds.");
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill") + Int("SELECT COUNT(*) FROM Bill_items"), 0);
+    }
+    harness.Run([&] { module->SetRTL(false); });
+    EXPECT_GT(WalkRoad(5), 0);
+    billtest::ExpectBillsWhole(*conn);
+}
+
+// A line typed and not saved never reaches the database by itself: not when its save failed
+// and the bill was closed, not when another table is opened.
+TEST_P(BillFault, ALineNotSavedIsNeverStoredLater) {
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    AddLine(*f, 0, "2");
+    fault->Arm(TFault::ConnectionDies, "INSERT INTO Bill_items");
+    harness.Key(*f, "F12");
+    ASSERT_TRUE(fault->Fired());
+    const int id = f->Bill().CurrentId();
+    // The line stays in the form, still to be saved.
+    EXPECT_EQ(f->Bill().db2.state(), db::DataSetState::Insert);
+    harness.Click(*f->x11dbSpeedButton6);
+    EXPECT_GT(WalkRoad(6), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(id)), 0);
+    EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("0"));
+    billtest::ExpectBillsWhole(*conn);
+}
+
+TORVANE_BOTH_ENGINES(BillFault);
+
+}  // namespace
