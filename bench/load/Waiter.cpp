@@ -220,11 +220,9 @@ StepResult Waiter::SendEvent(const Found& target, const std::string& type, const
                                {"values", TakeTyped()}})))
             return all;
     }
-    Absorb(all, Send({{"form", target.form},
-                 {"control", target.id},
-                 {"type", type},
-                 {"args", args},
-                 {"values", TakeTyped()}}));
+    Absorb(
+        all,
+        Send({{"form", target.form}, {"control", target.id}, {"type", type}, {"args", args}, {"values", TakeTyped()}}));
     return all;
 }
 

@@ -38,7 +38,8 @@ int flushesToFail = 0;
 // The trigger file's name (empty: never armed). Read at first use: the constructor below runs
 // before the dynamic initialisation of this file's globals.
 const std::string& Trigger() {
-    static const std::string path = std::getenv("TORVANE_FAIL_FLUSH_TRIGGER") ? std::getenv("TORVANE_FAIL_FLUSH_TRIGGER") : "";
+    static const std::string path =
+        std::getenv("TORVANE_FAIL_FLUSH_TRIGGER") ? std::getenv("TORVANE_FAIL_FLUSH_TRIGGER") : "";
     return path;
 }
 
