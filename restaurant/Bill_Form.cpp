@@ -405,23 +405,22 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
         if (draws) db::PostScope::numbered(Conn(), kind_.HeaderTable, save);
         else save();
     };
+    auto undo = [&] {
+        db.restoreState(*header);
+        if (restore) restore->restoreState(*lines);
+        IsNewBill = wasNew;
+        inserting_ = false;
+    };
     try {
         if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), scoped);
         else if (draws) db::PostScope::numbered(Conn(), kind_.HeaderTable, save);
         else db::PostScope::whole(Conn(), save);
     } catch (const db::DbError& e) {
         // Stored although the disk complained: the form keeps what it saved.
-        if (e.sqlState() == db::sqlstate::kCommittedNotFlushed) throw;
-        db.restoreState(*header);
-        if (restore) restore->restoreState(*lines);
-        IsNewBill = wasNew;
-        inserting_ = false;
+        if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) undo();
         throw;
     } catch (...) {
-        db.restoreState(*header);
-        if (restore) restore->restoreState(*lines);
-        IsNewBill = wasNew;
-        inserting_ = false;
+        undo();
         throw;
     }
 }
@@ -465,6 +464,7 @@ void TBillForm::SaveHeader() {
 }
 
 void TBillForm::InsertLine() {
+    if (!db.active()) throw os::EAbort();  // no document shown: no line to start
     PostHeaderIfEditing();
     if (db2.active() && db2.inEditMode()) SaveLine();
     db2.insert();

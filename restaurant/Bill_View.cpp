@@ -248,7 +248,11 @@ TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkin
     btnNewCust = NewSpeedButtonAt(PMaster, "btnNewCust", {"New", "جديد"}, {450 + (shift ? 20 : 0), 40, 60, 28});
 
     bill_ = std::make_unique<TBillForm>(*K.Data, TBillFormEnv{});
-    bill_->AfterCommit = [this] { Committed(); };
+    bill_->AfterCommit = [this] {
+        Committed();
+        // Also a save no control of the window began (a row of the grid left) shows as stored.
+        ShowDocument();
+    };
 }
 
 void TBillWindow::FinishLayout() {
@@ -314,6 +318,9 @@ void TBillWindow::Guard(const std::function<void()>& action) {
         action();
     } catch (...) {
         ShowDocument();
+        // A document that could not be read again is no longer shown: the window closes (the
+        // failure is told), and opening it again shows the document as stored.
+        if (!bill_->db.active() && Showing()) Close();
         throw;
     }
     ShowDocument();

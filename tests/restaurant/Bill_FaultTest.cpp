@@ -102,6 +102,7 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         {"line 1: stored, its flush failed", 1, TFault::CommitNotFlushed, "COMMIT"},
         {"line 2: the table's published state", 2, TFault::ConnectionDies, "Insert Into CurrentUnitsInfo"},
         {"line 2: the server unreachable", 2, TFault::Unreachable, "INSERT INTO Bill_items"},
+        {"line 2: the connection dies at its commit", 2, TFault::ConnectionDies, "COMMIT"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -187,6 +188,45 @@ TEST_P(BillFault, ALineNotSavedIsNeverStoredLater) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(id)), 0);
     EXPECT_EQ(Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + std::to_string(id)), M("0"));
     billtest::ExpectBillsWhole(*conn);
+}
+
+// A line changed and left by a click on another row of the grid is saved as F12 saves it: with
+// the bill's totals, or not at all.
+TEST_P(BillFault, AGridRowChangeSavesTheLineWhole) {
+    const int id = WalkRoad(5);
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    harness.Choose(*f->G, 0);
+    harness.Type(*f->xQty, "7");
+    fault->Arm(TFault::ConnectionDies, "UPDATE Bill ");
+    harness.Choose(*f->G, 1);
+    EXPECT_TRUE(fault->Fired());
+    billtest::ExpectBillsWhole(*conn);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Qty = 7"), 0);
+    ExpectFormAsStored(*f);
+
+    harness.Choose(*f->G, 1);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Qty = 7 AND Bill_id = " + std::to_string(id)), 1);
+    billtest::ExpectBillsWhole(*conn);
+    ExpectFormAsStored(*f);
+}
+
+// A bill that cannot be read again (printing reads it first) is no longer shown: the window
+// closes after the message, and the table opens again on the bill as stored.
+TEST_P(BillFault, ABillThatCannotBeReadAgainClosesItsWindow) {
+    UseProgramFiles();
+    const int id = WalkRoad(5);
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    fault->Arm(TFault::Unreachable, "Select * From Bill Where");
+    harness.Click(*f->btnPrint_db);
+    EXPECT_TRUE(fault->Fired());
+    EXPECT_FALSE(harness.Messages().empty());
+    EXPECT_EQ(harness.Window<TRestInvoice>(), nullptr);
+    f = Open(5);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Bill().CurrentId(), id);
+    ExpectFormAsStored(*f);
 }
 
 TORVANE_BOTH_ENGINES(BillFault);

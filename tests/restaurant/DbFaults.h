@@ -55,6 +55,8 @@ private:
                     EndBackend();
                     return;  // the statement now meets the dead connection
                 }
+                // A transaction goes with its connection.
+                if (db::LowerText(sql) == "commit") session_.execute("ROLLBACK");
                 throw db::DbError("The database file's connection was closed", db::sqlstate::kConnectionLost);
             case TFault::Unreachable:
                 throw db::DbError("Cannot connect to the database server", db::sqlstate::kCannotConnect);
