@@ -47,7 +47,9 @@ struct TableWalk {
 // A waiter who meets a box while the bill is being made clicks it away and goes on with the
 // bill on the screen, up to its save; from the save on, a box ends the walk.
 TableWalk WalkOn(load::Waiter& w, int table, std::vector<load::BillLine> lines) {
-    TableWalk walk{table, std::move(lines)};
+    TableWalk walk;
+    walk.table = table;
+    walk.lines = std::move(lines);
     for (const load::RoadStep& step : load::RoadSteps()) {
         const std::string_view name = step.name;
         const load::StepResult r = step.run(w, table, walk.lines);
