@@ -4,8 +4,9 @@
 // another, for a while. Waiters walk the main road over the browser's protocol meanwhile, each
 // on a table of its own; a walk that meets a failure closes its windows and leaves that table
 // as it is for the next one. Afterwards what is stored is whole, what the server acknowledged
-// (a save or a payment answered without a box) is stored once, as typed, and every waiter
-// walks a whole road again in the same session.
+// (a save or a payment answered without a box, a save whose box says it is stored) is stored
+// once, as typed, and every waiter walks a whole road again in the same session.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,11 +35,18 @@ std::string Shown(const load::StepResult& r) {
     return out;
 }
 
+// A save whose only box says it is stored although the disk complained (its flush failed).
+bool SaysStored(const load::StepResult& r) {
+    return r.ok && r.questions.empty() && !r.messages.empty() &&
+           std::all_of(r.messages.begin(), r.messages.end(),
+                       [](const std::string& m) { return m.rfind("The save is stored", 0) == 0; });
+}
+
 // One walk of the road on a table, and what of it the server acknowledged.
 struct TableWalk {
     int table = 0;
     std::vector<load::BillLine> lines;
-    bool saved = false;   // "save bill" answered without a box
+    bool saved = false;   // "save bill" answered without a box, or with one that says it is stored
     bool paid = false;    // "pay" answered without a box
     std::string failure;  // the step that failed, and what it showed
     bool reloaded = false;
@@ -56,7 +64,7 @@ TableWalk WalkOn(load::Waiter& w, int table, std::vector<load::BillLine> lines) 
         walk.reloaded = walk.reloaded || r.failure == "session reloaded";
         const bool troubled = !walk.failure.empty();
         if (!troubled && !Clean(r)) walk.failure = std::string(name) + ": " + Shown(r);
-        walk.saved = walk.saved || (name == "save bill" && walk.failure.empty());
+        walk.saved = walk.saved || (name == "save bill" && (walk.failure.empty() || (!troubled && SaysStored(r))));
         walk.paid = walk.paid || (name == "pay" && walk.failure.empty());
         const bool makingTheBill = name == "open bill" || name == "add lines";
         if (!walk.failure.empty() && !(r.ok && makingTheBill)) break;
