@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbMessages.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "restaurant/Bill_Info.h"
@@ -56,6 +57,9 @@ const web::BiText kMsgTableTaken{"Another user has just opened a bill on this ta
                                  "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."};
 const web::BiText kMsgNoStoredBill{"This bill is not saved yet: save it before its lines.",
                                    "هذه الفاتورة لم تحفظ بعد: احفظها قبل إضافة أصنافها."};
+const web::BiText kMsgSavedNotShown{
+    "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few seconds.",
+    "تم الحفظ، ولكن تعذر الوصول إلى قاعدة البيانات لعرضه مرة أخرى. افتح الفاتورة مرة أخرى بعد ثوانٍ."};
 const web::BiText kMsgBillGone{"This bill has been deleted by another user.",
                                "تم حذف هذه الفاتورة بواسطة مستخدم أخر."};
 
@@ -439,7 +443,14 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
         }
         throw;
     }
-    after();
+    try {
+        after();
+    } catch (const db::DbError& e) {
+        // The save is stored; only reading it back failed: that is no failure of the save.
+        if (!db::IsEngineError(e)) throw;
+        if (env_.ShowError) env_.ShowError(Text(kMsgSavedNotShown));
+        throw os::EAbort();
+    }
 }
 
 void TBillForm::SaveHeader() {

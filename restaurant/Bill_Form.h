@@ -46,6 +46,7 @@ extern const web::BiText kMsgCustomerRequired;  // orders, Fx 1
 extern const web::BiText kMsgTableTaken;        // a new bill joined the one another user just made
 extern const web::BiText kMsgNoStoredBill;      // a line for a document never saved
 extern const web::BiText kMsgBillGone;          // a line for a document deleted meanwhile
+extern const web::BiText kMsgSavedNotShown;     // stored, but not read back
 
 // What the form logic needs of its session.
 struct TBillFormEnv {
@@ -100,8 +101,8 @@ public:
     // The same for what was typed only: a new record nothing was typed into stays unsaved.
     void SaveTyped();
     // Saves the header whole: numbering, the table's row and the totals in one transaction.
-    // When another session made this table's bill meanwhile, that bill is loaded instead and
-    // JoinedBill tells its number.
+    // When another session made this table's bill meanwhile, that bill is loaded instead, the
+    // user is told (ShowInfo) and JoinedBill tells its number.
     void SaveHeader();
     int JoinedBill = 0;
     // Posts the header when it is being edited (before any line work).
@@ -179,8 +180,9 @@ private:
     enum class TSaveLock { Numbering, BillRow };
     // A failure rolls everything back and puts the datasets and IsNewBill back as they were.
     void InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock);
-    // InCommit, then after: also when the commit is stored but its flush failed
-    // (sqlstate::kCommittedNotFlushed), whose error then passes on.
+    // InCommit, then after (what follows a save: reading it back, redrawing): also when the
+    // commit is stored but its flush failed (sqlstate::kCommittedNotFlushed), whose error then
+    // passes on. A database failure of after is told as a save stored but not shown again.
     void Save(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock,
               const std::function<void()>& after);
 

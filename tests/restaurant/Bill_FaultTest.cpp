@@ -4,6 +4,7 @@
 // still to save), and the same session goes on without a reload.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,14 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         int step;  // 0 the first F7 (the bill's first save), 1 the second F7 (line 1), 2 F12 (line 2)
         TFault kind;
         const char* statement;
+        const char* told = nullptr;  // the message, where it is not the engine's failure
     };
     const Case cases[] = {
         {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
         {"first save: stored, its flush failed", 0, TFault::CommitNotFlushed, "COMMIT"},
+        {"first save: stored, not read back", 0, TFault::Unreachable, "Select * From Bill Where",
+         "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
+         "seconds."},
         {"line 1: its insert", 1, TFault::ConnectionDies, "INSERT INTO Bill_items"},
         {"line 1: the bill's totals", 1, TFault::ConnectionDies, "UPDATE Bill "},
         {"line 1: writes stopped at the totals", 1, TFault::WritesStopped, "UPDATE Bill "},
@@ -118,7 +123,8 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         }
         EXPECT_TRUE(fault->Fired());
         fault->Disarm();
-        EXPECT_FALSE(harness.Messages().empty());
+        ASSERT_FALSE(harness.Messages().empty());
+        if (c.told) EXPECT_EQ(harness.Messages().back(), c.told);
         billtest::ExpectBillsWhole(*conn);
         if (f->Showing()) ExpectFormAsStored(*f);
 
@@ -227,6 +233,43 @@ TEST_P(BillFault, ABillThatCannotBeReadAgainClosesItsWindow) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Bill().CurrentId(), id);
     ExpectFormAsStored(*f);
+}
+
+// Roads on three tables with the database failing at a random statement of each, the waiter
+// going on with the bill on screen after every message: after each road every stored bill is
+// whole and the form shows its bill as stored; afterwards a whole road works.
+TEST_P(BillFault, RandomFailuresAlongTheRoadLeaveEveryBillWhole) {
+    std::mt19937 rnd(20261213);
+    int fired = 0;
+    const TFault kinds[] = {TFault::ConnectionDies, TFault::Unreachable, TFault::WritesStopped,
+                            TFault::CommitNotFlushed};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int table = 5 + round % 3;
+        const TFault kind = kinds[rnd() % 4];
+        if (kind == TFault::CommitNotFlushed) fault->Arm(kind, "COMMIT", int(rnd() % 4));
+        else fault->Arm(kind, "", int(rnd() % 40));
+        TRestInvoice* f = Open(table);
+        if (f) {
+            for (int row = 0; row < 3; ++row)
+                if (rnd() % 2) AddLine(*f, row, std::to_string(1 + rnd() % 4).c_str());
+            harness.Key(*f, "F12");
+        }
+        fired += fault->Fired();
+        fault->Disarm();
+        billtest::ExpectBillsWhole(*conn);
+        f = harness.Window<TRestInvoice>();
+        if (f) {
+            if (auto* picker = harness.Window<TUniFormSelectItem>()) harness.Click(*picker->btnCancel);
+            ExpectFormAsStored(*f);
+            harness.Click(*f->x11dbSpeedButton6);
+        }
+        if (round % 3 == 2) conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+    }
+    EXPECT_GE(fired, 20);  // the faults came
+    conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+    EXPECT_GT(WalkRoad(5), 0);
+    billtest::ExpectBillsWhole(*conn);
 }
 
 TORVANE_BOTH_ENGINES(BillFault);

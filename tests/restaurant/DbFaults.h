@@ -45,26 +45,35 @@ public:
 
 private:
     void Meet(const std::string& sql) {
-        if (!armed_ || db::LowerText(sql.substr(0, statement_.size())) != statement_) return;
+        const std::string text = db::LowerText(sql);
+        if (!armed_ || text.compare(0, statement_.size(), statement_) != 0) return;
+        // Any statement (an empty beginning) means any but the transaction's own bounds inside it,
+        // which a failing engine ends with the transaction.
+        if (statement_.empty())
+            for (const char* own : {"begin", "savepoint", "release", "rollback"})
+                if (text.rfind(own, 0) == 0) return;
         if (skip_-- > 0) return;
         armed_ = --times_ > 0;
         fired_ = true;
+        if (kind_ == TFault::ConnectionDies && session_.engine() == db::Engine::Postgres) {
+            EndBackend();
+            return;  // the statement now meets the dead connection
+        }
+        const bool commit = text == "commit";
+        if (kind_ == TFault::CommitNotFlushed && commit) {
+            session_.execute("COMMIT");
+            throw db::DbError("The commit is stored but its flush failed", db::sqlstate::kCommittedNotFlushed);
+        }
+        // A commit that fails takes its transaction with it.
+        if (commit) session_.execute("ROLLBACK");
         switch (kind_) {
             case TFault::ConnectionDies:
-                if (session_.engine() == db::Engine::Postgres) {
-                    EndBackend();
-                    return;  // the statement now meets the dead connection
-                }
-                // A transaction goes with its connection.
-                if (db::LowerText(sql) == "commit") session_.execute("ROLLBACK");
                 throw db::DbError("The database file's connection was closed", db::sqlstate::kConnectionLost);
             case TFault::Unreachable:
                 throw db::DbError("Cannot connect to the database server", db::sqlstate::kCannotConnect);
             case TFault::WritesStopped:
+            case TFault::CommitNotFlushed:  // at another statement: the disk refuses it
                 throw db::DbError("Writes are stopped after a failed flush", db::sqlstate::kWritesStopped);
-            case TFault::CommitNotFlushed:
-                session_.execute("COMMIT");
-                throw db::DbError("The commit is stored but its flush failed", db::sqlstate::kCommittedNotFlushed);
         }
     }
     // Ends the session's backend and waits until the server has let it go.
