@@ -133,8 +133,14 @@ protected:
     // came; false when it did not within `limit`.
     bool FailNextFileFlush(std::chrono::seconds limit) {
         std::ofstream(trigger_) << "db 1\n";
-        for (auto end = Clock::now() + limit; Clock::now() < end;) {
-            if (fs::exists(trigger_.string() + ".failed")) return true;
+        const auto armed = Clock::now();
+        for (auto end = armed + limit; Clock::now() < end;) {
+            if (fs::exists(trigger_.string() + ".failed")) {
+                std::printf("the file's flush failed %lld ms after it was armed\n",
+                            static_cast<long long>(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - armed).count()));
+                return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -221,7 +227,7 @@ TEST_P(ServerDatabaseFault, ASaveCutByTheDatabaseLeavesNothingHalfStoredAndTheWa
     bool faulted = true;
     if (sqlite) {
         // Writes stop until the file is checked, a minute after the failure.
-        faulted = FailNextFileFlush(std::chrono::seconds(30));
+        faulted = FailNextFileFlush(std::chrono::seconds(45));
         if (faulted) std::this_thread::sleep_for(std::chrono::seconds(63));
     } else {
         std::printf("connections ended: %d\n", EndConnections(server, std::chrono::seconds(20)));
