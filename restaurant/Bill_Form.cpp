@@ -54,7 +54,7 @@ const web::BiText kMsgItemTwice{
     "هذا الصنف موجود بالفعل فى الفاتورة، عدّل كمية سطره بدلاً من إضافته مرة أخرى: "};
 const web::BiText kMsgCustomerRequired{"You must Enter customer name.", "يجب ادخال اسم العميل"};
 const web::BiText kMsgTableTaken{"Another user has just opened a bill on this table; it is shown now.",
-                                 "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."};
+                                 "قام مستخدم آخر بفتح فاتورة على هذه الطاولة للتو، وهي المعروضة الآن."};
 const web::BiText kMsgNoStoredBill{"This bill is not saved yet: save it before its lines.",
                                    "هذه الفاتورة لم تحفظ بعد: احفظها قبل إضافة أصنافها."};
 const web::BiText kMsgSavedNotShown{

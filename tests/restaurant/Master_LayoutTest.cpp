@@ -384,7 +384,7 @@ TEST_P(FloorPlan, ANewBillOnATableJustTakenOpensTheBillMadeThere) {
                       " WHERE Unit_id = '1'");
         harness.Run([&] { plan.Menu_Click(TTableMenuItem::RestBill); });
         EXPECT_EQ(harness.Messages(),
-                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."
+                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة للتو، وهي المعروضة الآن."
                                                   : "Another user has just opened a bill on this table; it is shown now."});
         EXPECT_EQ(TileOf(1).TileBill.Bill_id, 60 + arabic);
     }

@@ -351,7 +351,7 @@ TEST_P(RestInvoiceForm, TwoWaitersOnOneFreeTableShareTheBillMadeFirst) {
         ++bills;
         harness.Key(f, "F7");
         EXPECT_EQ(harness.Messages(),
-                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة الآن؛ وهي المعروضة الآن."
+                  std::vector<std::string>{arabic ? "قام مستخدم آخر بفتح فاتورة على هذه الطاولة للتو، وهي المعروضة الآن."
                                                   : "Another user has just opened a bill on this table; it is shown now."});
         EXPECT_EQ(f.Bill().CurrentId(), made);
         EXPECT_FALSE(f.Bill().IsNewBill);
