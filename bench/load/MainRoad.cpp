@@ -5,24 +5,6 @@
 namespace load {
 namespace {
 
-// Adds the outcome of one action to that of a whole step: boxes and questions add up, the
-// first failure (prefixed with `where`) is the step's. Answers whether the step goes on.
-bool Absorb(StepResult& all, const StepResult& r, const std::string& where = "") {
-    all.messages.insert(all.messages.end(), r.messages.begin(), r.messages.end());
-    all.questions.insert(all.questions.end(), r.questions.begin(), r.questions.end());
-    if (!r.ok && all.ok) {
-        all.ok = false;
-        all.failure = where + r.failure;
-    }
-    return all.ok;
-}
-
-StepResult Started() {
-    StepResult r;
-    r.ok = true;
-    return r;
-}
-
 // Runs the actions in order and stops at the first that fails.
 template <class... Actions>
 StepResult Steps(Actions... actions) {

@@ -61,19 +61,25 @@ std::string ConnParam(const std::string& conninfo, const std::string& key) {
     return {};
 }
 
-// A port free now on the loopback address (the socket is closed again before the server binds).
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
+// A port free now on the loopback address, kept bound (not listening, address reuse on) by the
+// returned socket: a connection this machine opens meanwhile never takes a port someone bound,
+// while the server's own bind with address reuse still succeeds. Without it, under many
+// connections to one address (a shared database server) the kernel gave the server's own
+// database connection the chosen port just before the server bound it.
+int ReservePort(int& reservation) {
+    if (reservation >= 0) close(reservation);
+    reservation = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (reservation < 0) return 0;
+    int one = 1;
+    setsockopt(reservation, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof(a);
     int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    if (bind(reservation, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        getsockname(reservation, reinterpret_cast<sockaddr*>(&a), &len) == 0)
         port = ntohs(a.sin_port);
-    close(fd);
     return port;
 }
 
@@ -102,7 +108,7 @@ bool ServerProcess::CopyProgram(const fs::path& stagedApp, std::string& error) {
     for (const char* stale :
          {"TorvaneWeb.ini", "files/Database.ini", "files/Torvane.db", "files/Torvane.db-wal", "files/Torvane.db-shm"})
         fs::remove(folder_ / stale, ec);
-    port_ = FreePort();
+    port_ = ReservePort(reservation_);
     std::ofstream ini(folder_ / "TorvaneWeb.ini");
     ini << "[Port]\nHTTP=" << port_ << "\n";
     return true;
@@ -176,8 +182,10 @@ bool ServerProcess::Launch(std::string& error) {
     // answers on the port is never taken for it.
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (attempt > 0) {
-            port_ = FreePort();
-            std::ofstream(folder_ / "TorvaneWeb.ini", std::ios::trunc) << "[Port]\nHTTP=" << port_ << "\n";
+            // Only the port changes: the program ini also holds the run's connection entries.
+            port_ = ReservePort(reservation_);
+            InitLibraryPaths(folder_.string() + "/");
+            WriteIniValue("Port", "HTTP", port_);
         }
         switch (LaunchOnce(error)) {
             case LaunchResult::Serving: return true;
@@ -210,6 +218,7 @@ ServerProcess::LaunchResult ServerProcess::LaunchOnce(std::string& error) {
             dup2(fd, STDERR_FILENO);
             close(fd);
         }
+        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         std::string exe = (folder_ / "TorvaneWeb").string();
         execl(exe.c_str(), exe.c_str(), (char*)nullptr);
         _exit(127);
@@ -420,6 +429,8 @@ void ServerProcess::Stop() {
         TKRZAdoConnection(host).DropSQLDB(pgDatabase_, false, pgServer_, pgUser_, "");
         pgDatabase_.clear();
     }
+    if (reservation_ >= 0) close(reservation_);
+    reservation_ = -1;
     if (!folder_.empty()) {
         std::error_code ec;
         fs::remove_all(folder_, ec);

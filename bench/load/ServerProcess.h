@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
     // Before Launch: the server starts with this limit of open files, soft and hard (0: the
     // generator's own).
     void SetOpenFilesLimit(unsigned long limit) { openFiles_ = limit; }
+    // Before Launch: the server starts with this variable in its environment (a library
+    // preloaded into it, for one).
+    void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
     long ResidentKb() const;
     int Pid() const { return pid_; }
     bool Alive() const;
@@ -62,9 +66,11 @@ private:
     std::filesystem::path folder_;
     std::string pgServer_, pgUser_, pgDatabase_, pgLogin_;
     unsigned long openFiles_ = 0;
+    std::map<std::string, std::string> environment_;
     bool ownsDatabase_ = false;
     pid_t pid_ = -1;
     int port_ = 0;
+    int reservation_ = -1;  // a socket bound to port_, kept from other programs' connections
 };
 
 }  // namespace load

@@ -8,6 +8,22 @@
 
 namespace load {
 
+bool Absorb(StepResult& all, const StepResult& r, const std::string& where) {
+    all.messages.insert(all.messages.end(), r.messages.begin(), r.messages.end());
+    all.questions.insert(all.questions.end(), r.questions.begin(), r.questions.end());
+    if (!r.ok && all.ok) {
+        all.ok = false;
+        all.failure = where + r.failure;
+    }
+    return all.ok;
+}
+
+StepResult Started() {
+    StepResult r;
+    r.ok = true;
+    return r;
+}
+
 // Asks on behalf of every waiter whose event has been in flight longer than a browser waits
 // before asking. One thread looks every few milliseconds: a thread of each waiter woken at
 // every event's start and end was two more wake-ups in the generator per event, and the
@@ -151,12 +167,11 @@ std::string Waiter::NameStartingWith(const std::string& prefix) const {
     return {};
 }
 
-json Waiter::ValuesOf(const Typed& typed) {
+json Waiter::TakeTyped() {
     json values = json::object();
     Found f;
-    for (const Typed* t : {static_cast<const Typed*>(&typed_), &typed})
-        for (const auto& [field, value] : *t)
-            if (FindControl(field, f)) values[std::to_string(f.id)] = value;
+    for (const auto& [field, value] : typed_)
+        if (FindControl(field, f)) values[std::to_string(f.id)] = value;
     typed_.clear();
     return values;
 }
@@ -172,7 +187,7 @@ StepResult Waiter::Fire(const std::string& name, const std::string& type, const 
         r.failure = "no control " + name;
         return r;
     }
-    return Send({{"form", f.form}, {"control", f.id}, {"type", type}, {"args", args}, {"values", ValuesOf(typed)}});
+    return SendEvent(f, type, args, typed);
 }
 
 StepResult Waiter::Key(const std::string& window, const std::string& key, const Typed& typed) {
@@ -183,7 +198,7 @@ StepResult Waiter::Key(const std::string& window, const std::string& key, const 
         return r;
     }
     json args = {{"key", key}, {"code", key}, {"ctrl", false}, {"shift", false}, {"alt", false}};
-    return Send({{"form", w->id}, {"control", 0}, {"type", "key"}, {"args", args}, {"values", ValuesOf(typed)}});
+    return SendEvent({w->id, 0}, "key", args, typed);
 }
 
 StepResult Waiter::CloseWindow(const std::string& window) {
@@ -193,8 +208,35 @@ StepResult Waiter::CloseWindow(const std::string& window) {
         r.failure = "no window " + window;
         return r;
     }
-    return Send(
-        {{"form", w->id}, {"control", 0}, {"type", "close"}, {"args", json::object()}, {"values", ValuesOf({})}});
+    return SendEvent({w->id, 0}, "close", json::object(), {});
+}
+
+bool Waiter::WantsChange(const Found& f) const {
+    for (const Window& w : windows_)
+        if (w.id == f.form) return w.wantsChange.count(f.id) > 0;
+    return false;
+}
+
+StepResult Waiter::SendEvent(const Found& target, const std::string& type, const json& args, const Typed& typed) {
+    for (const auto& [field, value] : typed) typed_[field] = value;
+    StepResult all = Started();
+    // Each typed control with a change handler sends its change, carrying everything typed.
+    std::vector<Found> changed;
+    Found f;
+    for (const auto& typedField : typed_)
+        if (FindControl(typedField.first, f) && WantsChange(f)) changed.push_back(f);
+    for (const Found& c : changed) {
+        if (!Absorb(all, Send({{"form", c.form},
+                               {"control", c.id},
+                               {"type", "change"},
+                               {"args", json::object()},
+                               {"values", TakeTyped()}})))
+            return all;
+    }
+    Absorb(
+        all,
+        Send({{"form", target.form}, {"control", target.id}, {"type", type}, {"args", args}, {"values", TakeTyped()}}));
+    return all;
 }
 
 bool Waiter::Poll() {
@@ -285,6 +327,10 @@ void Waiter::Apply(const json& commands, StepResult& result) {
                     Index(w, parent, c["node"]);
                     break;
                 }
+        } else if (cmd == "update") {
+            const uint64_t id = c.value("id", uint64_t(0));
+            for (auto& w : windows_)
+                if (w.parentOf.count(id)) NoteEvents(w, id, c.value("props", json::object()));
         } else if (cmd == "destroy") {
             uint64_t id = c.value("id", uint64_t(0));
             for (auto& w : windows_)
@@ -299,9 +345,17 @@ void Waiter::Index(Window& w, uint64_t parent, const json& node) {
     if (!node.contains("id")) return;
     const uint64_t id = node["id"].get<uint64_t>();
     w.parentOf[id] = parent;
+    NoteEvents(w, id, node.value("props", json::object()));
     if (const std::string name = node.value("name", std::string()); !name.empty()) w.byName[name] = id;
     if (node.contains("children"))
         for (const auto& child : node["children"]) Index(w, id, child);
+}
+
+void Waiter::NoteEvents(Window& w, uint64_t id, const json& props) {
+    if (!props.is_object() || !props.contains("events") || !props["events"].is_array()) return;
+    const json& events = props["events"];
+    if (std::find(events.begin(), events.end(), "change") != events.end()) w.wantsChange.insert(id);
+    else w.wantsChange.erase(id);
 }
 
 void Waiter::Forget(Window& w, uint64_t id) {
@@ -312,7 +366,10 @@ void Waiter::Forget(Window& w, uint64_t id) {
         for (const auto& [child, parent] : w.parentOf)
             if (gone.count(parent) && gone.insert(child).second) grew = true;
     }
-    for (uint64_t g : gone) w.parentOf.erase(g);
+    for (uint64_t g : gone) {
+        w.parentOf.erase(g);
+        w.wantsChange.erase(g);
+    }
     for (auto it = w.byName.begin(); it != w.byName.end();)
         it = gone.count(it->second) ? w.byName.erase(it) : std::next(it);
 }

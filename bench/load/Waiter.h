@@ -26,6 +26,12 @@ struct StepResult {
     std::string failure;                 // why it did not work (transport, reload, forbidden, prompt)
 };
 
+// Adds the outcome of one action to that of a whole step: boxes and questions add up, the
+// first failure (prefixed with `where`) is the step's. Answers whether the step goes on.
+bool Absorb(StepResult& all, const StepResult& r, const std::string& where = "");
+// A step under way: nothing has failed yet.
+StepResult Started();
+
 // Values typed into input controls before an event, by control name: text for edits, an
 // item index for radio groups and combo boxes, true/false for check boxes.
 using Typed = std::map<std::string, json>;
@@ -52,7 +58,9 @@ public:
     // The window's close box (or Escape).
     StepResult CloseWindow(const std::string& window);
     // Types into an input control without an event: the value goes with the next event, as
-    // the browser sends every value changed since its last request.
+    // the browser sends every value changed since its last request; a control with a change
+    // handler first sends its change event (the browser gathers typing for a moment, and sends
+    // it before any later event).
     void Type(const std::string& name, const json& value) { typed_[name] = value; }
 
     // Asks for a question of a running event, as the browser does while an event is in flight.
@@ -79,13 +87,19 @@ private:
         std::string name;
         std::map<std::string, uint64_t> byName;
         std::map<uint64_t, uint64_t> parentOf;  // control id -> parent id (the window's id at the top)
+        std::set<uint64_t> wantsChange;         // controls whose events include "change"
     };
     struct Found {
         uint64_t form = 0, id = 0;
     };
     const Found* FindControl(const std::string& name, Found& out) const;
     const Window* FindWindow(const std::string& name) const;
-    json ValuesOf(const Typed& typed);
+    // The values typed since the last event, by control id; forgotten once sent.
+    json TakeTyped();
+    bool WantsChange(const Found& f) const;
+    // Sends the event of control `target` of window `form` (0: the form's own) with what was typed,
+    // after the change events of the typed controls that want them, as the browser does.
+    StepResult SendEvent(const Found& target, const std::string& type, const json& args, const Typed& typed);
     StepResult Send(const json& event);
     friend class Asker;
     // While an event is in flight longer than the browser waits before it asks, the crowd's
@@ -94,6 +108,7 @@ private:
     void AskPending(StepResult& r);
     void Apply(const json& commands, StepResult& result);
     void Index(Window& w, uint64_t parent, const json& node);
+    void NoteEvents(Window& w, uint64_t id, const json& props);
     void Forget(Window& w, uint64_t id);
 
     httplib::Client http_;

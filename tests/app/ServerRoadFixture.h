@@ -77,9 +77,10 @@ protected:
             const db::Money standing =
                 money("SELECT SUM(Credits) FROM Vouchers WHERE Bill_id = ? AND Deleted = 0", {bill[0]});
             EXPECT_EQ(billtest::MoneyOrZero(bill[2]), standing) << "bill " << bill[0].toString();
-            if (!bill[3].isNull() || standing != db::Money())
+            if (!bill[3].isNull() || standing != db::Money()) {
                 EXPECT_EQ(billtest::MoneyOrZero(bill[3]), billtest::MoneyOrZero(bill[1]) - standing)
                     << "bill " << bill[0].toString();
+            }
         }
         EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cash_ledger"),
                   money("SELECT SUM(Credits) FROM Vouchers WHERE Deleted = 0"));

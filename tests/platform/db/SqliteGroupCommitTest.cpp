@@ -17,6 +17,7 @@
 #include "platform/db/PostScope.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/WriteQueue.h"
+#include "tests/support/SqliteShimFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -36,14 +37,13 @@ std::atomic<int> failingFlushMs{0};
 thread_local std::uint64_t lastWriteOfThisThread = 0;
 
 struct ShimFile {
-    sqlite3_file base;
-    sqlite3_file* real;
+    testsupport::ShimFileHead head;
     bool isLog;
 };
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_io_methods shimMethods;
 
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) { return testsupport::RealFile(f); }
 
 int ShimWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 offset) {
     int rc = Real(f)->pMethods->xWrite(Real(f), data, n, offset);
@@ -77,36 +77,17 @@ int ShimSync(sqlite3_file* f, int flags) {
 
 int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* shim = reinterpret_cast<ShimFile*>(f);
-    shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+    shim->head.real = reinterpret_cast<sqlite3_file*>(shim + 1);
     shim->isLog = (flags & SQLITE_OPEN_WAL) != 0;
-    int rc = realVfs->xOpen(realVfs, name, shim->real, flags, outFlags);
-    shim->base.pMethods = shim->real->pMethods ? &shimMethods : nullptr;
+    int rc = realVfs->xOpen(realVfs, name, shim->head.real, flags, outFlags);
+    shim->head.base.pMethods = shim->head.real->pMethods ? &shimMethods : nullptr;
     return rc;
 }
 
 void MakeShimMethods(const sqlite3_io_methods& r) {
-    shimMethods = r;  // everything else goes straight to the real file through Real()
+    shimMethods = testsupport::ForwardingMethods(r);
     shimMethods.xWrite = ShimWrite;
     shimMethods.xSync = ShimSync;
-#define FORWARD(member, ...) \
-    shimMethods.member = [](sqlite3_file* f, auto... a) { return Real(f)->pMethods->member(Real(f), a...); }
-    FORWARD(xClose);
-    FORWARD(xRead);
-    FORWARD(xTruncate);
-    FORWARD(xFileSize);
-    FORWARD(xLock);
-    FORWARD(xUnlock);
-    FORWARD(xCheckReservedLock);
-    FORWARD(xFileControl);
-    FORWARD(xSectorSize);
-    FORWARD(xDeviceCharacteristics);
-    FORWARD(xShmMap);
-    FORWARD(xShmLock);
-    FORWARD(xShmUnmap);
-    FORWARD(xFetch);
-    FORWARD(xUnfetch);
-#undef FORWARD
-    shimMethods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
 }
 
 class SqliteGroupCommit : public ::testing::Test {
