@@ -201,7 +201,7 @@ void TNewCashTransfer::OpenNewTransfer() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
+        ShowMsg(web::UserErrorText(e, Name() + ": "), this);
         return;
     }
     ShowRecord();

@@ -152,7 +152,7 @@ bool Post(const Ledger& L, int Date, Money Debit, Money Credit) {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(std::string(L.errorPrefix) + web::UserErrorText(e));
+        ShowMsg(web::UserErrorText(e, L.errorPrefix));
         return false;
     }
 }

@@ -318,7 +318,7 @@ void TVoucherWindow::OpenVoucher() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
+        ShowMsg(web::UserErrorText(e, Name() + ": "), this);
         return;
     }
     DataPanel->SetEnabled(!(db->findField("Deleted") && !db->isEmpty() && (*db)["Deleted"].asBoolean()));

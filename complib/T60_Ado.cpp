@@ -103,7 +103,7 @@ Tx60ADODataSet::Check Tx60ADODataSet::CheckRelated() {
     try {
         related = connection() ? connection()->queryValue(sql).toInt() : 0;
     } catch (const db::DbError& e) {
-        ShowErrorBox(web::UserErrorText(e) + "\r\n" + sql);
+        ShowErrorBox(web::UserErrorText(e, sql + "\r\n"));
     }
     if (related > 0)
         ShowBiErrorAndAbort("لايمكن إلغاء أو تعديل بيانات السجل الحالي لوجود بيانات أخرى مرتبطة به.",
@@ -183,7 +183,7 @@ std::string Tx60AdoConnection::_DataPassword() const { return Base64Decode(passw
 void Tx60AdoConnection::Set_DataPassword(const std::string& plain) { password_ = Base64Encode(plain); }
 
 void Tx60AdoConnection::ShowDbError(const std::exception& e, const std::string& sql) {
-    ShowErrorBox(web::UserErrorText(e) + "\r\n" + sql);
+    ShowErrorBox(web::UserErrorText(e, sql + "\r\n"));
 }
 
 bool Tx60AdoConnection::LocateDataFile(std::string& folder) {
@@ -341,7 +341,7 @@ std::unique_ptr<db::DataSet> Tx60AdoConnection::OpenRecordSet(const std::string&
         return ds;
     } catch (const db::DbError& e) {
         AppendLogLine("OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL);
-        ShowErrorBox("OpenRecordset: " + web::UserErrorText(e) + "\r\n" + SQL);
+        ShowErrorBox(web::UserErrorText(e, "OpenRecordset: " + SQL + "\r\n"));
         return nullptr;
     }
 }
@@ -372,7 +372,7 @@ void Tx60AdoConnection::OpenOptionsTable() {
     try {
         options_->open();
     } catch (const db::DbError& e) {
-        ShowErrorBox("OpenOptionsTable: " + web::UserErrorText(e));
+        ShowErrorBox(web::UserErrorText(e, "OpenOptionsTable: "));
     }
 }
 

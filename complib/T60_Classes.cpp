@@ -173,7 +173,7 @@ void Tx60MsgHolder::LoadFromFile(const std::string& fileName) {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& ex) {
-        ShowErrorBox(name_ + ".LoadFromFile\r\n" + web::UserErrorText(ex));
+        ShowErrorBox(web::UserErrorText(ex, name_ + ".LoadFromFile: "));
     }
 }
 
@@ -190,6 +190,6 @@ void Tx60MsgHolder::SaveToFile(const std::string& fileName) const {
     try {
         os::WriteFileAtomically(fileName, out);
     } catch (const std::exception& ex) {
-        ShowErrorBox(name_ + ".SaveToFile\r\n" + web::UserErrorText(ex));
+        ShowErrorBox(web::UserErrorText(ex, name_ + ".SaveToFile: "));
     }
 }

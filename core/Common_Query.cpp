@@ -33,7 +33,7 @@ std::unique_ptr<db::DataSet> OpenRecordset(Tx11AdoConnection& Connection, const 
         ds->open();
         return ds;
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, "OpenRecordset: " + web::UserErrorText(e) + "\r\n" + SQL);
+        ShowMsgOn(nullptr, web::UserErrorText(e, "OpenRecordset: " + SQL + "\r\n"));
         return nullptr;
     }
 }
@@ -47,14 +47,14 @@ bool OpenClientQuery(db::DataSet& DataSet, const std::string& SQL, bool ReadOnly
         DataSet.setCommandText(SQL);
         DataSet.setReadOnly(ReadOnly);
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, "Error: " + web::UserErrorText(e));
+        ShowMsgOn(nullptr, web::UserErrorText(e));
         return false;
     }
     try {
         DataSet.open();
         return true;
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, web::UserErrorText(e) + "\r\n" + SQL);
+        ShowMsgOn(nullptr, web::UserErrorText(e, SQL + "\r\n"));
         return false;
     }
 }
@@ -147,7 +147,7 @@ std::string ReadOption(Tx11AdoConnection& Connection, const std::string& OptionN
                                          std::to_string(UserId) + ", " + db::quote(OptionName) + ", " +
                                          db::quote(Default) + ")");
     } catch (const std::exception& e) {
-        ShowMsgOn(nullptr, "OpenOptionsTable: " + web::UserErrorText(e));
+        ShowMsgOn(nullptr, web::UserErrorText(e, "OpenOptionsTable: "));
     }
     return Default;
 }

@@ -164,7 +164,7 @@ void TItemsTypes::LoadData() {
     } catch (const os::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowMsg(Name() + ": " + web::UserErrorText(e), this);
+        ShowMsg(web::UserErrorText(e, Name() + ": "), this);
     }
 }
 

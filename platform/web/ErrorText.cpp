@@ -14,12 +14,12 @@ std::string ShownErrorText(const std::exception& e, bool rightToLeft) {
                        : "The action could not be completed. The details are in the server's log.";
 }
 
-void LogFailure(const std::exception& e) {
-    LogError((dynamic_cast<const db::DbError*>(&e) ? "Database: " : "Error: ") + std::string(e.what()));
+void LogFailure(const std::exception& e, const std::string& where) {
+    LogError((dynamic_cast<const db::DbError*>(&e) ? "Database: " : "Error: ") + where + std::string(e.what()));
 }
 
-std::string UserErrorText(const std::exception& e) {
-    if (!db::IsWrittenForUsers(e)) LogFailure(e);
+std::string UserErrorText(const std::exception& e, const std::string& where) {
+    if (!db::IsWrittenForUsers(e)) LogFailure(e, where);
     Session* s = CurrentSession();
     return ShownErrorText(e, s && s->RightToLeft());
 }

@@ -11,9 +11,10 @@ namespace web {
 // The shown text in the given language; nothing is logged.
 std::string ShownErrorText(const std::exception& e, bool rightToLeft);
 // The shown text in the language of the session on this thread; the failure's own text goes
-// to the error log when the box does not show it.
-std::string UserErrorText(const std::exception& e);
-// Writes the failure's own text to the error log.
-void LogFailure(const std::exception& e);
+// to the error log when the box does not show it, after `where` (the routine, the statement):
+// that is for whoever reads the log, never for the box.
+std::string UserErrorText(const std::exception& e, const std::string& where = {});
+// Writes the failure's own text to the error log, after `where`.
+void LogFailure(const std::exception& e, const std::string& where = {});
 
 }  // namespace web

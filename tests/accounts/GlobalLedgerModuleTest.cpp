@@ -9,6 +9,7 @@
 #include "core/Voucher_Openers.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Prompt.h"
+#include "platform/web/ErrorLog.h"
 #include "tests/accounts/LedgerFixture.h"
 
 namespace {
@@ -127,11 +128,17 @@ TEST_P(LedgerPostingTest, AFailedPostingWritesNothingAndSaysWhy) {
     SessionDb().setStatementRecorder([](const std::string& sql) {
         if (sql.find("Set Start_debits") != std::string::npos) throw db::DbError("disk full");
     });
+    std::vector<std::string> log;
+    web::SetErrorLogger([&](const std::string& l) { log.push_back(l); });
     EXPECT_FALSE(Cust(5, 20260301, "0", "7"));
+    web::SetErrorLogger(nullptr);
     SessionDb().setStatementRecorder({});
     EXPECT_EQ(Dump("Cust_ledger", "Cust_id, Year_id, Month_id"), before);
     ASSERT_EQ(h->Messages().size(), 1u);
-    EXPECT_EQ(h->Messages()[0], "UpdateCustLedger: The database could not carry out this action. The details are in the server's log.");
+    // The box shows the project's text; the routine and the engine's own words go to the log.
+    EXPECT_EQ(h->Messages()[0], "The database could not carry out this action. The details are in the server's log.");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("UpdateCustLedger: disk full"), std::string::npos) << log[0];
 }
 
 // ---- box balances and the cash validation ---------------------------------------------
@@ -387,7 +394,7 @@ TEST_P(VoucherCancelTest, AFaultInTheMiddleLeavesEverythingAsBefore) {
     EXPECT_FALSE(Cancel(0, 1, false));
     SessionDb().setStatementRecorder({});
     EXPECT_EQ(all(), before);
-    EXPECT_EQ(h->Messages(), std::vector<std::string>{"UpdateCashLedger: The database could not carry out this action. The details are in the server's log."});
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"The database could not carry out this action. The details are in the server's log."});
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(MsgHolder, FileErrorsAreReported) {
     std::ofstream(broken) << "2\n1\nواحد\n{$END$}\nOne\n{$END$}\nx\n";
     fx.LoadFromFile(broken);  // the first item stays, the error is shown without abort
     EXPECT_EQ(fx.Count(), 1);
-    EXPECT_EQ(host.notified.back().text.rfind("Fx.LoadFromFile\r\n", 0), 0u);
+    EXPECT_EQ(host.notified.back().text, "The action could not be completed. The details are in the server's log.");
 }
 
 TEST(MsgTables, CheckFindsRepeatedIdsAndMissingTexts) {

@@ -202,7 +202,8 @@ TEST(Tx60AdoConnection, OpensTheRememberedDataFileAndKeepsOptionsAndRights) {
     EXPECT_FALSE(x.Exec("INSERT INTO Options VALUES (5, 'a', 'b'); INSERT INTO Nothing VALUES (1)", true));
     EXPECT_EQ(x.DCount("Options", "*", "User_id = 5"), 0);  // rolled back
     EXPECT_FALSE(x.ExecSql("bad sql"));
-    EXPECT_NE(prompts.notified.back().text.find("\r\nbad sql"), std::string::npos);
+    // The statement goes to the log, not into the box.
+    EXPECT_EQ(prompts.notified.back().text.find("bad sql"), std::string::npos);
 
     Tx60AdoConnection missing;
     missing._DatabaseFile = "Other.db";

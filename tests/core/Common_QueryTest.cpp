@@ -53,7 +53,8 @@ TEST_P(CommonQueryTest, OpenClientQueryReportsABadStatementAndKeepsTheDataSetClo
     ASSERT_TRUE(ds);
     EXPECT_FALSE(ds->active());
     ASSERT_EQ(h->Messages().size(), 1u);
-    EXPECT_NE(h->Messages()[0].find("\r\nSelect * From Types Where Name_e = 'O'Brien'"), std::string::npos);
+    // The project's text; the statement goes to the log, never into the box.
+    EXPECT_EQ(h->Messages()[0], "The database could not carry out this action. The details are in the server's log.");
     h->Run([&] { EXPECT_FALSE(OpenServerQuery(ds, "Select * From NoSuchTable", true)); });
     EXPECT_FALSE(ds);
     h->Run([&] { EXPECT_NE(OpenClientDataSet(ds, "Select * From Types", true), nullptr); });
