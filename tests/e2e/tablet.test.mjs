@@ -395,31 +395,25 @@ for (const [screen, device] of SCREENS) {
         await inForm(page, 'CashBook', 'btnClose').tap();
         await book.waitFor({ state: 'hidden' });
 
-        // The bills list: its filters take a finger each, none over another.
-        await named(page, 'btnc_Transactions').tap();
-        await page.locator('.tv-menu-item[data-name="mBillsList"]').tap();
-        const bills = named(page, 'BillsList');
-        await bills.waitFor({ state: 'visible' });
-        await page.waitForTimeout(300);
-        assert.deepEqual(await tooSmall(bills), [], 'bills list');
-        assert.deepEqual(await overlapping(bills), [], 'bills list');
-        const cash = inForm(page, 'BillsList', 'chCashCustomer').locator('input');
-        await cash.tap();
-        assert.equal(await cash.isChecked(), true, 'a tap ticks the box');
-        await screenshot(page, `touch-bills-${vw}-${lang}.png`);
-        await inForm(page, 'BillsList', 'btnClose').tap();
-        await bills.waitFor({ state: 'detached' });
-
-        // The orders list shares the customer's filter with the bills list.
-        await named(page, 'btnc_Transactions').tap();
-        await page.locator('.tv-menu-item[data-name="mOrdersList"]').tap();
-        const orders = named(page, 'OrdersList');
-        await orders.waitFor({ state: 'visible' });
-        await page.waitForTimeout(300);
-        assert.deepEqual(await tooSmall(orders), [], 'orders list');
-        assert.deepEqual(await overlapping(orders), [], 'orders list');
-        await inForm(page, 'OrdersList', 'btnClose').tap();
-        await orders.waitFor({ state: 'detached' });
+        // The document lists (they share their customer filter): every filter takes a finger,
+        // none over another; on the bills list a tap ticks the cash customers' box.
+        for (const [item, form] of [['mBillsList', 'BillsList'], ['mOrdersList', 'OrdersList']]) {
+          await named(page, 'btnc_Transactions').tap();
+          await page.locator(`.tv-menu-item[data-name="${item}"]`).tap();
+          const list = named(page, form);
+          await list.waitFor({ state: 'visible' });
+          await page.waitForTimeout(300);
+          assert.deepEqual(await tooSmall(list), [], form);
+          assert.deepEqual(await overlapping(list), [], form);
+          if (form === 'BillsList') {
+            const cash = inForm(page, form, 'chCashCustomer').locator('input');
+            await cash.tap();
+            assert.equal(await cash.isChecked(), true, 'a tap ticks the box');
+          }
+          await screenshot(page, `touch-${form}-${vw}-${lang}.png`);
+          await inForm(page, form, 'btnClose').tap();
+          await list.waitFor({ state: 'detached' });
+        }
       }, device);
     });
   }
