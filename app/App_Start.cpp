@@ -65,12 +65,15 @@ void RaiseOpenFiles(const std::string& programFolder) {
     AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, line);
 }
 
+// A positive number of the program ini, or the fallback when it is missing or not above zero.
+long long PositiveIniNumber(const char* section, const char* key, long long fallback) {
+    long long v = std::atoll(ReadIniValue(section, key, std::to_string(fallback)).c_str());
+    return v > 0 ? v : fallback;
+}
+
 // The caps on sessions and the life of a page nobody logged into (program ini [Sessions]).
 void ReadSessionCaps(web::SessionOptions& o) {
-    auto number = [](const char* key, long long fallback) {
-        long long v = std::atoll(ReadIniValue("Sessions", key, std::to_string(fallback)).c_str());
-        return v > 0 ? v : fallback;
-    };
+    auto number = [](const char* key, long long fallback) { return PositiveIniNumber("Sessions", key, fallback); };
     o.maxAnonymousPerAddress = size_t(number("MaxAnonymousPerAddress", (long long)o.maxAnonymousPerAddress));
     o.maxSessions = size_t(number("MaxSessions", (long long)o.maxSessions));
     o.maxSignedInPerUser = size_t(number("MaxLoginsPerUser", (long long)o.maxSignedInPerUser));
@@ -86,8 +89,7 @@ void ReadSessionCaps(web::SessionOptions& o) {
 // its address, whose cap then must be raised.
 void ReadHttpLimits(web::ServerOptions& o) {
     auto number = [](const char* key, size_t fallback) {
-        long long v = std::atoll(ReadIniValue("Http", key, std::to_string(fallback)).c_str());
-        return v > 0 ? size_t(v) : fallback;
+        return size_t(PositiveIniNumber("Http", key, static_cast<long long>(fallback)));
     };
     o.limits.maxPerAddress = number("MaxConnectionsPerAddress", o.limits.maxPerAddress);
     o.limits.maxConnections = number("MaxConnections", o.limits.maxConnections);
@@ -98,8 +100,7 @@ void ReadHttpLimits(web::ServerOptions& o) {
 // (program ini [Sessions] MaxDatabaseConnections): sessions share them between their events,
 // and an event that finds them all in use waits its turn. Logged with where it comes from.
 void BoundDatabaseConnections(const std::string& programFolder, const web::SessionOptions& o) {
-    long long most = std::atoll(ReadIniValue("Sessions", "MaxDatabaseConnections", "").c_str());
-    if (most <= 0) most = kDefaultDatabaseConnections;
+    const long long most = PositiveIniNumber("Sessions", "MaxDatabaseConnections", kDefaultDatabaseConnections);
     db::pgpool::SetLinger(o.connectionIdle);  // one nobody used for this long is closed
     db::pgpool::SetMostInUse(size_t(most), kConnectionTurnWait);
     const std::string line = "Database server connections: at most " + std::to_string(most) +

@@ -184,7 +184,7 @@ function foldOf(bar, width, rowHeight) {
   for (const c of kids) {
     const left = c.props.left || 0;
     const label = labelOf(c, kids);
-    const from = label && at.get(label).dy === row * rowHeight ? label.props.left || 0 : left;
+    const from = label && at.get(label)?.dy === row * rowHeight ? label.props.left || 0 : left;
     if (left + widthOf(c) - start > width && from - margin > start) {
       start = from - margin;
       row++;
