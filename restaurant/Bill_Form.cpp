@@ -1,7 +1,5 @@
 #include "restaurant/Bill_Form.h"
 
-#include <utility>
-
 #include "platform/db/DbError.h"
 #include "platform/db/DbMessages.h"
 #include "platform/db/PostScope.h"
@@ -205,8 +203,7 @@ int TBillForm::TableBillNow() {
 
 void TBillForm::BeforeHeaderPost() {
     firstSave_ = false;
-    inserting_ = db.state() == db::DataSetState::Insert;
-    if (inserting_) {
+    if (db.state() == db::DataSetState::Insert) {
         if (kind_.OnTable) {
             int other = TableBillNow();
             if (other > 0) {
@@ -235,8 +232,9 @@ void TBillForm::BeforeHeaderPost() {
 }
 
 void TBillForm::AfterHeaderPost() {
-    // From here on the header is stored (the transaction's failure puts IsNewBill back).
-    if (std::exchange(inserting_, false)) IsNewBill = false;
+    // From here on the header is stored (the transaction's failure puts IsNewBill back): a
+    // header posted while new was inserted.
+    IsNewBill = false;
     if (!firstSave_) return;
     firstSave_ = false;
     Conn().execute("Update Units Set Status_id = 2, Bill_id = ? Where Units.Unit_id = ?",
@@ -413,7 +411,6 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
         IsNewBill = wasNew;
-        inserting_ = false;
     };
     try {
         if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), scoped);

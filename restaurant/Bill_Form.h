@@ -190,6 +190,5 @@ private:
     TBillFormEnv env_;
     bool inFieldChange_ = false;
     bool firstSave_ = false;
-    bool inserting_ = false;  // the header's post in progress inserts it
     std::map<int, ItemInfo> items_;
 };
