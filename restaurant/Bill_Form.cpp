@@ -461,9 +461,9 @@ void TBillForm::SaveHeader() {
         });
     } catch (const os::EAbort&) {
         if (JoinedBill <= 0) throw;
-        // Another session made this table's bill meanwhile: show that bill instead.
+        // Another session made this table's bill meanwhile: show that bill instead (Load drops
+        // the new bill's edits).
         int joined = JoinedBill;
-        db.cancel();
         Load(joined);
         JoinedBill = joined;
         if (env_.ShowInfo) env_.ShowInfo(Text(kMsgTableTaken));
