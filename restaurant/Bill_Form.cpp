@@ -1,7 +1,6 @@
 #include "restaurant/Bill_Form.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/DbMessages.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "restaurant/Bill_Info.h"
