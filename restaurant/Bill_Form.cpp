@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
+#include "platform/web/ErrorText.h"
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Table_State.h"
 
@@ -432,9 +433,12 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
     } catch (const db::DbError& e) {
         if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) throw;
         // The save is stored: the form goes on from it as from any save, and the warning is
-        // what the user is told.
+        // what the user is told (a failure to show the save again goes to the log).
         try {
             after();
+        } catch (const os::EAbort&) {
+        } catch (const std::exception& shown) {
+            web::LogFailure(shown, "TBillForm, showing a save whose flush failed: ");
         } catch (...) {
         }
         throw;
@@ -444,6 +448,7 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
     } catch (const db::DbError& e) {
         // The save is stored; only reading it back failed: that is no failure of the save.
         if (e.sqlState().empty()) throw;
+        web::LogFailure(e, "TBillForm, showing a stored save: ");
         if (env_.ShowError) env_.ShowError(Text(kMsgSavedNotShown));
         throw os::EAbort();
     }
