@@ -270,6 +270,14 @@ void TBillForm::RecalcTotals() {
     if (!DiscountAllowed(disc, t.LinesTotal)) Refuse(kMsgInvalidDiscount);
     db::Money total = t.LinesTotal - disc;
     db["Total_cost"].setAsCurrency(total);
+    // The credits as stored: a payment taken in another session since this one read the row
+    // changed them (the header's post reads them under the row's lock).
+    int id = CurrentId();
+    if (id > 0 && !IsNewBill) {
+        db::Variant stored = Conn().queryValue(std::string("Select Credits From ") + kind_.HeaderTable + " Where " +
+                                               kind_.KeyField + " = " + std::to_string(id));
+        if (!stored.isNull() && stored.toMoney() != MoneyOf(db["Credits"])) db["Credits"].setAsCurrency(stored.toMoney());
+    }
     db["Dues"].setAsCurrency(total - MoneyOf(db["Credits"]));
 }
 
