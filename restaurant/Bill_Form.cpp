@@ -150,9 +150,20 @@ void TBillForm::InstallHeaderEvents() {
     db.afterPost = [this](db::DataSet&) { AfterHeaderPost(); };
     db.beforeDelete = [this](db::DataSet& ds) {
         RequireRight("Delete");
-        if (ds.findField(kind_.LockedField) && !ds[kind_.LockedField].isNull() && ds[kind_.LockedField].asBoolean())
-            Refuse(kind_.OnTable || kind_.HasTableColumn ? kMsgClosedNoDelete : kMsgDeliveredNoDelete);
-        if (MoneyOf(ds["Credits"]) > db::Money()) Refuse(kMsgCreditsNoDelete);
+        bool locked = ds.findField(kind_.LockedField) && !ds[kind_.LockedField].isNull() && ds[kind_.LockedField].asBoolean();
+        db::Money credits = MoneyOf(ds["Credits"]);
+        // The row as stored decides too: closed or paid in another session since this one read it.
+        db::Recordset rs = Conn().query(std::string("Select ") + kind_.LockedField + ", Credits From " +
+                                            kind_.HeaderTable + " Where " + kind_.KeyField + " = ?",
+                                        {CurrentId()});
+        if (!rs.rows.empty()) {
+            const db::Variant& storedLocked = rs.rows[0][0];
+            const db::Variant& storedCredits = rs.rows[0][1];
+            locked = locked || (!storedLocked.isNull() && storedLocked.toInt() != 0);
+            if (!storedCredits.isNull() && storedCredits.toMoney() > credits) credits = storedCredits.toMoney();
+        }
+        if (locked) Refuse(kind_.OnTable || kind_.HasTableColumn ? kMsgClosedNoDelete : kMsgDeliveredNoDelete);
+        if (credits > db::Money()) Refuse(kMsgCreditsNoDelete);
     };
     db.afterScroll = [this](db::DataSet&) {
         if (!db2.connection()) db2.setConnection(db.connection());
