@@ -1,11 +1,9 @@
 #include "restaurant/Bill_Form.h"
 
-#include <utility>
-
 #include "platform/db/DbError.h"
-#include "platform/db/DbMessages.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
+#include "platform/web/ErrorText.h"
 #include "restaurant/Bill_Info.h"
 #include "restaurant/Table_State.h"
 
@@ -152,9 +150,20 @@ void TBillForm::InstallHeaderEvents() {
     db.afterPost = [this](db::DataSet&) { AfterHeaderPost(); };
     db.beforeDelete = [this](db::DataSet& ds) {
         RequireRight("Delete");
-        if (ds.findField(kind_.LockedField) && !ds[kind_.LockedField].isNull() && ds[kind_.LockedField].asBoolean())
-            Refuse(kind_.OnTable || kind_.HasTableColumn ? kMsgClosedNoDelete : kMsgDeliveredNoDelete);
-        if (MoneyOf(ds["Credits"]) > db::Money()) Refuse(kMsgCreditsNoDelete);
+        bool locked = ds.findField(kind_.LockedField) && !ds[kind_.LockedField].isNull() && ds[kind_.LockedField].asBoolean();
+        db::Money credits = MoneyOf(ds["Credits"]);
+        // The row as stored decides too: closed or paid in another session since this one read it.
+        db::Recordset rs = Conn().query(std::string("Select ") + kind_.LockedField + ", Credits From " +
+                                            kind_.HeaderTable + " Where " + kind_.KeyField + " = ?",
+                                        {CurrentId()});
+        if (!rs.rows.empty()) {
+            const db::Variant& storedLocked = rs.rows[0][0];
+            const db::Variant& storedCredits = rs.rows[0][1];
+            locked = locked || (!storedLocked.isNull() && storedLocked.toInt() != 0);
+            if (!storedCredits.isNull() && storedCredits.toMoney() > credits) credits = storedCredits.toMoney();
+        }
+        if (locked) Refuse(kind_.OnTable || kind_.HasTableColumn ? kMsgClosedNoDelete : kMsgDeliveredNoDelete);
+        if (credits > db::Money()) Refuse(kMsgCreditsNoDelete);
     };
     db.afterScroll = [this](db::DataSet&) {
         if (!db2.connection()) db2.setConnection(db.connection());
@@ -205,8 +214,7 @@ int TBillForm::TableBillNow() {
 
 void TBillForm::BeforeHeaderPost() {
     firstSave_ = false;
-    inserting_ = db.state() == db::DataSetState::Insert;
-    if (inserting_) {
+    if (db.state() == db::DataSetState::Insert) {
         if (kind_.OnTable) {
             int other = TableBillNow();
             if (other > 0) {
@@ -235,8 +243,9 @@ void TBillForm::BeforeHeaderPost() {
 }
 
 void TBillForm::AfterHeaderPost() {
-    // From here on the header is stored (the transaction's failure puts IsNewBill back).
-    if (std::exchange(inserting_, false)) IsNewBill = false;
+    // From here on the header is stored (the transaction's failure puts IsNewBill back): a
+    // header posted while new was inserted.
+    IsNewBill = false;
     if (!firstSave_) return;
     firstSave_ = false;
     Conn().execute("Update Units Set Status_id = 2, Bill_id = ? Where Units.Unit_id = ?",
@@ -272,6 +281,14 @@ void TBillForm::RecalcTotals() {
     if (!DiscountAllowed(disc, t.LinesTotal)) Refuse(kMsgInvalidDiscount);
     db::Money total = t.LinesTotal - disc;
     db["Total_cost"].setAsCurrency(total);
+    // The credits as stored: a payment taken in another session since this one read the row
+    // changed them (the header's post reads them under the row's lock).
+    int id = CurrentId();
+    if (id > 0 && !IsNewBill) {
+        db::Variant stored = Conn().queryValue(std::string("Select Credits From ") + kind_.HeaderTable + " Where " +
+                                               kind_.KeyField + " = " + std::to_string(id));
+        if (!stored.isNull() && stored.toMoney() != MoneyOf(db["Credits"])) db["Credits"].setAsCurrency(stored.toMoney());
+    }
     db["Dues"].setAsCurrency(total - MoneyOf(db["Credits"]));
 }
 
@@ -413,7 +430,6 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
         db.restoreState(*header);
         if (restore) restore->restoreState(*lines);
         IsNewBill = wasNew;
-        inserting_ = false;
     };
     try {
         if (lock == TSaveLock::Numbering) db::PostScope::run(Conn(), scoped);
@@ -436,9 +452,12 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
     } catch (const db::DbError& e) {
         if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) throw;
         // The save is stored: the form goes on from it as from any save, and the warning is
-        // what the user is told.
+        // what the user is told (a failure to show the save again goes to the log).
         try {
             after();
+        } catch (const os::EAbort&) {
+        } catch (const std::exception& shown) {
+            web::LogFailure(shown, "TBillForm, showing a save whose flush failed: ");
         } catch (...) {
         }
         throw;
@@ -448,6 +467,7 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
     } catch (const db::DbError& e) {
         // The save is stored; only reading it back failed: that is no failure of the save.
         if (e.sqlState().empty()) throw;
+        web::LogFailure(e, "TBillForm, showing a stored save: ");
         if (env_.ShowError) env_.ShowError(Text(kMsgSavedNotShown));
         throw os::EAbort();
     }
@@ -464,9 +484,9 @@ void TBillForm::SaveHeader() {
         });
     } catch (const os::EAbort&) {
         if (JoinedBill <= 0) throw;
-        // Another session made this table's bill meanwhile: show that bill instead.
+        // Another session made this table's bill meanwhile: show that bill instead (Load drops
+        // the new bill's edits).
         int joined = JoinedBill;
-        db.cancel();
         Load(joined);
         JoinedBill = joined;
         if (env_.ShowInfo) env_.ShowInfo(Text(kMsgTableTaken));

@@ -124,7 +124,8 @@ public:
 
     // The totals of the stored lines of the document shown.
     TBillTotals StoredTotals() const;
-    // Sets the header's Total_cost, VAT and Dues from the stored lines (the discount checked).
+    // Sets the header's Total_cost, VAT and Dues from the stored lines (the discount checked)
+    // and the stored credits.
     void RecalcTotals();
 
     // Called after every committed change of the document.
@@ -190,6 +191,5 @@ private:
     TBillFormEnv env_;
     bool inFieldChange_ = false;
     bool firstSave_ = false;
-    bool inserting_ = false;  // the header's post in progress inserts it
     std::map<int, ItemInfo> items_;
 };

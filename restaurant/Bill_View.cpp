@@ -14,7 +14,6 @@
 #include "core/Screen_Openers.h"
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
-#include "platform/db/DbMessages.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Text.h"
 #include "platform/report/DataSetSource.h"

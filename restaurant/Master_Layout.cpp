@@ -204,11 +204,11 @@ void TMasterLayout::LoadLayout() {
         }
         FitToMainForm();
         ReloadTimer->SetEnabled(false);
-    } catch (const os::EAbort&) {
-        ShowError(kLoadFailed.Pick(Arabic()));
     } catch (const std::exception& e) {
-        if (DatabaseUnreachable(e)) WaitForDatabase();
-        else ShowError(kLoadFailed.Pick(Arabic()));
+        if (DatabaseUnreachable(e)) return WaitForDatabase();
+        // Any other failure is told once: the plan no longer loads by itself (a box every tick).
+        ReloadTimer->SetEnabled(false);
+        ShowError(kLoadFailed.Pick(Arabic()));
     }
 }
 

@@ -4,11 +4,13 @@
 // still to save), and the same session goes on without a reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/web/Buttons.h"
+#include "platform/web/ErrorLog.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 #include "platform/db/Dialect.h"
@@ -94,13 +96,15 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         TFault kind;
         const char* statement;
         const char* told = nullptr;  // the message, where it is not the engine's failure
+        bool logged = false;         // the failure's own words go to the error log
     };
     const Case cases[] = {
         {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
         {"first save: stored, its flush failed", 0, TFault::CommitNotFlushed, "COMMIT"},
         {"first save: stored, not read back", 0, TFault::Unreachable, "Select * From Bill Where",
          "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
-         "seconds."},
+         "seconds.",
+         true},
         {"line 1: its insert", 1, TFault::ConnectionDies, "INSERT INTO Bill_items"},
         {"line 1: the bill's totals", 1, TFault::ConnectionDies, "UPDATE Bill "},
         {"line 1: writes stopped at the totals", 1, TFault::WritesStopped, "UPDATE Bill "},
@@ -109,9 +113,16 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         {"line 2: the server unreachable", 2, TFault::Unreachable, "INSERT INTO Bill_items"},
         {"line 2: the connection dies at its commit", 2, TFault::ConnectionDies, "COMMIT"},
     };
+    struct LogCapture {
+        std::vector<std::string> lines;
+        LogCapture() { web::SetErrorLogger([this](const std::string& line) { lines.push_back(line); }); }
+        ~LogCapture() { web::SetErrorLogger(nullptr); }
+    } capture;
+    std::vector<std::string>& log = capture.lines;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        log.clear();
         const int table = 5 + n++ % 2;  // a table freed by the previous case is not needed
         conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
         TRestInvoice* f = Open(table);
@@ -125,6 +136,10 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         fault->Disarm();
         ASSERT_FALSE(harness.Messages().empty());
         if (c.told) EXPECT_EQ(harness.Messages().back(), c.told);
+        if (c.logged)
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+                return line.find("Cannot connect to the database server") != std::string::npos;
+            })) << ::testing::PrintToString(log);
         billtest::ExpectBillsWhole(*conn);
         if (f->Showing()) ExpectFormAsStored(*f);
 

@@ -285,6 +285,62 @@ TEST_P(BillForm, ConcurrentNewDocumentsGetDistinctNumbersOnEveryKind) {
     }
 }
 
+// A payment taken in another session while the document is open here: the next line saved
+// here sums the dues with the credits as stored, and the form shows them.
+TEST_P(BillForm, ALineSavedAfterAPaymentElsewhereKeepsTheStoredCredits) {
+    const struct {
+        const TBillFormKind& kind;
+        int table;
+    } kinds[] = {{kTableBillKind, 5}, {kWalkInBillKind, 0}, {kDeliveryOrderKind, 0}};
+    int voucher = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind.ScreenKey);
+        auto f = Form(k.table, Db(), k.kind);
+        f->Load(0);
+        if (k.kind.NeedsCustomer) f->db["Cust_id"].setAsInteger(1);
+        f->SaveHeader();
+        const int id = f->CurrentId();
+        AddLine(*f, 1, "2");
+        const std::string header = k.kind.HeaderTable;
+        const std::string key = std::string(" WHERE ") + k.kind.KeyField + " = " + std::to_string(id);
+        const std::string where = " FROM " + header + key;
+        if (k.kind.HasTableColumn) AddVoucher(0, ++voucher, id, "2", "0");
+        conn->execute("UPDATE " + header + " SET Credits = 2, Dues = Total_cost - 2" + key);
+        AddLine(*f, 2, "1");
+        EXPECT_EQ(AmountOrZero("SELECT Credits" + where), M("2"));
+        EXPECT_EQ(AmountOrZero("SELECT Dues" + where), AmountOrZero("SELECT Total_cost" + where) - M("2"));
+        EXPECT_EQ(f->db["Credits"].asCurrency(), M("2"));
+    }
+}
+
+// A document closed (delivered) or paid in another session since this one read it is not
+// deleted here: the delete rules follow the row as stored.
+TEST_P(BillForm, ADocumentClosedOrPaidElsewhereIsNotDeleted) {
+    const struct {
+        const TBillFormKind& kind;
+        int table;
+        const char* closedText;
+    } kinds[] = {{kTableBillKind, 5, "Invoice is closed, you can not delete it"},
+                 {kWalkInBillKind, 0, "Invoice is closed, you can not delete it"},
+                 {kDeliveryOrderKind, 0, "Order is delivered , you can not delete it"}};
+    for (const auto& k : kinds) {
+        for (bool paid : {false, true}) {
+            SCOPED_TRACE(std::string(k.kind.ScreenKey) + (paid ? " paid" : " closed"));
+            conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");  // each case a new bill
+            auto f = Form(k.table, Db(), k.kind);
+            f->Load(0);
+            if (k.kind.NeedsCustomer) f->db["Cust_id"].setAsInteger(1);
+            f->SaveHeader();
+            const int id = f->CurrentId();
+            const std::string key = std::string(" WHERE ") + k.kind.KeyField + " = " + std::to_string(id);
+            conn->execute(std::string("UPDATE ") + k.kind.HeaderTable + " SET " +
+                          (paid ? std::string("Credits = 5") : std::string(k.kind.LockedField) + " = 1") + key);
+            ExpectRefused([&] { f->DeleteBill(); }, paid ? "Invoice has Credits, you can not delete it" : k.closedText);
+            EXPECT_EQ(Int(std::string("SELECT COUNT(*) FROM ") + k.kind.HeaderTable + key), 1);
+        }
+    }
+}
+
 // A user who may only open bills gets the permission message from the keys that change one,
 // whether the bill is new (never started) or stored.
 TEST_P(BillForm, KeysOfAUserWhoMayOnlyOpenBills) {

@@ -202,6 +202,23 @@ TEST_P(FloorPlan, ADatabaseOutageIsToldAndThePlanLoadsByItselfAfterwards) {
     }
 }
 
+// A plan waiting for the database that then fails to load for another reason says so once and
+// stops trying by itself: no box comes at every tick.
+TEST_P(FloorPlan, AnotherFailureWhileWaitingForTheDatabaseEndsTheWaiting) {
+    billtest::TDbFault fault(*Session().Connection(), *conn);
+    fault.Arm(billtest::TFault::Unreachable, "", 0, 1000000);
+    TMasterLayout& plan = Build();
+    ASSERT_TRUE(plan.ReloadTimer->Enabled());
+    EXPECT_EQ(harness.Messages().size(), 1u);  // the outage's
+
+    fault.Arm(billtest::TFault::WritesStopped, "", 0, 1000000);
+    harness.Tick(*plan.ReloadTimer);
+    EXPECT_EQ(harness.Messages(),
+              std::vector<std::string>{"Error while loading Tables,please restart the application"});
+    EXPECT_FALSE(plan.ReloadTimer->Enabled());
+    EXPECT_TRUE(plan.Tiles.empty());
+}
+
 TEST_P(FloorPlan, DragSnapsClampsAndPersistsPerUser) {
     TMasterLayout& plan = Build();
     TVelaTable& one = TileOf(1);
