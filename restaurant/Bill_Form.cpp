@@ -152,7 +152,9 @@ void TBillForm::InstallHeaderEvents() {
         RequireRight("Delete");
         bool locked = ds.findField(kind_.LockedField) && !ds[kind_.LockedField].isNull() && ds[kind_.LockedField].asBoolean();
         db::Money credits = MoneyOf(ds["Credits"]);
-        // The row as stored decides too: closed or paid in another session since this one read it.
+        // The row as stored decides too: closed or paid in another session since this one read it
+        // (locked first, so that such a change waits for the delete or is seen by it).
+        LockHeaderRow(CurrentId());
         db::Recordset rs = Conn().query(std::string("Select ") + kind_.LockedField + ", Credits From " +
                                             kind_.HeaderTable + " Where " + kind_.KeyField + " = ?",
                                         {CurrentId()});
