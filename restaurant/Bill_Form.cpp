@@ -466,9 +466,11 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
     }
     try {
         after();
-    } catch (const db::DbError& e) {
-        // The save is stored; only reading it back failed: that is no failure of the save.
-        if (e.sqlState().empty()) throw;
+    } catch (const os::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The save is stored; only showing it again failed, whatever failed: that is no failure
+        // of the save.
         web::LogFailure(e, "TBillForm, showing a stored save: ");
         if (env_.ShowError) env_.ShowError(Text(kMsgSavedNotShown));
         throw os::EAbort();

@@ -96,7 +96,7 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         TFault kind;
         const char* statement;
         const char* told = nullptr;  // the message, where it is not the engine's failure
-        bool logged = false;         // the failure's own words go to the error log
+        const char* logged = nullptr;  // the failure's own words, which go to the error log
     };
     const Case cases[] = {
         {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
@@ -104,7 +104,11 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         {"first save: stored, not read back", 0, TFault::Unreachable, "Select * From Bill Where",
          "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
          "seconds.",
-         true},
+         "Cannot connect to the database server"},
+        {"first save: stored, the data layer fails showing it", 0, TFault::LayerFails, "Select * From Bill Where",
+         "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
+         "seconds.",
+         "closed dataset"},
         {"line 1: its insert", 1, TFault::ConnectionDies, "INSERT INTO Bill_items"},
         {"line 1: the bill's totals", 1, TFault::ConnectionDies, "UPDATE Bill "},
         {"line 1: writes stopped at the totals", 1, TFault::WritesStopped, "UPDATE Bill "},
@@ -137,8 +141,8 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         ASSERT_FALSE(harness.Messages().empty());
         if (c.told) EXPECT_EQ(harness.Messages().back(), c.told);
         if (c.logged)
-            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-                return line.find("Cannot connect to the database server") != std::string::npos;
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                return line.find(c.logged) != std::string::npos;
             })) << ::testing::PrintToString(log);
         billtest::ExpectBillsWhole(*conn);
         if (f->Showing()) ExpectFormAsStored(*f);

@@ -8,6 +8,7 @@
 //   Unreachable: the statement fails as when the server cannot be reached (stopped).
 //   WritesStopped: the statement fails as writes do after a failed flush of the database file.
 //   CommitNotFlushed: a COMMIT is stored, but reported as not flushed to disk.
+//   LayerFails: the data layer itself fails there (a failure with no database state).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,7 +21,7 @@
 
 namespace billtest {
 
-enum class TFault { ConnectionDies, Unreachable, WritesStopped, CommitNotFlushed };
+enum class TFault { ConnectionDies, Unreachable, WritesStopped, CommitNotFlushed, LayerFails };
 
 class TDbFault {
 public:
@@ -71,6 +72,7 @@ private:
                 throw db::DbError("The database file's connection was closed", db::sqlstate::kConnectionLost);
             case TFault::Unreachable:
                 throw db::DbError("Cannot connect to the database server", db::sqlstate::kCannotConnect);
+            case TFault::LayerFails: throw db::DbError("Cannot perform this operation on a closed dataset");
             case TFault::WritesStopped:
             case TFault::CommitNotFlushed:  // at another statement: the disk refuses it
                 throw db::DbError("Writes are stopped after a failed flush", db::sqlstate::kWritesStopped);
