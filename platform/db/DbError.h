@@ -41,10 +41,16 @@ private:
 };
 
 // A value refused before it reaches the database, with a text written for the user who typed
-// it ("'8x' is not a valid integer value"): a box shows it as it is.
+// it ("'8x' is not a valid integer value"), and its Arabic text where it has one: a box shows
+// it as it is, in the session's language.
 class ValueRefused : public DbError {
 public:
-    explicit ValueRefused(const std::string& message) : DbError(message) {}
+    explicit ValueRefused(const std::string& message, std::string arabic = {})
+        : DbError(message), arabic_(std::move(arabic)) {}
+    std::string text(bool rightToLeft) const { return rightToLeft && !arabic_.empty() ? arabic_ : what(); }
+
+private:
+    std::string arabic_;
 };
 
 }  // namespace db

@@ -67,7 +67,7 @@ bool IsWrittenForUsers(const std::exception& e) { return dynamic_cast<const Valu
 std::string UserMessage(const std::exception& e, bool rightToLeft) {
     auto* d = dynamic_cast<const DbError*>(&e);
     if (!d) return {};
-    if (IsWrittenForUsers(e)) return e.what();
+    if (auto* refused = dynamic_cast<const ValueRefused*>(&e)) return refused->text(rightToLeft);
     const std::string& state = d->sqlState();
     const Message* found = &kOther;
     for (const Message& m : kMessages) {

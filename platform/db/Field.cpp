@@ -167,7 +167,7 @@ Variant Field::coerce(const Variant& v) const {
                 char* end = nullptr;
                 errno = 0;
                 long long parsed = std::strtoll(t.c_str(), &end, 10);
-                if (t.empty() || *end || errno) throw ValueRefused("'" + s + "' is not a valid integer value");
+                if (t.empty() || *end || errno) throw ValueRefused("'" + s + "' is not a valid integer value", "'" + s + "' ليست قيمة عددية صحيحة");
                 i = parsed;
                 return coerce(Variant(static_cast<long long>(i)));
             }
@@ -176,7 +176,9 @@ Variant Field::coerce(const Variant& v) const {
             RangeOf(type_, lo, hi);
             if (i < lo || i > hi)
                 throw ValueRefused(std::to_string(i) + " is not a valid value for field '" + name_ +
-                              "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi));
+                                       "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi),
+                                   std::to_string(i) + " ليست قيمة صحيحة للحقل '" + name_ + "'. المسموح من " +
+                                       std::to_string(lo) + " إلى " + std::to_string(hi));
             return Variant(static_cast<long long>(i));
         }
         switch (type_) {
@@ -185,13 +187,14 @@ Variant Field::coerce(const Variant& v) const {
                     std::string t = LowerText(Trim(v.str()));
                     if (t == "true" || t == "t" || t == "yes" || t == "1") return Variant(true);
                     if (t == "false" || t == "f" || t == "no" || t == "0") return Variant(false);
-                    throw ValueRefused("'" + v.str() + "' is not a valid boolean value");
+                    throw ValueRefused("'" + v.str() + "' is not a valid boolean value",
+                                       "'" + v.str() + "' ليست قيمة منطقية صحيحة");
                 }
                 return Variant(v.toBool());
             case FieldType::Currency:
                 if (v.type() == VariantType::String) {
                     auto m = Money::parse(v.str());
-                    if (!m) throw ValueRefused("'" + v.str() + "' is not a valid amount");
+                    if (!m) throw ValueRefused("'" + v.str() + "' is not a valid amount", "'" + v.str() + "' ليس مبلغاً صحيحاً");
                     return Variant(*m);
                 }
                 return Variant(v.toMoney());
@@ -200,7 +203,8 @@ Variant Field::coerce(const Variant& v) const {
                     try {
                         return Variant(v.toDouble());
                     } catch (const VariantError&) {
-                        throw ValueRefused("'" + v.str() + "' is not a valid floating point value");
+                        throw ValueRefused("'" + v.str() + "' is not a valid floating point value",
+                                           "'" + v.str() + "' ليست قيمة رقمية صحيحة");
                     }
                 }
                 return Variant(v.toDouble());
@@ -209,12 +213,15 @@ Variant Field::coerce(const Variant& v) const {
                 std::string s = v.toString();
                 if (size_ > 0 && Utf8Length(s) > static_cast<std::size_t>(size_))
                     throw ValueRefused("The text for field '" + name_ + "' is too long: " + std::to_string(Utf8Length(s)) +
-                                  " characters, at most " + std::to_string(size_) + " allowed.");
+                                           " characters, at most " + std::to_string(size_) + " allowed.",
+                                       "النص فى الحقل '" + name_ + "' طويل جداً: " + std::to_string(Utf8Length(s)) +
+                                           " حرفاً، والمسموح " + std::to_string(size_) + " على الأكثر.");
                 return Variant(std::move(s));
             }
             case FieldType::DateTime: try { return Variant(v.toDateTime());
                 } catch (const VariantError&) {
-                    throw ValueRefused("'" + v.toString() + "' is not a valid date and time");
+                    throw ValueRefused("'" + v.toString() + "' is not a valid date and time",
+                                       "'" + v.toString() + "' ليس تاريخاً ووقتاً صحيحاً");
                 }
             default: return v;
         }

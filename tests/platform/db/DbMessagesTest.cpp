@@ -48,7 +48,10 @@ TEST(DbMessages, EachFailureHasAUserTextInBothLanguages) {
     }
     db::ValueRefused refused("'8x' is not a valid integer value");
     EXPECT_TRUE(db::IsWrittenForUsers(refused));
-    EXPECT_EQ(db::UserMessage(refused, true), "'8x' is not a valid integer value");
+    EXPECT_EQ(db::UserMessage(refused, true), "'8x' is not a valid integer value");  // no Arabic text of its own
+    db::ValueRefused both("'8x' is not a valid integer value", "'8x' ليست قيمة عددية صحيحة");
+    EXPECT_EQ(db::UserMessage(both, false), "'8x' is not a valid integer value");
+    EXPECT_EQ(db::UserMessage(both, true), "'8x' ليست قيمة عددية صحيحة");
     EXPECT_EQ(db::UserMessage(std::runtime_error("x"), false), "");
 }
 

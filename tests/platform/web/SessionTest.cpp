@@ -272,8 +272,8 @@ TEST_P(EscapedFailure, ShowsTheProjectsTextInTheSessionsLanguageAndLogsItsOwn) {
         {"standard", [] { throw std::runtime_error("basic_string::_M_create"); },
          "The action could not be completed. The details are in the server's log.",
          "تعذر إتمام هذه العملية. التفاصيل في سجل الخادم.", "basic_string::_M_create"},
-        {"refused value", [] { throw db::ValueRefused("'8x' is not a valid integer value"); },
-         "'8x' is not a valid integer value", "'8x' is not a valid integer value", "'8x'"},
+        {"refused value", [] { db::Field("Qty", db::FieldType::Integer).setAsString("8x"); },
+         "'8x' is not a valid integer value", "'8x' ليست قيمة عددية صحيحة", "'8x'"},
     };
     for (bool arabic : {false, true}) {
         Harness h;
