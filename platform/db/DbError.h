@@ -22,6 +22,9 @@ inline constexpr const char* kUniqueViolation = "23505";
 inline constexpr const char* kCommittedNotFlushed = "58T01";
 // A flush of the database file failed earlier: it takes no writes until it has been checked.
 inline constexpr const char* kWritesStopped = "58T02";
+// The row an update or delete was written for is no longer as this session read it: another
+// user changed or deleted it meanwhile.
+inline constexpr const char* kRowChanged = "TV001";
 }  // namespace sqlstate
 
 // Whether a failure means that the data source cannot be reached or the connection to it

@@ -22,6 +22,8 @@ const Message kMessages[] = {
      "البيانات. يرجى إبلاغ مدير النظام.",
      "Nothing was saved: the server's disk reported an error, and the database takes no changes until it has been "
      "checked. Reading goes on. Please tell the administrator."},
+    {sqlstate::kRowChanged, "قام مستخدم آخر بتعديل هذا السجل أو حذفه، ولم يتم الحفظ. افتحه مرة أخرى لترى ما تم حفظه.",
+     "Another user changed or deleted this record, and nothing was saved. Open it again to see it as stored."},
     {sqlstate::kTooManyConnections, "قاعدة البيانات مشغولة حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ.",
      "The database is busy at the moment. Please try again in a few seconds."},
     {sqlstate::kUniqueViolation, "هذا السجل موجود بالفعل، ولا يمكن حفظه مرتين.",

@@ -114,7 +114,8 @@ void RecordWriter::update(const Variant* original, const Row& buffer) {
     requireKey();
     std::string w = where(original, params);
     if (conn_.execute("UPDATE " + table_ + " SET " + set + w, params) == 0)
-        throw DbError("Row cannot be located for updating. Some values may have been changed since it was last read.");
+        throw DbError("Row cannot be located for updating. Some values may have been changed since it was last read.",
+                      sqlstate::kRowChanged);
 }
 
 void RecordWriter::remove(const Variant* original) {
@@ -122,7 +123,8 @@ void RecordWriter::remove(const Variant* original) {
     std::vector<Variant> params;
     std::string w = where(original, params);
     if (conn_.execute("DELETE FROM " + table_ + w, params) == 0)
-        throw DbError("Row cannot be located for deleting. Some values may have been changed since it was last read.");
+        throw DbError("Row cannot be located for deleting. Some values may have been changed since it was last read.",
+                      sqlstate::kRowChanged);
 }
 
 }  // namespace db

@@ -114,9 +114,10 @@ TEST_P(SetupListTest, AnEntryThatCannotBeSavedIsToldInTheSessionsLanguage) {
         harness.Fire(*f->G2, "setcell", {{"row", 0}, {"col", 2}, {"text", "Very spicy"}, {"post", false}});
         conn->execute("DELETE FROM Lists WHERE List_Id = 3 AND Item_Id = 1");
         Open();  // the lists are read again, the entry being edited is saved first
-        EXPECT_EQ(LastMessage(), arabic ? "تعذر على قاعدة البيانات تنفيذ هذه العملية. التفاصيل في سجل الخادم."
-                                        : "The database could not carry out this action. The details are in the "
-                                          "server's log.");
+        EXPECT_EQ(LastMessage(), arabic ? "قام مستخدم آخر بتعديل هذا السجل أو حذفه، ولم يتم الحفظ. افتحه مرة أخرى لترى ما "
+                                          "تم حفظه."
+                                        : "Another user changed or deleted this record, and nothing was saved. Open it "
+                                          "again to see it as stored.");
         harness.Click(*f->btnCancel);
         conn->execute("INSERT INTO Lists (List_Id, Item_Id, Name_a, Name_e) VALUES (3, 1, " + db::quote(nameA) + ", " +
                       db::quote(nameE) + ")");
