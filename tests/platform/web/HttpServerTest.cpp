@@ -144,7 +144,9 @@ TEST_F(HttpLayer, MalformedOrOversizedRequestsAreRefusedBeforeAnyHandler) {
         std::string reply = Exchange(c.bytes);
         EXPECT_EQ(Status(reply), c.status) << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;  // never waits
-        if (c.status == 405) EXPECT_NE(reply.find("Allow: GET, HEAD, POST\r\n"), std::string::npos) << c.what;
+        if (c.status == 405) {
+            EXPECT_NE(reply.find("Allow: GET, HEAD, POST\r\n"), std::string::npos) << c.what;
+        }
     }
 }
 
