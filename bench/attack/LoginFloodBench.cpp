@@ -27,6 +27,7 @@
 
 #include "bench/load/ServerProcess.h"
 #include "bench/load/Waiter.h"
+#include "bench/support/Flags.h"
 #include "bench/support/Percentile.h"
 
 using Clock = std::chrono::steady_clock;
@@ -121,18 +122,13 @@ void Print(const char* what, const std::vector<double>& times, int failures) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-        if (a == "--flooders") o.flooders = std::stoi(next());
-        else if (a == "--warm") o.warm = std::stod(next());
-        else if (a == "--rounds") o.rounds = std::stoi(next());
-        else if (a == "--app") o.app = next();
-        else {
-            std::fprintf(stderr, "usage: bench_login_flood [--flooders N] [--warm S] [--rounds R] [--app DIR]\n");
-            return 2;
-        }
-    }
+    if (!benchsupport::ReadFlags(argc, argv,
+                                 {{"--flooders", [&](const std::string& v) { o.flooders = std::stoi(v); }},
+                                  {"--warm", [&](const std::string& v) { o.warm = std::stod(v); }},
+                                  {"--rounds", [&](const std::string& v) { o.rounds = std::stoi(v); }},
+                                  {"--app", [&](const std::string& v) { o.app = v; }}},
+                                 "bench_login_flood [--flooders N] [--warm S] [--rounds R] [--app DIR]"))
+        return 2;
     if (o.app.empty()) o.app = fs::path(argv[0]).parent_path().parent_path() / "app";
     load::ServerProcess server;
     std::string error;
