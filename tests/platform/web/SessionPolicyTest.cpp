@@ -20,12 +20,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
+// Caps on pages nobody logged into, with no sweep of its own: the tests sweep when they mean to.
+SessionOptions PageCaps(int perAddress, int sessions) {
     SessionOptions o;
     o.sweepInterval = 0ms;
-    o.maxAnonymousPerAddress = 2;
-    o.maxSessions = 4;
-    SessionManager m(o);
+    o.maxAnonymousPerAddress = perAddress;
+    o.maxSessions = sessions;
+    return o;
+}
+
+TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
+    SessionManager m(PageCaps(2, 4));
     SessionManager::Refusal why;
     auto a1 = m.Create("10.0.0.1", why), a2 = m.Create("10.0.0.1", why);
     ASSERT_TRUE(a1 && a2);
@@ -64,11 +69,7 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
 // from the addresses that hold the most: a waiter's page with its login window open sends
 // nothing while the waiter types, and must not be ended for a guest device's flood of pages.
 TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) {
-    SessionOptions o;
-    o.sweepInterval = 0ms;
-    o.maxAnonymousPerAddress = 10;
-    o.maxSessions = 30;
-    SessionManager m(o);
+    SessionManager m(PageCaps(10, 30));
     auto act = [](Session& s) {
         EventRequest click;
         click.seq = 1;
@@ -94,9 +95,7 @@ TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) 
     EXPECT_FALSE(quiet->Ended());
 
     // Only pages a person acted on or logged into: a newcomer is refused, nobody is ended.
-    SessionOptions two = o;
-    two.maxSessions = 2;
-    SessionManager full(two);
+    SessionManager full(PageCaps(10, 2));
     auto a = full.Create("10.0.4.1"), b = full.Create("10.0.4.2");
     act(*a);
     b->SetSignedIn(true, "waiter");
@@ -141,7 +140,9 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
         EXPECT_EQ(why, l.expected);
         EXPECT_EQ(s->SignedIn(), l.expected == SessionManager::Refusal::None);
         // A refused login leaves the page as it was, and a login again of the same session counts once.
-        if (l.expected == SessionManager::Refusal::None) EXPECT_TRUE(m.SignIn(*s, l.user, why, l.administrator));
+        if (l.expected == SessionManager::Refusal::None) {
+            EXPECT_TRUE(m.SignIn(*s, l.user, why, l.administrator));
+        }
     }
 }
 
