@@ -287,9 +287,10 @@ void TBillForm::RecalcTotals() {
     // changed them (the header's post reads them under the row's lock).
     int id = CurrentId();
     if (id > 0 && !IsNewBill) {
-        db::Variant stored = Conn().queryValue(std::string("Select Credits From ") + kind_.HeaderTable + " Where " +
-                                               kind_.KeyField + " = " + std::to_string(id));
-        if (!stored.isNull() && stored.toMoney() != MoneyOf(db["Credits"])) db["Credits"].setAsCurrency(stored.toMoney());
+        db::Recordset rs = Conn().query(
+            std::string("Select Credits From ") + kind_.HeaderTable + " Where " + kind_.KeyField + " = ?", {id});
+        if (!rs.rows.empty() && !rs.rows[0][0].isNull() && rs.rows[0][0].toMoney() != MoneyOf(db["Credits"]))
+            db["Credits"].setAsCurrency(rs.rows[0][0].toMoney());
     }
     db["Dues"].setAsCurrency(total - MoneyOf(db["Credits"]));
 }
