@@ -226,8 +226,10 @@ TEST_P(ServerDatabaseFault, ASaveCutByTheDatabaseLeavesNothingHalfStoredAndTheWa
     std::this_thread::sleep_for(std::chrono::seconds(3));  // calm: the road walks
     bool faulted = true;
     if (sqlite) {
-        // Writes stop until the file is checked, a minute after the failure.
-        faulted = FailNextFileFlush(std::chrono::seconds(45));
+        // Writes stop until the file is checked, a minute after the failure. The file is flushed
+        // by a checkpoint, which waits for the log to grow: on a loaded machine that can take
+        // far longer than when the test runs alone (a fraction of a second).
+        faulted = FailNextFileFlush(std::chrono::seconds(240));
         if (faulted) std::this_thread::sleep_for(std::chrono::seconds(63));
     } else {
         std::printf("connections ended: %d\n", EndConnections(server, std::chrono::seconds(20)));
