@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
             std::uniform_real_distribution<double> pause(0.5 * o.pauseMs, 1.5 * o.pauseMs);
             bool ok = true;
             while (ok && !stop) {
-                const std::vector<load::BillLine> lines = load::RandomLines(rnd, kItems, 3);
+                load::Round round{load::RandomLines(rnd, kItems, 3)};
                 const Phase roadPhase = phase;
                 double roadMs = 0;
                 for (size_t s = 0; ok && s < road.size(); ++s) {
@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
                     if (o.pauseMs > 0 && phase != Phase::Solo)
                         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(pause(rnd)));
                     auto t0 = Clock::now();
-                    ok = Timed(tally, kFirstRoadStep + int(s), phase, [&] { return road[s].run(w, table, lines); }).ok;
+                    ok = Timed(tally, kFirstRoadStep + int(s), phase, [&] { return road[s].run(w, table, round); }).ok;
                     roadMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 }
                 // A round counts for the phase it began and ended in.

@@ -159,6 +159,40 @@ bool Waiter::Has(const std::string& name) const {
 
 bool Waiter::HasWindow(const std::string& window) const { return FindWindow(window) != nullptr; }
 
+const Waiter::Window* Waiter::WindowOf(const Found& f) const {
+    for (const Window& w : windows_)
+        if (w.id == f.form) return &w;
+    return nullptr;
+}
+
+bool Waiter::IsEnabled(const std::string& name) const {
+    Found f;
+    const Window* w = FindControl(name, f) ? WindowOf(f) : nullptr;
+    return w && !w->disabled.count(f.id);
+}
+
+std::string Waiter::Caption(const std::string& name) const {
+    Found f;
+    const Window* w = FindControl(name, f) ? WindowOf(f) : nullptr;
+    if (!w) return {};
+    auto it = w->captions.find(f.id);
+    return it == w->captions.end() ? std::string() : it->second;
+}
+
+std::vector<std::vector<std::string>> Waiter::GridRows(const std::string& name) const {
+    std::vector<std::vector<std::string>> rows;
+    Found f;
+    const Window* w = FindControl(name, f) ? WindowOf(f) : nullptr;
+    if (!w) return rows;
+    auto it = w->gridRows.find(f.id);
+    if (it == w->gridRows.end() || !it->second.is_array()) return rows;
+    for (const json& row : it->second) {
+        rows.emplace_back();
+        for (const json& cell : row) rows.back().push_back(cell.is_string() ? cell.get<std::string>() : cell.dump());
+    }
+    return rows;
+}
+
 std::string Waiter::NameStartingWith(const std::string& prefix) const {
     for (auto w = windows_.rbegin(); w != windows_.rend(); ++w) {
         auto it = w->byName.lower_bound(prefix);
@@ -212,9 +246,8 @@ StepResult Waiter::CloseWindow(const std::string& window) {
 }
 
 bool Waiter::WantsChange(const Found& f) const {
-    for (const Window& w : windows_)
-        if (w.id == f.form) return w.wantsChange.count(f.id) > 0;
-    return false;
+    const Window* w = WindowOf(f);
+    return w && w->wantsChange.count(f.id) > 0;
 }
 
 StepResult Waiter::SendEvent(const Found& target, const std::string& type, const json& args, const Typed& typed) {
@@ -330,7 +363,7 @@ void Waiter::Apply(const json& commands, StepResult& result) {
         } else if (cmd == "update") {
             const uint64_t id = c.value("id", uint64_t(0));
             for (auto& w : windows_)
-                if (w.parentOf.count(id)) NoteEvents(w, id, c.value("props", json::object()));
+                if (w.parentOf.count(id)) NoteProps(w, id, c.value("props", json::object()));
         } else if (cmd == "destroy") {
             uint64_t id = c.value("id", uint64_t(0));
             for (auto& w : windows_)
@@ -345,14 +378,22 @@ void Waiter::Index(Window& w, uint64_t parent, const json& node) {
     if (!node.contains("id")) return;
     const uint64_t id = node["id"].get<uint64_t>();
     w.parentOf[id] = parent;
-    NoteEvents(w, id, node.value("props", json::object()));
+    NoteProps(w, id, node.value("props", json::object()));
     if (const std::string name = node.value("name", std::string()); !name.empty()) w.byName[name] = id;
     if (node.contains("children"))
         for (const auto& child : node["children"]) Index(w, id, child);
 }
 
-void Waiter::NoteEvents(Window& w, uint64_t id, const json& props) {
-    if (!props.is_object() || !props.contains("events") || !props["events"].is_array()) return;
+void Waiter::NoteProps(Window& w, uint64_t id, const json& props) {
+    if (!props.is_object()) return;
+    if (auto e = props.find("enabled"); e != props.end() && e->is_boolean()) {
+        if (e->get<bool>()) w.disabled.erase(id);
+        else w.disabled.insert(id);
+    }
+    if (auto c = props.find("caption"); c != props.end() && c->is_string()) w.captions[id] = c->get<std::string>();
+    if (auto g = props.find("window"); g != props.end() && g->is_object()) w.gridRows[id] = g->value("cells", json());
+    else if (props.contains("rowCount")) w.gridRows.erase(id);  // a grid on no open dataset
+    if (!props.contains("events") || !props["events"].is_array()) return;
     const json& events = props["events"];
     if (std::find(events.begin(), events.end(), "change") != events.end()) w.wantsChange.insert(id);
     else w.wantsChange.erase(id);
@@ -369,6 +410,9 @@ void Waiter::Forget(Window& w, uint64_t id) {
     for (uint64_t g : gone) {
         w.parentOf.erase(g);
         w.wantsChange.erase(g);
+        w.disabled.erase(g);
+        w.captions.erase(g);
+        w.gridRows.erase(g);
     }
     for (auto it = w.byName.begin(); it != w.byName.end();)
         it = gone.count(it->second) ? w.byName.erase(it) : std::next(it);

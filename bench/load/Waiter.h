@@ -74,6 +74,12 @@ public:
 
     bool Has(const std::string& name) const;
     bool HasWindow(const std::string& window) const;
+    // As the server last sent them for the control `name`: whether it is enabled (its own
+    // state, not its parents'), its caption, and the rows of a grid's window around its current
+    // row (every row of a short grid), each row its columns' texts.
+    bool IsEnabled(const std::string& name) const;
+    std::string Caption(const std::string& name) const;
+    std::vector<std::vector<std::string>> GridRows(const std::string& name) const;
     // The name of a control that starts with `prefix` (a plan's tile by its table: "Tile_7_").
     std::string NameStartingWith(const std::string& prefix) const;
 
@@ -88,12 +94,16 @@ private:
         std::map<std::string, uint64_t> byName;
         std::map<uint64_t, uint64_t> parentOf;  // control id -> parent id (the window's id at the top)
         std::set<uint64_t> wantsChange;         // controls whose events include "change"
+        std::set<uint64_t> disabled;
+        std::map<uint64_t, std::string> captions;
+        std::map<uint64_t, json> gridRows;  // a grid's window: its rows' texts
     };
     struct Found {
         uint64_t form = 0, id = 0;
     };
     const Found* FindControl(const std::string& name, Found& out) const;
     const Window* FindWindow(const std::string& name) const;
+    const Window* WindowOf(const Found& f) const;
     // The values typed since the last event, by control id; forgotten once sent.
     json TakeTyped();
     bool WantsChange(const Found& f) const;
@@ -108,7 +118,7 @@ private:
     void AskPending(StepResult& r);
     void Apply(const json& commands, StepResult& result);
     void Index(Window& w, uint64_t parent, const json& node);
-    void NoteEvents(Window& w, uint64_t id, const json& props);
+    void NoteProps(Window& w, uint64_t id, const json& props);
     void Forget(Window& w, uint64_t id);
 
     httplib::Client http_;

@@ -88,6 +88,23 @@ protected:
                         "GROUP BY Voucher_type, Voucher_id HAVING COUNT(*) > 1) d"),
                   0);
     }
+
+    // Every table was served to the end: each stands free, and each bill made on it is closed and
+    // paid with its credits its total (a payment lost or taken twice would show).
+    static void ExpectEveryTableServed(db::Connection& c, const std::string& when) {
+        SCOPED_TRACE(when);
+        for (auto& unit : c.query("SELECT Unit_id, Status_id, Bill_id FROM Units WHERE Status_id <> 0").rows)
+            ADD_FAILURE() << "table " << unit[0].toString() << " left with status " << unit[1].toString() << ", bill "
+                          << unit[2].toString();
+        for (auto& bill : c.query("SELECT Bill_id, Table_id, IsClosed, Paid, Total_cost, Credits FROM Bill "
+                                  "WHERE Deleted = 0 ORDER BY Bill_id")
+                              .rows) {
+            SCOPED_TRACE("bill " + bill[0].toString() + " of table " + bill[1].toString());
+            EXPECT_EQ(bill[2].toInt(), 1) << "not closed";
+            EXPECT_EQ(bill[3].toInt(), 1) << "not paid";
+            EXPECT_EQ(billtest::MoneyOrZero(bill[5]).toString(), billtest::MoneyOrZero(bill[4]).toString());
+        }
+    }
 };
 
 inline std::string EngineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

@@ -2,15 +2,18 @@
 // database file fails (a failing disk: the file then takes no writes until it is checked a
 // minute later), on PostgreSQL the server ends the connections of running saves, one after
 // another, for a while. Waiters walk the main road over the browser's protocol meanwhile, each
-// on a table of its own; a walk that meets a failure closes its windows and leaves that table
-// as it is for the next one. Afterwards what is stored is whole, what the server acknowledged
-// (a save or a payment answered without a box, a save whose box says it is stored) is stored
-// once, as typed, and every waiter walks a whole road again in the same session.
+// on a table of its own; a walk that meets a failure closes its windows, and the next walk
+// serves the table as that one left it (its bill opened again and finished, or the table made
+// free). Afterwards what is stored is whole, what the server acknowledged (a save or a payment
+// answered without a box, a save whose box says it is stored) is stored once, as typed, every
+// waiter walks a whole road again in the same session, and every table was served to the end.
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "tests/app/ServerRoadFixture.h"
 
@@ -21,9 +24,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWaiters = 8;
-// Tables of each waiter: one more after each failed walk, the last kept for the road after
-// the fault.
-constexpr int kTablesEach = 24;
 constexpr int kMostLines = 3;
 
 bool Clean(const load::StepResult& r) { return r.ok && r.messages.empty() && r.questions.empty(); }
@@ -45,27 +45,39 @@ bool SaysStored(const load::StepResult& r) {
 // One walk of the road on a table, and what of it the server acknowledged.
 struct TableWalk {
     int table = 0;
-    std::vector<load::BillLine> lines;
+    load::Round round;    // the lines typed, how the table was found and what its bill held then
+    bool opened = false;  // the bill form came up
+    int bill = 0;         // the bill's number as the form showed it: opened on a busy table, or saved
     bool saved = false;   // "save bill" answered without a box, or with one that says it is stored
-    bool paid = false;    // "pay" answered without a box
+    bool paid = false;    // "pay" took the dues, answered without a box
     std::string failure;  // the step that failed, and what it showed
     bool reloaded = false;
 };
+
+int BillShown(const load::Waiter& w) { return std::atoi(w.Caption("xBill_id").c_str()); }
 
 // A waiter who meets a box while the bill is being made clicks it away and goes on with the
 // bill on the screen, up to its save; from the save on, a box ends the walk.
 TableWalk WalkOn(load::Waiter& w, int table, std::vector<load::BillLine> lines) {
     TableWalk walk;
     walk.table = table;
-    walk.lines = std::move(lines);
+    walk.round = load::Round(std::move(lines));
     for (const load::RoadStep& step : load::RoadSteps()) {
         const std::string_view name = step.name;
-        const load::StepResult r = step.run(w, table, walk.lines);
+        const bool due = name == "pay" && load::ShowsDues(w);
+        const load::StepResult r = step.run(w, table, walk.round);
         walk.reloaded = walk.reloaded || r.failure == "session reloaded";
         const bool troubled = !walk.failure.empty();
         if (!troubled && !Clean(r)) walk.failure = std::string(name) + ": " + Shown(r);
-        walk.saved = walk.saved || (name == "save bill" && (walk.failure.empty() || (!troubled && SaysStored(r))));
-        walk.paid = walk.paid || (name == "pay" && walk.failure.empty());
+        if (name == "open bill" && r.ok) {
+            walk.opened = true;
+            if (walk.round.found == load::TableFound::Busy) walk.bill = BillShown(w);
+        }
+        if (name == "save bill" && (walk.failure.empty() || (!troubled && SaysStored(r)))) {
+            walk.saved = true;
+            walk.bill = BillShown(w);
+        }
+        walk.paid = walk.paid || (name == "pay" && walk.failure.empty() && due);
         const bool makingTheBill = name == "open bill" || name == "add lines";
         if (!walk.failure.empty() && !(r.ok && makingTheBill)) break;
     }
@@ -78,8 +90,8 @@ void CloseRoadWindows(load::Waiter& w) {
         for (int tries = 0; tries < 2 && w.HasWindow(window); ++tries) w.CloseWindow(window);
 }
 
-// A waiter's session through the fault: walks until `over`, waiting longer after each failed
-// walk (0.5 s doubling to 4 s), then walks the road once more on its last table.
+// A waiter's session through the fault: walks on its table until `over`, waiting longer after
+// each failed walk (0.5 s doubling to 4 s), then walks the road once more.
 struct Shift {
     std::thread thread;
     std::string loginFailure;
@@ -87,9 +99,9 @@ struct Shift {
     TableWalk after;
 };
 
-void Work(Shift& shift, int port, int firstTable, const std::atomic<bool>& over) {
-    shift.thread = std::thread([&shift, port, firstTable, &over] {
-        std::mt19937 rnd(firstTable);
+void Work(Shift& shift, int port, int table, const std::atomic<bool>& over) {
+    shift.thread = std::thread([&shift, port, table, &over] {
+        std::mt19937 rnd(table);
         load::Waiter w(port);
         load::StepResult r = w.Start();
         if (r.ok) r = w.Login("admin", "admin");
@@ -102,23 +114,18 @@ void Work(Shift& shift, int port, int firstTable, const std::atomic<bool>& over)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         };
         std::chrono::milliseconds backoff{0};
-        for (int table = firstTable; !over;) {
-            if (table == firstTable + kTablesEach - 1) {  // every table used: wait for the end
-                waitFor(std::chrono::seconds(1));
-                continue;
-            }
+        while (!over) {
             shift.walks.push_back(WalkOn(w, table, load::RandomLines(rnd, serverroad::kItems, kMostLines)));
             if (shift.walks.back().failure.empty()) {
                 backoff = {};
                 continue;
             }
-            ++table;
             CloseRoadWindows(w);
             backoff = std::min<std::chrono::milliseconds>(
                 std::chrono::seconds(4), backoff.count() ? backoff * 2 : std::chrono::milliseconds(500));
             waitFor(backoff);
         }
-        shift.after = WalkOn(w, firstTable + kTablesEach - 1, load::RandomLines(rnd, serverroad::kItems, kMostLines));
+        shift.after = WalkOn(w, table, load::RandomLines(rnd, serverroad::kItems, kMostLines));
     });
 }
 
@@ -171,58 +178,72 @@ protected:
     fs::path trigger_ = dir_ / "fail-flush";
 };
 
-// The item of a picker row: the picker lists the room's items in their order.
-int ItemOfRow(int row) { return row + 1; }
-
-std::vector<std::string> StoredLines(db::Connection& c, const db::Variant& bill) {
+// A bill's lines as "item x quantity", by item.
+std::vector<std::string> StoredLines(db::Connection& c, int bill) {
     std::vector<std::string> out;
     for (auto& r : c.query("SELECT Item_id, Qty FROM Bill_items WHERE Bill_id = ? ORDER BY Item_id", {bill}).rows)
         out.push_back(r[0].toString() + " x " + billtest::MoneyOrZero(r[1]).toString());
     return out;
 }
 
-std::vector<std::string> TypedLines(const std::vector<load::BillLine>& lines) {
+// What a walk saw on its bill when it opened it and what it typed, by item.
+std::vector<std::string> ShownAndTyped(const load::Round& round) {
+    std::map<int, std::string> lines;
+    for (const auto& l : round.onBill) lines[l.item] = db::Money::fromText(l.qty).toString();
+    for (const auto& l : round.lines) lines[load::ItemOfPickerRow(l.pickerRow)] = db::Money::fromText(l.qty).toString();
     std::vector<std::string> out;
-    for (const auto& l : lines)
-        out.push_back(std::to_string(ItemOfRow(l.pickerRow)) + " x " + db::Money::fromText(l.qty).toString());
+    for (const auto& [item, qty] : lines) out.push_back(std::to_string(item) + " x " + qty);
     return out;
 }
 
-// What the walks on one table left, in their order: every walk but a failed last one freed the
-// table, so its bills in the order of their numbers are those walks' bills, and a failed last
-// walk left one bill or none. An acknowledged save's bill holds the lines as typed; an
-// acknowledged payment's bill one standing voucher of its total.
+// What the walks on one table left, in their order. A walk that opened the bill on a free or
+// preparing table made a new one; on a busy table it went on with the bill a cut walk left. An
+// acknowledged save's bill is on the table and holds what its walk saw and typed: exactly that
+// when no later walk went on with it. An acknowledged payment is one of the bill's vouchers.
 void ExpectAcknowledgedKept(db::Connection& c, int table, const std::vector<TableWalk>& walks) {
     SCOPED_TRACE("table " + std::to_string(table));
-    auto bills = c.query("SELECT Bill_id, Total_cost FROM Bill WHERE Table_id = ? ORDER BY Bill_id", {table}).rows;
-    const bool lastFailed = !walks.empty() && !walks.back().failure.empty();
-    EXPECT_LE(bills.size(), walks.size()) << "bills doubled";
-    EXPECT_GE(bills.size(), walks.size() - lastFailed) << "a freed bill lost";
+    const auto bills = c.query("SELECT Bill_id FROM Bill WHERE Table_id = ?", {table}).rows;
+    const auto newBills = std::count_if(walks.begin(), walks.end(), [](const TableWalk& w) {
+        return w.opened && w.round.found != load::TableFound::Busy;
+    });
+    EXPECT_LE(std::ptrdiff_t(bills.size()), newBills) << "bills doubled";
+    std::map<int, std::size_t> lastWalk;
+    std::map<int, int> payments;
+    for (std::size_t i = 0; i < walks.size(); ++i)
+        if (walks[i].bill) lastWalk[walks[i].bill] = i;
     for (std::size_t i = 0; i < walks.size(); ++i) {
         const TableWalk& walk = walks[i];
         if (!walk.saved) continue;
-        SCOPED_TRACE("walk " + std::to_string(i) + (walk.failure.empty() ? "" : ", failed at " + walk.failure));
-        ASSERT_LT(i, bills.size()) << "an acknowledged bill lost";
-        EXPECT_EQ(StoredLines(c, bills[i][0]), TypedLines(walk.lines));
-        if (!walk.paid) continue;
-        auto paid =
-            c.query("SELECT COUNT(*), SUM(Credits) FROM Vouchers WHERE Bill_id = ? AND Deleted = 0", {bills[i][0]})
-                .rows;
-        EXPECT_EQ(paid[0][0].toInt64(), 1) << "payments of bill " << bills[i][0].toString();
-        EXPECT_EQ(billtest::MoneyOrZero(paid[0][1]).toString(), billtest::MoneyOrZero(bills[i][1]).toString());
+        SCOPED_TRACE("walk " + std::to_string(i) + " on bill " + std::to_string(walk.bill) +
+                     (walk.failure.empty() ? "" : ", failed at " + walk.failure));
+        auto on = c.query("SELECT Table_id FROM Bill WHERE Bill_id = ?", {walk.bill}).rows;
+        ASSERT_EQ(on.size(), 1u) << "an acknowledged bill lost";
+        EXPECT_EQ(on[0][0].toInt(), table);
+        const auto stored = StoredLines(c, walk.bill), meant = ShownAndTyped(walk.round);
+        if (lastWalk[walk.bill] == i) {
+            EXPECT_EQ(stored, meant);
+        } else {
+            const std::set<std::string> all(stored.begin(), stored.end());
+            for (const std::string& line : meant) EXPECT_TRUE(all.count(line)) << line << " lost";
+        }
+        payments[walk.bill] += walk.paid;
     }
+    for (const auto& [bill, paid] : payments)
+        EXPECT_GE(c.query("SELECT COUNT(*) FROM Vouchers WHERE Bill_id = ? AND Deleted = 0", {bill}).rows[0][0].toInt64(),
+                  paid)
+            << "payments of bill " << bill;
 }
 
 TEST_P(ServerDatabaseFault, ASaveCutByTheDatabaseLeavesNothingHalfStoredAndTheWaiterGoesOn) {
     const bool sqlite = GetParam() == "sqlite";
     load::ServerProcess server;
     if (sqlite) PreloadFailingFlushes(server);
-    StartWithRoom(server, kWaiters * kTablesEach);
+    StartWithRoom(server, kWaiters);
     if (HasFatalFailure()) return;
 
     std::atomic<bool> over{false};
     std::vector<Shift> shifts(kWaiters);
-    for (int i = 0; i < kWaiters; ++i) Work(shifts[i], server.Port(), i * kTablesEach + 1, over);
+    for (int i = 0; i < kWaiters; ++i) Work(shifts[i], server.Port(), i + 1, over);
     std::this_thread::sleep_for(std::chrono::seconds(3));  // calm: the road walks
     bool faulted = true;
     if (sqlite) {
@@ -265,6 +286,7 @@ TEST_P(ServerDatabaseFault, ASaveCutByTheDatabaseLeavesNothingHalfStoredAndTheWa
         byTable[s.after.table].push_back(s.after);
     }
     for (const auto& [table, walks] : byTable) ExpectAcknowledgedKept(*db, table, walks);
+    ExpectEveryTableServed(*db, "after the last walks");
 }
 
 TORVANE_SERVER_ENGINES(ServerDatabaseFault);
