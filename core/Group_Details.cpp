@@ -58,6 +58,9 @@ TGroupDetails::TGroupDetails() : web::Form("GroupDetails"), Fx("GroupDetails", "
         if (!CheckPermission("Group_Details", "Edit")) NoPermissionAbort();
     };
     dbGr.beforePost = [this](db::DataSet& ds) {
+        // Saving the administrators' group sets its flags and its members' flags.
+        RequireAdministratorFor(ds["Parent_id"].asInteger());
+        if (ds.state() != db::DataSetState::Insert) RequireAdministratorForAccount(ds["User_id"].oldValue().toInt());
         const std::string name = ds["User_name"].asString();
         if (os::Trim(name).empty()) MsgAndAbort(Fx.GetItem(2), this);
         TUserSecurity* sec = SessionUserSecurity();

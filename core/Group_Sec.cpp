@@ -173,6 +173,7 @@ void TGroupsUsersSec::btnAddUserClick() {
     RequireRow();
     if (!OnGroupRow()) return;
     if (!SessionUserFlags().CanAddUser) MsgAndAbort(Fx.GetItem(3), this);
+    RequireAdministratorFor(dbGr["User_id"].asInteger());
     ShowUserDetails(0, dbGr["User_id"].asInteger(), dbGr["Features"].asInteger(), ReloadWhenOk());
 }
 
@@ -180,6 +181,7 @@ void TGroupsUsersSec::btnEditClick() {
     RequireRow();
     RequireEditPerm();
     const int id = dbGr["User_id"].asInteger();
+    RequireAdministratorForAccount(id);
     const int parent = dbGr["Parent_id"].asInteger();
     if (parent > 0) ShowUserDetails(id, parent, 0, ReloadWhenOk());
     else ShowGroupDetails(id, ReloadWhenOk());
@@ -191,6 +193,7 @@ void TGroupsUsersSec::btnDeleteClick() {
     const TzSecUsersPreviliges flags = SessionUserFlags();
     if (group ? !flags.CanDelGroup : !flags.CanDelUser) MsgAndAbort(Fx.GetItem(3), this);
     const int id = dbGr["User_id"].asInteger();
+    RequireAdministratorForAccount(id);
     if (DbCount("secUsers", "Parent_id=" + std::to_string(id)) > 0) MsgAndAbort(Fx.GetItem(1), this);
     TUserSecurity* sec = SessionUserSecurity();
     if (!sec || !sec->CanDeleteUser(id, group)) {
@@ -207,6 +210,7 @@ void TGroupsUsersSec::btnDeleteClick() {
 void TGroupsUsersSec::DeleteCurrent() {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->Conn.Connected()) return;
+    RequireAdministratorForAccount(dbGr["User_id"].asInteger());  // it may have moved since the question
     const std::string id = std::to_string(dbGr["User_id"].asInteger());
     try {
         db::PostScope::run(*m->Conn.Connection(), [&] {

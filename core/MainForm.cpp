@@ -11,6 +11,7 @@
 #include "core/Sec_Types.h"
 #include "core/Session_Connect.h"
 #include "core/SettingsStore.h"
+#include "core/Users_Admin.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Text.h"
 #include "platform/web/Session.h"
@@ -305,13 +306,13 @@ void TMainForm::ChangeCurrentUser() {
 }
 
 // Ending the program stops the server for every session. Only a member of the administrators'
-// group may, once a question told how many are logged in; for anyone else it ends their own
-// session as "Change Current user" does.
+// group (as the user's row is stored now, not at login) may, once a question told how many users
+// are logged in; for anyone else it ends their own session as "Change Current user" does.
 void TMainForm::EndProgram() {
     TUniMainModule* m = GetMainModule();
     web::Session* s = GetSession();
     if (!m || !s || m->UserInfo.User_id == 0) return;
-    if (!IsAdministrator(m->UserInfo)) return ChangeCurrentUser();
+    if (!SessionUserIsAdministrator()) return ChangeCurrentUser();
     const std::string count = std::to_string(s->Manager().SignedInCount());
     if (!ConfirmBox(StrReplace(Fx.GetItem(12), "@", count, 0), false)) return;
     ChangeCurrentUser();

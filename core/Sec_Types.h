@@ -29,10 +29,6 @@ struct TzSecUserInfo {
 // The administrators' group a new database is made with: its secUsers row number, which
 // stays when the group is renamed.
 inline constexpr int kAdministratorsGroupId = 1;
-// Whether the logged-in user belongs to that group.
-inline bool IsAdministrator(const TzSecUserInfo& UserInfo) {
-    return UserInfo.User_id != 0 && UserInfo.Parent_ID == kAdministratorsGroupId;
-}
 
 struct TzSecUsersFormPreviliges {
     std::string ScreenKey;

@@ -181,6 +181,9 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
     // The password edits never show the stored password: left empty they keep it, and a
     // password typed into them replaces it.
     dbUser.beforePost = [this](db::DataSet& ds) {
+        // Into the administrators' group (added or moved), or one of its members changed.
+        RequireAdministratorFor(ds["Parent_id"].asInteger());
+        if (ds.state() != db::DataSetState::Insert) RequireAdministratorForAccount(ds["User_id"].oldValue().toInt());
         const std::string name = ds["User_name"].asString();
         const std::string pass = xUser_pass->Text();
         const bool stored = !ds["User_pass"].isNull() && !ds["User_pass"].asString().empty();

@@ -236,6 +236,13 @@ bool TUserSecurity::OverrideChildrenPremissions(int pParent_Id, int pFeatures) {
     }
 }
 
+int TUserSecurity::StoredGroup(int pUser_Id) {
+    db::Connection* c = Conn ? Conn->Connection() : nullptr;
+    if (!c) throw std::runtime_error("no database connection to read the accounts");
+    const db::Variant parent = c->queryValue("Select Parent_id From secUsers Where (User_ID = " + Num(pUser_Id) + ")");
+    return parent.isNull() ? 0 : parent.toInt();
+}
+
 void TUserSecurity::GetUserMainPerm(int pUser_Id, int& pFeatures) {
     pFeatures = 0;
     if (Conn) {

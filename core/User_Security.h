@@ -50,6 +50,9 @@ public:
     // Sets Features of every user of the group: pFeatures, or the group's own when 0.
     bool OverrideChildrenPremissions(int pParent_Id, int pFeatures);
     void GetUserMainPerm(int pUser_Id, int& pFeatures);
+    // The group of the account as stored at this moment: 0 for a group row or when there is
+    // no such row. A failed read throws: no caller may take it for "no group".
+    int StoredGroup(int pUser_Id);
     const std::string& ErrorMessage() const { return ErrorMsg; }
 
     std::string ErrorMsg;

@@ -33,6 +33,26 @@ void RequireEditPerm() {
     if (!SessionUserFlags().CanEditPerm) NoPremissionAbort();
 }
 
+bool SessionUserIsAdministrator() {
+    const TUniMainModule* m = GetMainModule();
+    TUserSecurity* sec = SessionUserSecurity();
+    return m && sec && m->UserInfo.User_id != 0 && sec->StoredGroup(m->UserInfo.User_id) == kAdministratorsGroupId;
+}
+
+void RequireAdministratorFor(int Group) {
+    if (Group != kAdministratorsGroupId || SessionUserIsAdministrator()) return;
+    MsgAndAbort(LangText("الإضافة إلى مجموعة المديرين وتعديلها وتعديل مستخدميها وحذفهم مسموحة لأعضائها فقط",
+                         "Only a member of the administrators' group may add users to it, change it, or change or "
+                         "delete its users"));
+}
+
+void RequireAdministratorForAccount(int UserId) {
+    TUserSecurity* sec = SessionUserSecurity();
+    if (!sec) NoPremissionAbort();
+    const int group = sec->StoredGroup(UserId);
+    RequireAdministratorFor(group == 0 ? UserId : group);
+}
+
 void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work) {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->Conn.Connection()) MsgAndAbort(LangText("لم يتم الحفظ", "Not saved"), &Form);

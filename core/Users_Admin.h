@@ -1,7 +1,7 @@
 #pragma once
 // What the users and groups screens share: the session's account store and its user's
-// administrative flags, the two refusal texts, and the six flag check boxes a group and a user
-// carry (Features bits 0 to 5).
+// administrative flags, the refusal texts, the guard of the administrators' group, and the six
+// flag check boxes a group and a user carry (Features bits 0 to 5).
 #include <array>
 #include <functional>
 
@@ -29,6 +29,17 @@ TzSecUsersPreviliges SessionUserFlags();
 [[noreturn]] void NoPermissionAbort();
 // Aborts with the first text unless the session's user may edit permissions.
 void RequireEditPerm();
+
+// Whether the session's user belongs to the administrators' group as its row is stored at this
+// moment, not as it was at login (a user moved or removed meanwhile counts at once).
+bool SessionUserIsAdministrator();
+// The administrators' group and its members are changed only by a member of that group, whatever
+// flags another user holds: aborts with a refusal that says so when Group (the group an account
+// is in, or goes into) is the administrators' and the session's user is not one of them.
+void RequireAdministratorFor(int Group);
+// The same for the stored account UserId: its group as stored at this moment, or the group
+// itself when UserId is a group.
+void RequireAdministratorForAccount(int UserId);
 
 // Posts Row and runs Work (the writes that go with the row) in one transaction of the session
 // connection. On failure the row is put back as it was before, nothing is written, and the

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/web/ErrorLog.h"
+#include "platform/web/HttpMessage.h"
 
 namespace web {
 
@@ -207,8 +209,12 @@ size_t SessionManager::Count() const {
 }
 
 size_t SessionManager::SignedInCount() const {
-    std::shared_lock<std::shared_mutex> lock(mu_);
-    return std::count_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.second->SignedIn(); });
+    // A user on several pages counts once; a page that ended stays listed until the next sweep.
+    // Asked of each session without the map's lock (see SignIn).
+    std::set<std::string, http::CaseLess> users;  // names compare as at the login
+    for (const auto& s : Snapshot())
+        if (s->SignedIn() && !s->Ended()) users.insert(s->UserName());
+    return users.size();
 }
 
 void SessionManager::End(const std::string& handle) {

@@ -82,7 +82,8 @@ public:
     bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);
     std::shared_ptr<Session> Find(const std::string& handle) const;
     size_t Count() const;
-    // The sessions someone is logged into at this moment.
+    // The users logged in at this moment: distinct user names (letter case aside) of the live
+    // sessions someone is logged into.
     size_t SignedInCount() const;
     void End(const std::string& handle);
     void EndAll();

@@ -297,6 +297,39 @@ TEST_F(MainFormTest, EndProgramStopsTheServerOnlyForAnAdministratorWhoSaysYes) {
     }
 }
 
+// Whether End Program may stop the server is asked of the user's group as stored when it is
+// chosen, not as it was at login: a waiter moved into the administrators' group since is asked
+// (and stops it with Yes), an administrator moved out of it since ends only that page.
+TEST_F(MainFormTest, EndProgramGoesByTheGroupStoredWhenItIsChosen) {
+    Start();  // makes the database
+    auto database = [&] { return db::Connection::openSqlite((dir / "files" / "Torvane.db").string()); };
+    database()->execute(
+        "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 0, 'Waiters', NULL, "
+        "4095), (4, 3, 'waiter', ?, 4095)",
+        {os::HashPassword("pw")});
+    struct Case {
+        const char *user, *password;
+        int groupAfterLogin;
+        bool asked;
+    } cases[] = {{"waiter", "pw", 1, true}, {"admin", "admin", 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        auto h = Start();
+        TryLogin(*h, Login(*h), c.user, c.password);
+        ASSERT_TRUE(h->GetSession().SignedIn());
+        database()->execute("UPDATE secUsers SET Parent_id = ? WHERE User_name = ?",
+                            {c.groupAfterLogin, std::string(c.user)});
+        bool stopped = false;
+        h->Manager().SetStopHandler([&] { stopped = true; });
+        h->Menu(*Main(*h).MenuItems["mEndProgram"]);
+        const auto prompt = h->PendingPrompt();
+        EXPECT_EQ(prompt.has_value(), c.asked);
+        if (prompt) h->Answer(web::mrYes);
+        EXPECT_TRUE(h->GetSession().RestartRequested());
+        EXPECT_EQ(stopped, c.asked);
+    }
+}
+
 // The first administrator is stored hashed; a password stored letter-coded by an older
 // version logs in once more and is then stored hashed too.
 TEST_F(MainFormTest, PasswordsAreStoredHashed) {

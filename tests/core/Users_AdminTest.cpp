@@ -334,6 +334,164 @@ TEST_P(UsersAdminTest, AccountsAddedAtTheSameTimeGetTheirOwnNumbers) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 7"), 0);
 }
 
+// Every new group and user starts with all six administrative flags, so those flags alone
+// cannot keep the administrators' group: only its members add to it, change it, or change or
+// delete its users. Each way is refused for a user of another group holding every flag, both
+// at the window's button and where the change is written, and allowed for an administrator;
+// the group counts as stored at that moment, not as at login. What other groups' users do
+// stays allowed.
+TEST_P(UsersAdminTest, OnlyTheAdministratorsGroupChangesThatGroupAndItsUsers) {
+    const std::string refusal[2] = {
+        "Only a member of the administrators' group may add users to it, change it, or change or delete its users",
+        "الإضافة إلى مجموعة المديرين وتعديلها وتعديل مستخدميها وحذفهم مسموحة لأعضائها فقط"};
+    auto newUser = [&](int group, const char* name) {
+        harness.Run([group] { ShowUserDetails(0, group, kAllFlags); });
+        auto* u = harness.Window<TUserDetails>();
+        harness.Type(*u->xUser_name, name);
+        harness.Type(*u->xUser_pass, "s3cret");
+        harness.Type(*u->xpass, "s3cret");
+        harness.Click(*u->btnSave);
+    };
+    auto group = [&](int id) { return Count("SELECT Parent_id FROM secUsers WHERE User_id = " + std::to_string(id)); };
+    struct Case {
+        const char* what;
+        bool onlyAdministrators;
+        std::function<void(TGroupsUsersSec&)> button;  // the window's way to it (none: no such button)
+        std::function<void(TGroupsUsersSec&)> prepare;
+        std::function<void()> write;
+        std::function<bool()> written;
+    } cases[] = {
+        {"add a user to the group",
+         true,
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 1);
+             harness.Click(*f.btnAddUser);
+         },
+         {},
+         [&] { newUser(1, "Nour"); },
+         [&] { return Count("SELECT COUNT(*) FROM secUsers WHERE User_name = 'Nour' AND Parent_id = 1") == 1; }},
+        {"move a user into the group",
+         true,
+         {},
+         {},
+         [&] {
+             auto& u = OpenUser(7, 5, 0);
+             harness.Run([&] {
+                 u.dbUser.edit();
+                 u.dbUser["Parent_id"].setAsInteger(1);
+             });
+             harness.Click(*u.btnSave);
+         },
+         [&] { return group(7) == 1; }},
+        {"edit a member's password and rights",
+         true,
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 2);
+             harness.Click(*f.btnEdit);
+         },
+         {},
+         [&] {
+             auto& u = OpenUser(2, 1, 0);
+             harness.Type(*u.xUser_pass, "N3w-pass");
+             harness.Type(*u.xpass, "N3w-pass");
+             harness.Click(*u.btnSave);
+         },
+         [&] {
+             return os::VerifyPassword(conn->queryValue("SELECT User_pass FROM secUsers WHERE User_id = 2").toString(),
+                                       "N3w-pass");
+         }},
+        // Asked while Hana was a waiter; another administrator moves her before the answer.
+        {"delete a member", true,
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 3);
+             harness.Click(*f.btnDelete);
+         },
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 8);
+             harness.Click(*f.btnDelete);
+             ASSERT_EQ(harness.PendingDialogs().size(), 1u);
+             conn->execute("UPDATE secUsers SET Parent_id = 1 WHERE User_id = 8");
+         },
+         [&] { harness.AnswerDialog(web::mrYes); },
+         [&] { return Count("SELECT COUNT(*) FROM secUsers WHERE User_id = 8") == 0; }},
+        {"change the group's flags",
+         true,
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 1);
+             harness.Click(*f.btnEdit);
+         },
+         {},
+         [&] {
+             harness.Run([] { ShowGroupDetails(1); });
+             auto* g = harness.Window<TGroupDetails>();
+             harness.Check(*g->Flags.Boxes[3], false);
+             harness.Click(*g->btnSave);
+         },
+         [&] { return Features(1) == kAllFlags - 8 && Features(2) == kAllFlags - 8; }},
+        {"add a user to another group",
+         false,
+         {},
+         {},
+         [&] { newUser(5, "Lina"); },
+         [&] { return Count("SELECT COUNT(*) FROM secUsers WHERE User_name = 'Lina' AND Parent_id = 5") == 1; }},
+    };
+    struct Who {
+        int id;
+        const char* name;
+        int groupAtLogin;  // the opposite of what is stored: the stored group decides
+        bool administrator;
+    } users[] = {{6, "Ali", 1, false}, {2, "admin", 5, true}};
+    for (bool arabic : {false, true}) {
+        for (const Who& who : users) {
+            conn->execute(
+                "DELETE FROM secUsersList; DELETE FROM secUsers;"
+                "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES "
+                "(1, 0, 'Managers', NULL, 63), (2, 1, 'admin', 'kept', 63), (3, 1, 'Sara', 'kept', 63), "
+                "(5, 0, 'Waiters', NULL, 63), (6, 5, 'Ali', 'kept', 63), (7, 5, 'Omar', 'kept', 63), "
+                "(8, 5, 'Hana', 'kept', 63);"
+                "INSERT INTO secUsersList (User_id, Sec_ID, Sec_name, Features) VALUES (2, 1, 'Cash_Book', 15)");
+            harness.Run([&] {
+                module->SetRTL(arabic);
+                module->UserInfo.User_id = who.id;
+                module->UserInfo.User_name = who.name;
+                module->UserInfo.Parent_ID = who.groupAtLogin;
+            });
+            SetFlags(kAllFlags);
+            auto& f = OpenTree();
+            for (const auto& c : cases) {
+                const bool refused = c.onlyAdministrators && !who.administrator;
+                SCOPED_TRACE(std::string(c.what) + " as " + who.name + (arabic ? " in Arabic" : " in English"));
+                if (c.button) {
+                    c.button(f);
+                    if (refused) {
+                        EXPECT_EQ(Last(), refusal[arabic]);
+                        EXPECT_EQ(harness.Window<TUserDetails>(), nullptr);
+                        EXPECT_EQ(harness.Window<TGroupDetails>(), nullptr);
+                        EXPECT_TRUE(harness.PendingDialogs().empty());
+                    } else {
+                        EXPECT_TRUE(harness.Messages().empty()) << Last();
+                        if (!harness.PendingDialogs().empty()) harness.AnswerDialog(web::mrNo);
+                        if (auto* u = harness.Window<TUserDetails>()) harness.Click(*u->btnCancel);
+                        if (auto* g = harness.Window<TGroupDetails>()) harness.Click(*g->btnCancel);
+                    }
+                }
+                if (c.prepare) c.prepare(f);
+                const std::string before = Dump("secUsers", "User_id") + Dump("secUsersList", "User_id, Sec_ID");
+                c.write();
+                if (refused) {
+                    EXPECT_EQ(Last(), refusal[arabic]);
+                    EXPECT_EQ(Dump("secUsers", "User_id") + Dump("secUsersList", "User_id, Sec_ID"), before);
+                    if (auto* u = harness.Window<TUserDetails>()) harness.Click(*u->btnCancel);
+                    if (auto* g = harness.Window<TGroupDetails>()) harness.Click(*g->btnCancel);
+                } else {
+                    EXPECT_TRUE(harness.Messages().empty()) << Last();
+                }
+                EXPECT_EQ(c.written(), !refused);
+            }
+        }
+    }
+}
+
 TORVANE_BOTH_ENGINES(UsersAdminTest);
 
 }  // namespace

@@ -146,6 +146,38 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     }
 }
 
+// The count of users logged in (End Program's question) counts people, not pages: a user on
+// several pages counts once whatever the letter case of the name typed, and a page that ended
+// (until the sweep takes it out) and a page nobody logged into not at all.
+TEST(SessionPolicy, TheUsersLoggedInAreCountedOnceEachAndOnlyOnLivePages) {
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    SessionManager m(o);
+    struct Page {
+        const char* address;
+        const char* user;  // nullptr: nobody logged in
+        bool ended;
+    } pages[] = {
+        {"10.0.0.1", "admin", false},  {"10.0.0.1", "admin", false}, {"10.0.0.2", "ADMIN", false},
+        {"10.0.0.3", "waiter", false}, {"10.0.0.4", "waiter", true}, {"10.0.0.4", "cashier", true},
+        {"10.0.0.5", "cashier", true}, {"10.0.0.6", nullptr, false},
+    };
+    std::vector<std::shared_ptr<Session>> kept;
+    for (const auto& p : pages) {
+        auto s = m.Create(p.address);
+        ASSERT_NE(s, nullptr);
+        SessionManager::Refusal why;
+        if (p.user) {
+            ASSERT_TRUE(m.SignIn(*s, p.user, why));
+        }
+        if (p.ended) s->End();
+        kept.push_back(s);
+    }
+    EXPECT_EQ(m.SignedInCount(), 2u);  // admin and waiter
+    m.SweepIdle();
+    EXPECT_EQ(m.SignedInCount(), 2u);
+}
+
 // Counting logins and sweeping idle sessions ask each session under its own lock, which an
 // event holds while it keeps its reply; every request looks its session up meanwhile, and
 // must not wait for that session.
