@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
 #include "complib/T11_Text.h"
 #include "platform/db/ScriptSplit.h"
@@ -191,8 +190,8 @@ std::string Tx11AdoConnection::NameLookup(const std::string& TableName, const st
                                           const std::string& ArabicField, const std::string& EnglishField) {
     const std::string& field = rightToLeft ? ArabicField : EnglishField;
     if (!FieldExists(TableName, field))
-        ShowErrorAndAbort(AppIsRightToLeft() ? "ربما أحد أو كلا الحقلين [Name_a] و [Name_e] غير موجود."
-                                             : "Either [Name_a] or [Name_e] field doesn't exist.");
+        ShowErrorAndAbort(BiText("ربما أحد أو كلا الحقلين [Name_a] و [Name_e] غير موجود.",
+                                 "Either [Name_a] or [Name_e] field doesn't exist."));
     std::string name = DLookup(TableName, field, Criteria).toString();
     return name == "0" ? std::string() : name;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
+#include "platform/web/Session.h"
 
 int TxBiStrings::IndexOf(int id) const {
     for (size_t i = 0; i < items_.size(); ++i)
@@ -64,7 +64,7 @@ TxBilingualItem TxBiStrings::GetBilingualItem(int index) const {
 std::string TxBiStrings::GetItem(int id) const {
     int index = IndexOf(id);
     if (index < 0) ShowErrorAndAbort("The item (" + std::to_string(id) + ") does not exist.");
-    return AppIsRightToLeft() ? items_[index].StrArabic : items_[index].StrEnglish;
+    return web::SessionRightToLeft() ? items_[index].StrArabic : items_[index].StrEnglish;
 }
 
 std::string Tx11Strings::Text() const {

@@ -25,7 +25,7 @@ public:
     void Clear() { items_.clear(); }
     void Assign(const TxBiStrings* source);  // nullptr: error and abort
     TxBilingualItem GetBilingualItem(int index) const;
-    // StrArabic in right-to-left direction, else StrEnglish; a missing id aborts.
+    // StrArabic in an Arabic session, else StrEnglish; a missing id aborts.
     std::string GetItem(int id) const;
 
 private:

@@ -1,7 +1,7 @@
 #include "complib/T11_DateNames.h"
 
 #include "complib/T11_Dates.h"
-#include "complib/T11_Globals.h"
+#include "platform/web/Session.h"
 
 const std::array<const char*, 14> DayNameTable = {
     "Sat.",  "Sun.",  "Mon.",    "Tue.",     "Wed.",     "Thu.",   "Fri.",
@@ -20,7 +20,7 @@ const std::array<const char*, 24> HijriMonthNameTable = {
     "جماد أول", "جماد ثان", "رجب",       "شعبان",     "رمضان",      "شوال",       "ذوالقعدة", "ذوالحجة",
 };
 
-std::string DateIntToLongText(int date) { return DateIntToLongText(date, AppIsRightToLeft()); }
+std::string DateIntToLongText(int date) { return DateIntToLongText(date, web::SessionRightToLeft()); }
 
 std::string DateIntToLongText(int date, bool arabic) {
     int y, m, d;

@@ -11,9 +11,9 @@ extern const std::array<const char*, 24> MonthNameTable;
 extern const std::array<const char*, 24> HijriMonthNameTable;
 
 // Weekday + " " + day + " " + month name + ", " + year ("Tue. 10 December, 2019"); a Hijri
-// date names its Hijri month and the weekday of its Gregorian day. Arabic names in
-// right-to-left direction, else English (always English in the server). Parts that do
-// not exist (month 13, an undecodable day) give empty names.
+// date names its Hijri month and the weekday of its Gregorian day. Arabic names in an
+// Arabic session, else English (also outside a session). Parts that do not exist (month
+// 13, an undecodable day) give empty names.
 std::string DateIntToLongText(int date);
 // The same text in the language asked for (a screen's own language, where that is wanted).
 std::string DateIntToLongText(int date, bool arabic);

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
 #include "complib/T11_Text.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Text.h"
+#include "platform/web/Session.h"
 
 namespace {
 const char* const kDateDelimiters = "-./:\\";
@@ -251,7 +251,7 @@ std::string TimeIntToFieldText(int time, bool format24) {
     if (format24) return IntToStrZero(2, h) + ":" + IntToStrZero(2, m);
     int h12 = h % 12 == 0 ? 12 : h % 12;
     const bool am = h < 12;
-    std::string suffix = AppIsRightToLeft() ? (am ? " ص" : " م") : (am ? " am" : " pm");
+    std::string suffix = web::SessionRightToLeft() ? (am ? " ص" : " م") : (am ? " am" : " pm");
     return IntToStrZero(2, h12) + ":" + IntToStrZero(2, m) + suffix;
 }
 

@@ -56,7 +56,7 @@ int IncYearInt(int date, int years);
 // Texts of the date and time fields.
 // "5-3-2019": day and month without leading zeros, the year in four digits; "" for 0.
 std::string DateIntToFieldText(int date);
-// "09:05" in 24-hour form; "09:05 am" / "01:00 pm" (" ص" / " م" in right-to-left direction).
+// "09:05" in 24-hour form; "09:05 am" / "01:00 pm" (" ص" / " م" in an Arabic session).
 std::string TimeIntToFieldText(int time, bool format24);
 
 // Parses a date typed into a date field: exactly three whole numbers day, month, year

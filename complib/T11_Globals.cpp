@@ -1,13 +1,10 @@
 #include "complib/T11_Globals.h"
 
-#include <atomic>
-
 #include "platform/os/Paths.h"
 
 namespace {
 std::string g_appPath, g_reportsPath, g_appIniFile, g_appName, g_appLogFile;
 std::string g_appPath60, g_appIniFile60, g_appLogFile60;
-std::atomic<bool> g_rightToLeft{false};
 }  // namespace
 
 const std::string& AppPath = g_appPath;
@@ -33,6 +30,3 @@ void InitLibraryPaths(const std::string& programFolder) {
     g_appIniFile60 = g_appIniFile;
     g_appLogFile60 = g_appLogFile;
 }
-
-bool AppIsRightToLeft() { return g_rightToLeft.load(); }
-void SetAppRightToLeft(bool rightToLeft) { g_rightToLeft.store(rightToLeft); }

@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide paths of the library and the direction of the application object.
+// Process-wide paths of the library.
 //
 // The paths are computed once at start, before the server accepts a request, by
 // InitLibraryPaths(); nothing rewrites them afterwards. They carry the values every web
@@ -22,9 +22,3 @@ extern const std::string& AppLogFile60;
 void InitLibraryPaths();
 // The same for a given program folder (tests, tools).
 void InitLibraryPaths(const std::string& programFolder);
-
-// The direction of the application object. The web server never sets it to right to
-// left, so the library's own texts (BiText, long dates, the library's boxes) come out in
-// English; tests switch it to reach the Arabic texts.
-bool AppIsRightToLeft();
-void SetAppRightToLeft(bool rightToLeft);

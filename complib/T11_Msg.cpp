@@ -6,6 +6,7 @@
 #include "platform/os/Abort.h"
 #include "platform/os/LogFile.h"
 #include "platform/os/Text.h"
+#include "platform/web/Session.h"
 
 void NotifyBox(const os::BoxRequest& box) {
     if (os::PromptHost* host = os::CurrentPromptHost()) {
@@ -21,7 +22,7 @@ int AskBox(const os::BoxRequest& box) {
 }
 
 std::string BiText(const std::string& arabicText, const std::string& englishText) {
-    return AppIsRightToLeft() ? arabicText : englishText;
+    return web::SessionRightToLeft() ? arabicText : englishText;
 }
 
 void ShowError(const std::string& message, const std::function<void()>& focus) {
@@ -31,7 +32,7 @@ void ShowError(const std::string& message, const std::function<void()>& focus) {
     box.text = message;
     box.icon = os::BoxIcon::Error;
     box.buttons = os::BoxButtons::Ok;
-    box.rightToLeft = AppIsRightToLeft();
+    box.rightToLeft = web::SessionRightToLeft();
     NotifyBox(box);
     if (focus) {
         try {
@@ -53,7 +54,7 @@ bool SelectYes(const std::string& message, bool defaultYes) {
     box.icon = os::BoxIcon::Question;
     box.buttons = os::BoxButtons::YesNo;
     box.defaultButton = defaultYes ? 1 : 2;
-    box.rightToLeft = AppIsRightToLeft();
+    box.rightToLeft = web::SessionRightToLeft();
     return AskBox(box) == os::kAnswerYes;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/os/Prompt.h"
 
 // Does nothing for the text "Operation aborted" (any case); otherwise shows the error box
-// (caption "Error", or "خطأ" in right-to-left direction) and then calls Focus, when
+// (caption "Error", or "خطأ" in an Arabic session) and then calls Focus, when
 // given, to move the input focus; errors while focusing are ignored.
 void ShowError(const std::string& message, const std::function<void()>& focus = nullptr);
 // ShowError, then the silent abort (throws os::EAbort).
@@ -19,7 +19,8 @@ void ShowError(const std::string& message, const std::function<void()>& focus = 
 bool Sure(const std::string& message, bool defaultYes);
 // The same question box without the added question.
 bool SelectYes(const std::string& message, bool defaultYes);
-// ArabicText in right-to-left direction, else EnglishText (always English in the server).
+// ArabicText in an Arabic session, else EnglishText (also outside a session). The library's
+// texts and boxes take the language and direction of the session whose event runs.
 std::string BiText(const std::string& arabicText, const std::string& englishText);
 // Appends Text as one line to AppLogFile; I/O errors reach the caller.
 void TraceLog(const std::string& text);

@@ -1,10 +1,10 @@
 #include "complib/T11_dbControls.h"
 
 #include "complib/T11_Dates.h"
-#include "complib/T11_Globals.h"
 #include "complib/T11_Msg.h"
 #include "complib/T11_Text.h"
 #include "platform/web/DBGrid.h"
+#include "platform/web/Session.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void Tx11TimeField::setEditText(const std::string& text) {
 std::string Tx11TimeField::validChars() const {
     std::string chars = ".0123456789:";
     if (Format24) return chars;
-    return chars + (AppIsRightToLeft() ? "صم" : "AMPamp");
+    return chars + (web::SessionRightToLeft() ? "صم" : "AMPamp");
 }
 
 void RegisterDateTimeCellText() {

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "complib/T11_Base64.h"
-#include "complib/T11_Globals.h"
 #include "complib/T60_Msg.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "platform/web/ErrorText.h"
+#include "platform/web/Session.h"
 
 Tx60MsgHolder::Tx60MsgHolder(std::string ownerName, std::string name)
     : ownerName_(std::move(ownerName)), name_(std::move(name)) {}
@@ -51,9 +51,8 @@ const MsgHolderItemRec& Tx60MsgHolder::Find(int id, const std::string& operation
 
 std::string Tx60MsgHolder::GetItem(int id) const {
     const auto& item = Find(id, name_ + ".GetItem");
-    // A table's owner in the server is never a desktop form, so without the web flags the
-    // application's direction decides.
-    bool arabic = ISintraweb ? IsArabic : AppIsRightToLeft();
+    // Without the web flags the table answers in the language of the session.
+    bool arabic = ISintraweb ? IsArabic : web::SessionRightToLeft();
     return arabic ? item.Name_a : item.Name_e;
 }
 

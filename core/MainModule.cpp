@@ -153,10 +153,7 @@ TUniMainModule* GetMainModule() {
     return s ? s->State<TUniMainModule>() : nullptr;
 }
 
-bool SessionIsArabic() {
-    const TUniMainModule* m = GetMainModule();
-    return m && m->RTL();
-}
+bool SessionIsArabic() { return web::SessionRightToLeft(); }
 
 TUniMainModule& StartMainModule(web::Session& Session) {
     auto module = std::make_shared<TUniMainModule>(Session);

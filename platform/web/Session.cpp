@@ -89,6 +89,8 @@ bool Contains(const json& buttons, int v) {
 
 Session* CurrentSession() { return t_current; }
 
+bool SessionRightToLeft() { return t_current && t_current->RightToLeft(); }
+
 namespace {
 // A number argument handlers may add and scale without overflow. Compared without negating:
 // the negation of the lowest 64-bit number does not exist.

@@ -256,6 +256,9 @@ private:
 
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
+// The language of that session: true for Arabic (right to left). Outside a session (start-up,
+// background work) English.
+bool SessionRightToLeft();
 
 
 }  // namespace web

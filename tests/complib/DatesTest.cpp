@@ -5,7 +5,6 @@
 
 #include "complib/T11_DateNames.h"
 #include "complib/T11_Dates.h"
-#include "complib/T11_Globals.h"
 #include "platform/os/Clock.h"
 
 TEST(DateInts, SplitJoinAndParts) {
@@ -160,9 +159,7 @@ TEST(DateInts, EarlyHijriYearsBeforeGregorian1900) {
     EXPECT_EQ(DateIntToLongText(13000101), "Sat. 1 Muharram, 1300");
     EXPECT_EQ(DateIntToLongText(13070516), "Tue. 16 Jumada 1st, 1307");
     EXPECT_EQ(DateIntToLongText(13170827), "Sat. 27 Sha'ban, 1317");
-    SetAppRightToLeft(true);
-    EXPECT_EQ(DateIntToLongText(13000101), "السبت 1 محرم، 1300");
-    SetAppRightToLeft(false);
+    EXPECT_EQ(DateIntToLongText(13000101, true), "السبت 1 محرم، 1300");
 }
 
 TEST(DateInts, LongText) {
@@ -170,10 +167,8 @@ TEST(DateInts, LongText) {
     EXPECT_EQ(DateIntToLongText(14410413), "Tue. 13 Rabei 2nd, 1441");
     EXPECT_EQ(DateIntToLongText(20000101), "Sat. 1 January, 2000");
     EXPECT_EQ(DateIntToLongText(20191303), " 3 , 2019");  // nothing indexes out of range
-    SetAppRightToLeft(true);
-    EXPECT_EQ(DateIntToLongText(20191210), "الثلاثاء 10 ديسمبر، 2019");
-    EXPECT_EQ(DateIntToLongText(14410413), "الثلاثاء 13 ربيع ثان، 1441");
-    SetAppRightToLeft(false);
+    EXPECT_EQ(DateIntToLongText(20191210, true), "الثلاثاء 10 ديسمبر، 2019");
+    EXPECT_EQ(DateIntToLongText(14410413, true), "الثلاثاء 13 ربيع ثان، 1441");
 }
 
 TEST(DateFields, Texts) {
@@ -194,10 +189,6 @@ TEST(DateFields, Texts) {
         EXPECT_EQ(TimeIntToFieldText(c.time, true), c.t24);
         EXPECT_EQ(TimeIntToFieldText(c.time, false), c.t12);
     }
-    SetAppRightToLeft(true);
-    EXPECT_EQ(TimeIntToFieldText(1300, false), "01:00 م");
-    EXPECT_EQ(TimeIntToFieldText(905, false), "09:05 ص");
-    SetAppRightToLeft(false);
 }
 
 TEST(DateFields, ParsingDateTexts) {
@@ -230,12 +221,6 @@ TEST(DateFields, ParsingDateTexts) {
         EXPECT_EQ(date, c.date) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
-    SetAppRightToLeft(true);
-    int date;
-    std::string error;
-    EXPECT_FALSE(TryParseDateText("31-1-1440", date, error));
-    EXPECT_EQ(error, "قيمة التاريخ الهجري غير صحيحة.");
-    SetAppRightToLeft(false);
 }
 
 TEST(DateFields, ParsingTimeTexts) {

@@ -5,6 +5,7 @@
 #include "complib/T60_Msg.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Files.h"
+#include "platform/web/Harness.h"
 #include "tests/complib/PromptRecorder.h"
 #include "tests/support/TempDir.h"
 
@@ -56,18 +57,40 @@ TEST(T11Boxes, QuestionsAnswerTrueOnlyForYes) {
     EXPECT_FALSE(SelectYes("Replace?", true));
 }
 
-TEST(T11Boxes, RightToLeftDirectionGivesArabicTexts) {
-    PromptRecorder host;
-    SetAppRightToLeft(true);
-    ShowError("x");
-    Sure("حذف", true);
-    EXPECT_EQ(BiText("نعم", "Yes"), "نعم");
-    SetAppRightToLeft(false);
-    EXPECT_EQ(host.notified[0].caption, "خطأ");
-    EXPECT_TRUE(host.notified[0].rightToLeft);
-    EXPECT_EQ(host.asked[0].caption, "تنبيه");
-    EXPECT_EQ(host.asked[0].text, "حذف هل أنت متأكد؟");
-    EXPECT_EQ(BiText("نعم", "Yes"), "Yes");
+// An error box and a question take the caption and direction of the session they are raised in;
+// both sessions live at once, as in a server serving both languages.
+TEST(T11Boxes, BoxesTakeTheLanguageOfTheirSession) {
+    web::HarnessOptions ar;
+    ar.rightToLeft = true;
+    web::Harness arabic(ar), english;
+    struct {
+        web::Harness& h;
+        bool rtl;
+        const char* error;
+        const char* alert;
+        const char* question;
+    } sessions[] = {
+        {arabic, true, "خطأ", "تنبيه", "حذف؟ هل أنت متأكد؟"},
+        {english, false, "Error", "Alert", "حذف؟ Are you sure?"},
+    };
+    for (auto& s : sessions) {
+        SCOPED_TRACE(s.error);
+        s.h.Run([] { ShowErrorAndAbort("x"); });
+        auto shown = s.h.CommandsOf("message");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]["title"], s.error);
+        EXPECT_EQ(shown[0]["rtl"], s.rtl);
+
+        bool answer = true;
+        s.h.Run([&] { answer = Sure("حذف؟", true); });
+        auto prompt = s.h.PendingPrompt();
+        ASSERT_TRUE(prompt);
+        EXPECT_EQ((*prompt)["title"], s.alert);
+        EXPECT_EQ((*prompt)["text"], s.question);
+        EXPECT_EQ((*prompt)["rtl"], s.rtl);
+        s.h.Answer(os::kAnswerNo);
+        EXPECT_FALSE(answer);
+    }
 }
 
 TEST(T11Boxes, WithoutAHostQuestionsAnswerNo) {

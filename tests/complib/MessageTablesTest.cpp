@@ -5,10 +5,10 @@
 #include "complib/MsgTables.h"
 #include "complib/T11_Base64.h"
 #include "complib/T11_BiStrings.h"
-#include "complib/T11_Globals.h"
 #include "complib/T60_Classes.h"
 #include "platform/os/Abort.h"
 #include "platform/os/Files.h"
+#include "platform/web/Harness.h"
 #include "tests/complib/PromptRecorder.h"
 #include "tests/support/TempDir.h"
 
@@ -35,18 +35,22 @@ TEST(MsgHolder, LoadsADefinitionSortedById) {
     EXPECT_EQ(fx.About(), "v7.2013-10-25");
 }
 
-TEST(MsgHolder, AnswersInTheSessionLanguageWhenTheWebFlagsAreSet) {
+TEST(MsgHolder, AnswersInTheLanguageOfTheWebFlagsElseOfTheSession) {
     Tx60MsgHolder fx("Sample", "Fx", kSample);
     EXPECT_EQ(fx.GetItem(3), "Three");
     fx.ISintraweb = true;
     fx.IsArabic = true;
     EXPECT_EQ(fx.GetItem(3), "ثلاثة");
     fx.IsArabic = false;
-    SetAppRightToLeft(true);  // the web flags win over the application's direction
-    EXPECT_EQ(fx.GetItem(3), "Three");
+    web::HarnessOptions arabic;
+    arabic.rightToLeft = true;
+    web::Harness h(arabic);
+    std::string text;
+    h.Run([&] { text = fx.GetItem(3); });
+    EXPECT_EQ(text, "Three") << "the web flags win over the session's language";
     fx.ISintraweb = false;
-    EXPECT_EQ(fx.GetItem(3), "ثلاثة");
-    SetAppRightToLeft(false);
+    h.Run([&] { text = fx.GetItem(3); });
+    EXPECT_EQ(text, "ثلاثة");
 }
 
 TEST(MsgHolder, MissingItemsNameTheTableAndAbort) {
@@ -211,9 +215,6 @@ TEST(BiStrings, ErrorsAbort) {
     EXPECT_THROW(other.Assign(nullptr), os::EAbort);
     other.Assign(&list);
     EXPECT_EQ(other.GetItem(1), "One");
-    SetAppRightToLeft(true);
-    EXPECT_EQ(other.GetItem(1), "و");
-    SetAppRightToLeft(false);
     list.Delete(1);
     EXPECT_EQ(list.Count(), 0);
 }

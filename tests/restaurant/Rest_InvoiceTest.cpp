@@ -102,6 +102,39 @@ TEST_P(RestInvoiceForm, RefusalsShowThePartTexts) {
     EXPECT_EQ(harness.Messages().back(), "Invalid discount value.");
 }
 
+// A customer number too large for any customer, typed into a bill without lines, or a malformed
+// quantity typed into a line, then saved, is refused in the language of the session.
+TEST_P(RestInvoiceForm, NumberRefusalsSpeakTheSessionLanguage) {
+    TRestInvoice& f = OpenBill();
+    const struct {
+        bool arabic;
+        const char* refusal;
+    } languages[] = {{false, "Incorrect number."}, {true, "الرقم غير صحيح."}};
+    auto refusedInEachLanguage = [&](web::Edit& edit, const std::string& malformed) {
+        for (const auto& l : languages) {
+            SCOPED_TRACE(edit.Name() + ": " + l.refusal);
+            harness.Run([&] { module->SetRTL(l.arabic); });
+            harness.Type(edit, malformed);
+            std::vector<std::string> shown = harness.Messages();
+            harness.Key(f, "F12");
+            for (const auto& m : harness.Messages()) shown.push_back(m);
+            EXPECT_FALSE(shown.empty());
+            for (const auto& m : shown) EXPECT_EQ(m, l.refusal);
+            harness.Type(edit, "1");
+        }
+    };
+    harness.Key(f, "F12");  // the bill's first save starts a line with the picker
+    auto* picker = harness.Window<TUniFormSelectItem>();
+    ASSERT_NE(picker, nullptr);
+    harness.Click(*picker->btnCancel);
+    // The empty line goes; the customer can be chosen while the bill has no lines.
+    harness.Key(f, "z", {.ctrl = true});
+    refusedInEachLanguage(*f.xCust_id, "99999999999");  // beyond any customer number
+    harness.Key(f, "F7");
+    Pick(0);
+    refusedInEachLanguage(*f.xQty, "1.2.3");
+}
+
 TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     UseProgramFiles();
     module->SetupData.UseReceiptinInv = true;
