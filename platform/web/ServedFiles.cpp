@@ -9,7 +9,7 @@ std::vector<std::string> ServedFiles::Add(const std::string& name) {
     std::vector<std::string> out;
     while (files_.size() > keep_) {
         out.push_back(std::move(files_.front().name));
-        files_.pop_front();
+        files_.erase(files_.begin());
     }
     return out;
 }

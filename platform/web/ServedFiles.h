@@ -6,7 +6,6 @@
 // deletes the files it is handed, after the lock is let go.
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,7 +16,7 @@ namespace web {
 class ServedFiles {
 public:
     using Clock = std::chrono::steady_clock;
-    ServedFiles(Clock::duration grace, size_t keep) : grace_(grace), keep_(keep) {}
+    ServedFiles(Clock::duration grace, size_t keep) : grace_(grace), keep_(keep ? keep : 1) {}
 
     // A new file; returns the names pushed out by it (beyond the newest `keep`).
     std::vector<std::string> Add(const std::string& name);
@@ -34,7 +33,7 @@ private:
     const Clock::duration grace_;
     const size_t keep_;
     std::mutex mu_;
-    std::deque<Entry> files_;  // oldest first
+    std::vector<Entry> files_;  // oldest first
 };
 
 }  // namespace web
