@@ -40,6 +40,7 @@ std::string TDataFrTools::MyFrxShow(const report::PreparedReport& frxReport) {
     web::Session& s = RequireSession();
     const std::string folder = CacheFolder(s);
     const std::string name = CreateExportFile(folder, ExportTimeStamp(), ".pdf");
+    s.AddServedFile(name);  // a failed export's file too
     report::PdfInfo info;
     info.title = frxReport.name;
     info.author = "Torvane";
@@ -53,6 +54,7 @@ std::string TDataFrTools::MyFrxShowcsv(const report::PreparedReport& frxReport) 
     web::Session& s = RequireSession();
     const std::string folder = CacheFolder(s);
     const std::string name = CreateExportFile(folder, ExportTimeStamp(), ".csv");
+    s.AddServedFile(name);
     report::ExportCsvFile(frxReport, folder + name);
     s.Download(CacheUrl(s, name));
     return name;

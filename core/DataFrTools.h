@@ -1,6 +1,7 @@
 #pragma once
 // Report output to the browser: a prepared report is exported into the session's cache
-// folder and shown in a new viewer (PDF) or sent as a download (CSV).
+// folder and shown in a new viewer (PDF) or sent as a download (CSV). The file is one the
+// session serves for a while only (web::Session::AddServedFile).
 #include <string>
 
 namespace report {

@@ -280,6 +280,7 @@ struct Server::Impl {
             res.status = 404;
             return;
         }
+        s->ServedFileFetched(p->filename().string());
         res.set_header("Cache-Control", "no-store");
         if (req.has_param("download"))
             res.set_header("Content-Disposition",

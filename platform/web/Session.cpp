@@ -143,6 +143,7 @@ EventRequest EventRequest::FromJson(const json& j) {
 Session::Session(SessionManager& manager, std::string handle, std::string clientAddress)
     : manager_(manager), handle_(std::move(handle)), secret_(RandomHex(16)), token_(RandomHex(16)),
       clientAddress_(clientAddress.empty() ? "127.0.0.1" : std::move(clientAddress)), title_(manager.Options().title),
+      served_(manager.Options().servedFileGrace, manager.Options().maxServedFiles),
       lastActive_(std::chrono::steady_clock::now()) {}
 
 Session::~Session() {
@@ -371,6 +372,31 @@ std::filesystem::path Session::CacheFolder() {
 }
 
 std::string Session::CacheUrl() const { return manager_.Options().cacheUrlPrefix + handle_ + "/"; }
+
+namespace {
+
+// Deletes files of a session's cache folder; the path is made from the handle, not from the
+// folder an event keeps, so that any thread may call it.
+void DeleteServed(const SessionOptions& o, const std::string& handle, const std::vector<std::string>& names) {
+    if (o.cacheRoot.empty()) return;
+    std::error_code ec;
+    for (const auto& name : names) std::filesystem::remove(o.cacheRoot / handle / name, ec);
+}
+
+}  // namespace
+
+void Session::AddServedFile(const std::string& name) {
+    const std::filesystem::path p(name);
+    if (name.empty() || p.filename() != p || name == "." || name == "..")
+        throw std::invalid_argument("not a file name of the cache folder: " + name);
+    DeleteServed(manager_.Options(), handle_, served_.Add(name));
+}
+
+void Session::ServedFileFetched(const std::string& name) { served_.Fetched(name, std::chrono::steady_clock::now()); }
+
+void Session::PruneServedFiles(std::chrono::steady_clock::time_point now) {
+    DeleteServed(manager_.Options(), handle_, served_.TakeExpired(now));
+}
 
 // ---- events -------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "platform/os/Prompt.h"
 #include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
+#include "platform/web/ServedFiles.h"
 
 namespace web {
 
@@ -119,6 +120,14 @@ public:
     // Cache folder of this session (made on first use) and its address for the browser.
     std::filesystem::path CacheFolder();
     std::string CacheUrl() const;
+    // A file just made in the cache folder for the browser to fetch (a report, a download). It
+    // is deleted a grace time after its first fetch, and once newer ones push it out of the
+    // few kept (SessionOptions servedFileGrace, maxServedFiles).
+    void AddServedFile(const std::string& name);
+    // The server served a file of the cache folder to this session's own browser.
+    void ServedFileFetched(const std::string& name);
+    // Deletes the served files whose grace time is over at `now` (the sweeper's call).
+    void PruneServedFiles(std::chrono::steady_clock::time_point now);
 
     // Transport side (the server and the harness). An event runs on the calling thread and
     // the call returns its reply once it finished. While its handler waits on a question,
@@ -227,6 +236,7 @@ private:
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;
+    ServedFiles served_;                    // any thread: its own lock
     std::unordered_set<uint64_t> refused_;  // controls whose refused input was logged
 
     // Event state, under mu_.
@@ -259,6 +269,5 @@ Session* CurrentSession();
 // The language of that session: true for Arabic (right to left). Outside a session (start-up,
 // background work) English.
 bool SessionRightToLeft();
-
 
 }  // namespace web

@@ -1,10 +1,15 @@
 #include "platform/web/SessionManager.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -57,12 +62,27 @@ SessionManager::~SessionManager() {
     sweepCv_.notify_all();
     if (sweeper_.joinable()) sweeper_.join();
     EndAll();
+    if (cacheRootLock_ >= 0) ::close(cacheRootLock_);
 }
 
 void SessionManager::SweepStaleCache() {
     if (options_.cacheRoot.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(options_.cacheRoot, ec);
+    // The folders are an earlier run's only when no live server holds the root's lock: a
+    // second server started on the same program folder (and stopped by its port taken, say)
+    // leaves the first one's sessions their files.
+    const std::filesystem::path lock = options_.cacheRoot / ".owner";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        LogError(fd < 0 ? "Cannot open " + lock.string() + ": " + std::strerror(errno) +
+                              "; the session folders of an earlier run are left there"
+                        : "The cache folder " + options_.cacheRoot.string() +
+                              " is in use by another running server: its session folders are left alone");
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    cacheRootLock_ = fd;
     // Only folders named like a session handle are ours to remove.
     static const std::regex handle("^[0-9a-f]{16}$");
     for (auto& e : std::filesystem::directory_iterator(options_.cacheRoot, ec))
@@ -269,6 +289,10 @@ void SessionManager::SweepIdle() {
     ReleaseIdleConnections();
 }
 
+void SessionManager::SweepServedFiles(std::chrono::steady_clock::time_point now) {
+    for (auto& s : Snapshot()) s->PruneServedFiles(now);
+}
+
 void SessionManager::ReleaseIdleConnections() {
     if (!onIdle_) return;
     for (auto& s : Snapshot())
@@ -282,6 +306,7 @@ void SessionManager::SweeperLoop() {
         if (stopping_) break;
         lock.unlock();
         SweepIdle();
+        SweepServedFiles(std::chrono::steady_clock::now());
         // Each event's reply and its working data are freed on the many worker threads' own
         // heaps, where the pages stay with the process: give them back, so that what a server
         // holds is what its sessions hold.

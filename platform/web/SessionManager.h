@@ -1,7 +1,8 @@
 #pragma once
 // All live sessions of a server (or of a test harness): creation with unguessable ids,
 // look-up, the idle time-out, the start and end hooks of the application, and the cache
-// folder root (stale folders of an earlier run are swept at start).
+// folder root (folders an earlier run left are swept at start; the served files of live
+// sessions as their time is over).
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -42,6 +43,10 @@ struct SessionOptions {
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;                                    // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";
+    // A served file of a session's cache folder (Session::AddServedFile) goes this long after
+    // the browser first fetched it, and a session keeps at most this many of them.
+    std::chrono::milliseconds servedFileGrace = std::chrono::minutes(5);
+    size_t maxServedFiles = 10;
     std::string title;  // page title of new sessions
 };
 
@@ -89,6 +94,8 @@ public:
     void EndAll();
     // Ends the sessions idle for longer than the time-out (the sweeper calls it).
     void SweepIdle();
+    // Deletes the served files whose grace time is over at `now` (the sweeper calls it).
+    void SweepServedFiles(std::chrono::steady_clock::time_point now);
 
     // Used by sessions.
     void FireStart(Session& s) {
@@ -125,6 +132,7 @@ private:
     std::condition_variable sweepCv_;
     bool stopping_ = false;
     std::thread sweeper_;
+    int cacheRootLock_ = -1;  // held while this manager owns the cache root (see SweepStaleCache)
 };
 
 // Random bytes from the kernel, as lower-case hex.

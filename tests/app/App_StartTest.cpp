@@ -1,11 +1,18 @@
 #include "app/App_Start.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "complib/T11_Globals.h"
 #include "core/Screen_Registry.h"
 #include "platform/os/Files.h"
 #include "platform/os/IniFile.h"
+#include "platform/web/SessionManager.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,6 +35,50 @@ TEST(AppStart, ANonNumericPortStopsTheStartAndLeavesTheIniAlone) {
     // The registries were filled before the server module was made.
     EXPECT_EQ(ScreenRegistry().Entries().size(), 39u);
     InitLibraryPaths();
+}
+
+// A start removes the session folders under temp/cache that an earlier run left, but never those
+// of a server still running on the same program folder: here a second start that then finds the
+// port taken.
+TEST(AppStart, SessionFoldersOfAnEarlierRunGoAtStartAndARunningServersStay) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    socklen_t size = sizeof a;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &size), 0);
+    os::IniWriteString(dir.str() + "/TorvaneWeb.ini", "Port", "HTTP", std::to_string(ntohs(a.sin_port)));
+    AppStartOptions o;
+    o.programFolder = dir.str();
+    const fs::path cache = dir.path() / "temp" / "cache";
+    const fs::path left = cache / "00112233aabbccdd";
+
+    web::SessionOptions running;
+    running.cacheRoot = cache;
+    running.sweepInterval = std::chrono::milliseconds(0);
+    auto server = std::make_unique<web::SessionManager>(running);
+    const fs::path live = server->Create("10.0.0.1")->CacheFolder() / "R-1.pdf";
+    std::ofstream(live) << "%PDF";
+    fs::create_directories(left);
+    std::ofstream(left / "R-1.pdf") << "%PDF";
+    auto start = [&] {  // quietly
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = RunTorvaneServer(o);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        return code;
+    };
+    EXPECT_EQ(start(), 1);
+    EXPECT_TRUE(fs::exists(live)) << "a second start removed a running server's file";
+    server.reset();  // the running server stops
+    EXPECT_EQ(start(), 1);
+    ::close(holder);
+    InitLibraryPaths();
+    EXPECT_FALSE(fs::exists(left));
 }
 
 }  // namespace

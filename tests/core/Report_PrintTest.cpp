@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "complib/T11_Globals.h"
+#include "core/DataFrTools.h"
 #include "core/FormUrlView.h"
 #include "core/MainModule.h"
 #include "platform/report/Report.h"
@@ -133,6 +134,38 @@ TEST_F(ReportPrintTest, PrintsIntoTheCacheAndOpensAViewerPerOutput) {
     EXPECT_TRUE(h->Messages().empty());
 }
 
+// Prints and exports are files the browser fetches once: a session that prints all day keeps
+// only its newest few (a fetched one goes sooner, see the web server's tests).
+TEST_F(ReportPrintTest, ASessionKeepsOnlyItsNewestPrintsAndExports) {
+    const size_t keep = h->Manager().Options().maxServedFiles;
+    PrintSample();
+    ASSERT_EQ(Pdfs().size(), 1u);
+    const fs::path first = Pdfs()[0];
+    for (size_t i = 1; i < keep; ++i) PrintSample();
+    EXPECT_EQ(Pdfs().size(), keep);
+    EXPECT_TRUE(fs::exists(first));
+
+    std::string csv;
+    h->Run([&] {
+        report::Report r;
+        ASSERT_TRUE(LoadReport(r, "Sample", -1));
+        csv = GetDataFrTools().MyFrxShowcsv(r.Prepare());
+    });
+    const fs::path folder = h->GetSession().CacheFolder();
+    EXPECT_TRUE(fs::exists(folder / csv));
+    const auto downloads = h->CommandsOf("download");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0]["url"], h->GetSession().CacheUrl() + csv);
+    EXPECT_FALSE(fs::exists(first));  // pushed out by the export
+    EXPECT_EQ(Pdfs().size(), keep - 1);
+
+    const std::string viewed = Viewers().back()->URLFrame->Url();
+    PrintSample();
+    EXPECT_TRUE(fs::exists(folder / viewed.substr(viewed.rfind('/') + 1)));
+    EXPECT_TRUE(fs::exists(folder / csv));
+    EXPECT_EQ(Pdfs().size(), keep - 1);
+}
+
 TEST_F(ReportPrintTest, NoViewerWithoutALoggedInUser) {
     Module().UserInfo.User_id = 0;
     PrintSample();
@@ -174,7 +207,9 @@ TEST_F(ReportPrintTest, TheViewerNeverExceedsThePageAndPrinterIndexesAreChecked)
     Module().SetupData.DefaultPrinter = 4;
     PrintSample();
     ASSERT_EQ(h->Messages().size(), 1u);
-    EXPECT_EQ(h->Messages()[0], "The action could not be completed. The details are in the server's log.");  // the printer number is in the log
+    EXPECT_EQ(
+        h->Messages()[0],
+        "The action could not be completed. The details are in the server's log.");  // the printer number is in the log
     EXPECT_EQ(Pdfs().size(), 1u);
 }
 

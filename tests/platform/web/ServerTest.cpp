@@ -35,10 +35,19 @@ public:
             GetSession()->ShowMessage(yes ? "yes" : "no");
         };
         stop->OnClick = [this](Control&) { GetSession()->StopServer(); };
+        print->OnClick = [this](Control&) {
+            const std::string name = "P-" + std::to_string(++printed) + ".pdf";
+            std::ofstream(GetSession()->CacheFolder() / name) << "%PDF-1.4 " << name;
+            GetSession()->AddServedFile(name);
+        };
+        restart->OnClick = [this](Control&) { GetSession()->Restart(); };
     }
     Button* report = new Button(this, "report");
     Button* ask = new Button(this, "ask");
     Button* stop = new Button(this, "stop");
+    Button* print = new Button(this, "print");
+    Button* restart = new Button(this, "restart");
+    int printed = 0;
 };
 
 json Click(const json& start, int index) {
@@ -76,6 +85,14 @@ struct Browser {
     httplib::Result Event(const json& e, bool withToken = true, bool withCookie = true) {
         return http.Post("/api/event", Headers(withToken, withCookie), e.dump(), "application/json");
     }
+    // A click on the main form's control of that index (see Page).
+    void Press(int index) { ASSERT_EQ(Event(Click(start, index))->status, 200); }
+    void Print() { Press(3); }
+    // The status of a file of this session's cache folder, fetched as its browser would.
+    int Fetch(const std::string& name) {
+        auto r = http.Get(("/cache/" + handle + "/" + name).c_str(), Headers());
+        return r ? r->status : -1;
+    }
 };
 
 class WebServer : public ::testing::Test {
@@ -94,6 +111,7 @@ protected:
         o.appDir = app;
         o.sessions.cacheRoot = dir.path() / "cache";
         o.sessions.sweepInterval = std::chrono::milliseconds(0);
+        o.sessions.maxServedFiles = 3;
         port = running.Start(
             o, [](Server& s) { s.Sessions().SetStartHook([](Session& s) { s.GetForm<Page>().Show(); }); });
         ASSERT_GT(port, 0);
@@ -242,6 +260,82 @@ TEST_F(WebServer, CacheFilesAreServedOnlyToTheirSession) {
     EXPECT_EQ(a.Event({{"type", "click"}})->body, R"({"reload":true})");
 }
 
+// A printed file goes a grace time after its session's browser first fetched it; until then
+// the viewer may fetch it again. A file its browser did not fetch yet stays, whoever else asked.
+TEST_F(WebServer, AServedFileGoesAGraceTimeAfterItsFirstFetch) {
+    Browser a(port), b(port);
+    a.Start();
+    b.Start();
+    a.Print();
+    a.Print();
+    const fs::path folder = dir.path() / "cache" / a.handle;
+    ASSERT_EQ(a.Fetch("P-1.pdf"), 200);
+    b.handle = a.handle;  // another session asks for P-2 with its own cookie
+    EXPECT_EQ(b.Fetch("P-2.pdf"), 404);
+
+    auto& sessions = running.server->Sessions();
+    const auto grace = sessions.Options().servedFileGrace;
+    using Clock = std::chrono::steady_clock;
+    sessions.SweepServedFiles(Clock::now() + grace - std::chrono::minutes(1));
+    EXPECT_EQ(a.Fetch("P-1.pdf"), 200);  // within its time
+    sessions.SweepServedFiles(Clock::now() + grace + std::chrono::seconds(1));
+    EXPECT_FALSE(fs::exists(folder / "P-1.pdf"));  // its time counts from the first fetch
+    EXPECT_EQ(a.Fetch("P-1.pdf"), 404);
+
+    sessions.SweepServedFiles(Clock::now() + 100 * grace);
+    EXPECT_EQ(a.Fetch("P-2.pdf"), 200);  // not fetched by its own browser before
+    sessions.SweepServedFiles(Clock::now() + grace + std::chrono::seconds(1));
+    EXPECT_FALSE(fs::exists(folder / "P-2.pdf"));
+    EXPECT_TRUE(fs::exists(folder));  // the folder stays with its session
+}
+
+// Files nobody fetched do not pile up: a session keeps only its newest few; another session's
+// files are its own.
+TEST_F(WebServer, ASessionKeepsOnlyItsNewestServedFiles) {
+    Browser a(port), b(port);
+    a.Start();
+    b.Start();
+    b.Print();
+    const size_t keep = running.server->Sessions().Options().maxServedFiles;
+    for (size_t i = 0; i < keep + 2; ++i) a.Print();
+    for (size_t i = 1; i <= keep + 2; ++i) {
+        const std::string name = "P-" + std::to_string(i) + ".pdf";
+        const bool kept = i > 2;
+        EXPECT_EQ(fs::exists(dir.path() / "cache" / a.handle / name), kept) << name;
+        EXPECT_EQ(a.Fetch(name), kept ? 200 : 404) << name;
+    }
+    EXPECT_EQ(b.Fetch("P-1.pdf"), 200);
+}
+
+// However a session ends, its cache folder goes with it (a time-out ends it as
+// CacheFilesAreServedOnlyToTheirSession does).
+TEST_F(WebServer, ASessionsCacheFolderGoesWhenItEnds) {
+    const struct {
+        const char* how;
+        std::function<void(Browser&)> end;
+    } cases[] = {
+        {"the page closes",
+         [](Browser& b) {
+             json body = {{"session", b.handle}, {"token", b.token}};
+             auto r = b.http.Post("/api/end", b.Headers(), body.dump(), "application/json");
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->status, 200);
+         }},
+        {"the page restarts", [](Browser& b) { b.Press(4); }},
+        {"the server stops", [this](Browser&) { running.Stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Browser b(port);
+        b.Start();
+        b.Print();
+        const fs::path folder = dir.path() / "cache" / b.handle;
+        ASSERT_TRUE(fs::exists(folder / "P-1.pdf"));
+        c.end(b);
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
+
 TEST_F(WebServer, BlockingQuestionTravelsThroughPendingAndAnswer) {
     Browser b(port);
     b.Start();
@@ -311,6 +405,29 @@ TEST_F(WebServer, StaleCacheFoldersOfAnEarlierRunAreSwept) {
     SessionManager m(o);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(keep));
+}
+
+// A second server started on the same program folder (say one that then finds its port taken)
+// leaves the running server's session folders alone; once that server is gone, what it left
+// is an earlier run's.
+TEST_F(WebServer, ASecondStartLeavesTheFoldersOfARunningServer) {
+    SessionOptions o;
+    o.cacheRoot = dir.path() / "cache3";
+    o.sweepInterval = std::chrono::milliseconds(0);
+    fs::path left;
+    {
+        auto live = std::make_unique<SessionManager>(o);
+        const fs::path folder = live->Create("10.0.0.1")->CacheFolder();
+        std::ofstream(folder / "R-1.pdf") << "%PDF";
+        SessionManager second(o);
+        EXPECT_TRUE(fs::exists(folder / "R-1.pdf"));
+        left = o.cacheRoot / "00112233aabbccdd";  // as a killed server leaves it
+        fs::create_directories(left);
+        live.reset();
+        EXPECT_FALSE(fs::exists(folder));
+    }
+    SessionManager next(o);
+    EXPECT_FALSE(fs::exists(left));
 }
 
 }  // namespace
