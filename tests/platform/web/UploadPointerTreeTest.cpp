@@ -43,10 +43,12 @@ json Send(Harness& h, FileUpload& up, const std::string& name, const std::string
     return h.Fire(up, "upload", {{"upload", key}});
 }
 
+// Files left in the cache, not counting the running server's own lock on it.
 size_t FilesUnder(const fs::path& p) {
     size_t n = 0;
     if (fs::exists(p))
-        for (auto& e : fs::recursive_directory_iterator(p)) n += e.is_regular_file();
+        for (auto& e : fs::recursive_directory_iterator(p))
+            n += e.is_regular_file() && e.path() != p / ".owner";
     return n;
 }
 
