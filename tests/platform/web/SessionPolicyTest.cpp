@@ -1,11 +1,16 @@
 // What a session costs before anyone logs in: pages nobody logged into go after a short idle
 // time, each client address and the server have caps on new sessions (the refused page is told
-// why), and a page closed for good ends its session with a beacon that only that page's own
-// cookie and token can send.
+// why, the log gets a line per address and minute), a full server makes room from the pages of
+// the address holding the most, and a page closed for good ends its session with a beacon that
+// only that page's own cookie and token can send.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/db/DbError.h"
