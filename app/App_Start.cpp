@@ -85,8 +85,8 @@ void ReadSessionCaps(web::SessionOptions& o) {
         number("AnonymousMinutes", std::chrono::duration_cast<std::chrono::minutes>(o.anonymousTimeout).count()));
 }
 
-// What one client may hold (program ini [Http]): behind a proxy every browser comes from
-// its address, whose cap then must be raised.
+// What one client may hold (program ini [Http]). The connections are counted per socket
+// peer: behind a proxy, per the proxy.
 void ReadHttpLimits(web::ServerOptions& o) {
     auto number = [](const char* key, size_t fallback) {
         return size_t(PositiveIniNumber("Http", key, static_cast<long long>(fallback)));
@@ -94,6 +94,25 @@ void ReadHttpLimits(web::ServerOptions& o) {
     o.limits.maxPerAddress = number("MaxConnectionsPerAddress", o.limits.maxPerAddress);
     o.limits.maxConnections = number("MaxConnections", o.limits.maxConnections);
     o.uploadMaxBody = number("UploadMaxBytes", o.uploadMaxBody);
+}
+
+// The proxies whose X-Forwarded-For names the client (program ini [Http] TrustedProxies, a
+// comma-separated list of addresses; none by default). Logged, with any item that is no address.
+void ReadTrustedProxies(const std::string& programFolder, web::ServerOptions& o) {
+    std::vector<std::string> refused;
+    o.trustedProxies = web::http::TrustedProxies::Parse(ReadIniValue("Http", "TrustedProxies", ""), &refused);
+    std::vector<std::string> lines;
+    for (const auto& item : refused)
+        lines.push_back("[Http] TrustedProxies: \"" + item.substr(0, 64) + "\" is no address and is left out");
+    if (!o.trustedProxies.Empty()) {
+        std::string list;
+        for (const auto& a : o.trustedProxies.Addresses()) list += (list.empty() ? "" : ", ") + a;
+        lines.push_back("Trusted proxies: " + list + " (their X-Forwarded-For names the client)");
+    }
+    for (const auto& line : lines) {
+        std::printf("TorvaneWeb: %s\n", line.c_str());
+        AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, line);
+    }
 }
 
 // The database server's connections this process holds at once, in use and kept idle
@@ -127,7 +146,12 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
         ReadSessionCaps(o.sessions);
         ReadHttpLimits(o);
+        ReadTrustedProxies(server.StartPath, o);
         BoundDatabaseConnections(server.StartPath, o.sessions);
+        // The server's last lines (at its end) still go to the trace log.
+        struct LoggerReset {
+            ~LoggerReset() { web::SetErrorLogger(nullptr); }
+        } resetLogger;
         web::Server http(o);
         http.Sessions().SetStartHook([show = Options.showMainForm](web::Session& s) {
             TUniMainModule& m = StartMainModule(s);
@@ -139,7 +163,11 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         http.Sessions().SetEventEndHook([](web::Session& s) {
             if (auto* m = s.State<TUniMainModule>()) ReleaseSharedConnection(*m);
         });
-        web::SetErrorLogger([](const std::string& line) { WriteLog(line); });
+        // A line of no session's event (a refused page, the sweep) goes to the trace log as well.
+        web::SetErrorLogger([folder = ReadDataFolder(server.StartPath).folder](const std::string& line) {
+            if (GetMainModule()) WriteLog(line);
+            else AppendDataLog(folder, kTraceLogName, line);
+        });
 
         if (http.Bind() < 0) {
             std::fprintf(stderr, "TorvaneWeb: port %d is already used by another program.\n", server.Port);
@@ -148,7 +176,6 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         std::printf("TorvaneWeb listening %d\n", http.Port());
         std::fflush(stdout);
         http.Run();
-        web::SetErrorLogger(nullptr);
         return 0;
     } catch (const EServerStartError& e) {
         std::fprintf(stderr, "TorvaneWeb: %s\n", e.what());

@@ -99,17 +99,41 @@ Waiter::~Waiter() {
     asked_.wait(lock, [&] { return !asking_; });
 }
 
-StepResult Waiter::Start() {
+StepResult Waiter::Reload() {
+    // The page names its session, with its cookie, so that the server ends it.
+    json body = json::object();
+    httplib::Headers cookie;
+    for (const auto& [name, value] : headers_)
+        if (name == "X-Torvane-Session") body["previous"] = value;
+        else if (name == "Cookie") cookie.emplace(name, value);
+    windows_.clear();
+    typed_.clear();
+    return Open(body, cookie);
+}
+
+void Waiter::ForwardFor(const std::string& addresses) {
+    for (httplib::Client* c : {&http_, &side_}) c->set_default_headers({{"X-Forwarded-For", addresses}});
+}
+
+StepResult Waiter::Start() { return Open(json::object(), {}); }
+
+StepResult Waiter::Open(const json& body, const httplib::Headers& headers) {
     StepResult r;
-    auto reply = http_.Post("/api/start", "{}", "application/json");
+    auto reply = http_.Post("/api/start", headers, body.dump(), "application/json");
     if (!reply || reply->status != 200) {
         r.failure = reply ? "HTTP " + std::to_string(reply->status)
                           : "no connection (" + httplib::to_string(reply.error()) + ")";
         return r;
     }
     json j = json::parse(reply->body, nullptr, false);
-    std::string set = reply->get_header_value("Set-Cookie");
-    if (j.is_discarded() || !j.contains("session") || set.empty()) {
+    // The new session's cookie (a reload's reply also expires the previous one's).
+    std::string set;
+    if (!j.is_discarded() && j.contains("session") && j["session"].is_string()) {
+        const std::string name = "tv_" + j["session"].get<std::string>() + "=";
+        for (auto [at, end] = reply->headers.equal_range("Set-Cookie"); at != end; ++at)
+            if (at->second.rfind(name, 0) == 0) set = at->second;
+    }
+    if (set.empty()) {
         r.failure = "start: no session";
         return r;
     }
@@ -368,6 +392,8 @@ void Waiter::Apply(const json& commands, StepResult& result) {
             uint64_t id = c.value("id", uint64_t(0));
             for (auto& w : windows_)
                 if (w.parentOf.count(id)) Forget(w, id);
+        } else if (cmd == "session") {
+            rtl_ = c.value("rtl", false);
         } else if (cmd == "message") {
             result.messages.push_back(c.value("text", std::string()));
         }

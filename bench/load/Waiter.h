@@ -46,6 +46,14 @@ public:
     Waiter& operator=(const Waiter&) = delete;
 
     StepResult Start();
+    // The page loads again in its tab: the browser names its session, which ends, and a new
+    // one starts.
+    StepResult Reload();
+    // Every request from now on carries this X-Forwarded-For, as a proxy in front of the
+    // server adds it.
+    void ForwardFor(const std::string& addresses);
+    // An event sent as it is given (one no page of the server's would send).
+    StepResult SendRaw(const json& event) { return Send(event); }
     // Opens the login dialog when it is not up already and logs in with these credentials.
     StepResult Login(const std::string& user, const std::string& password);
     // A click on the control `name` of the newest window that has one, with typed values.
@@ -73,6 +81,8 @@ public:
     }
 
     bool Has(const std::string& name) const;
+    // Whether the server last told the page to show right to left (the session's language).
+    bool RightToLeft() const { return rtl_; }
     bool HasWindow(const std::string& window) const;
     // As the server last sent them for the control `name`: whether it is enabled (its own
     // state, not its parents'), its caption, and the rows of a grid's window around its current
@@ -101,6 +111,8 @@ private:
     struct Found {
         uint64_t form = 0, id = 0;
     };
+    // The page's start: a new session, its main form shown.
+    StepResult Open(const json& body, const httplib::Headers& headers);
     const Found* FindControl(const std::string& name, Found& out) const;
     const Window* FindWindow(const std::string& name) const;
     const Window* WindowOf(const Found& f) const;
@@ -125,6 +137,7 @@ private:
     httplib::Client side_;  // the pending question and its answer
     httplib::Headers headers_;
     int64_t seq_ = 0;
+    bool rtl_ = false;
     Typed typed_;                  // typed since the last event
     std::vector<Window> windows_;  // oldest first, the window on top last
 

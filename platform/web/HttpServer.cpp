@@ -167,6 +167,7 @@ struct Conn {
     int fd = -1;
     uint64_t id = 0;
     std::string peer;
+    std::string client;  // of the request being read (ClientOf): the peer, or whom a trusted proxy forwards
     State state = Reading;
     std::string in;
     RequestReader reader;
@@ -241,6 +242,7 @@ struct Server::Impl {
     std::unordered_map<std::string, size_t> perAddress;
     size_t bodyBytes = 0;
     std::unordered_map<std::string, size_t> bodyBytesOf;  // by client address
+    TrustedProxies proxies;
     std::atomic<size_t> statConnections{0}, statBodyBytes{0};
     uint64_t nextId = 1;
     std::atomic<bool> stopping{false}, running{false};
@@ -298,7 +300,7 @@ struct Server::Impl {
     void ReleaseBudget(Conn& c) {
         if (c.budgeted == 0) return;
         bodyBytes -= c.budgeted;
-        if (auto a = bodyBytesOf.find(c.peer); a != bodyBytesOf.end() && (a->second -= c.budgeted) == 0)
+        if (auto a = bodyBytesOf.find(c.client); a != bodyBytesOf.end() && (a->second -= c.budgeted) == 0)
             bodyBytesOf.erase(a);
         c.budgeted = 0;
         statBodyBytes = bodyBytes;
@@ -308,9 +310,9 @@ struct Server::Impl {
     // address's share have room.
     bool TakeBudget(Conn& c, uint64_t length) {
         if (length <= limits.maxBody) return true;
-        size_t& mine = bodyBytesOf[c.peer];
+        size_t& mine = bodyBytesOf[c.client];
         if (bodyBytes + length > limits.bodyBudget || mine + length > limits.bodyBudgetPerAddress) {
-            if (mine == 0) bodyBytesOf.erase(c.peer);
+            if (mine == 0) bodyBytesOf.erase(c.client);
             return false;
         }
         mine += size_t(length);
@@ -391,7 +393,7 @@ struct Server::Impl {
             c->fd = fd;
             c->socket->fd = fd;
             c->id = ++nextId;
-            c->peer = host;
+            c->peer = c->client = host;
             Watch(*c, EPOLLIN, EPOLL_CTL_ADD);
             conns.emplace(c->id, std::move(c));
             statConnections = conns.size();
@@ -469,6 +471,7 @@ struct Server::Impl {
     // the route's limit and the server's budget. False when the request was refused.
     bool OnHead(Conn& c) {
         const Request& head = c.reader.Head();
+        c.client = proxies.ClientOf(c.peer, head.headers);
         const uint64_t length = c.reader.BodyLength();
         const uint64_t left = length - std::min<uint64_t>(length, c.in.size());
         c.route = FindRoute(head);
@@ -521,7 +524,7 @@ struct Server::Impl {
         c.inBody = false;
         ReleaseBudget(c);
         if (c.in.empty() && c.in.capacity() > 65536) c.in = std::string();  // an upload's room goes with it
-        req.remote_addr = c.peer;
+        req.remote_addr = c.client;
         req.matches = {req.path};
         if (route->prefix) req.matches.push_back(req.path.substr(route->path.size()));
         ++c.served;
@@ -770,6 +773,8 @@ void Server::Post(const std::string& path, Handler h, RouteOptions options) {
     if (options.maxBody == 0) options.maxBody = impl_->limits.maxBody;
     impl_->posts.push_back(MakeRoute(path, std::move(h), std::move(options)));
 }
+
+void Server::TrustProxies(TrustedProxies proxies) { impl_->proxies = std::move(proxies); }
 
 void Server::SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers) {
     impl_->outbox->defaults = std::move(headers);

@@ -5,7 +5,7 @@
 // number of open browsers is bounded by memory, not by the pools.
 //
 // One client must not starve the others: a head has a deadline and a body a minimum rate,
-// connections are capped per client address and in total (descriptors are kept back for the
+// connections are capped per peer address and in total (descriptors are kept back for the
 // database and the logs), each route names the largest body it takes (checked from the head,
 // before any body is read), the bodies being received share one budget, and a reply whose
 // reader takes nothing is given up.
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/ClientAddress.h"
 #include "platform/web/HttpMessage.h"
 
 namespace web::http {
@@ -78,6 +79,9 @@ public:
     void Get(const std::string& path, Handler h);
     void Post(const std::string& path, Handler h, RouteOptions options = {});
     void SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers);
+    // Before Run: the proxies whose X-Forwarded-For names the client (Request::remote_addr, the
+    // body budget per address); connections are still capped per socket peer.
+    void TrustProxies(TrustedProxies proxies);
     void SetExceptionHandler(std::function<void(const Request&, Response&, std::exception_ptr)> h);
 
     // Binds and listens; port 0 takes any free port. Returns the port, or -1.

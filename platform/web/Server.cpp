@@ -329,6 +329,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     auto& http = impl_->server;
     Impl* d = impl_.get();
     http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
+    http.TrustProxies(d->options.trustedProxies);
     // The API takes requests of the program's own page only, each with the body type its
     // client sends (a page closing sends its beacon as text), decided from the head; a file
     // is taken only for a session's own upload control.

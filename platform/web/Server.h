@@ -21,6 +21,7 @@ struct ServerOptions {
                                               // holds one); open connections and polls hold none
     std::vector<StaticRoute> statics;         // empty: StaticFiles::Defaults(appDir)
     http::ServerLimits limits;                // time-outs, caps and budgets of the HTTP layer
+    http::TrustedProxies trustedProxies;      // whose X-Forwarded-For names the client (none)
     size_t eventMaxBody = 8 * 1024 * 1024;    // an event or an answer (the values of a form)
     size_t uploadMaxBody = 32 * 1024 * 1024;  // a file for an upload control
 };

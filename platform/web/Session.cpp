@@ -436,7 +436,6 @@ void Session::StartNow(int viewportWidth, int viewportHeight) {
 }
 
 json Session::PostEvent(const EventRequest& event) {
-    if (event.type != "start" && event.type != "resize" && event.type != "timer") acted_ = true;
     json r = RunAsEvent([this, event] { Dispatch(event); }, event.seq);
     r["seq"] = event.seq;
     return r;
@@ -699,6 +698,7 @@ void Session::Dispatch(const EventRequest& e) {
     Control* target = e.control ? f->FindById(e.control) : f;
     if (!target) return;
     if (!AcceptsInput(*target)) return Refuse(*target, e.type);
+    if (e.type != "timer") acted_ = true;
     if (e.type == "key") {
         KeyEvent k;
         k.key = e.args.value("key", std::string());

@@ -172,8 +172,9 @@ public:
     std::chrono::steady_clock::duration IdleFor() const;
     bool CanTimeOut() const;  // idle, or waiting on a question
     bool Started() const { return started_; }
-    // Whether a person has acted on the page: an event other than its start, a viewport's
-    // resize or a timer's tick came (a click that opened the login window, a key).
+    // Whether a person has acted on the page: an event other than a timer's tick reached a
+    // control the page shows and lets the user reach (a click that opened the login window, a
+    // key); an event for a control that is not there, or is hidden or disabled, does not count.
     bool Acted() const { return acted_; }
 
     // os::PromptHost: the library's message boxes.

@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/web/ErrorLog.h"
@@ -98,10 +99,10 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
 std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress, Refusal& refusal) {
     std::shared_ptr<Session> evicted;
     std::shared_ptr<Session> s;
+    size_t sameAddress = 0, held = 0;
     {
         std::lock_guard<std::shared_mutex> lock(mu_);
         refusal = Refusal::None;
-        size_t sameAddress = 0;
         for (const auto& [h, other] : sessions_)
             if (!other->SignedIn() && other->ClientAddress() == clientAddress) ++sameAddress;
         if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
@@ -114,42 +115,52 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
                 sessions_.erase(room);
             }
         }
-        if (refusal != Refusal::None) {
-            LogError(std::string("Refused a new session for ") + clientAddress + ": " +
-                     (refusal == Refusal::ServerFull
-                          ? "the server holds " + std::to_string(sessions_.size()) +
-                                " sessions, none of them an idle page nobody logged into or acted on"
-                          : std::to_string(sameAddress) + " pages of that address are open"));
-            return nullptr;
+        held = sessions_.size();
+        if (refusal == Refusal::None) {
+            std::string handle;
+            do handle = RandomHex(8);
+            while (sessions_.count(handle));
+            s = std::make_shared<Session>(*this, handle, clientAddress);
+            sessions_[handle] = s;
         }
-        std::string handle;
-        do handle = RandomHex(8);
-        while (sessions_.count(handle));
-        s = std::make_shared<Session>(*this, handle, clientAddress);
-        sessions_[handle] = s;
+    }
+    if (refusal != Refusal::None) {
+        pageLog_.Note(PageLog::Kind::Refused, clientAddress,
+                      std::string("Refused a new session for ") + clientAddress + ": " +
+                          (refusal == Refusal::ServerFull
+                               ? "the server holds " + std::to_string(held) +
+                                     " sessions, none of them a page nobody logged into that may give way"
+                               : std::to_string(sameAddress) + " pages of that address are open") +
+                          " (more of that address are counted, and written once a minute)");
+        return nullptr;
     }
     if (evicted) {
-        LogError("Ended a page of " + evicted->ClientAddress() + " nobody logged into or acted on, for a new one of " +
-                 clientAddress + " (the server holds " + std::to_string(options_.maxSessions) + " sessions)");
+        pageLog_.Note(PageLog::Kind::Ended, evicted->ClientAddress(),
+                      "Ended a page of " + evicted->ClientAddress() + " nobody logged into, for a new one of " +
+                          clientAddress + " (the server holds " + std::to_string(options_.maxSessions) +
+                          " sessions; more of that address are counted, and written once a minute)");
         evicted->End();
     }
     return s;
 }
 
 SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
-    // Only a page that never showed a person at work gives way (one that only ever sent its
-    // start event): a waiter typing into the login window sends nothing meanwhile. It is taken
-    // from the address holding the most pages nobody logged into, so that a device opening
-    // pages in bulk makes room from its own; among them the one idle longest.
+    // The page is taken from the address holding the most pages nobody logged into, so that a
+    // device opening pages in bulk makes room from its own; among them one no person acted on,
+    // then the one idle longest. A waiter typing into the login window sends nothing meanwhile:
+    // a page a person acted on keeps its place while its address holds only a few, as a
+    // person's device does; beyond that a script may press the page's real buttons as well.
     std::unordered_map<std::string_view, size_t> anonymous;
     for (const auto& [h, s] : sessions_)
         if (!s->SignedIn()) ++anonymous[s->ClientAddress()];
     auto chosen = sessions_.end();
-    std::pair<size_t, std::chrono::steady_clock::duration> most{0, {}};
+    std::tuple<size_t, bool, std::chrono::steady_clock::duration> most{0, false, {}};
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = *it->second;
-        if (s.SignedIn() || s.Acted() || !s.CanTimeOut()) continue;
-        std::pair<size_t, std::chrono::steady_clock::duration> rank{anonymous[s.ClientAddress()], s.IdleFor()};
+        if (s.SignedIn() || !s.CanTimeOut()) continue;
+        const size_t pages = anonymous[s.ClientAddress()];
+        if (s.Acted() && pages <= kFewPagesPerAddress) continue;
+        std::tuple<size_t, bool, std::chrono::steady_clock::duration> rank{pages, !s.Acted(), s.IdleFor()};
         if (chosen == sessions_.end() || rank > most) {
             most = rank;
             chosen = it;
@@ -286,6 +297,7 @@ void SessionManager::SweepIdle() {
             }
     }
     for (auto& s : gone) s->End();
+    pageLog_.Flush();
     ReleaseIdleConnections();
 }
 

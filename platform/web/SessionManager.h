@@ -13,6 +13,7 @@
 #include <shared_mutex>
 #include <thread>
 
+#include "platform/web/PageLog.h"
 #include "platform/web/Session.h"
 
 namespace web {
@@ -25,9 +26,11 @@ struct SessionOptions {
     // A session nobody logged into goes after this much idle time.
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
-    // With the total reached, a newcomer takes the place of a page nobody logged into or acted
-    // on (only its start event came), from the address holding the most pages nobody logged
-    // into, idle longest there; when there is none it is refused.
+    // With the total reached, a newcomer takes the place of a page nobody logged into, from the
+    // address holding the most such pages, one nobody acted on first, then the one idle longest
+    // there. A page a person acted on (see Session::Acted) gives way only when its address
+    // holds more than kFewPagesPerAddress pages nobody logged into; when no page may give way
+    // the newcomer is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
     // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
@@ -51,6 +54,10 @@ struct SessionOptions {
 };
 
 using SessionHook = std::function<void(Session&)>;
+
+// The pages nobody logged into that a person's device holds (a tab or two): an address holding
+// more opens pages in bulk, and its pages give way to newcomers even when clicked.
+constexpr size_t kFewPagesPerAddress = 3;
 
 class SessionManager {
 public:
@@ -127,6 +134,7 @@ private:
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;
     SessionMap sessions_;
+    PageLog pageLog_;      // refused and ended pages, a line per address and minute
     std::mutex signInMu_;  // one login counted and marked at a time
     std::mutex sweepMu_;
     std::condition_variable sweepCv_;

@@ -4,7 +4,10 @@
 // and still lets a waiter log in, bill a table and print its receipt. While the database
 // server is full, a new page says so and tries again instead of offering a new connection.
 // With the server full, pages a guest's device opens in bulk from many addresses make room
-// from their own: a waiter's page with its login window open keeps its place.
+// from their own: a waiter's page with its login window open keeps its place. Clicks forged on
+// those pages, or the real login button pressed on each, keep none of them, and the pages of a
+// guest behind the restaurant's proxy count as that guest's own. The refused and ended pages
+// write a line per address to the trace log, not one per page.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +15,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "complib/T11_Globals.h"
@@ -182,6 +187,142 @@ TEST_P(AnonymousCrowd, APageWithItsLoginWindowOpenKeepsItsPlaceWhileManyAddresse
     EXPECT_GT(made, 200);
     r = w.Login("admin", "admin");
     EXPECT_TRUE(r.ok) << r.failure;
+}
+
+// The staff the restaurant's proxy forwards (each with its own X-Forwarded-For) and the staff on
+// the restaurant's own network get in, while a guest fills the server from 12 addresses and from
+// behind the proxy with pages carrying forged clicks (and the real login button pressed on half
+// of them), and keeps every page it can alive: three waiters, the administrator, and a tablet
+// whose page reloads.
+TEST_P(AnonymousCrowd, StaffGetInWhileAGuestKeepsTheServerFullOfClickedPages) {
+    constexpr int kSessions = 100, kPerAddress = 10, kGuests = 13;
+    const std::string proxy = "127.0.9.1";
+    load::ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+    InitLibraryPaths(server.Folder().string() + "/");
+    WriteIniValue("Sessions", "MaxSessions", kSessions);
+    WriteIniValue("Sessions", "MaxAnonymousPerAddress", kPerAddress);
+    WriteIniValue("Http", "TrustedProxies", proxy);
+    ASSERT_TRUE(server.Launch(error)) << error;
+    {
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+        auto c = server.OpenDatabase();
+        for (int id = 10; id < 14; ++id)  // staff without any administrative flag, no password
+            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
+                       {id, "waiter" + std::to_string(id)});
+    }
+    // The tablet logged in before the guest came.
+    load::Waiter tablet(server.Port(), "127.0.5.5");
+    load::StepResult r = tablet.Start();
+    if (r.ok) r = tablet.Login("waiter13", "");
+    ASSERT_TRUE(r.ok) << r.failure;
+
+    // The guest: each of its addresses opens pages up to its cap, forges a click on each (and
+    // presses the real login button on every other one), and goes round them again and again:
+    // a page the server ended is opened anew.
+    std::atomic<bool> stop{false};
+    std::atomic<int> pagesOpened{0};
+    std::vector<std::thread> guests;
+    for (int g = 0; g < kGuests; ++g)
+        guests.emplace_back([&, g] {
+            const bool proxied = g == kGuests - 1;
+            std::vector<std::unique_ptr<load::Waiter>> pages(kPerAddress);
+            while (!stop) {
+                for (int i = 0; i < kPerAddress && !stop; ++i) {
+                    auto& page = pages[i];
+                    const load::json forged = {{"form", 0}, {"control", 0}, {"type", "click"}};
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    if (page && page->SendRaw(forged).ok) continue;
+                    page = std::make_unique<load::Waiter>(server.Port(),
+                                                          proxied ? proxy : "127.0.3." + std::to_string(1 + g));
+                    if (proxied) page->ForwardFor("198.51.100.7");
+                    if (!page->Start().ok) {
+                        page.reset();
+                        continue;
+                    }
+                    ++pagesOpened;
+                    page->SendRaw(forged);
+                    if (i % 2) page->Click("btnLogin");
+                }
+            }
+        });
+    // Until the guest holds the server full: its addresses have opened more pages than it holds.
+    for (int i = 0; i < 300 && pagesOpened < kGuests * kPerAddress; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(pagesOpened, kSessions);
+
+    // The staff, each timed from the page's load to the end of the login.
+    struct Staff {
+        const char* who;
+        std::string from, forwardedFor, user, password;
+    };
+    const Staff staff[] = {
+        {"a waiter on the restaurant's network", "127.0.5.1", "", "waiter10", ""},
+        {"a waiter through the proxy", proxy, "192.0.2.11", "waiter11", ""},
+        {"another waiter through the proxy", proxy, "10.1.2.3, 192.0.2.12", "waiter12", ""},
+        {"the administrator", "127.0.5.4", "", "admin", "admin"},
+    };
+    std::vector<std::unique_ptr<load::Waiter>> in;
+    auto within = [](const char* who, std::chrono::steady_clock::time_point since) {
+        EXPECT_LT(std::chrono::steady_clock::now() - since, std::chrono::seconds(30)) << who;
+    };
+    for (const Staff& s : staff) {
+        const auto since = std::chrono::steady_clock::now();
+        in.push_back(std::make_unique<load::Waiter>(server.Port(), s.from));
+        if (!s.forwardedFor.empty()) in.back()->ForwardFor(s.forwardedFor);
+        r = in.back()->Start();
+        if (r.ok) r = in.back()->Login(s.user, s.password);
+        EXPECT_TRUE(r.ok) << s.who << ": " << r.failure;
+        within(s.who, since);
+    }
+    const auto since = std::chrono::steady_clock::now();
+    r = tablet.Reload();
+    if (r.ok) r = tablet.Login("waiter13", "");
+    EXPECT_TRUE(r.ok) << "the tablet: " << r.failure;
+    within("the tablet", since);
+    stop = true;
+    for (auto& t : guests) t.join();
+}
+
+// A flood of pages from 12 addresses, past the cap of each and the server's: each address that
+// had pages refused or ended gets one line of each in the trace log, none on the standard error.
+TEST_P(AnonymousCrowd, AFloodOfPagesWritesALinePerAddressToTheTraceLog) {
+    load::ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+    InitLibraryPaths(server.Folder().string() + "/");
+    WriteIniValue("Sessions", "MaxSessions", 40);
+    WriteIniValue("Sessions", "MaxAnonymousPerAddress", 4);
+    ASSERT_TRUE(server.Launch(error)) << error;
+    std::map<std::string, int> refused;
+    int made = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string from = "127.0.4." + std::to_string(1 + i / 6 % 12);  // six at a time
+        if (OpenBarePage(server.Port(), from)) ++made;
+        else ++refused[from];
+    }
+    EXPECT_GT(made, 40);            // more than the server holds: pages gave way
+    ASSERT_FALSE(refused.empty());  // addresses past their own cap
+    const std::string log = TraceLog(server);
+    auto lines = [&](const std::string& start) {
+        int n = 0;
+        for (size_t at = log.find(start); at != std::string::npos; at = log.find(start, at + 1)) ++n;
+        return n;
+    };
+    for (const auto& [from, n] : refused) EXPECT_EQ(lines("Refused a new session for " + from + ":"), 1) << from;
+    int ended = 0;
+    for (int a = 1; a <= 12; ++a) {
+        const int n = lines("Ended a page of 127.0.4." + std::to_string(a) + " ");
+        EXPECT_LE(n, 1);
+        ended += n;
+    }
+    EXPECT_GT(ended, 0);
+    std::ifstream out(server.Folder() / "server.out");
+    const std::string said((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_EQ(said.find("Refused a new session"), std::string::npos);
+    EXPECT_EQ(said.find("Ended a page"), std::string::npos);
 }
 
 TORVANE_SERVER_ENGINES(AnonymousCrowd);

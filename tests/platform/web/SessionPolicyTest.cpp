@@ -1,15 +1,21 @@
 // What a session costs before anyone logs in: pages nobody logged into go after a short idle
 // time, each client address and the server have caps on new sessions (the refused page is told
-// why), and a page closed for good ends its session with a beacon that only that page's own
-// cookie and token can send.
+// why, the log gets a line per address and minute), a full server makes room from the pages of
+// the address holding the most, and a page closed for good ends its session with a beacon that
+// only that page's own cookie and token can send.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbMessages.h"
+#include "platform/web/Buttons.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
 #include "tests/platform/web/RunningServer.h"
@@ -27,6 +33,44 @@ SessionOptions PageCaps(int perAddress, int sessions) {
     o.maxAnonymousPerAddress = perAddress;
     o.maxSessions = sessions;
     return o;
+}
+
+// The page a browser loads: its window with the login button, and two buttons it cannot reach.
+class Door : public Form {
+public:
+    Door() : Form("Door") {
+        hidden->Hide();
+        disabled->SetEnabled(false);
+    }
+    Button* login = new Button(this, "btnLogin");
+    Button* hidden = new Button(this, "hidden");
+    Button* disabled = new Button(this, "disabled");
+};
+
+// A manager whose pages show the door when they start.
+struct DoorPages : SessionManager {
+    explicit DoorPages(SessionOptions o) : SessionManager(std::move(o)) {
+        SetStartHook([](Session& s) { s.GetForm<Door>().Show(); });
+    }
+};
+
+Door& DoorOf(Session& s) { return static_cast<Door&>(*s.FindForm("Door")); }
+
+// An event the page sends; a control of 0 is the window itself.
+void Post(Session& s, uint64_t form, uint64_t control, const std::string& type) {
+    static std::atomic<int64_t> seq{0};
+    EventRequest e;
+    e.seq = ++seq;
+    e.form = form;
+    e.control = control;
+    e.type = type;
+    s.PostEvent(e);
+}
+
+// A person presses the login button: the login window opens.
+void Act(Session& s) {
+    Door& door = DoorOf(s);
+    Post(s, door.Id(), door.login->Id(), "click");
 }
 
 TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
@@ -69,13 +113,8 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
 // from the addresses that hold the most: a waiter's page with its login window open sends
 // nothing while the waiter types, and must not be ended for a guest device's flood of pages.
 TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) {
-    SessionManager m(PageCaps(10, 30));
-    auto act = [](Session& s) {
-        EventRequest click;
-        click.seq = 1;
-        click.type = "click";  // the login button: the login window opens
-        s.PostEvent(click);
-    };
+    DoorPages m(PageCaps(10, 30));
+    auto act = [](Session& s) { Act(s); };
     auto waiter = m.Create("10.0.1.1"), quiet = m.Create("10.0.2.1");
     ASSERT_TRUE(waiter && quiet);
     waiter->Start(800, 600);
@@ -95,8 +134,9 @@ TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) 
     EXPECT_FALSE(quiet->Ended());
 
     // Only pages a person acted on or logged into: a newcomer is refused, nobody is ended.
-    SessionManager full(PageCaps(10, 2));
+    DoorPages full(PageCaps(10, 2));
     auto a = full.Create("10.0.4.1"), b = full.Create("10.0.4.2");
+    a->Start(800, 600);
     act(*a);
     b->SetSignedIn(true, "waiter");
     SessionManager::Refusal why;
@@ -104,6 +144,134 @@ TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) 
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
     EXPECT_FALSE(a->Ended());
     EXPECT_FALSE(b->Ended());
+}
+
+// Only an event that reaches a control the page shows and lets the user reach counts as a person
+// at work: a script's click on a control that is not there, hidden or disabled does not.
+TEST(SessionPolicy, OnlyAnEventAReachableControlTakesCountsAsActing) {
+    DoorPages m(PageCaps(100, 100));
+    struct Case {
+        const char* what;
+        std::function<void(Session&, Door&)> send;
+        bool acted;
+    };
+    const Case cases[] = {
+        {"only loaded", [](Session&, Door&) {}, false},
+        {"a click on no window", [](Session& s, Door&) { Post(s, 0, 0, "click"); }, false},
+        {"a click on no control", [](Session& s, Door& d) { Post(s, d.Id(), 987654321, "click"); }, false},
+        {"a click on a hidden button", [](Session& s, Door& d) { Post(s, d.Id(), d.hidden->Id(), "click"); }, false},
+        {"a click on a disabled button", [](Session& s, Door& d) { Post(s, d.Id(), d.disabled->Id(), "click"); },
+         false},
+        {"a resize", [](Session& s, Door&) { Post(s, 0, 0, "resize"); }, false},
+        {"a timer's tick", [](Session& s, Door& d) { Post(s, d.Id(), d.login->Id(), "timer"); }, false},
+        {"a click on the login button", [](Session& s, Door& d) { Post(s, d.Id(), d.login->Id(), "click"); }, true},
+        {"a key in the window", [](Session& s, Door& d) { Post(s, d.Id(), 0, "key"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = m.Create("10.0.5.1");
+        ASSERT_NE(s, nullptr);
+        s->Start(800, 600);
+        c.send(*s, DoorOf(*s));
+        EXPECT_EQ(s->Acted(), c.acted);
+        m.End(s->Handle());
+    }
+}
+
+// A script may press the real login button on every page it opens: an address holding more than a
+// few pages nobody logged into gives way from them, clicked or not (one not clicked first), down
+// to a few; only then do the pages of addresses holding a few, clicked on, keep their place.
+TEST(SessionPolicy, ClickedPagesGiveWayFromAnAddressHoldingMoreThanAFew) {
+    static_assert(kFewPagesPerAddress == 3);
+    DoorPages m(PageCaps(10, 9));
+    std::vector<std::shared_ptr<Session>> script, person, quiet;
+    auto open = [&](const std::string& address, bool clicked) {
+        auto s = m.Create(address);
+        if (!s) return s;
+        s->Start(800, 600);
+        if (clicked) Act(*s);
+        std::this_thread::sleep_for(2ms);  // each idle longer than the next
+        return s;
+    };
+    for (int i = 0; i < 4; ++i) script.push_back(open("10.0.6.1", true));
+    script.push_back(open("10.0.6.1", false));
+    for (int i = 0; i < 3; ++i) person.push_back(open("10.0.6.2", true));
+    quiet.push_back(open("10.0.6.3", false));
+    auto ended = [](const std::vector<std::shared_ptr<Session>>& pages) {
+        return std::count_if(pages.begin(), pages.end(), [](const auto& s) { return s->Ended(); });
+    };
+    ASSERT_EQ(m.Count(), 9u);
+    // The script's address holds 5: its page nobody clicked goes first, then its oldest clicked one.
+    ASSERT_NE(open("10.0.7.1", true), nullptr);
+    EXPECT_TRUE(script[4]->Ended());
+    EXPECT_EQ(ended(script), 1);
+    ASSERT_NE(open("10.0.7.2", true), nullptr);
+    EXPECT_TRUE(script[0]->Ended());
+    EXPECT_EQ(ended(script), 2);
+    // Down to three: the quiet page alone on its address, nobody clicked on it, goes next.
+    ASSERT_NE(open("10.0.7.3", true), nullptr);
+    EXPECT_TRUE(quiet[0]->Ended());
+    // Every page left was clicked on, on an address holding a few: the newcomer is refused.
+    SessionManager::Refusal why;
+    EXPECT_EQ(m.Create("10.0.7.4", why), nullptr);
+    EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
+    EXPECT_EQ(ended(script), 2);
+    EXPECT_EQ(ended(person), 0);
+}
+
+// A flood of pages writes a line per address and kind in a minute, not one per page: the first
+// at once, in full, the rest as a count when the minute is over (here: when the server ends).
+// However many addresses come, a bounded number are counted apart.
+TEST(SessionPolicy, RefusedAndEndedPagesAreLoggedOncePerAddressAndMinute) {
+    std::vector<std::string> logged;
+    std::mutex mu;
+    SetErrorLogger([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mu);
+        logged.push_back(line);
+    });
+    std::map<std::string, int> refused, ended;
+    auto lines = [&](const std::string& start) {
+        std::lock_guard<std::mutex> lock(mu);
+        return std::count_if(logged.begin(), logged.end(),
+                             [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    {
+        SessionManager m(PageCaps(3, 30));
+        std::vector<std::shared_ptr<Session>> pages;
+        for (int i = 0; i < 600; ++i) {
+            const std::string address = "10.0.8." + std::to_string(i / 5 % 12);  // five at a time
+            if (auto s = m.Create(address)) pages.push_back(s);
+            else ++refused[address];
+        }
+        for (const auto& s : pages)
+            if (s->Ended()) ++ended[s->ClientAddress()];
+        ASSERT_FALSE(refused.empty());  // addresses past their own cap
+        ASSERT_FALSE(ended.empty());    // the server full, pages of the addresses holding most gave way
+        for (const auto& [address, n] : refused) EXPECT_EQ(lines("Refused a new session for " + address + ":"), 1);
+        for (const auto& [address, n] : ended) EXPECT_EQ(lines("Ended a page of " + address + " "), 1);
+        EXPECT_LE(logged.size(), 24u);
+        logged.clear();
+    }
+    for (const auto& [address, n] : refused)
+        EXPECT_EQ(lines("Refused " + std::to_string(n) + " pages of " + address + " in the last minute"), 1) << address;
+    for (const auto& [address, n] : ended)
+        if (n > 1) {
+            EXPECT_EQ(lines("Ended " + std::to_string(n) + " pages of " + address + " nobody logged into"), 1)
+                << address;
+        }
+    EXPECT_LE(logged.size(), 24u);
+
+    // Thousands of addresses, a page each, refused by a full server.
+    logged.clear();
+    {
+        SessionManager m(PageCaps(5, 1));
+        m.Create("10.0.9.1")->SetSignedIn(true, "waiter");
+        for (int i = 0; i < 3000; ++i)
+            EXPECT_EQ(m.Create("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250)), nullptr);
+        EXPECT_EQ(logged.size(), PageLog::kMostAddresses + 1);  // the last for the addresses past the bound
+    }
+    EXPECT_EQ(lines("Refused " + std::to_string(3000 - PageLog::kMostAddresses) + " pages of other addresses"), 1);
+    SetErrorLogger(nullptr);
 }
 
 TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {

@@ -1,0 +1,82 @@
+#include "platform/web/ClientAddress.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace web::http {
+namespace {
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.size() <= 5 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string UsualAddress(std::string_view text) {
+    if (text.empty() || text.size() > INET6_ADDRSTRLEN + 8) return {};
+    std::string_view host = text;
+    if (host.front() == '[') {
+        const size_t close = host.find(']');
+        if (close == std::string_view::npos) return {};
+        std::string_view rest = host.substr(close + 1);
+        if (!rest.empty() && (rest.front() != ':' || !AllDigits(rest.substr(1)))) return {};
+        host = host.substr(1, close - 1);
+    } else if (const size_t colon = host.find(':');
+               colon != std::string_view::npos && host.find(':', colon + 1) == std::string_view::npos) {
+        if (!AllDigits(host.substr(colon + 1))) return {};
+        host = host.substr(0, colon);  // an IPv4 address and its port
+    }
+    const std::string h(host);
+    char out[INET6_ADDRSTRLEN] = "";
+    in_addr v4{};
+    if (::inet_pton(AF_INET, h.c_str(), &v4) == 1) return ::inet_ntop(AF_INET, &v4, out, sizeof out);
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, h.c_str(), &v6) != 1) return {};
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        std::memcpy(&v4, &v6.s6_addr[12], 4);
+        return ::inet_ntop(AF_INET, &v4, out, sizeof out);
+    }
+    return ::inet_ntop(AF_INET6, &v6, out, sizeof out);
+}
+
+TrustedProxies TrustedProxies::Parse(std::string_view list, std::vector<std::string>* refused) {
+    TrustedProxies t;
+    for (std::string_view item : ListItems(list)) {
+        std::string a = UsualAddress(item);
+        if (a.empty()) {
+            if (refused) refused->emplace_back(item);
+        } else if (!t.Trusts(a)) {
+            t.addresses_.push_back(std::move(a));
+        }
+    }
+    return t;
+}
+
+bool TrustedProxies::Trusts(std::string_view address) const {
+    return std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end();
+}
+
+std::string TrustedProxies::ClientOf(const std::string& peer, const Headers& headers) const {
+    if (addresses_.empty() || !Trusts(UsualAddress(peer))) return peer;
+    // Several fields make one list, in their order.
+    std::string all;
+    auto [from, to] = headers.equal_range("X-Forwarded-For");
+    for (auto it = from; it != to; ++it) {
+        if (all.size() + it->second.size() + 1 > kMaxForwardedFor) return peer;
+        if (!all.empty()) all += ',';
+        all += it->second;
+    }
+    const std::vector<std::string_view> hops = ListItems(all);
+    std::string client;
+    for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+        client = UsualAddress(*hop);
+        if (client.empty()) return peer;
+        if (!Trusts(client)) return client;
+    }
+    // Trusted proxies all the way: the first of them is the client.
+    return client.empty() ? peer : client;
+}
+
+}  // namespace web::http

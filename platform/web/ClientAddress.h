@@ -1,0 +1,39 @@
+#pragma once
+// Which client a request comes from: the socket's peer, unless the peer is a proxy the owner
+// named as trusted. Then it is the last address of X-Forwarded-For that is not itself a trusted
+// proxy (the one the nearest trusted proxy saw; what stands before it the client may have
+// written). Every other request's X-Forwarded-For is ignored, and a malformed or over-long one
+// counts for nothing: the request is the peer's.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/web/HttpMessage.h"
+
+namespace web::http {
+
+// The longest X-Forwarded-For believed (all its fields together): a chain of a few proxies.
+constexpr size_t kMaxForwardedFor = 1024;
+
+class TrustedProxies {
+public:
+    TrustedProxies() = default;
+    // A comma-separated list of IPv4 or IPv6 addresses; items that are no address are left out
+    // and given in `refused`.
+    static TrustedProxies Parse(std::string_view list, std::vector<std::string>* refused = nullptr);
+    bool Empty() const { return addresses_.empty(); }
+    const std::vector<std::string>& Addresses() const { return addresses_; }  // in their usual form
+    bool Trusts(std::string_view address) const;
+    // The client's address for a request from `peer` with these headers.
+    std::string ClientOf(const std::string& peer, const Headers& headers) const;
+
+private:
+    std::vector<std::string> addresses_;
+};
+
+// An address in its usual form: IPv4 dotted, IPv6 as the system writes it, an IPv4 address
+// mapped into IPv6 as IPv4; a port after an IPv4 address or a bracketed IPv6 one is dropped.
+// Empty when the text is no address.
+std::string UsualAddress(std::string_view text);
+
+}  // namespace web::http
