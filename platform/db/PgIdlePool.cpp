@@ -136,11 +136,6 @@ public:
         turnCv_.notify_all();
     }
 
-    size_t Bound(const std::string& key) {
-        std::lock_guard<std::mutex> lock(mu_);
-        return BoundOf(key);
-    }
-
     void SetAllowanceReport(std::function<void(long long)> report) {
         std::lock_guard<std::mutex> lock(mu_);
         report_ = std::move(report);
@@ -321,7 +316,6 @@ void SetMostInUse(size_t most, std::chrono::milliseconds wait) { ThePool().SetMo
 void CloseAll() { ThePool().CloseAll(); }
 size_t IdleCount() { return ThePool().Count(); }
 void SetLinger(std::chrono::milliseconds linger) { ThePool().SetLinger(linger); }
-size_t Bound(const std::string& key) { return ThePool().Bound(key); }
 void SetAllowanceReport(std::function<void(long long)> report) { ThePool().SetAllowanceReport(std::move(report)); }
 
 }  // namespace db::pgpool

@@ -42,9 +42,6 @@ void SetLinger(std::chrono::milliseconds linger);
 // At most this many connections at once, in use and idle (0, the default: no bound, and the
 // server is not asked), and how long a user waits for a turn. Idle ones beyond it close.
 void SetMostInUse(size_t most, std::chrono::milliseconds wait);
-// The bound for connections with this key: SetMostInUse's, lowered to what the server allowed
-// when it was last asked.
-size_t Bound(const std::string& key);
 // Told what the server allows each time it is asked (for the log).
 void SetAllowanceReport(std::function<void(long long allowed)> report);
 
