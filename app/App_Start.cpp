@@ -1,9 +1,12 @@
 #include "app/App_Start.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include "app/Register_Lookups.h"
@@ -44,8 +47,7 @@ namespace {
 // PostgreSQL's own default allows 100 connections; this leaves room for the other clients
 // of the same server (reports, backups, another program's database).
 constexpr long long kDefaultDatabaseConnections = 64;
-// A turn not come by then is not waited for (the connections are held across questions or
-// transactions): the database server decides.
+// An event that gets no turn by then is told the database is busy.
 constexpr std::chrono::seconds kConnectionTurnWait{10};
 
 // A new installation gets its embedded database before the first browser arrives.
@@ -117,15 +119,24 @@ void ReadTrustedProxies(const std::string& programFolder, web::ServerOptions& o)
 
 // The database server's connections this process holds at once, in use and kept idle
 // (program ini [Sessions] MaxDatabaseConnections): sessions share them between their events,
-// and an event that finds them all in use waits its turn. Logged with where it comes from.
+// and an event that finds them all in use waits its turn. Logged with where it comes from,
+// and again whenever the database server is asked what it allows.
 void BoundDatabaseConnections(const std::string& programFolder, const web::SessionOptions& o) {
     const long long most = PositiveIniNumber("Sessions", "MaxDatabaseConnections", kDefaultDatabaseConnections);
     db::pgpool::SetLinger(o.connectionIdle);  // one nobody used for this long is closed
     db::pgpool::SetMostInUse(size_t(most), kConnectionTurnWait);
+    const std::string folder = ReadDataFolder(programFolder).folder;
     const std::string line = "Database server connections: at most " + std::to_string(most) +
                              " at once, shared by the sessions between their events (an event waits its turn)";
     std::printf("TorvaneWeb: %s\n", line.c_str());
-    AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, line);
+    AppendDataLog(folder, kTraceLogName, line);
+    db::pgpool::SetAllowanceReport(
+        [folder, most, last = std::make_shared<std::atomic<long long>>(-1)](long long allowed) {
+            if (last->exchange(allowed) == allowed) return;
+            AppendDataLog(folder, kTraceLogName,
+                          "Database server connections: the server allows this program " + std::to_string(allowed) +
+                              " now (at most " + std::to_string(std::min(most, allowed)) + " at once)");
+        });
 }
 
 }  // namespace
@@ -162,6 +173,10 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         });
         http.Sessions().SetEventEndHook([](web::Session& s) {
             if (auto* m = s.State<TUniMainModule>()) ReleaseSharedConnection(*m);
+        });
+        http.Sessions().SetQuestionHook([](web::Session& s) {
+            auto* m = s.State<TUniMainModule>();
+            return m && PauseForQuestion(*m);
         });
         // A line of no session's event (a refused page, the sweep) goes to the trace log as well.
         web::SetErrorLogger([folder = ReadDataFolder(server.StartPath).folder](const std::string& line) {

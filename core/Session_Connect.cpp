@@ -81,8 +81,14 @@ void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::du
 }
 
 void ReleaseSharedConnection(TUniMainModule& Module) {
+    if (db::Connection* c = Module.Conn.Connection()) c->pauseHandle();
+}
+
+bool PauseForQuestion(TUniMainModule& Module) {
     db::Connection* c = Module.Conn.Connection();
-    if (c && c->sharesHandles()) c->releaseHandle();
+    if (!c) return false;
+    c->pauseHandle();
+    return c->inTransaction();
 }
 
 std::string DataSourceWaitText(const TUniMainModule& Module, bool RightToLeft, bool Retrying) {

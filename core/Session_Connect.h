@@ -35,6 +35,10 @@ void ReleaseIdleConnection(TUniMainModule& Module, std::chrono::steady_clock::du
 // (a database server's) gives it back, so that a room of sessions needs only as many as run
 // at once; an embedded file's stays with the session.
 void ReleaseSharedConnection(TUniMainModule& Module);
+// Before a blocking question waits for its answer: the same, in the middle of an event (the
+// next statement takes a connection again). Answers whether the session still holds an open
+// transaction, which no person's pause may hold for long.
+bool PauseForQuestion(TUniMainModule& Module);
 
 // The screen key under which the connection wizard registers its opener.
 inline constexpr const char* kConnectionWizardKey = "Select_New_Connection";

@@ -86,9 +86,12 @@ bool TUserSecurity::IsAccountValid(const std::string& pUserName, const std::stri
     if (parent.isNull() || parent.asInteger() == 0) return false;
     db::Field& pass = ds->fieldByName("User_pass");
     const std::string stored = pass.isNull() ? std::string() : pass.asString();
+    const int userId = ds->fieldByName("User_id").asInteger();
+    // A slow hash, and a crowd of logins queueing for one: no shared connection waits with them.
+    if (db::Connection* c = Conn->Connection()) c->pauseHandle();
     if (os::IsPasswordHash(stored)) return os::VerifyPassword(stored, pPassword);
     if (DecodeLetterText(stored) != pPassword) return false;
-    ReplaceLetterCodedPassword(ds->fieldByName("User_id").asInteger(), stored, pPassword);
+    ReplaceLetterCodedPassword(userId, stored, pPassword);
     return true;
 }
 

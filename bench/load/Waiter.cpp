@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace load {
 
@@ -74,8 +76,9 @@ private:
     std::vector<Waiter*> waiters_;
 };
 
-Waiter::Waiter(int port, const std::string& from) : http_("127.0.0.1", port), side_("127.0.0.1", port) {
-    for (httplib::Client* c : {&http_, &side_}) {
+Waiter::Waiter(int port, const std::string& from)
+    : http_("127.0.0.1", port), side_("127.0.0.1", port), left_("127.0.0.1", port) {
+    for (httplib::Client* c : {&http_, &side_, &left_}) {
         c->set_keep_alive(true);
         c->set_tcp_nodelay(true);
         c->set_read_timeout(60, 0);
@@ -95,6 +98,10 @@ Waiter::Waiter(int port, const std::string& from) : http_("127.0.0.1", port), si
 
 Waiter::~Waiter() {
     Asker::Crowd().Remove(this);
+    if (leftEvent_.joinable()) {
+        left_.stop();  // the event left waiting on its question: its request is dropped
+        leftEvent_.join();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     asked_.wait(lock, [&] { return !asking_; });
 }
@@ -294,6 +301,43 @@ StepResult Waiter::SendEvent(const Found& target, const std::string& type, const
         all,
         Send({{"form", target.form}, {"control", target.id}, {"type", type}, {"args", args}, {"values", TakeTyped()}}));
     return all;
+}
+
+StepResult Waiter::ClickAndLeave(const std::string& name) {
+    StepResult r;
+    Found f;
+    if (!FindControl(name, f)) {
+        r.failure = "no control " + name;
+        return r;
+    }
+    if (leftEvent_.joinable()) {
+        r.failure = "a question is left open already";
+        return r;
+    }
+    json e = {
+        {"form", f.form}, {"control", f.id}, {"type", "click"}, {"args", json::object()}, {"values", TakeTyped()}};
+    e["seq"] = ++seq_;
+    auto over = std::make_shared<std::atomic<bool>>(false);
+    leftEvent_ = std::thread([this, over, body = e.dump()] {
+        left_.Post("/api/event", headers_, body, "application/json");
+        *over = true;
+    });
+    // The server holds an ask until the question is up (or 20 s have passed without one); asked
+    // before the event arrived, or after it ended without a question, it answers at once.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while (r.questions.empty() && !*over && std::chrono::steady_clock::now() < end) {
+        auto q = side_.Post("/api/pending", headers_, "{}", "application/json");
+        json j = q ? json::parse(q->body, nullptr, false) : json();
+        if (j.is_object() && j.contains("prompt")) {
+            r.questions.push_back(j["prompt"].value("text", std::string()));
+            Apply(j.value("commands", json::array()), r);
+        } else if (!j.is_object() || !j.value("running", true)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    r.ok = !r.questions.empty();
+    if (!r.ok) r.failure = "no question came";
+    return r;
 }
 
 bool Waiter::Poll() {

@@ -61,6 +61,10 @@ public:
     // Any event on the control `name` (mousedown, menu, select ...).
     StepResult Fire(const std::string& name, const std::string& type, const json& args = json::object(),
                     const Typed& typed = {});
+    // A click whose event asks a question that nobody answers, as a person who walked away
+    // from it: returns once the question is up (its text in questions; failed when none came);
+    // the event stays in flight until its session ends or the waiter goes.
+    StepResult ClickAndLeave(const std::string& name);
     // A key pressed in the window `window` (its key preview), with typed values.
     StepResult Key(const std::string& window, const std::string& key, const Typed& typed = {});
     // The window's close box (or Escape).
@@ -135,6 +139,8 @@ private:
 
     httplib::Client http_;
     httplib::Client side_;  // the pending question and its answer
+    httplib::Client left_;  // an event whose question was left unanswered
+    std::thread leftEvent_;
     httplib::Headers headers_;
     int64_t seq_ = 0;
     bool rtl_ = false;

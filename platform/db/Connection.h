@@ -71,6 +71,11 @@ public:
     // Whether a handle given back stays open for the next connection to the same database
     // instead of closing: such a connection is best given back whenever its user pauses.
     virtual bool sharesHandles() const { return false; }
+    // Before a wait that needs no database (a person's answer, a password hash): a handle shared
+    // with other users goes back, never inside a transaction; the next statement takes one again.
+    void pauseHandle() {
+        if (sharesHandles()) releaseHandle();
+    }
 
     // Runs command text (one or several statements); answers the rows the last one changed.
     std::int64_t execute(const std::string& sql);

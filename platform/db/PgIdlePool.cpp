@@ -6,9 +6,14 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/db/DbError.h"
+#include "platform/db/PgAllowance.h"
 
 namespace db::pgpool {
 namespace {
@@ -40,9 +45,17 @@ public:
     PGconn* Take(const std::string& key, const std::function<PGconn*()>& open) {
         std::vector<PGconn*> closing;
         PGconn* found = nullptr;
+        bool measure = false;
+        std::vector<int> own;
         {
             std::unique_lock<std::mutex> lock(mu_);
-            if (most_ && Held() >= most_) turnCv_.wait_for(lock, wait_, [this] { return Held() < most_ || stopping_; });
+            // A turn: below the bound, and not while the first connection to this database asks
+            // the server what it allows.
+            auto turn = [&] { return stopping_ || !most_ || (!measuring_.count(key) && HasTurn(key)); };
+            if (!turnCv_.wait_for(lock, wait_, turn))
+                throw DbError("All " + std::to_string(BoundOf(key)) +
+                                  " database server connections this program may hold are in use",
+                              sqlstate::kTooManyConnections);
             auto it = idle_.find(key);
             while (it != idle_.end() && !it->second.empty() && !found) {
                 // The one given back last: its server process ran most recently.
@@ -53,9 +66,14 @@ public:
                 else found = c;
             }
             if (found) {
-                inUse_.insert(found);
+                inUse_[found] = key;
             } else {
-                ++opening_;
+                measure = most_ && !HoldsAny(key);
+                if (measure) {
+                    measuring_.insert(key);
+                    own = OwnBackends();
+                }
+                ++opening_[key];
                 // A new one takes the place of another database's idle connection.
                 while (most_ && Held() + count_ > most_ && count_ > 0) closing.push_back(TakeOldestIdle());
             }
@@ -66,10 +84,12 @@ public:
         try {
             made = open();
         } catch (...) {
-            Opened(nullptr);
+            Opened(key, nullptr, measure, {});
             throw;
         }
-        Opened(made);
+        std::optional<ServerSlots> slots;
+        if (measure && made && PQstatus(made) == CONNECTION_OK) slots = AskServerSlots(made, own);
+        Opened(key, made, measure, slots);
         return made;
     }
 
@@ -79,7 +99,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mu_);
             Returned(conn);
-            if (fit && !stopping_ && linger_.count() > 0 && count_ < kMostIdle) {
+            if (fit && !stopping_ && linger_.count() > 0 && count_ < kMostIdle && (!most_ || RoomToKeep(key))) {
                 idle_[key].push_back({conn, Clock::now()});
                 ++count_;
                 if (!reaper_.joinable()) reaper_ = std::thread([this] { Reap(); });
@@ -104,12 +124,21 @@ public:
     }
 
     void SetMostInUse(size_t most, std::chrono::milliseconds wait) {
+        std::vector<PGconn*> closing;
         {
             std::lock_guard<std::mutex> lock(mu_);
             most_ = most;
             wait_ = wait;
+            if (most_ == 0) allowed_.clear();
+            while (most_ && Held() + count_ > most_ && count_ > 0) closing.push_back(TakeOldestIdle());
         }
+        for (PGconn* c : closing) PQfinish(c);
         turnCv_.notify_all();
+    }
+
+    void SetAllowanceReport(std::function<void(long long)> report) {
+        std::lock_guard<std::mutex> lock(mu_);
+        report_ = std::move(report);
     }
 
     void CloseAll() {
@@ -139,16 +168,75 @@ public:
 
 private:
     // Under mu_: the connections handed out, and those being made for a user.
-    size_t Held() const { return inUse_.size() + opening_; }
-    void Opened(PGconn* made) {
-        std::lock_guard<std::mutex> lock(mu_);
-        --opening_;
-        if (made && PQstatus(made) == CONNECTION_OK) inUse_.insert(made);
-        else turnCv_.notify_one();
+    size_t Held() const {
+        size_t n = inUse_.size();
+        for (auto& [key, opening] : opening_) n += opening;
+        return n;
+    }
+    // Under mu_: the bound, lowered to what the server allows for connections with this key.
+    size_t BoundOf(const std::string& key) const {
+        auto it = allowed_.find(key);
+        return it == allowed_.end() ? most_ : std::min(most_, it->second);
+    }
+    // Under mu_: those with this key handed out or being made.
+    size_t HeldOf(const std::string& key) const {
+        auto it = opening_.find(key);
+        size_t n = it == opening_.end() ? 0 : it->second;
+        for (auto& [conn, k] : inUse_) n += k == key;
+        return n;
+    }
+    size_t IdleOf(const std::string& key) const {
+        auto it = idle_.find(key);
+        return it == idle_.end() ? 0 : it->second.size();
+    }
+    // Under mu_: whether one more may be handed out for this key, and whether one more with it
+    // may be kept idle: within the bound, and within what the server allows for the key.
+    bool HasTurn(const std::string& key) const {
+        auto it = allowed_.find(key);
+        return Held() < most_ && (it == allowed_.end() || HeldOf(key) < it->second);
+    }
+    bool RoomToKeep(const std::string& key) const {
+        auto it = allowed_.find(key);
+        return Held() + count_ < most_ && (it == allowed_.end() || HeldOf(key) + IdleOf(key) < it->second);
+    }
+    // Under mu_: whether the pool holds a connection with this key, in use, idle or being made.
+    bool HoldsAny(const std::string& key) const {
+        if (auto it = idle_.find(key); it != idle_.end() && !it->second.empty()) return true;
+        if (auto it = opening_.find(key); it != opening_.end() && it->second > 0) return true;
+        for (auto& [conn, k] : inUse_)
+            if (k == key) return true;
+        return false;
+    }
+    // Under mu_: the server processes of every connection the pool holds.
+    std::vector<int> OwnBackends() const {
+        std::vector<int> pids;
+        for (auto& [conn, k] : inUse_) pids.push_back(PQbackendPID(conn));
+        for (auto& [k, list] : idle_)
+            for (auto& i : list) pids.push_back(PQbackendPID(i.conn));
+        return pids;
+    }
+    void Opened(const std::string& key, PGconn* made, bool measured, const std::optional<ServerSlots>& slots) {
+        std::function<void(long long)> report;
+        long long allowed = 0;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (--opening_[key] == 0) opening_.erase(key);
+            if (made && PQstatus(made) == CONNECTION_OK) inUse_[made] = key;
+            if (measured) {
+                measuring_.erase(key);
+                if (slots) {
+                    allowed = AllowedConnections(*slots);
+                    allowed_[key] = size_t(allowed);
+                    report = report_;
+                }
+            }
+        }
+        turnCv_.notify_all();
+        if (report) report(allowed);
     }
     // Under mu_: a connection back from its user lets the next waiting user take a turn.
     void Returned(PGconn* conn) {
-        if (inUse_.erase(conn)) turnCv_.notify_one();
+        if (inUse_.erase(conn)) turnCv_.notify_all();
     }
     // Under mu_: the idle connection that waited longest, of any key; count_ > 0.
     PGconn* TakeOldestIdle() {
@@ -194,8 +282,11 @@ private:
     std::condition_variable turnCv_;  // users waiting for a turn
     std::map<std::string, std::deque<Idle>> idle_;
     size_t count_ = 0;
-    std::unordered_set<PGconn*> inUse_;
-    size_t opening_ = 0;
+    std::unordered_map<PGconn*, std::string> inUse_;  // with the key each was made with
+    std::map<std::string, size_t> opening_;           // being made, by key
+    std::set<std::string> measuring_;                 // keys whose server is being asked
+    std::map<std::string, size_t> allowed_;           // what the server allowed, by key
+    std::function<void(long long)> report_;
     size_t most_ = 0;
     std::chrono::milliseconds wait_{0};
     std::chrono::milliseconds linger_{0};
@@ -225,5 +316,6 @@ void SetMostInUse(size_t most, std::chrono::milliseconds wait) { ThePool().SetMo
 void CloseAll() { ThePool().CloseAll(); }
 size_t IdleCount() { return ThePool().Count(); }
 void SetLinger(std::chrono::milliseconds linger) { ThePool().SetLinger(linger); }
+void SetAllowanceReport(std::function<void(long long)> report) { ThePool().SetAllowanceReport(std::move(report)); }
 
 }  // namespace db::pgpool

@@ -7,7 +7,10 @@
 // longer than the linger time, or that the server ended meanwhile, is closed.
 //
 // The pool also bounds the connections the process holds at once, in use and idle together
-// (SetMostInUse): a user who finds them all in use waits for one to come back.
+// (SetMostInUse): a user who finds them all in use waits for one to come back, and is told the
+// database is busy when none comes back within the wait. The bound is never above what the
+// database server allows the process (PgAllowance.h), asked on the first connection of a
+// database while the pool holds none to it.
 #include <libpq-fe.h>
 
 #include <chrono>
@@ -20,12 +23,12 @@ namespace db::pgpool {
 // A connection made with these parameters (the key says them): an idle one, or else what Open
 // makes (nullptr or a failed one is the caller's to report and finish). Every connection
 // handed out counts as in use until it comes back through Give or Finish. When the bound is
-// reached, it first waits its turn; a turn that does not come within the bound's wait (the
-// connections held across a question or a transaction) is not waited for longer: the
-// connection is made, and the database server decides.
+// reached, it waits its turn; when no turn comes within the bound's wait, it raises DbError
+// with sqlstate::kTooManyConnections (the database is busy) and makes none.
 PGconn* Take(const std::string& key, const std::function<PGconn*()>& open);
 // Keeps the connection for the next Take of the same key, or closes it when it is not fit to
-// be used again or the pool is full. The pool owns it either way.
+// be used again or the bound leaves no room for it beside those in use. The pool owns it
+// either way.
 void Give(const std::string& key, PGconn* conn);
 // Closes a connection that was in use (the server ended it, or its transaction ends with it).
 void Finish(PGconn* conn);
@@ -36,9 +39,11 @@ size_t InUseCount();
 // How long an idle connection is kept; zero (the default) keeps none: every connection given
 // back is closed, as a program that never asked for sharing expects.
 void SetLinger(std::chrono::milliseconds linger);
-// At most this many connections at once, in use and idle (0, the default: no bound), and how
-// long a user waits for a turn.
+// At most this many connections at once, in use and idle (0, the default: no bound, and the
+// server is not asked), and how long a user waits for a turn. Idle ones beyond it close.
 void SetMostInUse(size_t most, std::chrono::milliseconds wait);
+// Told what the server allows each time it is asked (for the log).
+void SetAllowanceReport(std::function<void(long long allowed)> report);
 
 // Whether the server ended the connection (a restart, an administrator's termination): idle,
 // it sends nothing unasked, so anything to read means it said goodbye.

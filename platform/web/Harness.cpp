@@ -16,6 +16,7 @@ Harness::Harness(HarnessOptions options) {
     SessionOptions so;
     so.idleTimeout = options.idleTimeout;
     so.sweepInterval = options.sweepInterval;
+    so.questionInTransaction = options.questionInTransaction;
     so.cacheRoot = options.cacheRoot;
     manager_ = std::make_unique<SessionManager>(so);
     manager_->SetStartHook(options.onStart);

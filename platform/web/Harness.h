@@ -25,6 +25,7 @@ struct HarnessOptions {
     std::string clientAddress = "127.0.0.1";
     std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
     std::chrono::milliseconds sweepInterval{0};  // 0: time-outs only through SweepIdle()
+    std::chrono::milliseconds questionInTransaction = std::chrono::seconds(30);
     std::filesystem::path cacheRoot;
     SessionHook onStart, onEnd;  // run Start() to fire the start hook
 };

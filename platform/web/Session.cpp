@@ -573,6 +573,7 @@ json Session::Answer(int64_t prompt, int answer, const json& values) {
 
 int Session::AskBlocking(const os::BoxRequest& box) {
     if (t_current != this) return os::kAnswerNo;  // no browser waits on this thread
+    const bool holdsTransaction = HoldsAcrossQuestion();
     FlushControls();
     json before = std::move(queue_);
     queue_ = json::array();
@@ -592,7 +593,10 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     Touch();
     ResolveParked();
     cv_.notify_all();
-    cv_.wait(lock, [this] { return answered_ || ended_; });
+    const auto settled = [this] { return answered_ || ended_; };
+    bool expired = false;
+    if (holdsTransaction) expired = !cv_.wait_for(lock, manager_.Options().questionInTransaction, settled);
+    else cv_.wait(lock, settled);
     int result = answered_ ? answer_ : int(os::kAnswerNo);
     if (!answered_) {
         // Nobody answered: what the browser never got is still sent with the reply.
@@ -605,8 +609,27 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     json values = std::move(answerValues_);
     answerValues_ = json::object();
     lock.unlock();
+    if (expired) WithdrawHeldQuestion(box);
     ApplyValues(values);
     return result;
+}
+
+bool Session::HoldsAcrossQuestion() {
+    try {
+        return manager_.FireQuestion(*this);
+    } catch (const std::exception& e) {
+        LogError(std::string("Session ") + handle_ + " before a question: " + e.what());
+        return true;  // not known to hold nothing: the question gets its time limit
+    }
+}
+
+void Session::WithdrawHeldQuestion(const os::BoxRequest& box) {
+    LogError("A question waited too long inside a transaction, which is rolled back (session " + handle_ +
+             "): " + box.text);
+    ShowMessage(rtl_ ? "لم تتم الإجابة على السؤال في الوقت المحدد، فتم إلغاء العملية ولم يتم حفظ شيء منها."
+                     : "The question was not answered in time: the action was cancelled and nothing of it was saved.",
+                MessageKind::Error);
+    throw os::EAbort();
 }
 
 void Session::Notify(const os::BoxRequest& box) {

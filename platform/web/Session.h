@@ -178,6 +178,9 @@ public:
     bool Acted() const { return acted_; }
 
     // os::PromptHost: the library's message boxes.
+    // Before the wait, the application lets go of what it need not hold (SessionManager's
+    // QuestionHook). A question asked inside a transaction is withdrawn after the manager's
+    // questionInTransaction: the event then fails with os::EAbort and the transaction rolls back.
     int AskBlocking(const os::BoxRequest& box) override;
     void Notify(const os::BoxRequest& box) override;
 
@@ -207,6 +210,10 @@ private:
     // Drops input for a control the user cannot reach: logged once per control, and the
     // browser gets the control's state back.
     void Refuse(Control& c, const std::string& what);
+    // Around a blocking question: whether the event holds a transaction across it, and what
+    // ends a question that waited too long inside one.
+    bool HoldsAcrossQuestion();
+    [[noreturn]] void WithdrawHeldQuestion(const os::BoxRequest& box);
     static json Reload();
 
     SessionManager& manager_;

@@ -43,6 +43,9 @@ struct SessionOptions {
     // A logged-in session whose database connection went unused this long gives it back
     // (IdleHook) and opens it again at its next use.
     std::chrono::milliseconds connectionIdle = std::chrono::minutes(2);
+    // A blocking question asked while the event holds an open transaction (QuestionHook) is
+    // withdrawn after this long, and the event fails, so that the transaction rolls back.
+    std::chrono::milliseconds questionInTransaction = std::chrono::seconds(30);
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;                                    // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";
@@ -77,6 +80,12 @@ public:
     // Runs on the event's thread at the end of each event of a session, before the next may
     // run (the application lets others use a database connection while its user pauses).
     void SetEventEndHook(SessionHook hook) { onEventEnd_ = std::move(hook); }
+    // Runs on the event's thread before one of its blocking questions waits for the answer:
+    // the application lets go of what a person's pause must not hold (a database connection
+    // between statements). It answers whether the event still holds an open transaction: the
+    // question then waits at most questionInTransaction.
+    using QuestionHook = std::function<bool(Session&)>;
+    void SetQuestionHook(QuestionHook hook) { onQuestion_ = std::move(hook); }
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
@@ -114,6 +123,7 @@ public:
     void FireEventEnd(Session& s) {
         if (onEventEnd_) onEventEnd_(s);
     }
+    bool FireQuestion(Session& s) { return onQuestion_ && onQuestion_(s); }
     void RequestStop() {
         if (onStop_) onStop_();
     }
@@ -130,6 +140,7 @@ private:
 
     SessionOptions options_;
     SessionHook onStart_, onEnd_, onIdle_, onEventEnd_;
+    QuestionHook onQuestion_;
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;

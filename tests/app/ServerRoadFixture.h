@@ -109,6 +109,14 @@ protected:
 
 inline std::string EngineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
+// What a step showed, for a failure's message: why it failed, its boxes and its questions.
+inline std::string Shown(const load::StepResult& r) {
+    std::string out = r.failure;
+    for (const auto& m : r.messages) out += " | " + m;
+    for (const auto& q : r.questions) out += " | ? " + q;
+    return out;
+}
+
 }  // namespace serverroad
 
 #define TORVANE_SERVER_ENGINES(Suite) \

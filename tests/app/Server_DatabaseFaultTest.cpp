@@ -20,6 +20,7 @@
 namespace {
 
 using serverroad::ServerRoadTest;
+using serverroad::Shown;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -27,13 +28,6 @@ constexpr int kWaiters = 8;
 constexpr int kMostLines = 3;
 
 bool Clean(const load::StepResult& r) { return r.ok && r.messages.empty() && r.questions.empty(); }
-
-std::string Shown(const load::StepResult& r) {
-    std::string out = r.failure;
-    for (const auto& m : r.messages) out += " | " + m;
-    for (const auto& q : r.questions) out += " | ? " + q;
-    return out;
-}
 
 // A save whose only box says it is stored although the disk complained (its flush failed).
 bool SaysStored(const load::StepResult& r) {

@@ -20,6 +20,8 @@
 
 namespace {
 
+using serverroad::Shown;
+
 // A TCP relay on loopback to one port.
 class Relay {
 public:
@@ -118,13 +120,6 @@ bool ShowsDriverText(const load::StepResult& r) {
                                 "SSL", "FATAL", "connection to server"})
             if (m.find(raw) != std::string::npos) return true;
     return false;
-}
-
-std::string Shown(const load::StepResult& r) {
-    std::string out = r.failure;
-    for (const auto& m : r.messages) out += " | " + m;
-    for (const auto& q : r.questions) out += " | ? " + q;
-    return out;
 }
 
 TEST(ServerDatabaseRestart, ALoggedInWaiterGoesOnAndANewPageWaitsWithoutTheWizard) {

@@ -6,6 +6,7 @@
 #include "complib/T11_LetterCode.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Types.h"
+#include "platform/db/PgIdlePool.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/core/UserSecurityFixture.h"
 
@@ -35,6 +36,16 @@ TEST_P(UserSecurityTest, LoginTable) {
         EXPECT_EQ(sec->IsAccountValid(c.name, c.password), c.ok) << c.name << " / " << c.password;
         EXPECT_EQ(sec->Login_User(ToTransportText(c.name), ToTransportText(c.password)), c.ok) << c.name;
     }
+}
+
+// The slow password check runs without a database server's connection: the check gives its
+// connection back to the pool once the row is read, and the next statement takes one again.
+TEST_P(UserSecurityTest, ThePasswordCheckHoldsNoSharedConnection) {
+    const size_t before = db::pgpool::InUseCount();
+    EXPECT_FALSE(sec->IsAccountValid("admin", "not the password"));
+    EXPECT_EQ(db::pgpool::InUseCount(), isPg() ? before - 1 : before);
+    EXPECT_TRUE(sec->IsAccountValid("Sara", "Pa55"));
+    EXPECT_EQ(ado.Connection()->queryValue("SELECT count(*) FROM secUsers WHERE User_id = 3").toInt(), 1);
 }
 
 // A database of an older version keeps its passwords letter-coded, in a column that may be

@@ -53,6 +53,15 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
     await dialogButton(page, 6).click();
     await named(page, 'lblResult').filter({ hasText: 'Day closed' }).waitFor();
 
+    // A question asked inside a save is withdrawn after its time: the box closes by itself, the
+    // handler does not go on, and the page says nothing was saved.
+    await named(page, 'btnAskInSave').click();
+    await page.locator('.tv-dialog', { hasText: 'Save the day?' }).waitFor();
+    await page.locator('.tv-dialog', { hasText: 'Save the day?' }).waitFor({ state: 'detached' });
+    await page.locator('.tv-dialog', { hasText: 'The question was not answered in time' }).waitFor();
+    await dialogButton(page, 1).click();
+    assert.equal(await named(page, 'lblResult').textContent(), 'Day closed');
+
     // A modal form with a callback; Enter clicks its default button.
     await named(page, 'btnDialog').click();
     const dlgEdit = named(page, 'edDlgName');

@@ -8,8 +8,9 @@ const ICONS = { error: '\u2716', warning: '!', info: 'i', question: '?' };
 
 let depth = 0;
 
-// Shows a box and resolves with { result, text } once a button is chosen.
-export function showBox({ title = '', text = '', icon = 'info', buttons = [1], def, rtl = false, input = null }) {
+// Shows a box and resolves with { result, text } once a button is chosen, or with the last
+// button once `closeWhen` settles (a question the server withdrew).
+export function showBox({ title = '', text = '', icon = 'info', buttons = [1], def, rtl = false, input = null, closeWhen = null }) {
   return new Promise((resolve) => {
     const overlay = document.createElement('div');
     overlay.className = 'tv-dialog-mask';
@@ -41,7 +42,10 @@ export function showBox({ title = '', text = '', icon = 'info', buttons = [1], d
     const row = document.createElement('div');
     row.className = 'tv-dialog-buttons';
     const fallback = buttons[buttons.length - 1];
+    let closed = false;
     const done = (result) => {
+      if (closed) return;
+      closed = true;
       overlay.remove();
       depth--;
       document.removeEventListener('keydown', keys, true);
@@ -76,5 +80,6 @@ export function showBox({ title = '', text = '', icon = 'info', buttons = [1], d
     overlay.append(box);
     document.body.append(overlay);
     (field || focus || row.firstChild).focus();
+    if (closeWhen) closeWhen.then(() => done(fallback), () => done(fallback));
   });
 }

@@ -129,8 +129,8 @@ app.runCommands = (commands) => {
   for (const f of after) f();
 };
 
-app.showPrompt = async (p) =>
-  (await showBox({ title: p.title, text: p.text, icon: p.icon, buttons: p.buttons, def: p.default, rtl: p.rtl })).result;
+app.showPrompt = async (p, closeWhen) =>
+  (await showBox({ title: p.title, text: p.text, icon: p.icon, buttons: p.buttons, def: p.default, rtl: p.rtl, closeWhen })).result;
 
 function topWindow() {
   return app.windows[app.windows.length - 1];

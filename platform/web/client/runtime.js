@@ -211,7 +211,8 @@ export async function request(path, body, first) {
       if (r.reload) return sessionEnded(r);
       if (r.prompt) {
         if (r.commands) app.runCommands(r.commands);
-        const answer = await app.showPrompt(r.prompt);
+        // The event may end without the answer (a question asked inside a save waits only so long).
+        const answer = await app.showPrompt(r.prompt, final);
         await postRetrying('/api/answer', { prompt: r.prompt.prompt, answer, values: collectValues() });
       }
     }

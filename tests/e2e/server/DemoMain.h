@@ -9,9 +9,12 @@
 
 #include "platform/web/Server.h"
 
-// `arabicGiven` runs when "--arabic" is given; `start` prepares each new session.
+// `arabicGiven` runs when "--arabic" is given; `start` prepares each new session; `configure`
+// may change the server's options and then its sessions' hooks.
 inline int RunDemoServer(int argc, char** argv, const std::string& title, const std::function<void()>& arabicGiven,
-                         const std::function<void(web::Session&)>& start) {
+                         const std::function<void(web::Session&)>& start,
+                         const std::function<void(web::ServerOptions&)>& options = {},
+                         const std::function<void(web::SessionManager&)>& hooks = {}) {
     web::ServerOptions o;
     o.host = "127.0.0.1";
     o.port = 0;
@@ -22,8 +25,10 @@ inline int RunDemoServer(int argc, char** argv, const std::string& title, const 
     }
     o.sessions.cacheRoot = o.appDir / "temp" / "cache";
     o.sessions.title = title;
+    if (options) options(o);
     web::Server server(o);
     server.Sessions().SetStartHook(start);
+    if (hooks) hooks(server.Sessions());
     int port = server.Bind();
     if (port < 0) {
         std::fprintf(stderr, "cannot bind\n");

@@ -2,6 +2,7 @@
 // question, a modal dialog, menus, the common input controls and a language switch.
 // Usage: web_demo_server --app <program folder> [--port N] [--arabic]
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,19 @@ using namespace web;
 namespace {
 
 std::atomic<bool> g_arabic{false};
+// Set while a handler stands for one that asks inside a save: its question has a time limit.
+std::atomic<bool> g_inSave{false};
+
+// A Yes/No question the handler waits on, in the page's language.
+int Ask(const char* arabic, const char* english) {
+    os::BoxRequest q;
+    q.caption = g_arabic ? "تنبيه" : "Alert";
+    q.text = g_arabic ? arabic : english;
+    q.icon = os::BoxIcon::Question;
+    q.buttons = os::BoxButtons::YesNo;
+    q.rightToLeft = g_arabic;
+    return os::CurrentPromptHost()->AskBlocking(q);
+}
 
 class NameDialog : public Form {
 public:
@@ -163,6 +177,7 @@ public:
         place(btnDialog, {"Dialog...", "نافذة..."}, 110);
         place(btnMenu, {"Menu", "قائمة"}, 90);
         place(btnLanguage, {"عربى", "English"}, 90);
+        place(btnAskInSave, {"Save day", "حفظ اليوم"}, 110);
 
         btnDelete->OnClick = [this](Control&) {
             ConfirmDlg(
@@ -170,14 +185,16 @@ public:
                 [this](int r) { lblResult->SetCaption(r == mrYes ? "Deleted" : "Kept"); }, false);
         };
         btnAsk->OnClick = [this](Control&) {
-            os::BoxRequest q;
-            q.caption = g_arabic ? "تنبيه" : "Alert";
-            q.text = g_arabic ? "إغلاق اليوم؟" : "Close the day?";
-            q.icon = os::BoxIcon::Question;
-            q.buttons = os::BoxButtons::YesNo;
-            q.rightToLeft = g_arabic;
-            int answer = os::CurrentPromptHost()->AskBlocking(q);
+            int answer = Ask("إغلاق اليوم؟", "Close the day?");
             lblResult->SetCaption(answer == os::kAnswerYes ? "Day closed" : "Day open");
+        };
+        btnAskInSave->OnClick = [this](Control&) {
+            g_inSave = true;
+            struct Out {
+                ~Out() { g_inSave = false; }
+            } out;
+            Ask("حفظ اليوم؟", "Save the day?");
+            lblResult->SetCaption("Day saved");
         };
         btnDialog->OnClick = [this](Control&) { OpenDialog(); };
         auto* pi = new MenuItem(popup, "mpGreet", {"Greet from menu", "ترحيب من القائمة"});
@@ -220,6 +237,7 @@ public:
     Button* btnDialog = new Button(body, "btnDialog");
     Button* btnMenu = new Button(body, "btnMenu");
     Button* btnLanguage = new Button(body, "btnLanguage");
+    Button* btnAskInSave = new Button(body, "btnAskInSave");
     ScrollBox* plan = new ScrollBox(body, "sbPlan");
     PopupMenu* popup = new PopupMenu(this, "pmDemo");
 };
@@ -232,5 +250,7 @@ int main(int argc, char** argv) {
         [](Session& s) {
             s.SetRightToLeft(g_arabic);
             s.GetForm<DemoForm>().Show();
-        });
+        },
+        [](ServerOptions& o) { o.sessions.questionInTransaction = std::chrono::seconds(1); },
+        [](SessionManager& m) { m.SetQuestionHook([](Session&) { return g_inSave.load(); }); });
 }

@@ -4,6 +4,7 @@
 #include "platform/db/PgIdlePool.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -78,8 +79,9 @@ TEST_F(PgIdlePool, AnIdleConnectionServesTheNextUserAndOneInATransactionNever) {
 }
 
 // The connections held at once are bounded: one more waits until another comes back and then
-// gets that one; a turn that does not come within the wait is not waited for longer.
-TEST_F(PgIdlePool, OneMoreThanTheBoundWaitsItsTurn) {
+// gets that one; when no turn comes within the wait it is told the database is busy, and no
+// connection is made past the bound.
+TEST_F(PgIdlePool, OneMoreThanTheBoundWaitsItsTurnAndIsToldTheDatabaseIsBusy) {
     db::pgpool::SetLinger(1min);
     const size_t base = db::pgpool::InUseCount();
     db::pgpool::SetMostInUse(base + 2, 10s);
@@ -95,15 +97,79 @@ TEST_F(PgIdlePool, OneMoreThanTheBoundWaitsItsTurn) {
     EXPECT_EQ(db::pgpool::InUseCount(), base + 2);
 
     db::pgpool::SetMostInUse(base + 2, 100ms);
-    const auto start = std::chrono::steady_clock::now();
+    try {
+        open();
+        ADD_FAILURE() << "a connection past the bound";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlState(), db::sqlstate::kTooManyConnections) << e.what();
+    }
+    EXPECT_EQ(db::pgpool::InUseCount(), base + 2);
+    // A session whose handle went back meanwhile is told so at its next statement, and goes
+    // on once a turn is free.
+    ASSERT_TRUE(b->releaseHandle());
     auto d = open();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
-    EXPECT_EQ(d->queryValue("SELECT count(*) FROM T").toInt(), 0);
-    EXPECT_EQ(db::pgpool::InUseCount(), base + 3);
+    EXPECT_THROW(b->queryValue("SELECT 1"), db::DbError);
     d->close();
+    EXPECT_EQ(b->queryValue("SELECT count(*) FROM T").toInt(), 0);
     b->close();
     c->close();
     EXPECT_EQ(db::pgpool::InUseCount(), base);
+}
+
+// What the pool keeps idle fits beside what is in use within the bound, also when the bound is
+// lowered.
+TEST_F(PgIdlePool, IdleConnectionsNeverExceedWhatTheBoundLeaves) {
+    db::pgpool::SetLinger(1min);
+    const size_t base = db::pgpool::InUseCount();
+    db::pgpool::SetMostInUse(base + 3, 1s);
+    auto a = open(), b = open(), c = open();
+    b->close();
+    c->close();
+    EXPECT_EQ(db::pgpool::IdleCount(), 2u);
+    db::pgpool::SetMostInUse(base + 2, 1s);
+    EXPECT_LE(db::pgpool::InUseCount() + db::pgpool::IdleCount(), base + 2);
+    a->close();
+    EXPECT_EQ(db::pgpool::InUseCount() + db::pgpool::IdleCount(), base + 2);
+}
+
+// The bound is lowered to what the database server allows the process when the pool first
+// connects to a database: a login limited to 5 connections, of which other clients hold 2,
+// gives 3, and the pool takes no fourth when one of the others lets go meanwhile (that client
+// gets its connection back).
+TEST_F(PgIdlePool, TheBoundIsWhatTheServerAllowsWhenThePoolFirstConnects) {
+    auto admin = open();
+    const std::string role = "torvane_pool_" + std::to_string(::getpid());
+    admin->execute("CREATE ROLE " + role + " LOGIN CONNECTION LIMIT 5");
+    {
+        db::ConnectionParams params = pg_->params();
+        for (auto& [k, v] : params)
+            if (k == "user") v = role;
+        const std::string conninfo = pg_->conninfo() + " user=" + role;
+        auto others = [&] { return PQconnectdb(conninfo.c_str()); };  // a client of the login, outside the pool
+        PGconn* other1 = others();
+        PGconn* other2 = others();
+        ASSERT_EQ(PQstatus(other1), CONNECTION_OK);
+        ASSERT_EQ(PQstatus(other2), CONNECTION_OK);
+        db::pgpool::SetLinger(1min);
+        db::pgpool::SetMostInUse(64, 200ms);
+        std::vector<std::unique_ptr<db::Connection>> held;
+        for (int i = 0; i < 3; ++i) held.push_back(db::Connection::openPostgres(params));
+        PQfinish(other1);
+        try {
+            held.push_back(db::Connection::openPostgres(params));
+            ADD_FAILURE() << "a connection past what the server allowed";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.sqlState(), db::sqlstate::kTooManyConnections) << e.what();
+        }
+        other1 = others();
+        EXPECT_EQ(PQstatus(other1), CONNECTION_OK) << PQerrorMessage(other1);
+        PQfinish(other1);
+        PQfinish(other2);
+        held.clear();
+    }
+    db::pgpool::SetMostInUse(0, 0ms);
+    db::pgpool::CloseAll();
+    admin->execute("DROP ROLE " + role);
 }
 
 TEST_F(PgIdlePool, OneTheServerEndedIsNotHandedOutAndIdleOnesCloseAfterTheLinger) {

@@ -197,6 +197,45 @@ TEST(WebSession, QuestionAnswersNoWhenTheSessionTimesOut) {
     EXPECT_TRUE(h.GetSession().Ended());
 }
 
+// Before a question waits, the application lets go of what a person's pause must not hold; a
+// question it asks while holding a transaction is withdrawn after the time limit, and the event
+// fails (as a failed statement would: the transaction rolls back) with a box that says so.
+TEST(WebSession, AQuestionLetsGoFirstAndOneInsideATransactionHasATimeLimit) {
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Arabic" : "English");
+        Harness h({.rightToLeft = rtl, .questionInTransaction = 200ms});
+        bool holding = false;
+        int letGo = 0;
+        h.Manager().SetQuestionHook([&](Session&) {
+            ++letGo;
+            return holding;
+        });
+        auto& f = h.Open<Asker>();
+        auto answers = f.answers;
+        h.Click(*f.ask);
+        ASSERT_TRUE(h.PendingPrompt());
+        EXPECT_EQ(letGo, 1);
+        std::this_thread::sleep_for(400ms);  // no time limit outside a transaction
+        ASSERT_TRUE(h.PendingPrompt());
+        h.Answer(os::kAnswerYes);
+        EXPECT_EQ(*answers, std::vector<int>{os::kAnswerYes});
+
+        holding = true;
+        h.Click(*f.ask);
+        std::this_thread::sleep_for(400ms);
+        EXPECT_FALSE(h.PendingPrompt());
+        h.Answer(os::kAnswerYes);  // too late: the question was withdrawn
+        EXPECT_EQ(letGo, 2);
+        EXPECT_EQ(*answers, std::vector<int>{os::kAnswerYes});  // the handler did not go on
+        const std::vector<std::string> shown = h.Messages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(),
+                  rtl ? "لم تتم الإجابة على السؤال في الوقت المحدد، فتم إلغاء العملية ولم يتم حفظ شيء منها."
+                      : "The question was not answered in time: the action was cancelled and nothing of "
+                        "it was saved.");
+    }
+}
+
 TEST(WebSession, QuestionWithoutASessionAnswersNo) {
     Harness h;
     os::BoxRequest q;
