@@ -103,7 +103,9 @@ public:
     // Transactions. begin(true) takes the write lock at once (BEGIN IMMEDIATE on SQLite).
     void begin(bool immediate = false);
     // Raises DbError when the engine did not commit (PostgreSQL answers ROLLBACK to the
-    // COMMIT of a failed transaction); the transaction is over either way.
+    // COMMIT of a failed transaction), or with sqlstate::kCommitOutcomeUnknown when the
+    // connection died at the COMMIT itself (it may have committed); the transaction is over
+    // either way.
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }

@@ -12,11 +12,15 @@ namespace db {
 namespace sqlstate {
 inline constexpr const char* kCannotConnect = "08001";   // the data source refused or did not answer
 inline constexpr const char* kConnectionLost = "08006";  // the connection died while in use
+// The connection died while the server was answering the COMMIT: the transaction may have been
+// stored or not, and only reading again tells which.
+inline constexpr const char* kCommitOutcomeUnknown = "08007";
 inline constexpr const char* kTooManyConnections = "53300";
 inline constexpr const char* kInvalidPassword = "28P01";
 inline constexpr const char* kInvalidAuthorization = "28000";
 inline constexpr const char* kNoSuchDatabase = "3D000";
 inline constexpr const char* kUniqueViolation = "23505";
+inline constexpr const char* kDiskFull = "53100";  // nothing of the statement was written
 // The commit is stored and every session sees it, but the disk reported an error while the
 // log was flushed: it is not known to survive a power cut.
 inline constexpr const char* kCommittedNotFlushed = "58T01";

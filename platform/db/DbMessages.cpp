@@ -22,6 +22,13 @@ const Message kMessages[] = {
      "البيانات. يرجى إبلاغ مدير النظام.",
      "Nothing was saved: the server's disk reported an error, and the database takes no changes until it has been "
      "checked. Reading goes on. Please tell the administrator."},
+    {sqlstate::kDiskFull, "لم يتم الحفظ: قرص الخادم ممتلئ. يرجى إبلاغ مدير النظام.",
+     "Nothing was saved: the server's disk is full. Please tell the administrator."},
+    {sqlstate::kCommitOutcomeUnknown,
+     "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. افتح الفاتورة أو القائمة مرة أخرى لترى ما "
+     "تم حفظه.",
+     "The connection to the database was lost while this action was being stored; it may have been stored. Open the "
+     "bill or the list again to see what is stored."},
     {sqlstate::kRowChanged, "قام مستخدم آخر بتعديل هذا السجل أو حذفه، ولم يتم الحفظ. افتحه مرة أخرى لترى ما تم حفظه.",
      "Another user changed or deleted this record, and nothing was saved. Open it again to see it as stored."},
     {sqlstate::kTooManyConnections, "قاعدة البيانات مشغولة حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ.",

@@ -379,7 +379,17 @@ void PgConnection::doCommit() {
     if (!conn_)
         fail("The connection to the database server was lost; the transaction was not committed",
              sqlstate::kConnectionLost);
-    Result r(send("COMMIT", nullptr));
+    Result r;
+    try {
+        r.reset(send("COMMIT", nullptr));
+    } catch (const DbError& e) {
+        // The server may have stored the transaction before the connection went: nobody can
+        // say here whether it did.
+        if (e.sqlState() != sqlstate::kConnectionLost) throw;
+        fail(std::string("The connection was lost during the COMMIT; the transaction may have been committed: ") +
+                 e.what(),
+             sqlstate::kCommitOutcomeUnknown);
+    }
     std::string status = PQcmdStatus(r.get());
     if (status != "COMMIT") fail("The transaction was not committed (the server answered " + status + ")", "40000");
 }

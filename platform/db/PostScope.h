@@ -17,7 +17,9 @@
 // that way, and on failure puts the dataset back in its state and buffer before the Post;
 // a commit that is stored although its flush to disk failed (sqlstate::kCommittedNotFlushed)
 // is no failure of the save: the dataset keeps its saved state, and the error passes on.
-// A connection that died during the work (a server restart) rolls the whole save back.
+// A connection that died during the work (a server restart) rolls the whole save back; one
+// that died at the COMMIT itself may have stored it (sqlstate::kCommitOutcomeUnknown), and the
+// dataset is put back all the same: only reading again tells what is stored.
 // Inside an enclosing scope on the same connection a savepoint stands in for the transaction.
 #include <functional>
 

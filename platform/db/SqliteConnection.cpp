@@ -47,6 +47,7 @@ std::string SqlStateOf(int rc, const std::string& msg) {
         default: break;
     }
     if ((rc & 0xff) == SQLITE_CONSTRAINT) return "23000";
+    if ((rc & 0xff) == SQLITE_FULL) return sqlstate::kDiskFull;
     if (msg.find("no such table") != std::string::npos) return "42P01";
     if (msg.find("no such column") != std::string::npos) return "42703";
     if (msg.find("syntax error") != std::string::npos) return "42601";

@@ -320,6 +320,9 @@ void Session::FlushControls() {
 
 void Session::Queue(json command) {
     FlushControls();
+    // One action that meets one failure shows one box, however many of its loads report it.
+    if (command.value("cmd", "") == "message" && std::find(queue_.begin(), queue_.end(), command) != queue_.end())
+        return;
     queue_.push_back(std::move(command));
 }
 

@@ -102,7 +102,8 @@ public:
     // Frees a form (after the running event, so its handlers may finish).
     void FreeForm(Form* f);
 
-    // Commands for the browser, in order.
+    // Commands for the browser, in order; a message box that the event queued already (the same
+    // text, kind and title) is not queued again.
     void Queue(json command);
     void ShowMessage(const std::string& text, MessageKind kind = MessageKind::Info, const std::string& title = {});
     // An asynchronous dialog; the callback runs as a later event with the answer.

@@ -11,6 +11,7 @@
 #include "platform/web/Menus.h"
 #include "platform/web/StdControls.h"
 #include "tests/accounts/CashFormFixture.h"
+#include "tests/restaurant/DbFaults.h"
 
 namespace {
 
@@ -131,6 +132,28 @@ TEST_P(CashBookTest, OpensOnTodayForTheUserAndSwitchesToAllUsers) {
     EXPECT_EQ(f->BookUser, 8);
     EXPECT_EQ(f->SelectedUser->Caption().en, "manager");
     EXPECT_EQ(Listed(*f), (std::vector<std::string>{"3/4"}));
+}
+
+// The book opened while the database cannot be reached loads its list, its totals and again at
+// its first activation, each failing: the cashier is told once, in the session's language.
+TEST_P(CashBookTest, OpenedDuringAnOutageItSaysSoOnce) {
+    billtest::TDbFault fault(SessionDb(), *conn);
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        h->Run([&] { M().SetRTL(arabic); });
+        fault.Arm(billtest::TFault::Unreachable, "", 0, 1000000);
+        TCashBook* f = Open();
+        EXPECT_TRUE(fault.Fired());
+        EXPECT_EQ(h->Messages(),
+                  std::vector<std::string>{
+                      arabic ? "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه "
+                               "العملية. البيانات المدخلة باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ."
+                             : "The connection to the database was lost or cannot be made at the moment; nothing of "
+                               "this action was saved. What you typed is kept: please try again in a few seconds."});
+        fault.Disarm();
+        ASSERT_NE(f, nullptr);
+        h->Click(*f->btnClose);
+    }
 }
 
 TEST_P(CashBookTest, DaysStepByTheCalendar) {

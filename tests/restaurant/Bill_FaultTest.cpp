@@ -196,6 +196,50 @@ TEST_P(BillFault, AFailedOpenOpensNoBillAndStoresNoLine) {
     billtest::ExpectBillsWhole(*conn);
 }
 
+// A line's save whose connection to the server dies at its COMMIT may have been stored or not:
+// the waiter is told so in the session's language, and that opening the bill again shows what
+// is stored. A connection that dies before the COMMIT keeps the text that nothing was saved.
+// Opened again, the bill is as stored either way.
+TEST_P(BillFault, ASaveCutAtItsCommitIsToldAsMaybeStored) {
+    if (!isPg()) GTEST_SKIP() << "an embedded file's connection does not die at its commit";
+    struct Case {
+        const char* statement;
+        const char* english;
+        const char* arabic;
+    } cases[] = {
+        {"COMMIT",
+         "The connection to the database was lost while this action was being stored; it may have been stored. Open "
+         "the bill or the list again to see what is stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. افتح الفاتورة أو القائمة مرة أخرى لترى ما "
+         "تم حفظه."},
+        {"INSERT INTO Bill_items",
+         "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
+         "What you typed is kept: please try again in a few seconds.",
+         "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه العملية. البيانات المدخلة "
+         "باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ."},
+    };
+    for (bool arabic : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(arabic ? "Arabic, " : "English, ") + c.statement);
+            conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+            harness.Run([&] { module->SetRTL(arabic); });
+            TRestInvoice* f = Open(5);
+            ASSERT_NE(f, nullptr);
+            AddLine(*f, 0, "2");
+            fault->Arm(TFault::ConnectionDies, c.statement);
+            harness.Key(*f, "F12");
+            ASSERT_TRUE(fault->Fired());
+            EXPECT_EQ(harness.Messages(), std::vector<std::string>{arabic ? c.arabic : c.english});
+            billtest::ExpectBillsWhole(*conn);
+            harness.Click(*f->x11dbSpeedButton6);
+            f = Open(5);
+            ASSERT_NE(f, nullptr);
+            ExpectFormAsStored(*f);
+            harness.Click(*f->x11dbSpeedButton6);
+        }
+    }
+}
+
 // A line typed and not saved never reaches the database by itself: not when its save failed
 // and the bill was closed, not when another table is opened.
 TEST_P(BillFault, ALineNotSavedIsNeverStoredLater) {

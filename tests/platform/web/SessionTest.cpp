@@ -15,6 +15,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/ErrorLog.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Harness.h"
 #include "platform/web/StdControls.h"
 #include "tests/platform/db/EngineFixture.h"
@@ -266,6 +267,26 @@ TEST(WebSession, SilentAbortSendsWhatWasQueuedAndNothingMore) {
     h.Click(*f.abort);
     EXPECT_EQ(h.Messages(), std::vector<std::string>{"Not allowed"});
     EXPECT_EQ(h.CommandsOf("update").size(), 1u);
+}
+
+// Several loads of one event that meet the same failure each report it: the browser gets its box
+// once, also when the failure escapes the handler afterwards. Another text, and the same text
+// in the next event, are boxes of their own.
+TEST(WebSession, TheSameBoxTwiceInOneEventIsShownOnce) {
+    Harness h;
+    auto& f = h.Open<Failing>();
+    const std::string outage = ShownErrorText(db::DbError("no route", db::sqlstate::kCannotConnect), false);
+    f.failure = [&] {
+        for (int load = 0; load < 3; ++load) f.GetSession()->ShowMessage(outage, MessageKind::Error);
+        f.GetSession()->ShowMessage("Another", MessageKind::Error);
+        f.GetSession()->ShowMessage(outage, MessageKind::Warning);
+        throw db::DbError("no route", db::sqlstate::kCannotConnect);
+    };
+    for (int event = 0; event < 2; ++event) {
+        h.Click(*f.fail);
+        EXPECT_EQ(h.Messages(), (std::vector<std::string>{outage, "Another", outage}));
+        EXPECT_EQ(h.CommandsOf("message")[2]["kind"], "warning");
+    }
 }
 
 // A failure that escapes a handler becomes one error box with the project's own text in the
