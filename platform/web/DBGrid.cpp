@@ -101,7 +101,13 @@ void DBGrid::Invalidate() {
 }
 
 void DBGrid::OnData(db::DataEvent e) {
-    if (e == db::DataEvent::UpdateRecord) return;
+    // The record is posted while its cell holds a refused text: the text is refused again, and
+    // the post with it, so the value kept before it is never stored.
+    if (e == db::DataEvent::UpdateRecord) {
+        if (Refusing())
+            if (db::Field* f = link_.DataSet()->findField(columns_[refusedCol_].fieldName)) f->setEditText(refusedText_);
+        return;
+    }
     // The record posted, cancelled or left: a refused cell text is gone with it.
     if (e == db::DataEvent::DataSetChange || e == db::DataEvent::StateChange)
         if (Form* f = OwnerForm(); f && f->InputRefused(*this)) f->AcceptInput(*this);
@@ -190,19 +196,20 @@ void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
     try {
         if (editable && (text != f->editText() || (Refusing() && refusedCol_ == col))) {
             if (!ds->inEditMode()) ds->edit();
-            f->setEditText(text);
+            try {
+                f->setEditText(text);
+            } catch (const db::ValueRefused& e) {
+                // The text stays in its cell, and the window's actions wait for a sound one.
+                if (Form* form = OwnerForm(); form && ds->active() && ds->inEditMode()) {
+                    refusedCol_ = col;
+                    refusedText_ = text;
+                    form->RefuseInput(*this, ShownErrorText(e, RightToLeft()), false);
+                }
+                throw;
+            }
             if (Form* form = OwnerForm()) form->AcceptInput(*this);
         }
         if (post && ds->inEditMode()) ds->post();
-    } catch (const db::ValueRefused& e) {
-        Invalidate();
-        // The text stays in its cell, and the window's actions wait for a sound one.
-        if (Form* form = OwnerForm(); form && ds->active() && ds->inEditMode()) {
-            refusedCol_ = col;
-            refusedText_ = text;
-            form->RefuseInput(*this, ShownErrorText(e, RightToLeft()));
-        }
-        throw;
     } catch (...) {
         Invalidate();  // the browser shows what the data really holds
         throw;

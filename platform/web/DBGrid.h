@@ -74,7 +74,7 @@ protected:
     void WriteEvents(json& events) const override;
 
     // A cell's text the field refused stays in the cell; the row takes typing meanwhile, and
-    // only that cell's new text may post it (see Form::RefuseInput).
+    // posting the row refuses the text again (see Form::RefuseInput).
     bool TakesCorrection(const std::string& type, const json& args) const override;
 
 private:

@@ -27,9 +27,10 @@ void Form::Unregister(Control* c) {
     std::erase(overRefusal_, c);
 }
 
-void Form::RefuseInput(Control& c, std::string message) {
+void Form::RefuseInput(Control& c, std::string message, bool HoldsLater) {
     std::erase_if(refusals_, [&c](const Refusal& r) { return r.control == &c; });
-    refusals_.push_back({&c, std::move(message), session_ ? session_->eventSeq_ : 0, session_ ? session_->eventNo_ : 0});
+    refusals_.push_back(
+        {&c, std::move(message), session_ ? session_->eventSeq_ : 0, session_ ? session_->eventNo_ : 0, HoldsLater});
     if (session_) session_->refusedNow_ = true;
     c.Changed();
 }

@@ -84,7 +84,9 @@ public:
     // stays, shown as refused, and the window's actions do not run while it does (they would
     // post the value kept before it); see Session::Dispatch. Typing it again, or the record
     // shown anew by a later event (a cancel), ends the refusal. Message is the refusal's text.
-    void RefuseInput(Control& c, std::string message);
+    // A control that refuses the post itself while it holds the text (a grid's cell) holds
+    // only the actions pressed together with the text: HoldsLater false.
+    void RefuseInput(Control& c, std::string message, bool HoldsLater = true);
     void AcceptInput(Control& c);
     bool InputRefused(const Control& c) const;
     // True while the event that refused c runs: the window showing its record again then
@@ -137,6 +139,7 @@ private:
         std::string message;
         int64_t seq;     // the request that refused it
         uint64_t event;  // the session's event that refused it
+        bool holdsLater;
     };
     std::vector<Refusal> refusals_;
     std::vector<Control*> overRefusal_;

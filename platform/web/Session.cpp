@@ -700,8 +700,8 @@ void Session::Dispatch(const EventRequest& e) {
 // An action of a window while one of its controls holds a refused text would post the value
 // kept before that text: it does not run. One sent before the page had the refusal's reply
 // (pressed together with the text) is dropped quietly, that one failure being told once; one
-// pressed after it is told the refusal again. Other keys (Ctrl+A to type the text again) are
-// dropped quietly.
+// pressed after it is told the refusal again, or runs where the control refuses the post
+// itself. Other keys (Ctrl+A to type the text again) are dropped quietly.
 bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
     const Form::Refusal* r = f.HeldRefusal();
     if (!r) return false;
@@ -713,7 +713,9 @@ bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
         const std::string key = e.args.value("key", std::string());
         return key == "Enter" || (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && std::isdigit(static_cast<unsigned char>(key[1])));
     };
-    if (r->seq > 0 && e.after >= r->seq && (e.type != "key" || commandKey())) {
+    const bool later = r->seq > 0 && e.after >= r->seq;
+    if (later && !r->holdsLater) return false;
+    if (later && (e.type != "key" || commandKey())) {
         ShowMessage(r->message, MessageKind::Error);
         refusedNow_ = true;
     }

@@ -33,6 +33,7 @@ async function settled(page) {
 async function typeAndSaveAtOnce(page, posted, edit, text, save, refusal) {
   await edit.click();
   await page.keyboard.press('Control+A');
+  await settled(page);  // the page sends Ctrl+A to the window too
   const from = posted.length;
   await page.keyboard.type(text, { delay: 20 });
   await save();
