@@ -132,7 +132,8 @@ TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActi
 void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
                      std::function<std::string()> AmountRefusal) {
     Edit->SetBindingHint(Field);
-    Edit->OnChange = [Edit, &DataSet, Field, IsDate, &Showing, AmountRefusal = std::move(AmountRefusal)](web::Control&) {
+    Edit->OnChange = [Edit, &DataSet, Field, IsDate, &Showing,
+                      AmountRefusal = std::move(AmountRefusal)](web::Control&) {
         if (Showing || Edit->ReadOnly() || !DataSet.active()) return;
         db::Field& f = DataSet[Field];
         if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !db::Money::parse(Edit->Text()))

@@ -12,7 +12,7 @@
 namespace web {
 class Control;
 class Form;
-}
+}  // namespace web
 
 // ArabicText in an Arabic session, else EnglishText (English without a session).
 const std::string& LangText(const std::string& ArabicText, const std::string& EnglishText);

@@ -105,7 +105,8 @@ void DBGrid::OnData(db::DataEvent e) {
     // the post with it, so the value kept before it is never stored.
     if (e == db::DataEvent::UpdateRecord) {
         if (Refusing())
-            if (db::Field* f = link_.DataSet()->findField(columns_[refusedCol_].fieldName)) f->setEditText(refusedText_);
+            if (db::Field* f = link_.DataSet()->findField(columns_[refusedCol_].fieldName))
+                f->setEditText(refusedText_);
         return;
     }
     // The record posted, cancelled or left: a refused cell text is gone with it.

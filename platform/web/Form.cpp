@@ -44,9 +44,8 @@ bool Form::InputRefused(const Control& c) const {
 }
 
 bool Form::RefusedInThisEvent(const Control& c) const {
-    return session_ && std::any_of(refusals_.begin(), refusals_.end(), [&](const Refusal& r) {
-               return r.control == &c && r.event == session_->eventNo_;
-           });
+    return session_ && std::any_of(refusals_.begin(), refusals_.end(),
+                                   [&](const Refusal& r) { return r.control == &c && r.event == session_->eventNo_; });
 }
 
 bool Form::WorksOverRefusal(const Control& target, const std::string& type, const json& args) const {

@@ -143,7 +143,12 @@ private:
     };
     std::vector<Refusal> refusals_;
     std::vector<Control*> overRefusal_;
-    const Refusal* HeldRefusal() const { return refusals_.empty() ? nullptr : &refusals_.front(); }
+    // The refusal that holds the most: one that holds later actions too, if any.
+    const Refusal* HeldRefusal() const {
+        for (const Refusal& r : refusals_)
+            if (r.holdsLater) return &r;
+        return refusals_.empty() ? nullptr : &refusals_.front();
+    }
     bool WorksOverRefusal(const Control& target, const std::string& type, const json& args) const;
 };
 

@@ -711,7 +711,8 @@ bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
         return false;
     auto commandKey = [&] {
         const std::string key = e.args.value("key", std::string());
-        return key == "Enter" || (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && std::isdigit(static_cast<unsigned char>(key[1])));
+        return key == "Enter" || (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' &&
+                                  std::isdigit(static_cast<unsigned char>(key[1])));
     };
     const bool later = r->seq > 0 && e.after >= r->seq;
     if (later && !r->holdsLater) return false;

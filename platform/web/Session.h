@@ -224,8 +224,8 @@ private:
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     std::atomic<bool> acted_{false};
-    int64_t eventSeq_ = 0;   // the request of the running event
-    uint64_t eventNo_ = 0;   // counts the events run
+    int64_t eventSeq_ = 0;     // the request of the running event
+    uint64_t eventNo_ = 0;     // counts the events run
     bool refusedNow_ = false;  // the running event refused typed input or an action
     std::atomic<bool> signedIn_{false};
     std::string userName_;  // under mu_
@@ -261,6 +261,5 @@ private:
 
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
-
 
 }  // namespace web

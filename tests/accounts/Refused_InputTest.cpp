@@ -70,7 +70,9 @@ TEST_P(RefusedAmountTest, ARefusedAmountSavedAtOnceStoresNothingAndIsToldOnce) {
         web::Control* save;
         bool keys;  // F12 saves, Ctrl+X closes
     };
-    auto voucher = [](TVoucherWindow* f) { return Form{f, f ? f->xAmount : nullptr, f ? f->btnSave_db : nullptr, true}; };
+    auto voucher = [](TVoucherWindow* f) {
+        return Form{f, f ? f->xAmount : nullptr, f ? f->btnSave_db : nullptr, true};
+    };
     struct Case {
         const char* name;
         std::function<Form()> open;

@@ -28,7 +28,9 @@ protected:
             "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
             "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
     }
-    std::string Written() { return Dump("Bill", "Bill_id") + Dump("Bill_items", "Bill_id, Item_id") + Dump("Items", "Item_id"); }
+    std::string Written() {
+        return Dump("Bill", "Bill_id") + Dump("Bill_items", "Bill_id, Item_id") + Dump("Items", "Item_id");
+    }
     std::string Told(const std::function<std::string()>& text) {
         std::string t;
         harness.Run([&] { t = text(); });
@@ -142,8 +144,9 @@ TEST_P(RefusedInputTest, AnItemsRefusedPriceSavedAtOnceStoresNothingAndIsToldOnc
             cell(kPrice, price);
             harness.Click(*f->btnSave);
             EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
-            EXPECT_EQ(Amount("SELECT Price FROM Items WHERE Item_id = " + std::to_string(f->DB2["Item_id"].asInteger())),
-                      M(price));
+            EXPECT_EQ(
+                Amount("SELECT Price FROM Items WHERE Item_id = " + std::to_string(f->DB2["Item_id"].asInteger())),
+                M(price));
         }
         harness.CloseBox(*f);
     }
