@@ -139,6 +139,9 @@ TEST_P(RefusedInputTest, AnItemsRefusedPriceSavedAtOnceStoresNothingAndIsToldOnc
             cell(kPrice, "1.2.3", true);  // Enter in the cell
             EXPECT_EQ(harness.Messages(), told);
             EXPECT_EQ(Written(), stored);
+            harness.Click(*f->btnSave);  // pressed later: the save refuses the cell's text again
+            EXPECT_EQ(harness.Messages(), told);
+            EXPECT_EQ(Written(), stored);
 
             const char* price = newItem ? "6.5" : "7.5";
             cell(kPrice, price);
