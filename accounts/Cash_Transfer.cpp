@@ -118,6 +118,8 @@ void TNewCashTransfer::BuildControls() {
         if (db->active() && db->inEditMode()) db->cancel();
     };
     btnClose->OnClick = [this](web::Control&) { SetModalResult(web::mrOk); };
+    WorksOverRefusal(btnCancel_db);
+    WorksOverRefusal(btnClose);
 
     DataPanel = new web::Panel(this, "DataPanel");
     DataPanel->SetBounds(0, 40, 600, 250);
@@ -176,10 +178,8 @@ void TNewCashTransfer::BindEdit(web::Edit* Edit, const char* Field) {
     Edit->OnChange = [this, Edit, Field](web::Control&) {
         if (showing_ || !db->active()) return;
         db::Field& f = (*db)[Field];
-        if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !Money::parse(Edit->Text())) {
-            ShowRecord();  // the edit shows what a save would write
-            MsgAndAbort(Msg(2), this);
-        }
+        if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !Money::parse(Edit->Text()))
+            RefuseTypedText(*Edit, Msg(2), this);
         db->edit();
         if (std::string(Field) == "Transfer_date") f.setValue(VoucherDateValue(Edit->Text()));
         else if (Edit->Text().empty() && f.type() != db::FieldType::String) f.clear();

@@ -123,17 +123,21 @@ TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActi
     bar.Cancel->OnClick = [f = Clicks.Cancel](web::Control&) { f(); };
     bar.Print->OnClick = [f = Clicks.Print](web::Control&) { f(); };
     bar.Close->OnClick = [f = Clicks.Close](web::Control&) { f(); };
+    Form->WorksOverRefusal(bar.Cancel);
+    Form->WorksOverRefusal(bar.Close);
+    Form->DiscardKey = IsVoucherDiscardKey;
     return bar;
 }
 
 void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
-                     std::function<void()> RefuseAmount) {
+                     std::function<std::string()> AmountRefusal) {
     Edit->SetBindingHint(Field);
-    Edit->OnChange = [Edit, &DataSet, Field, IsDate, &Showing, RefuseAmount = std::move(RefuseAmount)](web::Control&) {
+    Edit->OnChange = [Edit, &DataSet, Field, IsDate, &Showing,
+                      AmountRefusal = std::move(AmountRefusal)](web::Control&) {
         if (Showing || Edit->ReadOnly() || !DataSet.active()) return;
         db::Field& f = DataSet[Field];
         if (f.type() == db::FieldType::Currency && !Edit->Text().empty() && !db::Money::parse(Edit->Text()))
-            RefuseAmount();
+            RefuseTypedText(*Edit, AmountRefusal(), Edit->OwnerForm());
         DataSet.edit();
         if (IsDate) f.setValue(VoucherDateValue(Edit->Text()));
         else if (Edit->Text().empty() && f.type() != db::FieldType::String) f.clear();
@@ -157,6 +161,8 @@ void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::functi
         Done();
     });
 }
+
+bool IsVoucherDiscardKey(const web::KeyEvent& Key) { return Key.IsAnyCase("z", true) || Key.IsAnyCase("x", true); }
 
 void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherActions& Actions) {
     if (Key.Is("F10")) {
@@ -285,11 +291,7 @@ void TVoucherWindow::FinishLayout(int DeletedTop) {
 }
 
 void TVoucherWindow::BindEdit(web::Edit* Edit, const char* Field) {
-    BindVoucherEdit(Edit, *db, Field, IsVoucherDateField(Field), showing_, [this] {
-        // The edit shows the amount kept, so what is seen is what a save writes.
-        ShowRecord();
-        MsgAndAbort(Msg(2), this);
-    });
+    BindVoucherEdit(Edit, *db, Field, IsVoucherDateField(Field), showing_, [this] { return Msg(2); });
 }
 
 void TVoucherWindow::RequireRight(const char* Action) {

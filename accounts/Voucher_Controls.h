@@ -85,10 +85,11 @@ struct TVoucherToolBar {
 TVoucherToolBar NewVoucherToolBar(web::Form* Form, int Width, const TVoucherActions& Clicks);
 
 // Binds Edit (its hint := Field) to Field of DataSet: a change puts the dataset into edit and
-// writes the field (a date field reads the typed digits). Text that is no amount calls
-// RefuseAmount instead. Nothing happens while Showing is set (the form fills its edits).
+// writes the field (a date field reads the typed digits). Text that is no amount is refused
+// with the text AmountRefusal gives (RefuseTypedText: it stays, and the window's actions wait
+// for a sound one). Nothing happens while Showing is set (the form fills its edits).
 void BindVoucherEdit(web::Edit* Edit, db::DataSet& DataSet, const char* Field, bool IsDate, const bool& Showing,
-                     std::function<void()> RefuseAmount);
+                     std::function<std::string()> AmountRefusal);
 
 // The amount of the voucher in words in the session's language; "" when Credits equal Debits.
 std::string VoucherAmountInWords(const db::DataSet& DataSet);
@@ -99,6 +100,8 @@ void PickVoucherDate(db::DataSet& DataSet, const std::string& Field, std::functi
 // The keys of every voucher form: F10 saves when editing and prints, F12 saves, Ctrl+Z cancels,
 // Ctrl+X closes. Ctrl+Delete stays unmapped: a voucher is cancelled, never deleted as a row.
 void HandleVoucherKey(web::KeyEvent& Key, const db::DataSet& DataSet, const TVoucherActions& Actions);
+// Ctrl+Z and Ctrl+X, which discard what was typed: they work while a typed text is refused.
+bool IsVoucherDiscardKey(const web::KeyEvent& Key);
 
 // Prints the voucher of DataSet (offered to the template as "db") with the template Report.
 void PrintVoucher(db::DataSet& DataSet, const std::string& Report);

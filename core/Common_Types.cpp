@@ -9,6 +9,7 @@
 #include "core/Screen_Registry.h"
 #include "core/Session_Log.h"
 #include "platform/os/Abort.h"
+#include "platform/web/Form.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ void ShowMsgOn(web::Form* Form, const std::string& Text) { ShowMsg(Text, Form); 
 void MsgAndAbort(const std::string& Text, web::Form* Form) {
     ShowMsgOn(Form, Text);
     throw os::EAbort();
+}
+
+void RefuseTypedText(web::Control& Control, const std::string& Text, web::Form* Form) {
+    if (web::Form* owner = Control.OwnerForm()) owner->RefuseInput(Control, Text);
+    MsgAndAbort(Text, Form);
 }
 
 void TranslatedMsgAndAbort(const std::string& EnglishText, web::Form* Form) {

@@ -10,8 +10,9 @@
 #include "platform/db/Variant.h"
 
 namespace web {
+class Control;
 class Form;
-}
+}  // namespace web
 
 // ArabicText in an Arabic session, else EnglishText (English without a session).
 const std::string& LangText(const std::string& ArabicText, const std::string& EnglishText);
@@ -23,6 +24,10 @@ void ShowMsgOn(web::Form* Form, const std::string& Text);
 [[noreturn]] void MsgAndAbort(const std::string& Text, web::Form* Form = nullptr);
 // MsgAndAbort with the Arabic text of a known English message in an Arabic session.
 [[noreturn]] void TranslatedMsgAndAbort(const std::string& EnglishText, web::Form* Form = nullptr);
+// A typed text Control refuses (no amount, no number): MsgAndAbort, the text staying in view
+// marked as refused; its window's actions wait until it is typed again or discarded, so a
+// Save pressed with it never runs on the value kept before it (web::Form::RefuseInput).
+[[noreturn]] void RefuseTypedText(web::Control& Control, const std::string& Text, web::Form* Form = nullptr);
 // An information box, then the silent abort.
 [[noreturn]] void ErrorMsgAndAbort(const std::string& Text, web::Form* Form = nullptr);
 

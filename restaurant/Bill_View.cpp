@@ -157,20 +157,22 @@ std::string DateShown(int Date) {
            std::to_string(Date % 100 + 100).substr(1);
 }
 
-// The typed discount into the header (an error box and abort when it is no amount).
-void TypeBillDiscount(TBillForm& Bill, const std::string& Text, web::Form* Form) {
+// The typed discount into the header (refused when it is no amount).
+void TypeBillDiscount(TBillForm& Bill, web::Edit& Edit, web::Form* Form) {
+    const std::string& Text = Edit.Text();
     auto m = db::Money::parse(Text.empty() ? "0" : Text);
-    if (!m) MsgAndAbort(kMsgInvalidDiscount.Pick(Bill.Env().Arabic), Form);
+    if (!m) RefuseTypedText(Edit, kMsgInvalidDiscount.Pick(Bill.Env().Arabic), Form);
     if (!Bill.db.inEditMode()) Bill.db.edit();
     Bill.db["Disc"].setAsCurrency(*m);
 }
 
-// The typed quantity into the current line (an error box and abort when it is no number or
-// its line price no amount can hold); nothing without a line.
-void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form) {
+// The typed quantity into the current line (refused when it is empty, no number or its line
+// price no amount can hold); nothing without a line.
+void TypeLineQuantity(TBillForm& Bill, web::Edit& Edit, web::Form* Form) {
     db::DataSet& l = Bill.db2;
-    if (Text.empty() || !l.active() || (l.isEmpty() && !l.inEditMode())) return;
-    auto m = db::Money::parse(Text);
+    if (!l.active() || (l.isEmpty() && !l.inEditMode())) return;
+    const std::string& Text = Edit.Text();
+    auto m = Text.empty() ? std::nullopt : db::Money::parse(Text);
     auto amount = [&](const char* f) {
         const db::Field& x = l[f];
         return x.isNull() ? db::Money() : x.asCurrency();
@@ -181,7 +183,7 @@ void TypeLineQuantity(TBillForm& Bill, const std::string& Text, web::Form* Form)
     } catch (const db::MoneyOverflow&) {
         m.reset();
     }
-    if (!m) MsgAndAbort(IncorrectNumberMessage(), Form);
+    if (!m) RefuseTypedText(Edit, IncorrectNumberMessage(), Form);
     if (!l.inEditMode()) l.edit();
     l["Qty"].setAsCurrency(*m);
 }
@@ -367,16 +369,24 @@ void TBillWindow::BindEvents() {
     on(DateButton, [this] { PickDate(); });
     on(CustomerSearchButton, [this] { PickCustomer(); });
     CloseButton->OnClick = [this](web::Control&) { Close(); };
+    // Cancelling or closing discards a refused quantity or discount; nothing else runs over it.
+    for (web::Control* c : {static_cast<web::Control*>(btnCancel_db), static_cast<web::Control*>(btnCancel_db2),
+                            static_cast<web::Control*>(CloseButton)})
+        WorksOverRefusal(c);
+    DiscardKey = [](const web::KeyEvent& k) {
+        const TBillKey key = BillKeyOf(k);
+        return key == TBillKey::CtrlZ || key == TBillKey::CtrlX;
+    };
     btnNewCust->OnClick = [](web::Control&) { OpenScreen("Cust_Edit_New"); };
 
     xDisc->OnChange = [this](web::Control&) {
         if (showing_) return;
-        Guard([&] { TypeBillDiscount(*bill_, xDisc->Text(), this); });
+        Guard([&] { TypeBillDiscount(*bill_, *xDisc, this); });
     };
     xCust_id->OnChange = [this](web::Control&) { TypeCustomer(); };
     xQty->OnChange = [this](web::Control&) {
         if (showing_) return;
-        Guard([&] { TypeLineQuantity(*bill_, xQty->Text(), this); });
+        Guard([&] { TypeLineQuantity(*bill_, *xQty, this); });
     };
     // Space in the item columns picks the item of the current line.
     G->OnKeyDown = [this](web::Control&, web::KeyEvent& k) {
@@ -433,7 +443,7 @@ void TBillWindow::TypeCustomer() {
     Guard([&] {
         long long cust = 0;
         if (!xCust_id->Text().empty() && (!os::ParseInteger(xCust_id->Text(), cust) || cust > INT32_MAX))
-            MsgAndAbort(IncorrectNumberMessage(), this);
+            RefuseTypedText(*xCust_id, IncorrectNumberMessage(), this);
         EditHeader();
         bill_->db["Cust_id"].setAsInteger(static_cast<int>(cust));
     });

@@ -104,6 +104,7 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
     btnCancel->OnClick = [this](web::Control&) {
         if (DB2.inEditMode()) DB2.cancel();
     };
+    WorksOverRefusal(btnCancel);  // a refused price is discarded with the row's typing
     btnDelete->OnClick = [this](web::Control&) {
         if (!CheckPermission(kItemsKey, "Delete")) NoRight();
         web::ConfirmDlg(LangText("حذف هذا السجل ", "Delete this record"), [this](int result) {

@@ -240,6 +240,8 @@ public:
     virtual bool Dispatch(const std::string& type, const json& args);
 
     bool Live() const { return live_; }
+    // Whether this event types again the text the control refused (see Form::RefuseInput).
+    virtual bool TakesCorrection(const std::string& type, const json& args) const { return type == "change"; }
     // True when Enter belongs to the control itself (a memo) rather than the default button.
     virtual bool WantsReturn() const { return false; }
     // Forms and frames own the components made inside them.

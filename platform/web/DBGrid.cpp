@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/db/DbError.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
@@ -99,7 +101,17 @@ void DBGrid::Invalidate() {
 }
 
 void DBGrid::OnData(db::DataEvent e) {
-    if (e == db::DataEvent::UpdateRecord) return;
+    // The record is posted while its cell holds a refused text: the text is refused again, and
+    // the post with it, so the value kept before it is never stored.
+    if (e == db::DataEvent::UpdateRecord) {
+        if (Refusing())
+            if (db::Field* f = link_.DataSet()->findField(columns_[refusedCol_].fieldName))
+                f->setEditText(refusedText_);
+        return;
+    }
+    // The record posted, cancelled or left: a refused cell text is gone with it.
+    if (e == db::DataEvent::DataSetChange || e == db::DataEvent::StateChange)
+        if (Form* f = OwnerForm(); f && f->InputRefused(*this)) f->AcceptInput(*this);
     db::DataSet* ds = link_.DataSet();
     if (ds && ds->active() && ds->state() != db::DataSetState::Insert) lastRow_ = ds->recNo() - 1;
     if (e == db::DataEvent::DataSetChange || e == db::DataEvent::StateChange) ++version_;
@@ -126,7 +138,20 @@ int DBGrid::DataRow(int row) const {
     return row < at ? row : row == at ? -1 : row - 1;
 }
 
+bool DBGrid::Refusing() const {
+    const Form* f = OwnerForm();
+    return refusedCol_ >= 0 && refusedCol_ < int(columns_.size()) && f && f->InputRefused(*this);
+}
+
+bool DBGrid::TakesCorrection(const std::string& type, const json& args) const {
+    // The row's other cells take typing too; only the refused cell's own text may post it.
+    if (args.value("row", -1) != CurrentRow()) return false;
+    if (type == "select" || type == "click") return true;
+    return type == "setcell" && (args.value("col", -1) == refusedCol_ || !args.value("post", false));
+}
+
 std::string DBGrid::Text(int row, const GridColumn& c) const {
+    if (row == CurrentRow() && Refusing() && &c == &columns_[refusedCol_]) return refusedText_;
     const db::DataSet* ds = link_.DataSet();
     const db::Field* f = ds->findField(c.fieldName);
     if (!f) return {};
@@ -170,9 +195,20 @@ void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
     db::Field* f = ds->findField(c.fieldName);
     bool editable = f && !readOnly_ && !c.readOnly && !f->readOnly() && !f->calculated() && !ds->readOnly();
     try {
-        if (editable && text != f->editText()) {
+        if (editable && (text != f->editText() || (Refusing() && refusedCol_ == col))) {
             if (!ds->inEditMode()) ds->edit();
-            f->setEditText(text);
+            try {
+                f->setEditText(text);
+            } catch (const db::ValueRefused& e) {
+                // The text stays in its cell, and the window's actions wait for a sound one.
+                if (Form* form = OwnerForm(); form && ds->active() && ds->inEditMode()) {
+                    refusedCol_ = col;
+                    refusedText_ = text;
+                    form->RefuseInput(*this, ShownErrorText(e, RightToLeft()), false);
+                }
+                throw;
+            }
+            if (Form* form = OwnerForm()) form->AcceptInput(*this);
         }
         if (post && ds->inEditMode()) ds->post();
     } catch (...) {
@@ -258,9 +294,11 @@ void DBGrid::WriteProps(json& p) const {
     p["window"] = Rows(std::max(0, current - kWindowBefore), kWindowRows);
     if (current >= 0) {
         json edit = json::array();
+        const bool refusing = Refusing();
         for (const auto& c : columns_) {
             const db::Field* f = ds->findField(c.fieldName);
-            edit.push_back(f ? f->editText() : std::string());
+            if (refusing && &c == &columns_[refusedCol_]) edit.push_back(refusedText_);
+            else edit.push_back(f ? f->editText() : std::string());
         }
         p["editText"] = std::move(edit);
     }

@@ -73,9 +73,14 @@ protected:
     void WriteProps(json& p) const override;
     void WriteEvents(json& events) const override;
 
+    // A cell's text the field refused stays in the cell; the row takes typing meanwhile, and
+    // posting the row refuses the text again (see Form::RefuseInput).
+    bool TakesCorrection(const std::string& type, const json& args) const override;
+
 private:
     void OnData(db::DataEvent e);
     void SelectCell(int row, int col);
+    bool Refusing() const;
     void SetCell(int row, int col, const std::string& text, bool post);
     json Rows(int from, int count) const;
     std::string Text(int row, const GridColumn& c) const;
@@ -88,6 +93,8 @@ private:
     int rowHeight_ = 24;
     int64_t version_ = 1;
     int lastRow_ = -1;
+    int refusedCol_ = -1;  // the cell of the current row whose text was refused
+    std::string refusedText_;
     int64_t tick_ = 0;  // the browser's last cursor move applied here  // the cursor before an insert began: where the
                         // new row shows
 };

@@ -23,6 +23,43 @@ Form::~Form() {
 void Form::Unregister(Control* c) {
     index_.erase(c->Id());
     pending_.erase(std::remove(pending_.begin(), pending_.end(), c), pending_.end());
+    std::erase_if(refusals_, [c](const Refusal& r) { return r.control == c; });
+    std::erase(overRefusal_, c);
+}
+
+void Form::RefuseInput(Control& c, std::string message, bool HoldsLater) {
+    std::erase_if(refusals_, [&c](const Refusal& r) { return r.control == &c; });
+    refusals_.push_back(
+        {&c, std::move(message), session_ ? session_->eventSeq_ : 0, session_ ? session_->eventNo_ : 0, HoldsLater});
+    if (session_) session_->refusedNow_ = true;
+    c.Changed();
+}
+
+void Form::AcceptInput(Control& c) {
+    if (std::erase_if(refusals_, [&c](const Refusal& r) { return r.control == &c; })) c.Changed();
+}
+
+bool Form::InputRefused(const Control& c) const {
+    return std::any_of(refusals_.begin(), refusals_.end(), [&c](const Refusal& r) { return r.control == &c; });
+}
+
+bool Form::RefusedInThisEvent(const Control& c) const {
+    return session_ && std::any_of(refusals_.begin(), refusals_.end(),
+                                   [&](const Refusal& r) { return r.control == &c && r.event == session_->eventNo_; });
+}
+
+bool Form::WorksOverRefusal(const Control& target, const std::string& type, const json& args) const {
+    if (type == "key") {
+        KeyEvent k;
+        k.key = args.value("key", std::string());
+        k.ctrl = args.value("ctrl", false);
+        k.shift = args.value("shift", false);
+        k.alt = args.value("alt", false);
+        return k.Is("Escape") || (DiscardKey && DiscardKey(k));
+    }
+    if (std::find(overRefusal_.begin(), overRefusal_.end(), &target) != overRefusal_.end()) return true;
+    // The refused control itself takes the text typed again.
+    return InputRefused(target) && target.TakesCorrection(type, args);
 }
 
 void Form::NoteDestroyed(uint64_t id) {

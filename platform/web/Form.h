@@ -80,6 +80,23 @@ public:
     // Protocol side, used by the session.
     void CollectChanges(json& commands);
 
+    // A typed text a control of this window refused (a text that is no amount): the text
+    // stays, shown as refused, and the window's actions do not run while it does (they would
+    // post the value kept before it); see Session::Dispatch. Typing it again, or the record
+    // shown anew by a later event (a cancel), ends the refusal. Message is the refusal's text.
+    // A control that refuses the post itself while it holds the text (a grid's cell) holds
+    // only the actions pressed together with the text: HoldsLater false.
+    void RefuseInput(Control& c, std::string message, bool HoldsLater = true);
+    void AcceptInput(Control& c);
+    bool InputRefused(const Control& c) const;
+    // True while the event that refused c runs: the window showing its record again then
+    // keeps the text typed.
+    bool RefusedInThisEvent(const Control& c) const;
+    // The controls that discard what was typed (cancel, close) work while a text is refused,
+    // and so do Escape and the keys this filter names.
+    void WorksOverRefusal(Control* c) { overRefusal_.push_back(c); }
+    std::function<bool(const KeyEvent&)> DiscardKey;
+
 protected:
     void WriteProps(json& p) const override;
 
@@ -116,6 +133,23 @@ private:
 
     std::unordered_map<uint64_t, Control*> index_;
     std::vector<Control*> pending_;
+
+    struct Refusal {
+        Control* control;
+        std::string message;
+        int64_t seq;     // the request that refused it
+        uint64_t event;  // the session's event that refused it
+        bool holdsLater;
+    };
+    std::vector<Refusal> refusals_;
+    std::vector<Control*> overRefusal_;
+    // The refusal that holds the most: one that holds later actions too, if any.
+    const Refusal* HeldRefusal() const {
+        for (const Refusal& r : refusals_)
+            if (r.holdsLater) return &r;
+        return refusals_.empty() ? nullptr : &refusals_.front();
+    }
+    bool WorksOverRefusal(const Control& target, const std::string& type, const json& args) const;
 };
 
 }  // namespace web

@@ -50,10 +50,32 @@ json Harness::Collect() {
 }
 
 json Harness::Post(EventRequest e) {
+    e.after = after_.value_or(seq_);
     e.seq = ++seq_;
     e.values = std::exchange(values_, json::object());
     auto s = session_;
-    return Drive([s, e] { return s->PostEvent(e); });
+    json reply = Drive([s, e] { return s->PostEvent(e); });
+    if (boxes_)
+        for (auto& text : Messages()) boxes_->push_back(std::move(text));
+    return reply;
+}
+
+std::vector<std::string> Harness::AtOnce(const std::function<void()>& input, const std::function<void()>& action) {
+    std::vector<std::string> boxes;
+    boxes_ = &boxes;
+    const int64_t before = seq_;
+    try {
+        input();
+        after_ = before;
+        action();
+    } catch (...) {
+        after_.reset();
+        boxes_ = nullptr;
+        throw;
+    }
+    after_.reset();
+    boxes_ = nullptr;
+    return boxes;
 }
 
 json Harness::Keep(json reply) {

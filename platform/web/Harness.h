@@ -88,6 +88,10 @@ public:
     json CloseBox(Form& form);
     json Resize(int width, int height);
     json Fire(Control& target, const std::string& type, json args = json::object());
+    // Input and an action the user gave together (typed and pressed Save at once): the input's
+    // events, then the action's, as a page sends them when the action was made before the
+    // input's reply came back. Returns the texts of the boxes of all their replies.
+    std::vector<std::string> AtOnce(const std::function<void()>& input, const std::function<void()>& action);
 
     // The last reply and what it carried.
     const json& LastReply() const { return last_; }
@@ -115,6 +119,8 @@ private:
     json last_ = json::object();
     std::vector<json> dialogs_;
     int64_t seq_ = 0;
+    std::optional<int64_t> after_;  // the reply events are made after, when not the latest
+    std::vector<std::string>* boxes_ = nullptr;
 };
 
 }  // namespace web

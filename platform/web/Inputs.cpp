@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/web/Form.h"
 #include "platform/web/StdControls.h"
 
 namespace web {
@@ -80,7 +81,13 @@ std::string Edit::Clean(std::string text) const {
     return out;
 }
 
-void Edit::SetText(std::string t) { Set(text_, std::move(t)); }
+void Edit::SetText(std::string t) {
+    if (Form* f = OwnerForm(); f && f->InputRefused(*this)) {
+        if (f->RefusedInThisEvent(*this)) return;  // the refused text stays in view
+        f->AcceptInput(*this);
+    }
+    Set(text_, std::move(t));
+}
 
 void Edit::ApplyValue(const json& value) {
     if (readOnly_) return;
@@ -88,7 +95,10 @@ void Edit::ApplyValue(const json& value) {
 }
 
 bool Edit::Dispatch(const std::string& type, const json& args) {
-    return type == "change" ? Fire(OnChange) : Control::Dispatch(type, args);
+    if (type != "change") return Control::Dispatch(type, args);
+    // The text typed again is judged anew.
+    if (Form* f = OwnerForm()) f->AcceptInput(*this);
+    return Fire(OnChange);
 }
 
 void Edit::WriteEvents(json& events) const {
@@ -100,6 +110,8 @@ void Edit::WriteProps(json& p) const {
     if (passwordChar_) p["password"] = true;
     if (maxLength_ > 0) p["maxLength"] = maxLength_;
     p["readOnly"] = readOnly_;
+    const Form* f = OwnerForm();
+    p["refused"] = f && f->InputRefused(*this);
     if (!charFilter_.empty()) p["charFilter"] = charFilter_;
     p["alignment"] = TextAlignName(alignment_);
     if (!emptyText_.en.empty()) p["emptyText"] = emptyText_.Pick(RightToLeft());

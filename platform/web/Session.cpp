@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
@@ -109,11 +110,13 @@ EventRequest EventRequest::FromJson(const json& j) {
         if (j.contains(key) && !ok) throw std::invalid_argument(std::string("bad event field ") + key);
     };
     field("seq", j.contains("seq") && j["seq"].is_number_integer());
+    field("after", j.contains("after") && j["after"].is_number_integer());
     field("form", j.contains("form") && j["form"].is_number_unsigned());
     field("control", j.contains("control") && j["control"].is_number_unsigned());
     field("type", j.contains("type") && j["type"].is_string());
     EventRequest e;
     e.seq = j.value("seq", int64_t(0));
+    e.after = j.value("after", int64_t(-1));
     e.form = j.value("form", uint64_t(0));
     e.control = j.value("control", uint64_t(0));
     e.type = j.value("type", std::string());
@@ -542,6 +545,9 @@ json Session::TakePrompt() {
 
 json Session::Execute(std::function<void()> work) {
     CurrentScope scope(this);
+    ++eventNo_;
+    eventSeq_ = 0;
+    refusedNow_ = false;
     try {
         work();
     } catch (const os::EAbort&) {
@@ -556,6 +562,7 @@ json Session::Execute(std::function<void()> work) {
     FlushControls();
     json r = {{"commands", std::move(queue_)}};
     queue_ = json::array();
+    if (refusedNow_) r["refused"] = true;
     return r;
 }
 
@@ -699,6 +706,7 @@ void Session::SetViewport(int w, int h) {
 }
 
 void Session::Dispatch(const EventRequest& e) {
+    eventSeq_ = e.seq;
     ApplyValues(e.values);
     if (e.type == "start") {
         StartNow(e.args.value("width", viewportWidth_), e.args.value("height", viewportHeight_));
@@ -725,6 +733,7 @@ void Session::Dispatch(const EventRequest& e) {
     if (!target) return;
     if (!AcceptsInput(*target)) return Refuse(*target, e.type);
     if (e.type != "timer") acted_ = true;
+    if (HeldByRefusal(*f, *target, e)) return;
     if (e.type == "key") {
         KeyEvent k;
         k.key = e.args.value("key", std::string());
@@ -740,6 +749,33 @@ void Session::Dispatch(const EventRequest& e) {
         return;
     }
     target->Dispatch(e.type, e.args);
+}
+
+// An action of a window while one of its controls holds a refused text would post the value
+// kept before that text: it does not run. One sent before the page had the refusal's reply
+// (pressed together with the text) is dropped quietly, that one failure being told once; one
+// pressed after it is told the refusal again, or runs where the control refuses the post
+// itself. Other keys (Ctrl+A to type the text again) are dropped quietly.
+bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
+    const Form::Refusal* r = f.HeldRefusal();
+    if (!r) return false;
+    static const char* const kActions[] = {"click", "dblclick", "key", "menu", "select", "setcell", "upload"};
+    if (std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return e.type == a; }) ||
+        f.WorksOverRefusal(target, e.type, e.args))
+        return false;
+    auto commandKey = [&] {
+        const std::string key = e.args.value("key", std::string());
+        return key == "Enter" || (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' &&
+                                  std::isdigit(static_cast<unsigned char>(key[1])));
+    };
+    const bool later = r->seq > 0 && e.after >= r->seq;
+    if (later && !r->holdsLater) return false;
+    if (later && (e.type != "key" || commandKey())) {
+        ShowMessage(r->message, MessageKind::Error);
+        refusedNow_ = true;
+    }
+    target.Changed();  // the browser shows the control as the server has it
+    return true;
 }
 
 void Session::End() {

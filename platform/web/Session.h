@@ -25,6 +25,7 @@ class SessionManager;
 
 struct EventRequest {
     int64_t seq = 0;
+    int64_t after = -1;  // the latest reply the page had when the user acted; -1 unknown
     uint64_t form = 0;
     uint64_t control = 0;
     std::string type;
@@ -198,6 +199,7 @@ private:
     void FlushControls();
     json TakeReply();
     void Dispatch(const EventRequest& e);
+    bool HeldByRefusal(Form& f, Control& target, const EventRequest& e);
     Form* WindowById(uint64_t id) const;
     void SetViewport(int w, int h);
     void FreeDoomed();
@@ -240,6 +242,9 @@ private:
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     std::atomic<bool> acted_{false};
+    int64_t eventSeq_ = 0;     // the request of the running event
+    uint64_t eventNo_ = 0;     // counts the events run
+    bool refusedNow_ = false;  // the running event refused typed input or an action
     std::atomic<bool> signedIn_{false};
     std::string userName_;  // under mu_
     bool restart_ = false;

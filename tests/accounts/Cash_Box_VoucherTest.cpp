@@ -80,7 +80,7 @@ TEST_P(CashBoxVoucherTest, DrawingTheShownBalanceEmptiesTheBox) {
 
 // The amount is typed with its decimal point (or an Arabic keyboard's digits and separator) and
 // kept exactly; the voucher prints that figure and speaks its whole part. A text that is no
-// amount is refused in the session's language, and the edit shows what is kept.
+// amount is refused in the session's language, and the edit keeps it, marked, for mending.
 TEST_P(CashBoxVoucherTest, AmountsAreTypedWithTheirDecimals) {
     AddVoucher({3, 1, 20260314, 7, 0, "1000", "0"});
     struct Case {
@@ -113,8 +113,9 @@ TEST_P(CashBoxVoucherTest, AmountsAreTypedWithTheirDecimals) {
                                       : deposit ? "المبلغ المسدد غير صحيح."
                                                 : "الميلغ المسدد غير صحيح.";
                 EXPECT_EQ(h->Messages(), std::vector<std::string>{refused});
-                EXPECT_EQ(f->xAmount->Text(), "0");
+                EXPECT_EQ(f->xAmount->Text(), c.typed);
                 h->Key(*f, "F12");
+                EXPECT_EQ(h->Messages(), std::vector<std::string>{refused});  // told again, nothing saved
                 EXPECT_EQ(Written(), before);
                 h->Key(*f, "x", {.ctrl = true});
                 continue;

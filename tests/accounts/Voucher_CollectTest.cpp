@@ -286,7 +286,7 @@ TEST_P(VoucherFormTest, ACashOutlayTheBoxCannotPayIsRefused) {
 }
 
 // Payments and pay-backs are typed with their decimals and kept exactly; a text that is no
-// amount is refused in the session's language and the edit shows the amount kept.
+// amount is refused in the session's language and the edit keeps it, marked, for mending.
 TEST_P(VoucherFormTest, AmountsAreTypedWithTheirDecimals) {
     AddVoucher({3, 1, 20260314, 7, 0, "100", "0"});  // cash in the box for the pay-back
     h->Run([&] { ASSERT_TRUE(UpdateCashLedger(20260314, Mo("100"), Money())); });
@@ -306,7 +306,6 @@ TEST_P(VoucherFormTest, AmountsAreTypedWithTheirDecimals) {
         M().SetRTL(c.arabic);
         TVoucherForm* f = c.collect ? static_cast<TVoucherForm*>(Collect()) : OpenForBill<TVoucherOutlay>(1, -1, false);
         ASSERT_NE(f, nullptr);
-        const std::string proposed = f->xAmount->Text();
         h->Type(*f->xAmount, c.typed);
         if (c.kept) {
             h->Key(*f, "F12");
@@ -320,7 +319,7 @@ TEST_P(VoucherFormTest, AmountsAreTypedWithTheirDecimals) {
         } else {
             EXPECT_EQ(h->Messages(),
                       std::vector<std::string>{c.arabic ? "المبلغ المسدد غير صحيح." : "Incorrect amount of money."});
-            EXPECT_EQ(f->xAmount->Text(), proposed);
+            EXPECT_EQ(f->xAmount->Text(), c.typed);
         }
         h->Click(*f->btnClose);
     }

@@ -81,17 +81,24 @@ TEST_P(GeneralSettingsTest, OkSavesTheControlsAndKeepsAFirmFieldLeftEmpty) {
     EXPECT_EQ(module->SetupData.Taxpercentage, db::Money::fromInt(15));  // the session uses it at once
 }
 
-// A VAT percentage with decimals is kept exactly; what is no percentage is refused, and the
-// dialog stays open with nothing saved.
+// A VAT percentage with decimals is kept exactly; what is no percentage, typed and OK pressed at
+// once, is refused with one box in the session's language, and the dialog stays open with nothing
+// saved.
 TEST_P(GeneralSettingsTest, TheTaxPercentageIsExactOrRefused) {
-    auto& f = Open();
-    for (const char* bad : {"1.2.", "101", "."}) {
-        harness.Type(*f.txtTaxpercentage, bad);
-        harness.Click(*f.btnOk);
-        EXPECT_EQ(Last(), "Invalid tax percentage") << bad;
-        EXPECT_TRUE(f.Showing());
+    for (bool arabic : {false, true}) {
+        module->SetRTL(arabic);
+        auto& f = Open();
+        for (const char* bad : {"1.2.", "1.2.3", "101", "."}) {
+            EXPECT_EQ(harness.AtOnce([&] { harness.Type(*f.txtTaxpercentage, bad); }, [&] { harness.Click(*f.btnOk); }),
+                      std::vector<std::string>{arabic ? "نسبة الضريبة غير صحيحة" : "Invalid tax percentage"})
+                << bad;
+            EXPECT_TRUE(f.Showing());
+        }
+        harness.Click(*f.btnCancel);
     }
+    module->SetRTL(false);
     EXPECT_EQ(Stored().Taxpercentage, db::Money());
+    auto& f = Open();
     harness.Type(*f.txtTaxpercentage, "7.5");
     harness.Click(*f.btnOk);
     EXPECT_EQ(Stored().Taxpercentage, *db::Money::parse("7.5"));

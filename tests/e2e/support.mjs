@@ -177,7 +177,7 @@ export async function login(page, url) {
 }
 
 // Chooses the item picker's row whose text holds name and answers OK.
-async function pick(page, name) {
+export async function pick(page, name) {
   const picker = named(page, 'UniFormSelectItem');
   await picker.waitFor({ state: 'visible' });
   await picker.locator('[data-name="G"] .tv-grid-row', { hasText: name }).click();

@@ -3,15 +3,7 @@
 // its total, and "Print All" shows the list as a PDF, in English and in Arabic sessions.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, screenshot, named, login, viewerPdf, plain } from './support.mjs';
-
-async function pick(page, name) {
-  const picker = named(page, 'UniFormSelectItem');
-  await picker.waitFor({ state: 'visible' });
-  await picker.locator('[data-name="G"] .tv-grid-row', { hasText: name }).click();
-  await picker.locator('[data-name="btnOk"]').click();
-  await picker.waitFor({ state: 'hidden' });
-}
+import { withRoom, screenshot, named, login, viewerPdf, plain, pick } from './support.mjs';
 
 for (const arabic of [false, true]) {
   test(`walk-in bill from the bills list (${arabic ? 'Arabic' : 'English'})`, async () => {

@@ -67,7 +67,7 @@ protected:
         EXPECT_EQ(Amount("SELECT Dues FROM Bill" + Where(bill)), total) << label;
     }
 
-    // Types every text into the edit and saves with F12. Expect gives, from what the edit shows
+    // Types every text into the edit and saves with F12 at once. Expect gives, from what the edit shows
     // and the value stored before, the value storedSql must read after the save, or nothing
     // when the text must be refused with one of the refusals and the bill left as it was.
     void TypeEveryText(TRestInvoice& f, web::Edit& edit, const std::vector<std::string>& refusals,
@@ -79,10 +79,8 @@ protected:
             const std::string label = edit.Name() + " <- " + hostile::Label(text);
             const std::string before = BillRows(id);
             const Money stored = Amount(storedSql);
-            harness.Type(edit, text);
-            std::vector<std::string> messages = harness.Messages();
-            harness.Key(f, "F12");
-            for (const auto& m : harness.Messages()) messages.push_back(m);
+            const std::vector<std::string> messages =
+                harness.AtOnce([&] { harness.Type(edit, text); }, [&] { harness.Key(f, "F12"); });
             const std::optional<Money> wanted = expect(hostile::Shown(text, filter), stored);
             if (wanted) {
                 EXPECT_TRUE(messages.empty()) << label << ": " << (messages.empty() ? "" : messages[0]);
@@ -146,8 +144,7 @@ TEST_P(BillHostileText, EveryTextIsReadAsTheNumberShownOrRefused) {
     TypeEveryText(
         f, *f.xQty, {"Incorrect number.", "Invalid discount value."},
         [](const std::string& shown, Money stored) -> std::optional<Money> {
-            if (shown.empty()) return stored;  // cleared: the line keeps its quantity
-            auto m = Money::parse(shown);
+            auto m = Money::parse(shown);  // an empty quantity is no number either
             try {
                 if (!m || *m * M("11.5") < M("1")) return std::nullopt;
             } catch (const db::MoneyOverflow&) {

@@ -8,6 +8,7 @@ export const app = {
   token: '',
   rtl: false,
   seq: 0,
+  seen: 0,               // seq of the latest event whose reply came back
   controls: new Map(),   // id -> ctl
   windows: [],           // ctl of forms, bottom to top
   changed: new Set(),    // ids of inputs changed since the last request
@@ -107,7 +108,8 @@ function flushTyping(except) {
 export function sendEvent(ctl, type, args = {}) {
   if (type !== 'timer') flushTyping(type === 'change' ? ctl : null);
   const form = ctl ? formOf(ctl) : null;
-  const ev = { type, args, form: form ? form.id : 0, control: ctl && ctl !== form ? ctl.id : 0 };
+  // `after` tells the server which reply the user had seen when acting (PROTOCOL.md).
+  const ev = { type, args, form: form ? form.id : 0, control: ctl && ctl !== form ? ctl.id : 0, after: app.seen };
   if (app.busy) {
     if (type !== 'timer') app.queue.push(ev);
     return;
@@ -204,8 +206,10 @@ export async function request(path, body, first) {
       if (r.final !== undefined) {
         const reply = r.final;
         if (reply && reply.reload) return sessionEnded(reply);
+        if (body && body.seq) app.seen = Math.max(app.seen, body.seq);
         if (first && reply) first(reply);
         if (reply && reply.commands) app.runCommands(reply.commands);
+        if (reply && reply.refused) dropQueuedActions();
         break;
       }
       if (r.reload) return sessionEnded(r);
@@ -222,6 +226,13 @@ export async function request(path, body, first) {
   if (app.stopped) return;
   if (app.queue.length) dispatch(app.queue.shift());
   else runIdleWaiters();
+}
+
+// The server refused what was typed (a text that is no amount) or an action while such a
+// text stands: what the user pressed together with it (Save, F12) must not run on the value
+// kept before it. Typing of other inputs still goes on.
+function dropQueuedActions() {
+  app.queue = app.queue.filter((ev) => ev.type === 'change');
 }
 
 // The server no longer knows this page's session (it restarted, or the session timed out):

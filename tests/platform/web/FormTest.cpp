@@ -2,6 +2,7 @@
 // change, and the window rules.
 #include <gtest/gtest.h>
 
+#include "platform/os/Abort.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Frame.h"
 #include "platform/web/Harness.h"
@@ -325,3 +326,82 @@ TEST(WebForm, FramesAreMadeByClassNameAndRemadeAsAWhole) {
 }
 
 }  // namespace
+
+// An amount edit that refuses a text that is no number, a Save that counts, a Cancel that
+// shows the record again, and Ctrl+Z as a key that discards the typing.
+class AmountForm : public Form {
+public:
+    AmountForm() : Form("AmountForm") {
+        SetKeyPreview(true);
+        amount->OnChange = [this](Control&) {
+            if (amount->Text().find_first_not_of("0123456789") != std::string::npos || amount->Text().empty()) {
+                RefuseInput(*amount, "Not a number.");
+                ShowRefusal();
+                throw os::EAbort();
+            }
+            kept = amount->Text();
+        };
+        save->OnClick = [this](Control&) { saved.push_back(kept); };
+        cancel->OnClick = [this](Control&) { amount->SetText(kept); };
+        WorksOverRefusal(cancel);
+        DiscardKey = [](const KeyEvent& k) { return k.IsAnyCase("z", true); };
+        OnKeyDown = [this](Control&, KeyEvent& k) {
+            if (k.Is("F12")) saved.push_back(kept);
+            else if (k.IsAnyCase("z", true)) amount->SetText(kept);
+            else return;
+            k.handled = true;
+        };
+    }
+    void ShowRefusal() { GetSession()->ShowMessage("Not a number.", MessageKind::Error); }
+    Edit* amount = new Edit(this, "edAmount");
+    Button* save = new Button(this, "btnSave");
+    Button* cancel = new Button(this, "btnCancel");
+    std::string kept = "10";
+    std::vector<std::string> saved;
+};
+
+TEST(WebForm, ARefusedTextHoldsTheWindowsActionsUntilTypedAgainOrDiscarded) {
+    Harness h;
+    auto& f = h.Open<AmountForm>();
+    const std::vector<std::string> told{"Not a number."};
+    // Typed and saved at once, by click and by key: the save does not run, one box in all.
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "F12" : "click");
+        auto save = [&] { byKey ? h.Key(f, "F12") : h.Click(*f.save); };
+        h.Type(*f.amount, "12");
+        EXPECT_EQ(h.AtOnce([&] { h.Type(*f.amount, "1x"); }, save), told);
+        EXPECT_TRUE(f.saved.empty());
+        EXPECT_EQ(f.amount->Text(), "1x");
+        EXPECT_TRUE(f.amount->Props()["refused"].get<bool>());
+        EXPECT_TRUE(f.InputRefused(*f.amount));
+        // Pressed after the refusal was shown: still refused, and told again.
+        save();
+        EXPECT_EQ(h.Messages(), told);
+        EXPECT_TRUE(h.LastReply().value("refused", false));
+        EXPECT_TRUE(f.saved.empty());
+        // The text typed again ends the refusal.
+        h.Type(*f.amount, "13");
+        EXPECT_FALSE(f.amount->Props()["refused"].get<bool>());
+        EXPECT_FALSE(h.LastReply().contains("refused"));
+        save();
+        EXPECT_EQ(f.saved, std::vector<std::string>{"13"});
+        f.saved.clear();
+    }
+    // Cancel, Escape and the discarding key work over a refused text; cancel shows the kept value.
+    h.Type(*f.amount, "x");
+    EXPECT_TRUE(h.LastReply().value("refused", false));
+    h.Click(*f.cancel);
+    EXPECT_EQ(f.amount->Text(), "13");
+    EXPECT_FALSE(f.InputRefused(*f.amount));
+    h.Type(*f.amount, "");
+    h.Key(f, "z", {.ctrl = true});
+    EXPECT_EQ(f.amount->Text(), "13");
+    h.Click(*f.save);
+    EXPECT_EQ(f.saved, std::vector<std::string>{"13"});
+}
+
+TEST(WebForm, EventsTellTheReplyTheUserHadSeen) {
+    EXPECT_EQ(EventRequest::FromJson({{"seq", 5}, {"after", 3}, {"type", "click"}}).after, 3);
+    EXPECT_EQ(EventRequest::FromJson({{"seq", 5}, {"type", "click"}}).after, -1);
+    EXPECT_THROW(EventRequest::FromJson({{"seq", 5}, {"after", "3"}, {"type", "click"}}), std::invalid_argument);
+}

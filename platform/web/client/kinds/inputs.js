@@ -66,6 +66,8 @@ function textInput(tag) {
       if ('maxLength' in p) el.maxLength = p.maxLength;
       el.readOnly = !!ctl.props.readOnly;
       el.disabled = ctl.props.enabled === false;
+      el.classList.toggle('tv-refused', !!ctl.props.refused);
+      el.setAttribute('aria-invalid', ctl.props.refused ? 'true' : 'false');
       el.placeholder = ctl.props.emptyText || '';
       el.style.textAlign = textAlign(ctl.props.alignment, rtlOf(ctl));
       if (tag === 'textarea') el.wrap = ctl.props.wordWrap === false ? 'off' : 'soft';

@@ -1,0 +1,141 @@
+// A value typed and saved at once, in English and in Arabic, by a click on Save and by F12: a
+// quantity of a bill's new line, the amount of the payment of a bill and the amount of a cash
+// deposit over an amount typed before. What is no number is refused with one box, the action
+// pressed with it never leaves the page and nothing is stored; the text stays in its edit,
+// marked, and a sound value then saves. Replies are held back 200 ms, so that Save is pressed
+// while the typing's reply is on its way, as on a busy line.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { withRoom, login, named, tile, sql, waitForSql, pick } from './support.mjs';
+
+const input = (page, form, name) =>
+  page.locator(`[data-name="${form}"] [data-name="${name}"] input, [data-name="${form}"] input[data-name="${name}"]`).first();
+
+async function slowReplies(page, ms) {
+  await page.route('**/api/event', async (route) => {
+    const response = await route.fetch();
+    await new Promise((r) => setTimeout(r, ms));
+    await route.fulfill({ response });
+  });
+}
+
+// Until no request is in flight or waiting in the page.
+async function settled(page) {
+  await page.evaluate(async () => {
+    window.tvApp ||= (await import('/client/runtime.js')).app;
+  });
+  await page.waitForFunction(() => !window.tvApp.busy && window.tvApp.queue.length === 0);
+}
+
+// Types text over the edit and saves at once (a click on the save button, or F12): one box
+// with a refusal, none of the page's events after the typing but its change, the text kept
+// and marked. Then Save pressed again is told again. The box closes each time.
+async function typeAndSaveAtOnce(page, posted, edit, text, save, refusal) {
+  await edit.click();
+  await page.keyboard.press('Control+A');
+  await settled(page);  // the page sends Ctrl+A to the window too
+  const from = posted.length;
+  await page.keyboard.type(text, { delay: 20 });
+  await save();
+  await settled(page);
+  const boxes = page.locator('.tv-dialog .tv-dialog-text');
+  assert.equal(await boxes.count(), 1, 'one failure, one box');
+  assert.match(await boxes.first().textContent(), refusal);
+  assert.deepEqual(posted.slice(from).map((e) => e.type).filter((t) => t !== 'change'), [],
+    'the action pressed with the text is not sent');
+  await page.locator('.tv-dialog button').first().click();
+  assert.equal(await edit.inputValue(), text);
+  assert.ok(await edit.evaluate((el) => el.classList.contains('tv-refused')), 'the text is marked refused');
+
+  await save();
+  await settled(page);
+  assert.equal(await boxes.count(), 1, 'Save pressed again is told again');
+  await page.locator('.tv-dialog button').first().click();
+}
+
+async function typeOver(page, edit, text) {
+  await edit.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text, { delay: 20 });
+}
+
+for (const arabic of [false, true]) {
+  const lang = arabic ? 'arabic' : 'english';
+  const amountRefused = arabic ? /المبلغ المسدد غير صحيح\./ : /Incorrect amount of money\./;
+  test(`a refused value saved at once is told once and stores nothing (${lang})`, async () => {
+    await withRoom(arabic, async ({ folder, server, page }) => {
+      const posted = [];
+      page.on('request', (r) => {
+        if (r.url().endsWith('/api/event')) posted.push(JSON.parse(r.postData()));
+      });
+
+      await login(page, server.url);
+      await tile(page, 4).waitFor();
+      await slowReplies(page, 200);
+      const byClick = (form, button) => () => named(page, form).locator(`[data-name="${button}"]`).first().click();
+      const byKey = () => page.keyboard.press('F12');
+
+      // A bill's new line: its quantity.
+      await tile(page, 4).click({ button: 'right' });
+      await page.locator('.tv-menu-item[data-name="opRestBill"]').click();
+      await named(page, 'RestInvoice').waitFor({ state: 'visible' });
+      await page.keyboard.press('F7');  // saves the new bill, starts a line, opens the picker
+      const bill = () => sql(folder, "SELECT Bill_id FROM Units WHERE Unit_id = '4'");
+      const qty = input(page, 'RestInvoice', 'xQty');
+      for (const [item, save, sound] of [['شاي', byClick('RestInvoice', 'btnSave_db2'), '2'], ['قهوة', byKey, '3']]) {
+        if (item !== 'شاي') {
+          await settled(page);
+          await qty.click();  // F7 goes to the focused control, which must not be a button the save disabled
+          await page.keyboard.press('F7');
+        }
+        await pick(page, item);
+        const lines = Number(sql(folder, `SELECT COUNT(*) FROM Bill_items WHERE Bill_id = ${bill()}`));
+        await typeAndSaveAtOnce(page, posted, qty, '1.2.3', save, /Incorrect number\.|الرقم غير صحيح\./);
+        assert.equal(Number(sql(folder, `SELECT COUNT(*) FROM Bill_items WHERE Bill_id = ${bill()}`)), lines);
+        await typeOver(page, qty, sound);
+        await save();
+        await waitForSql(folder, `SELECT COUNT(*) FROM Bill_items WHERE Bill_id = ${bill()} AND Qty = ${sound}`, '1');
+      }
+
+      // The payment of the bill: the voucher opens with the dues.
+      for (const [save, sound] of [[byClick('VoucherCollect', 'btnSave_db'), '10'], [byKey, '5']]) {
+        await page.keyboard.press('F11');
+        const amount = input(page, 'VoucherCollect', 'xCredits');
+        await amount.waitFor({ state: 'visible' });
+        const vouchers = sql(folder, 'SELECT COUNT(*) FROM Vouchers');
+        await typeAndSaveAtOnce(page, posted, amount, '12.5.0', save, amountRefused);
+        assert.equal(sql(folder, 'SELECT COUNT(*) FROM Vouchers'), vouchers);
+        await typeOver(page, amount, sound);
+        await save();
+        await waitForSql(folder, `SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 0 AND Credits = ${sound}`, '1');
+        await named(page, 'VoucherCollect').locator('[data-name="btnClose"]').click();
+        await named(page, 'VoucherCollect').waitFor({ state: 'detached' });
+      }
+      await named(page, 'RestInvoice').locator('[data-name="x11dbSpeedButton6"]').click();
+      await named(page, 'RestInvoice').waitFor({ state: 'hidden' });
+
+      // A cash deposit over an amount typed before (and left with Tab).
+      await named(page, 'btnc_Transactions').click();
+      await page.locator('.tv-menu-item[data-name="mCashBook"]').click();
+      const book = named(page, 'CashBook');
+      await book.waitFor({ state: 'visible' });
+      for (const [save, sound] of [[byClick('CashDeposit', 'btnSave_db'), '7'], [byKey, '8']]) {
+        await book.locator('[data-name="BtnDeposit"]').click();
+        const amount = input(page, 'CashDeposit', 'xCredits');
+        await amount.waitFor({ state: 'visible' });
+        await typeOver(page, amount, '5');
+        await page.keyboard.press('Tab');
+        await settled(page);
+        const deposits = Number(sql(folder, 'SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 3'));
+        await typeAndSaveAtOnce(page, posted, amount, '12.5.0', save, amountRefused);
+        assert.equal(Number(sql(folder, 'SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 3')), deposits);
+        await typeOver(page, amount, sound);
+        await save();
+        await waitForSql(folder, `SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 3 AND Credits = ${sound}`, '1');
+        assert.equal(Number(sql(folder, 'SELECT COUNT(*) FROM Vouchers WHERE Voucher_type = 3')), deposits + 1);
+        await named(page, 'CashDeposit').locator('[data-name="btnClose"]').click();
+        await named(page, 'CashDeposit').waitFor({ state: 'detached' });
+      }
+    });
+  });
+}

@@ -1,0 +1,158 @@
+// A text a bill's quantity or discount edit or the items grid refuses, typed and saved at once
+// (its event, then Save or F12 made before its reply, as a page sends them): the save does not
+// run on the value kept before the text, nothing is stored, one box tells the refusal; a sound
+// value then saves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "complib/T11_Dates.h"
+#include "platform/web/Buttons.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/Inputs.h"
+#include "restaurant/Items_List.h"
+#include "tests/restaurant/SessionFixture.h"
+
+namespace {
+
+class RefusedInputTest : public floortest::SessionFormTest {
+protected:
+    void SetUp() override {
+        SessionFormTest::SetUp();
+        if (IsSkipped()) return;
+        AddType(1, "طاولة", "Table", 4, 1);
+        for (const char* unit : {"5", "6", "7", "8"}) AddUnit(unit, 1, 0);
+        conn->execute(
+            "INSERT INTO Items (Item_id, Name_a, Name_e, Cat_id, Price) VALUES "
+            "(1, 'شاي', 'Tea', 4, 10), (2, 'قهوة', 'Coffee', 4, 4)");
+    }
+    std::string Written() {
+        return Dump("Bill", "Bill_id") + Dump("Bill_items", "Bill_id, Item_id") + Dump("Items", "Item_id");
+    }
+    std::string Told(const std::function<std::string()>& text) {
+        std::string t;
+        harness.Run([&] { t = text(); });
+        return t;
+    }
+};
+TORVANE_BOTH_ENGINES(RefusedInputTest);
+
+TEST_P(RefusedInputTest, ABillsRefusedQuantityOrDiscountSavedAtOnceStoresNothingAndIsToldOnce) {
+    int table = 5;
+    for (bool arabic : {false, true})
+        for (bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(byKey ? "F12" : "click") + (arabic ? ", Arabic" : ""));
+            module->SetRTL(arabic);
+            TRestInvoice& f = OpenBill(table++);
+            const std::vector<std::string> number{Told(IncorrectNumberMessage)};
+            const std::vector<std::string> discount{arabic ? "قيمة الخصم غير صحيحة" : "Invalid discount value."};
+            harness.Key(f, "F7");  // the bill saved, a new line, the picker
+            Pick(0);
+            const int bill = f.Bill().CurrentId();
+            const std::string lines = "SELECT Qty FROM Bill_items WHERE Bill_id = " + std::to_string(bill);
+            struct Case {
+                const char* name;
+                web::Edit* edit;
+                const char* refused;  // typed: what the edit then holds, after its filter
+                const char* shown;
+                const std::vector<std::string>& told;
+                web::Control* save;
+                const char* sound;
+                std::string check;  // what the sound value stores
+            };
+            const Case cases[] = {
+                {"new line", f.xQty, "1.2.3", "1.2.3", number, f.btnSave_db2, "2", lines},
+                {"existing line", f.xQty, "abc", "", number, f.btnSave_db2, "3", lines},
+                {"discount", f.xDisc, "1.2.3", "1.2.3", discount, f.btn_save_db, "1.5",
+                 "SELECT Disc FROM Bill WHERE Bill_id = " + std::to_string(bill)},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                auto save = [&] { byKey ? harness.Key(f, "F12") : harness.Click(*c.save); };
+                const std::string stored = Written();
+                EXPECT_EQ(harness.AtOnce([&] { harness.Type(*c.edit, c.refused); }, save), c.told);
+                EXPECT_EQ(Written(), stored);
+                EXPECT_EQ(c.edit->Text(), c.shown);
+                EXPECT_TRUE(c.edit->Props().value("refused", false));
+                if (byKey) {  // pressed again later: told again (a Save button is disabled then)
+                    save();
+                    EXPECT_EQ(harness.Messages(), c.told);
+                    EXPECT_EQ(Written(), stored);
+                }
+
+                harness.Type(*c.edit, c.sound);
+                save();
+                EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+                EXPECT_EQ(Amount(c.check), M(c.sound));
+            }
+            harness.Click(*f.CloseButton);
+        }
+}
+
+// Cancel discards a refused quantity: the edit shows the line's quantity again and saves go on.
+TEST_P(RefusedInputTest, CancelWorksOverARefusedQuantity) {
+    const std::vector<std::string> told{Told(IncorrectNumberMessage)};
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F7");
+    Pick(0);
+    harness.Type(*f.xQty, "4");
+    harness.Key(f, "F12");
+    harness.Type(*f.xQty, "..");
+    EXPECT_EQ(harness.Messages(), told);
+    harness.Key(f, "z", {.ctrl = true});
+    EXPECT_EQ(f.xQty->Text(), "4");
+    EXPECT_FALSE(f.xQty->Props().value("refused", true));
+    harness.Type(*f.xQty, "5");
+    harness.Key(f, "F12");
+    EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+    EXPECT_EQ(Amount("SELECT Qty FROM Bill_items WHERE Bill_id = " + std::to_string(f.Bill().CurrentId())), M("5"));
+}
+
+// An item's price typed into the grid: a refused one keeps its text in the cell, and Save
+// pressed with it stores nothing (a new item not even its name).
+TEST_P(RefusedInputTest, AnItemsRefusedPriceSavedAtOnceStoresNothingAndIsToldOnce) {
+    enum { kArabicName = 1, kEnglishName = 2, kPrice = 3 };
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        module->SetRTL(arabic);
+        harness.Run([] { ShowItemsList(0); });
+        auto* f = harness.Window<TItemsList>();
+        ASSERT_NE(f, nullptr);
+        harness.Choose(*f->G, 3);  // category 4, Drinks
+        auto cell = [&](int col, const std::string& text, bool post = false) {
+            harness.Fire(*f->G2, "setcell",
+                         {{"row", f->G2->CurrentRow()}, {"col", col}, {"text", text}, {"post", post}});
+        };
+        const std::vector<std::string> told{arabic ? "'1.2.3' ليس مبلغاً صحيحاً" : "'1.2.3' is not a valid amount"};
+        for (bool newItem : {true, false}) {
+            SCOPED_TRACE(newItem ? "new item" : "existing item");
+            if (newItem) {
+                harness.Click(*f->btnAdd);
+                cell(arabic ? kArabicName : kEnglishName, arabic ? "عصير" : "Juice");
+            }
+            const std::string stored = Written();
+            EXPECT_EQ(harness.AtOnce([&] { cell(kPrice, "1.2.3"); }, [&] { harness.Click(*f->btnSave); }), told);
+            EXPECT_EQ(Written(), stored);
+            EXPECT_EQ(f->G2->Props()["editText"][kPrice], "1.2.3");
+            cell(kPrice, "1.2.3", true);  // Enter in the cell
+            EXPECT_EQ(harness.Messages(), told);
+            EXPECT_EQ(Written(), stored);
+            harness.Click(*f->btnSave);  // pressed later: the save refuses the cell's text again
+            EXPECT_EQ(harness.Messages(), told);
+            EXPECT_EQ(Written(), stored);
+
+            const char* price = newItem ? "6.5" : "7.5";
+            cell(kPrice, price);
+            harness.Click(*f->btnSave);
+            EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+            EXPECT_EQ(
+                Amount("SELECT Price FROM Items WHERE Item_id = " + std::to_string(f->DB2["Item_id"].asInteger())),
+                M(price));
+        }
+        harness.CloseBox(*f);
+    }
+}
+
+}  // namespace
