@@ -37,6 +37,13 @@ inline bool IsConnectionFailure(const std::string& sqlState) {
     return sqlState.size() == 5 && sqlState.compare(0, 2, "08") == 0;
 }
 
+// Whether a commit that failed so may have stored its transaction (stored but not flushed, or
+// the connection lost during the COMMIT): what it saved must not be put back as unsaved, since
+// saving it again could store it twice; reading again tells what is stored.
+inline bool MayHaveCommitted(const std::string& sqlState) {
+    return sqlState == sqlstate::kCommittedNotFlushed || sqlState == sqlstate::kCommitOutcomeUnknown;
+}
+
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const std::string& message, std::string sqlState = {})

@@ -96,9 +96,9 @@ void PostScope::post(DataSet& ds) {
     try {
         run(*c, [&] { ds.post(); });
     } catch (const DbError& e) {
-        // Stored although the disk complained: the record is saved, and saving it again would
-        // store it twice.
-        if (e.sqlState() != sqlstate::kCommittedNotFlushed) ds.restoreState(*saved);
+        // Stored although the disk complained, or maybe stored when the connection went at the
+        // COMMIT: the record is kept as saved, since saving it again could store it twice.
+        if (!MayHaveCommitted(e.sqlState())) ds.restoreState(*saved);
         throw;
     } catch (...) {
         ds.restoreState(*saved);

@@ -18,8 +18,9 @@
 // a commit that is stored although its flush to disk failed (sqlstate::kCommittedNotFlushed)
 // is no failure of the save: the dataset keeps its saved state, and the error passes on.
 // A connection that died during the work (a server restart) rolls the whole save back; one
-// that died at the COMMIT itself may have stored it (sqlstate::kCommitOutcomeUnknown), and the
-// dataset is put back all the same: only reading again tells what is stored.
+// that died at the COMMIT itself may have stored it (sqlstate::kCommitOutcomeUnknown): the
+// dataset keeps its saved state as after a flush failure, and reading again tells what is
+// stored.
 // Inside an enclosing scope on the same connection a savepoint stands in for the transaction.
 #include <functional>
 

@@ -16,6 +16,7 @@
 #include "restaurant/Master_Layout.h"
 #include "restaurant/Vela_Table.h"
 #include "tests/accounts/LedgerFixture.h"
+#include "tests/restaurant/DbFaults.h"
 
 namespace {
 
@@ -369,6 +370,24 @@ TEST_P(VoucherFormTest, AFaultInTheMiddleOfASaveWritesNothing) {
     h->Run([&] { cancelled = DeleteVoucher(0, 1, false); });
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(Amount("SELECT Credits FROM CurrentUnitsInfo WHERE Unit_id = 3"), Money());
+}
+
+// A payment whose COMMIT was stored just as the connection went may be stored: the cashier is
+// told so once, and the voucher is kept as saved, so Save pressed again takes no second payment.
+TEST_P(VoucherFormTest, APaymentStoredAsItsConnectionWentIsNotTakenTwice) {
+    if (SessionDb().engine() != db::Engine::Postgres) GTEST_SKIP() << "an embedded file's connection does not die";
+    billtest::TDbFault fault(SessionDb(), *conn);
+    TVoucherCollect* f = Collect();
+    ASSERT_NE(f, nullptr);
+    fault.Arm(billtest::TFault::CommitStoredConnectionDies, "COMMIT");
+    h->Click(*f->btnSave_db);
+    ASSERT_TRUE(fault.Fired());
+    EXPECT_EQ(h->Messages().size(), 1u);
+    EXPECT_NE(f->db->state(), db::DataSetState::Insert);
+    h->Key(*f, "F12");
+    h->Click(*f->btnSave_db);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Vouchers WHERE Bill_id = 1"), 1);
+    EXPECT_EQ(Amount("SELECT Credits FROM Bill WHERE Bill_id = 1"), Mo("35"));
 }
 
 TEST_P(VoucherFormTest, OrdersAndOpenerRefusals) {

@@ -240,6 +240,28 @@ TEST_P(BillFault, ASaveCutAtItsCommitIsToldAsMaybeStored) {
     }
 }
 
+// A line's save whose COMMIT was stored just as the connection went is told as maybe stored;
+// F12 pressed again does not store the line twice, and the bill opened again is as stored.
+TEST_P(BillFault, ALineStoredAsItsConnectionWentIsNotStoredTwice) {
+    if (!isPg()) GTEST_SKIP() << "an embedded file's connection does not die at its commit";
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    AddLine(*f, 0, "2");
+    const std::string bill = std::to_string(f->Bill().CurrentId());
+    fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
+    harness.Key(*f, "F12");
+    ASSERT_TRUE(fault->Fired());
+    EXPECT_EQ(harness.Messages().size(), 1u);
+    harness.Key(*f, "F12");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + bill), 1);
+    billtest::ExpectBillsWhole(*conn);
+    harness.Click(*f->x11dbSpeedButton6);
+    f = Open(5);
+    ASSERT_NE(f, nullptr);
+    ExpectFormAsStored(*f);
+    harness.Click(*f->x11dbSpeedButton6);
+}
+
 // A line typed and not saved never reaches the database by itself: not when its save failed
 // and the bill was closed, not when another table is opened.
 TEST_P(BillFault, ALineNotSavedIsNeverStoredLater) {

@@ -8,6 +8,8 @@
 //   Unreachable: the statement fails as when the server cannot be reached (stopped).
 //   WritesStopped: the statement fails as writes do after a failed flush of the database file.
 //   CommitNotFlushed: a COMMIT is stored, but reported as not flushed to disk.
+//   CommitStoredConnectionDies: a COMMIT is stored and the connection dies before its answer
+//     comes (PostgreSQL: the server ends the backend right after it committed).
 //   LayerFails: the data layer itself fails there (a failure with no database state).
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@
 
 namespace billtest {
 
-enum class TFault { ConnectionDies, Unreachable, WritesStopped, CommitNotFlushed, LayerFails };
+enum class TFault { ConnectionDies, Unreachable, WritesStopped, CommitNotFlushed, CommitStoredConnectionDies, LayerFails };
 
 class TDbFault {
 public:
@@ -61,6 +63,11 @@ private:
             return;  // the statement now meets the dead connection
         }
         const bool commit = text == "commit";
+        if (kind_ == TFault::CommitStoredConnectionDies && commit && session_.engine() == db::Engine::Postgres) {
+            session_.execute("COMMIT");
+            EndBackend();
+            return;  // the COMMIT now meets the dead connection
+        }
         if (kind_ == TFault::CommitNotFlushed && commit) {
             session_.execute("COMMIT");
             throw db::DbError("The commit is stored but its flush failed", db::sqlstate::kCommittedNotFlushed);
@@ -69,6 +76,7 @@ private:
         if (commit) session_.execute("ROLLBACK");
         switch (kind_) {
             case TFault::ConnectionDies:
+            case TFault::CommitStoredConnectionDies:
                 throw db::DbError("The database file's connection was closed", db::sqlstate::kConnectionLost);
             case TFault::Unreachable:
                 throw db::DbError("Cannot connect to the database server", db::sqlstate::kCannotConnect);
