@@ -67,6 +67,15 @@ protected:
         EXPECT_EQ(f.pTotalPrice->Caption().en, Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + id).toString());
         EXPECT_EQ(b.db2.recordCount(), Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + id));
     }
+    // The window closed and its table opened again: the bill shows as stored.
+    void ReopenAsStored(TRestInvoice& f) {
+        const int table = f.Bill().TableId;
+        harness.Click(*f.x11dbSpeedButton6);
+        TRestInvoice* again = Open(table);
+        ASSERT_NE(again, nullptr);
+        ExpectFormAsStored(*again);
+        harness.Click(*again->x11dbSpeedButton6);
+    }
     // The waiter's road on a table: a bill of tea x2 and coffee x3, saved. Answers its number.
     int WalkRoad(int table) {
         TRestInvoice* f = Open(table);
@@ -231,11 +240,7 @@ TEST_P(BillFault, ASaveCutAtItsCommitIsToldAsMaybeStored) {
             ASSERT_TRUE(fault->Fired());
             EXPECT_EQ(harness.Messages(), std::vector<std::string>{arabic ? c.arabic : c.english});
             billtest::ExpectBillsWhole(*conn);
-            harness.Click(*f->x11dbSpeedButton6);
-            f = Open(5);
-            ASSERT_NE(f, nullptr);
-            ExpectFormAsStored(*f);
-            harness.Click(*f->x11dbSpeedButton6);
+            ReopenAsStored(*f);
         }
     }
 }
@@ -255,11 +260,7 @@ TEST_P(BillFault, ALineStoredAsItsConnectionWentIsNotStoredTwice) {
     harness.Key(*f, "F12");
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + bill), 1);
     billtest::ExpectBillsWhole(*conn);
-    harness.Click(*f->x11dbSpeedButton6);
-    f = Open(5);
-    ASSERT_NE(f, nullptr);
-    ExpectFormAsStored(*f);
-    harness.Click(*f->x11dbSpeedButton6);
+    ReopenAsStored(*f);
 }
 
 // A line typed and not saved never reaches the database by itself: not when its save failed
