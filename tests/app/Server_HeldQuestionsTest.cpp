@@ -30,16 +30,19 @@ long long AskCluster(PGconn* c, const std::string& sql) {
 }
 
 // The most connections the program's login held at once while it ran, sampled every few
-// milliseconds on a connection of its own.
+// milliseconds on a connection of its own. A count is taken when two samples in a row show it:
+// a backend whose client has just closed it lingers a moment while it exits.
 class ConnectionWatch {
 public:
     ConnectionWatch(const std::string& conninfo, const std::string& login)
         : conn_(PQconnectdb(conninfo.c_str())), login_(login) {
         thread_ = std::thread([this] {
+            long long last = 0;
             while (!stop_) {
                 const long long n =
                     AskCluster(conn_, "SELECT count(*) FROM pg_stat_activity WHERE usename = '" + login_ + "'");
-                most_ = std::max(most_.load(), n);
+                most_ = std::max(most_.load(), std::min(n, last));
+                last = n;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
@@ -59,13 +62,16 @@ private:
     std::thread thread_;
 };
 
-// The bound the server logged after it asked the cluster what it allows.
+// The highest bound the server logged after asking the cluster what it allows (it asks again
+// each time its pool has emptied); -1 when it logged none.
 long long LoggedBound(const load::ServerProcess& server) {
     std::ifstream log(server.Folder() / "files" / "Torvane.LOG");
     const std::string trace(std::istreambuf_iterator<char>(log), {});
-    std::smatch m;
     static const std::regex kLine(R"(the server allows this program \d+ now \(at most (\d+) at once\))");
-    return std::regex_search(trace, m, kLine) ? std::stoll(m[1]) : -1;
+    long long most = -1;
+    for (std::sregex_iterator m(trace.begin(), trace.end(), kLine), end; m != end; ++m)
+        most = std::max(most, std::stoll((*m)[1]));
+    return most;
 }
 
 TEST(ServerHeldQuestions, TheAdministratorAndOtherClientsGetInWhileQuestionsWaitAndWrongLoginsFlood) {
