@@ -251,7 +251,6 @@ TEST_P(ServerDatabaseFault, ASaveCutByTheDatabaseLeavesNothingHalfStoredAndTheWa
     }
     over = true;
     for (auto& s : shifts) s.thread.join();
-    ASSERT_TRUE(faulted) << "the database file was never flushed";
 
     std::map<std::string, int> failures;
     int walks = 0, failed = 0, saved = 0, paid = 0;
@@ -268,6 +267,10 @@ TEST_P(ServerDatabaseFault, ASaveCutByTheDatabaseLeavesNothingHalfStoredAndTheWa
     }
     std::printf("walks %d, failed %d, saves acknowledged %d, payments acknowledged %d\n", walks, failed, saved, paid);
     for (const auto& [text, n] : failures) std::printf("  %3d x %s\n", n, text.c_str());
+    // What the waiters met meanwhile (above) tells why the log was never checkpointed.
+    std::error_code noLog;
+    ASSERT_TRUE(faulted) << "the database file was never flushed; its log holds "
+                         << fs::file_size(server.Folder() / "files" / "Torvane.db-wal", noLog) << " bytes";
     EXPECT_GT(failed, 0) << "the fault met no walk";
 
     auto db = server.OpenDatabase();
