@@ -43,6 +43,17 @@ protected:
         ASSERT_TRUE(first.Start().ok);
         ASSERT_TRUE(server.SeedRoom(2, serverroad::kItems, error)) << error;
     }
+    // Starts the server with the given caps on sessions and on pages per address, and the
+    // proxies it believes (none when empty).
+    void LaunchCapped(load::ServerProcess& server, int sessions, int perAddress, const std::string& proxies = {}) {
+        std::string error;
+        ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+        InitLibraryPaths(server.Folder().string() + "/");
+        WriteIniValue("Sessions", "MaxSessions", sessions);
+        WriteIniValue("Sessions", "MaxAnonymousPerAddress", perAddress);
+        if (!proxies.empty()) WriteIniValue("Http", "TrustedProxies", proxies);
+        ASSERT_TRUE(server.Launch(error)) << error;
+    }
     // Pages that load the main form and are left at the login; each closes its own socket.
     static void OpenPages(load::ServerProcess& server, int pages) {
         for (int i = 0; i < pages; ++i) {
@@ -161,12 +172,8 @@ bool OpenBarePage(int port, const std::string& from) {
 // types, keeps its place and logs in.
 TEST_P(AnonymousCrowd, APageWithItsLoginWindowOpenKeepsItsPlaceWhileManyAddressesOpenPages) {
     load::ServerProcess server;
-    std::string error;
-    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
-    InitLibraryPaths(server.Folder().string() + "/");
-    WriteIniValue("Sessions", "MaxSessions", 40);
-    WriteIniValue("Sessions", "MaxAnonymousPerAddress", 10);
-    ASSERT_TRUE(server.Launch(error)) << error;
+    LaunchCapped(server, 40, 10);
+    if (HasFatalFailure()) return;
     {
         load::Waiter first(server.Port());
         ASSERT_TRUE(first.Start().ok);
@@ -198,13 +205,8 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestKeepsTheServerFullOfClickedPages) {
     constexpr int kSessions = 100, kPerAddress = 10, kGuests = 13;
     const std::string proxy = "127.0.9.1";
     load::ServerProcess server;
-    std::string error;
-    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
-    InitLibraryPaths(server.Folder().string() + "/");
-    WriteIniValue("Sessions", "MaxSessions", kSessions);
-    WriteIniValue("Sessions", "MaxAnonymousPerAddress", kPerAddress);
-    WriteIniValue("Http", "TrustedProxies", proxy);
-    ASSERT_TRUE(server.Launch(error)) << error;
+    LaunchCapped(server, kSessions, kPerAddress, proxy);
+    if (HasFatalFailure()) return;
     {
         load::Waiter first(server.Port());
         ASSERT_TRUE(first.Start().ok);
@@ -290,12 +292,8 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestKeepsTheServerFullOfClickedPages) {
 // had pages refused or ended gets one line of each in the trace log, none on the standard error.
 TEST_P(AnonymousCrowd, AFloodOfPagesWritesALinePerAddressToTheTraceLog) {
     load::ServerProcess server;
-    std::string error;
-    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
-    InitLibraryPaths(server.Folder().string() + "/");
-    WriteIniValue("Sessions", "MaxSessions", 40);
-    WriteIniValue("Sessions", "MaxAnonymousPerAddress", 4);
-    ASSERT_TRUE(server.Launch(error)) << error;
+    LaunchCapped(server, 40, 4);
+    if (HasFatalFailure()) return;
     std::map<std::string, int> refused;
     int made = 0;
     for (int i = 0; i < 300; ++i) {
