@@ -263,6 +263,22 @@ TEST_P(BillFault, ALineStoredAsItsConnectionWentIsNotStoredTwice) {
     ReopenAsStored(*f);
 }
 
+// The same at a new bill's first save: the table gets one bill, whatever the waiter does next.
+TEST_P(BillFault, ANewBillStoredAsItsConnectionWentIsNotMadeTwice) {
+    if (!isPg()) GTEST_SKIP() << "an embedded file's connection does not die at its commit";
+    TRestInvoice* f = Open(5);
+    ASSERT_NE(f, nullptr);
+    fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
+    AddLine(*f, 0, "2");
+    ASSERT_TRUE(fault->Fired());
+    EXPECT_EQ(harness.Messages().size(), 1u);
+    AddLine(*f, 1, "3");
+    harness.Key(*f, "F12");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 5"), 1);
+    billtest::ExpectBillsWhole(*conn);
+    ReopenAsStored(*f);
+}
+
 // A line typed and not saved never reaches the database by itself: not when its save failed
 // and the bill was closed, not when another table is opened.
 TEST_P(BillFault, ALineNotSavedIsNeverStoredLater) {
