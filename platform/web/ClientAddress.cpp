@@ -41,6 +41,15 @@ std::string UsualAddress(std::string_view text) {
     return ::inet_ntop(AF_INET6, &v6, out, sizeof out);
 }
 
+std::string CountedAddress(std::string_view usualAddress) {
+    const std::string text(usualAddress);
+    in6_addr v6{};
+    if (text.find(':') == std::string::npos || ::inet_pton(AF_INET6, text.c_str(), &v6) != 1) return text;
+    std::memset(&v6.s6_addr[8], 0, 8);
+    char out[INET6_ADDRSTRLEN] = "";
+    return std::string(::inet_ntop(AF_INET6, &v6, out, sizeof out)) + "/64";
+}
+
 TrustedProxies TrustedProxies::Parse(std::string_view list, std::vector<std::string>* refused) {
     TrustedProxies t;
     for (std::string_view item : ListItems(list)) {

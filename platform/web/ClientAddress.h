@@ -36,4 +36,10 @@ private:
 // Empty when the text is no address.
 std::string UsualAddress(std::string_view text);
 
+// What a client is counted as wherever counts are kept per address: an IPv4 address itself, an
+// IPv6 address its /64 ("2001:db8:1:2::/64"), since one device or home network holds a whole /64
+// and may take a new address from it for every request. Text that is no IPv6 address is given
+// back as it is.
+std::string CountedAddress(std::string_view usualAddress);
+
 }  // namespace web::http

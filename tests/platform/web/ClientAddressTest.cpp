@@ -59,3 +59,22 @@ TEST(ClientAddress, TheLastUntrustedForwardedAddressFromATrustedProxyIsTheClient
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClientAddress, AnIPv6ClientIsCountedAsItsSlash64) {
+    struct Case {
+        const char* address;
+        const char* counted;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"::1", "::/64"},
+        {"", ""},
+        {"no address", "no address"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::http::CountedAddress(c.address), c.counted) << c.address;
+}
+
+}  // namespace
