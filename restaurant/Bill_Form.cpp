@@ -53,6 +53,9 @@ const web::BiText kMsgItemTwice{
 const web::BiText kMsgCustomerRequired{"You must Enter customer name.", "يجب ادخال اسم العميل"};
 const web::BiText kMsgTableTaken{"Another user has just opened a bill on this table; it is shown now.",
                                  "قام مستخدم آخر بفتح فاتورة على هذه الطاولة للتو، وهي المعروضة الآن."};
+const web::BiText kMsgOwnBillStored{
+    "The bill saved as the connection to the database was lost has been stored; it is shown now.",
+    "تم حفظ الفاتورة التي انقطع الاتصال بقاعدة البيانات أثناء حفظها، وهي المعروضة الآن."};
 const web::BiText kMsgNoStoredBill{"This bill is not saved yet: save it before its lines.",
                                    "هذه الفاتورة لم تحفظ بعد: احفظها قبل إضافة أصنافها."};
 const web::BiText kMsgSavedNotShown{
@@ -439,8 +442,10 @@ void TBillForm::InCommit(const std::function<void()>& work, db::DataSet* restore
         else if (draws) db::PostScope::numbered(Conn(), kind_.HeaderTable, save);
         else db::PostScope::whole(Conn(), save);
     } catch (const db::DbError& e) {
-        // Stored although the disk complained: the form keeps what it saved.
-        if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) undo();
+        // Stored although the disk complained, or maybe stored as the connection went at the
+        // COMMIT: the form keeps what it saved, since saving it again could store it twice.
+        if (!db::MayHaveCommitted(e.sqlState())) undo();
+        else if (draws) ownUncertainBill_ = CurrentId();
         throw;
     } catch (...) {
         undo();
@@ -453,14 +458,19 @@ void TBillForm::Save(const std::function<void()>& work, db::DataSet* restore, TS
     try {
         InCommit(work, restore, lock);
     } catch (const db::DbError& e) {
-        if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) throw;
-        // The save is stored: the form goes on from it as from any save, and the warning is
-        // what the user is told (a failure to show the save again goes to the log).
+        if (!db::MayHaveCommitted(e.sqlState())) throw;
+        // The save is kept as made: the form goes on from it as from any save, and the failure
+        // is what the user is told (a failure to show the save again goes to the log). Whether a
+        // COMMIT the connection went with was stored only reading again tells: the form then
+        // shows the document as stored.
         try {
             after();
+            if (e.sqlState() == db::sqlstate::kCommitOutcomeUnknown && db.active() && !db.isEmpty() && !IsNewBill &&
+                CurrentId() > 0)
+                Load(CurrentId());
         } catch (const os::EAbort&) {
         } catch (const std::exception& shown) {
-            web::LogFailure(shown, "TBillForm, showing a save whose flush failed: ");
+            web::LogFailure(shown, "TBillForm, showing a save that may have been stored: ");
         } catch (...) {
         }
         throw;
@@ -494,7 +504,7 @@ void TBillForm::SaveHeader() {
         int joined = JoinedBill;
         Load(joined);
         JoinedBill = joined;
-        if (env_.ShowInfo) env_.ShowInfo(Text(kMsgTableTaken));
+        if (env_.ShowInfo) env_.ShowInfo(Text(joined == ownUncertainBill_ ? kMsgOwnBillStored : kMsgTableTaken));
         if (AfterCommit) AfterCommit();
     }
 }

@@ -44,6 +44,7 @@ extern const web::BiText kMsgDeliveredNoDelete;
 extern const web::BiText kMsgCreditsNoDelete;
 extern const web::BiText kMsgCustomerRequired;  // orders, Fx 1
 extern const web::BiText kMsgTableTaken;        // a new bill joined the one another user just made
+extern const web::BiText kMsgOwnBillStored;     // ... the one this form saved as its connection went
 extern const web::BiText kMsgNoStoredBill;      // a line for a document never saved
 extern const web::BiText kMsgBillGone;          // a line for a document deleted meanwhile
 extern const web::BiText kMsgSavedNotShown;     // stored, but not read back
@@ -101,8 +102,9 @@ public:
     // The same for what was typed only: a new record nothing was typed into stays unsaved.
     void SaveTyped();
     // Saves the header whole: numbering, the table's row and the totals in one transaction.
-    // When another session made this table's bill meanwhile, that bill is loaded instead, the
-    // user is told (ShowInfo) and JoinedBill tells its number.
+    // When another session made this table's bill meanwhile (or this form's own save was stored
+    // as its connection went), that bill is loaded instead, the user is told (ShowInfo) and
+    // JoinedBill tells its number.
     void SaveHeader();
     int JoinedBill = 0;
     // Posts the header when it is being edited (before any line work).
@@ -179,11 +181,13 @@ private:
     // change of its lines and totals, which is locked first (LockHeaderRow), so that saves on
     // other bills go on meanwhile.
     enum class TSaveLock { Numbering, BillRow };
-    // A failure rolls everything back and puts the datasets and IsNewBill back as they were.
+    // A failure rolls everything back and puts the datasets and IsNewBill back as they were;
+    // a commit that may have stored the save (db::MayHaveCommitted) leaves them as saved.
     void InCommit(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock);
     // InCommit, then after (what follows a save: reading it back, redrawing): also when the
-    // commit is stored but its flush failed (sqlstate::kCommittedNotFlushed), whose error then
-    // passes on. A database failure of after is told as a save stored but not shown again.
+    // commit may have stored the save (db::MayHaveCommitted), whose error then passes on, and
+    // the document is read again when the connection went at the COMMIT. A database failure of
+    // after is told as a save stored but not shown again.
     void Save(const std::function<void()>& work, db::DataSet* restore, TSaveLock lock,
               const std::function<void()>& after);
 
@@ -191,5 +195,8 @@ private:
     TBillFormEnv env_;
     bool inFieldChange_ = false;
     bool firstSave_ = false;
+    // The number of the last new document whose save may have been stored as its connection
+    // went: a new bill that later finds it on its table joins it as this form's own.
+    int ownUncertainBill_ = 0;
     std::map<int, ItemInfo> items_;
 };

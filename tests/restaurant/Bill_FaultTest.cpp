@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/db/Dialect.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
-#include "platform/db/Dialect.h"
+#include "restaurant/Order_Invoice.h"
 #include "restaurant/Rest_Invoice.h"
+#include "restaurant/Rest_Invoice_Cash.h"
 #include "tests/restaurant/DbFaults.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/restaurant/WholeBills.h"
@@ -53,19 +56,23 @@ protected:
         Pick(row);
         harness.Type(*f.xQty, qty);
     }
-    // The form shows its bill as stored: its total, and its lines (a line being added aside);
-    // a bill not saved yet, a table still free.
-    void ExpectFormAsStored(TRestInvoice& f) {
+    // The form shows its document as stored: its total, and its lines (a line being added
+    // aside); a table bill not saved yet, a table still free.
+    void ExpectFormAsStored(TBillWindow& f) {
         TBillForm& b = f.Bill();
+        const TBillFormKind& kind = b.Kind();
         if (b.IsNewBill || b.CurrentId() <= 0) {
-            EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Bill_id > 0 AND Unit_id = " +
-                          db::quote(std::to_string(b.TableId))),
-                      0);
+            if (kind.OnTable)
+                EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Bill_id > 0 AND Unit_id = " +
+                              db::quote(std::to_string(b.TableId))),
+                          0);
             return;
         }
         const std::string id = std::to_string(b.CurrentId());
-        EXPECT_EQ(f.pTotalPrice->Caption().en, Amount("SELECT Total_cost FROM Bill WHERE Bill_id = " + id).toString());
-        EXPECT_EQ(b.db2.recordCount(), Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + id));
+        const std::string where = std::string(" WHERE ") + kind.KeyField + " = " + id;
+        EXPECT_EQ(f.pTotalPrice->Caption().en,
+                  Amount(std::string("SELECT Total_cost FROM ") + kind.HeaderTable + where).toString());
+        EXPECT_EQ(b.db2.recordCount(), Int(std::string("SELECT COUNT(*) FROM ") + kind.LinesTable + where));
     }
     // The window closed and its table opened again: the bill shows as stored.
     void ReopenAsStored(TRestInvoice& f) {
@@ -245,38 +252,107 @@ TEST_P(BillFault, ASaveCutAtItsCommitIsToldAsMaybeStored) {
     }
 }
 
-// A line's save whose COMMIT was stored just as the connection went is told as maybe stored;
-// F12 pressed again does not store the line twice, and the bill opened again is as stored.
-TEST_P(BillFault, ALineStoredAsItsConnectionWentIsNotStoredTwice) {
+// A save whose COMMIT was stored just as the connection went is told as maybe stored, and the
+// form keeps it as saved, on every bill form, at the document's first save and at a line's:
+// Save pressed again makes no second bill, order or line and says nothing (no other user made
+// the table's bill), the next line goes to the same document, and the document opened again
+// is as stored.
+TEST_P(BillFault, ASaveStoredAsItsConnectionWentIsNotMadeTwice) {
     if (!isPg()) GTEST_SKIP() << "an embedded file's connection does not die at its commit";
-    TRestInvoice* f = Open(5);
-    ASSERT_NE(f, nullptr);
-    AddLine(*f, 0, "2");
-    const std::string bill = std::to_string(f->Bill().CurrentId());
-    fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
-    harness.Key(*f, "F12");
-    ASSERT_TRUE(fault->Fired());
-    EXPECT_EQ(harness.Messages().size(), 1u);
-    harness.Key(*f, "F12");
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + bill), 1);
-    billtest::ExpectBillsWhole(*conn);
-    ReopenAsStored(*f);
+    conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e) VALUES (1, 'علي', 'Ali')");
+    struct Form {
+        const char* name;
+        // The window of the stored document Id, or of a new one (0) ready to save.
+        std::function<TBillWindow*(int Id)> open;
+    };
+    const Form forms[] = {
+        {"table bill", [&](int) -> TBillWindow* { return Open(5); }},
+        {"walk-in bill",
+         [&](int id) -> TBillWindow* {
+             TBill bill;
+             bill.Bill_id = 0;
+             if (id > 0) bill.GetBillInfo(Db(), id);
+             harness.Run([&] { ShowRestInvoiceCash(bill); });
+             return harness.Window<TRestInvoiceCash>();
+         }},
+        {"delivery order",
+         [&](int id) -> TBillWindow* {
+             harness.Run([&] { ShowOrderInvoice(id); });
+             auto* f = harness.Window<TOrderInvoice>();
+             if (f && id <= 0) harness.Type(*f->xCust_id, "1");
+             return f;
+         }},
+    };
+    const std::vector<std::string> maybeStored{
+        "The connection to the database was lost while this action was being stored; it may have been stored. Open "
+        "the bill or the list again to see what is stored."};
+    for (const Form& form : forms) {
+        for (const bool atLine : {false, true}) {
+            SCOPED_TRACE(std::string(form.name) + (atLine ? ", a line's save" : ", the first save"));
+            conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+            TBillWindow* f = form.open(0);
+            ASSERT_NE(f, nullptr);
+            const TBillFormKind& kind = f->Bill().Kind();
+            const std::string headers = std::string("SELECT COUNT(*) FROM ") + kind.HeaderTable;
+            const int before = Int(headers);
+            if (atLine) {
+                harness.Key(*f, "F12");  // saved; its first line starts with the picker
+                Pick(0);
+            }
+            fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
+            harness.Key(*f, "F12");
+            ASSERT_TRUE(fault->Fired());
+            EXPECT_EQ(harness.Messages(), maybeStored);
+            ExpectFormAsStored(*f);
+
+            harness.Key(*f, "F12");
+            EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+            harness.Key(*f, "F7");
+            Pick(1);
+            harness.Key(*f, "F12");
+            EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+            const int id = f->Bill().CurrentId();
+            EXPECT_EQ(Int(headers) - before, 1);
+            EXPECT_EQ(Int(std::string("SELECT COUNT(*) FROM ") + kind.LinesTable + " WHERE " + kind.KeyField + " = " +
+                          std::to_string(id)),
+                      atLine ? 2 : 1);
+            billtest::ExpectBillsWhole(*conn);
+
+            harness.Click(*f->CloseButton);
+            f = form.open(id);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->Bill().CurrentId(), id);
+            ExpectFormAsStored(*f);
+            harness.Click(*f->CloseButton);
+        }
+    }
 }
 
-// The same at a new bill's first save: the table gets one bill, whatever the waiter does next.
-TEST_P(BillFault, ANewBillStoredAsItsConnectionWentIsNotMadeTwice) {
+// After one's own first save on a table was cut at its COMMIT, a new bill started there joins
+// the stored one as one's own, in the session's language, never as another user's.
+TEST_P(BillFault, ANewBillMeetingOnesOwnCutSaveIsToldSo) {
     if (!isPg()) GTEST_SKIP() << "an embedded file's connection does not die at its commit";
-    TRestInvoice* f = Open(5);
-    ASSERT_NE(f, nullptr);
-    fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
-    AddLine(*f, 0, "2");
-    ASSERT_TRUE(fault->Fired());
-    EXPECT_EQ(harness.Messages().size(), 1u);
-    AddLine(*f, 1, "3");
-    harness.Key(*f, "F12");
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Table_id = 5"), 1);
-    billtest::ExpectBillsWhole(*conn);
-    ReopenAsStored(*f);
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+        harness.Run([&] { module->SetRTL(arabic); });
+        TRestInvoice* f = Open(5);
+        ASSERT_NE(f, nullptr);
+        fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
+        harness.Key(*f, "F12");
+        ASSERT_TRUE(fault->Fired());
+        const int id = Int("SELECT MAX(Bill_id) FROM Bill");
+        harness.Click(*f->AddButton);
+        harness.Key(*f, "F12");
+        EXPECT_EQ(harness.Messages(),
+                  std::vector<std::string>{
+                      arabic ? "تم حفظ الفاتورة التي انقطع الاتصال بقاعدة البيانات أثناء حفظها، وهي المعروضة الآن."
+                             : "The bill saved as the connection to the database was lost has been stored; it is "
+                               "shown now."});
+        EXPECT_EQ(f->Bill().CurrentId(), id);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill WHERE Bill_id >= " + std::to_string(id)), 1);
+        harness.Click(*f->x11dbSpeedButton6);
+    }
 }
 
 // A line typed and not saved never reaches the database by itself: not when its save failed
