@@ -8,13 +8,13 @@
 // answered without a box, a save whose box says it is stored) is stored once, as typed, every
 // waiter walks a whole road again in the same session, and every table was served to the end.
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
+#include "platform/os/Files.h"
 #include "tests/app/ServerRoadFixture.h"
 
 namespace {
@@ -133,7 +133,8 @@ protected:
     // Fails the next flush of the database file (its log's checkpoint), and waits until it
     // came; false when it did not within `limit`.
     bool FailNextFileFlush(std::chrono::seconds limit) {
-        std::ofstream(trigger_) << "db 1\n";
+        // Put in place whole: the layer may look at the trigger at any flush.
+        os::WriteFileAtomically(trigger_.string(), "db 1\n", false, os::FileFlush::Skip);
         const auto armed = Clock::now();
         for (auto end = armed + limit; Clock::now() < end;) {
             if (fs::exists(trigger_.string() + ".failed")) {

@@ -3,9 +3,10 @@
 // flushes of a database file or of its log, as a failing disk does (EIO on fdatasync).
 //
 // The test arms it from outside through a trigger file named by TORVANE_FAIL_FLUSH_TRIGGER:
-// the file holds "db N", "log N" or "any N" (which flushes, how many). At the next flush of such
-// a file the layer takes the file away and fails the next N flushes of that kind; each failed
-// flush appends its kind to "<trigger>.failed", so the test knows when it came.
+// the file holds "db N", "log N" or "any N" (which flushes, how many), and is put in place whole
+// (written aside, then renamed). At the next flush of such a file the layer takes the file away
+// and fails the next N flushes of that kind; each failed flush appends its kind to
+// "<trigger>.failed", so the test knows when it came.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -52,11 +53,14 @@ bool FailsNow(Kind kind) {
         std::ifstream in(trigger);
         std::string which;
         int count = 0;
-        in >> which >> count;
-        std::remove(trigger.c_str());
-        armedDatabase = which == "db" || which == "any";
-        armedLog = which == "log" || which == "any";
-        flushesToFail = count;
+        // A trigger read while it is still being written (empty, or cut short) is left for a
+        // later flush: taking it away now would lose the arming.
+        if (in >> which >> count && (which == "db" || which == "log" || which == "any")) {
+            std::remove(trigger.c_str());
+            armedDatabase = which == "db" || which == "any";
+            armedLog = which == "log" || which == "any";
+            flushesToFail = count;
+        }
     }
     const bool armed = kind == Kind::Database ? armedDatabase : armedLog;
     if (!armed || flushesToFail <= 0) return false;
