@@ -1,5 +1,6 @@
 #include "core/DB_Migration.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "complib/T11_LetterCode.h"
@@ -114,7 +115,9 @@ void FixMigratedDB(db::Connection& AccessConn, db::Connection& SQLConn) {
     }
     SQLConn.execute("Delete from secUsers");
     auto old = AccessConn.query("select * from  sec_Users ");
-    const int n = static_cast<int>(old.rows.size());
+    // The administrators' group is numbered after the old users. An empty old table would make
+    // it 0, and its administrator (Parent_id 0) one more group, so that nobody could log in.
+    const int n = std::max(static_cast<int>(old.rows.size()), 1);
     InsertGroup(SQLConn, n);
     InsertUser(SQLConn, n + 1, n, kAdminName, kFirstAdministrator.Password);
     const int id = old.columnIndex("User_id"), name = old.columnIndex("User_name"), pass = old.columnIndex("User_pass");

@@ -26,10 +26,6 @@ struct TzSecUserInfo {
     bool operator==(const TzSecUserInfo&) const = default;
 };
 
-// The administrators' group a new database is made with: its secUsers row number, which
-// stays when the group is renamed.
-inline constexpr int kAdministratorsGroupId = 1;
-
 struct TzSecUsersFormPreviliges {
     std::string ScreenKey;
     std::string ScreenNameA;

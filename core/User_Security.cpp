@@ -239,11 +239,23 @@ bool TUserSecurity::OverrideChildrenPremissions(int pParent_Id, int pFeatures) {
     }
 }
 
-int TUserSecurity::StoredGroup(int pUser_Id) {
+db::Connection& TUserSecurity::AccountsConnection() {
     db::Connection* c = Conn ? Conn->Connection() : nullptr;
     if (!c) throw std::runtime_error("no database connection to read the accounts");
-    const db::Variant parent = c->queryValue("Select Parent_id From secUsers Where (User_ID = " + Num(pUser_Id) + ")");
+    return *c;
+}
+
+int TUserSecurity::StoredGroup(int pUser_Id) {
+    const db::Variant parent =
+        AccountsConnection().queryValue("Select Parent_id From secUsers Where (User_ID = " + Num(pUser_Id) + ")");
     return parent.isNull() ? 0 : parent.toInt();
+}
+
+int TUserSecurity::AdministratorsGroup() {
+    // Served by the (Parent_id, User_id) key on both engines.
+    const db::Variant group =
+        AccountsConnection().queryValue("Select Min(User_ID) From secUsers Where (Parent_id = 0)");
+    return group.isNull() ? 0 : group.toInt();
 }
 
 void TUserSecurity::GetUserMainPerm(int pUser_Id, int& pFeatures) {

@@ -15,6 +15,9 @@
 #include "core/Operation_Security.h"
 
 class Tx11AdoConnection;
+namespace db {
+class Connection;
+}
 
 // The platform's URL encoding of a string: unreserved characters stay, a blank becomes "+",
 // every other byte "%XX". Decoding accepts both "+" and "%20"; a broken escape stays as it is.
@@ -53,6 +56,12 @@ public:
     // The group of the account as stored at this moment: 0 for a group row or when there is
     // no such row. A failed read throws: no caller may take it for "no group".
     int StoredGroup(int pUser_Id);
+    // The administrators' group as stored at this moment: the lowest-numbered group. That is the
+    // group the database was made with (1 in a new database, the number of the old file's users in
+    // a migrated one), since every group added later takes a higher number, and it is never
+    // deleted: only its members may, and a group with users is not. 0 when there is no group. A
+    // failed read throws.
+    int AdministratorsGroup();
     const std::string& ErrorMessage() const { return ErrorMsg; }
 
     std::string ErrorMsg;
@@ -60,6 +69,8 @@ public:
     Tx11AdoConnection* Conn;  // the session connection, not owned
 
 private:
+    // The connection for a read that must not fail silently: throws when there is none.
+    db::Connection& AccountsConnection();
     void ReplaceLetterCodedPassword(int UserId, const std::string& Stored, const std::string& Password);
     void ReadAccount(const std::string& Where, bool WithParent, std::string& UserGrPerm, std::string& UserScrPerm);
 };

@@ -36,11 +36,16 @@ void RequireEditPerm() {
 bool SessionUserIsAdministrator() {
     const TUniMainModule* m = GetMainModule();
     TUserSecurity* sec = SessionUserSecurity();
-    return m && sec && m->UserInfo.User_id != 0 && sec->StoredGroup(m->UserInfo.User_id) == kAdministratorsGroupId;
+    if (!m || !sec || m->UserInfo.User_id == 0) return false;
+    const int group = sec->StoredGroup(m->UserInfo.User_id);
+    return group != 0 && group == sec->AdministratorsGroup();
 }
 
 void RequireAdministratorFor(int Group) {
-    if (Group != kAdministratorsGroupId || SessionUserIsAdministrator()) return;
+    if (Group == 0) return;  // a group row itself: it has no group
+    TUserSecurity* sec = SessionUserSecurity();
+    if (sec && Group != sec->AdministratorsGroup()) return;
+    if (SessionUserIsAdministrator()) return;
     MsgAndAbort(LangText("الإضافة إلى مجموعة المديرين وتعديلها وتعديل مستخدميها وحذفهم مسموحة لأعضائها فقط",
                          "Only a member of the administrators' group may add users to it, change it, or change or "
                          "delete its users"));

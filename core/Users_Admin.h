@@ -30,8 +30,9 @@ TzSecUsersPreviliges SessionUserFlags();
 // Aborts with the first text unless the session's user may edit permissions.
 void RequireEditPerm();
 
-// Whether the session's user belongs to the administrators' group as its row is stored at this
-// moment, not as it was at login (a user moved or removed meanwhile counts at once).
+// Whether the session's user belongs to the administrators' group (TUserSecurity::
+// AdministratorsGroup) as the rows are stored at this moment, not as they were at login (a user
+// moved or removed meanwhile counts at once).
 bool SessionUserIsAdministrator();
 // The administrators' group and its members are changed only by a member of that group, whatever
 // flags another user holds: aborts with a refusal that says so when Group (the group an account

@@ -45,11 +45,23 @@ protected:
 };
 
 TEST_P(MigratedUsers, AnOlderUserTableIsRebuiltUnderANewAdministratorGroup) {
-    // Plain passwords, stored hashed; user 3 has the id the new administrator takes and is left out.
+    // Plain passwords, stored hashed; user 3 has the id the new administrator takes and is left
+    // out. An empty old table still gives a group and an administrator in it, as a new database.
+    struct Case {
+        const char* oldRows;
+        const char* users;
+    } cases[] = {
+        {"(-1, 'boss', '123'), (3, 'clash', 'x'), (7, 'sara', 'pw')",
+         "-1,3,boss,#123;3,0,Administrator,;4,3,admin,#admin;7,3,sara,#pw;"},
+        {"", "1,0,Administrator,;2,1,admin,#admin;"},
+    };
     old->execute("CREATE TABLE sec_Users (User_id integer, User_name text, User_pass text)");
-    old->execute("INSERT INTO sec_Users VALUES (-1, 'boss', '123'), (3, 'clash', 'x'), (7, 'sara', 'pw')");
-    Fix();
-    EXPECT_EQ(Users(), "-1,3,boss,#123;3,0,Administrator,;4,3,admin,#admin;7,3,sara,#pw;");
+    for (const auto& c : cases) {
+        old->execute("DELETE FROM sec_Users");
+        if (*c.oldRows) old->execute(std::string("INSERT INTO sec_Users VALUES ") + c.oldRows);
+        Fix();
+        EXPECT_EQ(Users(), c.users) << c.oldRows;
+    }
 }
 
 TEST_P(MigratedUsers, UsersOfTheProgramsOwnTableStayAndAnEmptyOneGetsTheFallbackAdministrator) {

@@ -7,6 +7,7 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_LetterCode.h"
 #include "core/App_About.h"
+#include "core/DB_Migration.h"
 #include "core/Embedded_Default.h"
 #include "core/Screen_Openers.h"
 #include "core/Screen_Registry.h"
@@ -319,6 +320,45 @@ TEST_F(MainFormTest, EndProgramGoesByTheGroupStoredWhenItIsChosen) {
         ASSERT_TRUE(h->GetSession().SignedIn());
         database()->execute("UPDATE secUsers SET Parent_id = ? WHERE User_name = ?",
                             {c.groupAfterLogin, std::string(c.user)});
+        bool stopped = false;
+        h->Manager().SetStopHandler([&] { stopped = true; });
+        h->Menu(*Main(*h).MenuItems["mEndProgram"]);
+        const auto prompt = h->PendingPrompt();
+        EXPECT_EQ(prompt.has_value(), c.asked);
+        if (prompt) h->Answer(web::mrYes);
+        EXPECT_TRUE(h->GetSession().RestartRequested());
+        EXPECT_EQ(stopped, c.asked);
+    }
+}
+
+// In a database migrated from an older user table the administrators' group is the one the
+// migration put the old users and its administrator in (numbered after how many old users there
+// were; no group 1): they are asked and stop the server with Yes, while a waiter of a group added
+// later with the default flags ends only that page.
+TEST_F(MainFormTest, EndProgramInAMigratedDatabaseGoesByTheMigrationsGroup) {
+    Start();  // makes the database
+    {
+        auto old = db::Connection::openSqlite((dir / "old.db").string());
+        old->execute("CREATE TABLE sec_Users (User_id integer, User_name text, User_pass text)");
+        old->execute("INSERT INTO sec_Users VALUES (1, 'boss', '123'), (7, 'sara', 'pw')");
+        auto c = db::Connection::openSqlite((dir / "files" / "Torvane.db").string());
+        c->begin(true);
+        FixMigratedDB(*old, *c);
+        c->commit();
+        c->execute(
+            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (8, 0, 'Waiters', NULL, "
+            "4095), (9, 8, 'waiter', ?, 4095)",
+            {os::HashPassword("pw")});
+    }
+    struct Case {
+        const char *user, *password;
+        bool asked;
+    } cases[] = {{"admin", "admin", true}, {"boss", "123", true}, {"waiter", "pw", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        auto h = Start();
+        TryLogin(*h, Login(*h), c.user, c.password);
+        ASSERT_TRUE(h->GetSession().SignedIn());
         bool stopped = false;
         h->Manager().SetStopHandler([&] { stopped = true; });
         h->Menu(*Main(*h).MenuItems["mEndProgram"]);

@@ -1,8 +1,12 @@
+#include "core/Users_Admin.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "complib/T11_LetterCode.h"
+#include "core/DB_Migration.h"
+#include "core/Embedded_Default.h"
 #include "core/Group_Details.h"
 #include "core/Group_Sec.h"
 #include "core/MainModule.h"
@@ -14,8 +18,10 @@
 #include "platform/web/Harness.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
+#include "tests/core/FakeConnectionHost.h"
 #include "tests/core/UserSecurityFixture.h"
 #include "tests/support/SessionHarness.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -487,6 +493,102 @@ TEST_P(UsersAdminTest, OnlyTheAdministratorsGroupChangesThatGroupAndItsUsers) {
                     EXPECT_TRUE(harness.Messages().empty()) << Last();
                 }
                 EXPECT_EQ(c.written(), !refused);
+            }
+        }
+    }
+}
+
+// The administrators' group is the one the database was made with: group 1 in a new database;
+// in one migrated from an older user table, the group the migration puts every old user in,
+// numbered after how many there were (here 2, with the administrator 3 and the old user 1 below
+// it). A waiter of a group added later with the default flags may neither add a user to it nor
+// type a new password for its administrator, and is no administrator; the administrator may,
+// and is.
+TEST_P(UsersAdminTest, TheAdministratorsGroupIsTheOneTheDatabaseWasMadeWith) {
+    const std::string refusal =
+        "Only a member of the administrators' group may add users to it, change it, or change or delete its users";
+    testsupport::TempDir dir;
+    auto old = db::Connection::openSqlite(dir.str() + "/old.db");
+    old->execute("CREATE TABLE sec_Users (User_id integer, User_name text, User_pass text)");
+    old->execute("INSERT INTO sec_Users VALUES (1, 'boss', '123'), (7, 'sara', 'pw')");
+    schematest::FakeHost host(dir.str() + "/");
+    TKRZAdoConnection controller(host);
+    struct Database {
+        const char* made;
+        bool migrated;
+        int group, admin;
+    } databases[] = {{"new", false, 1, 2}, {"migrated", true, 2, 3}};
+    struct Who {
+        const char* name;
+        bool administrator;
+    } users[] = {{"waiter", false}, {"admin", true}};
+    for (const Database& d : databases) {
+        for (const Who& who : users) {
+            conn->execute("DELETE FROM secUsersList; DELETE FROM secUsers");
+            conn->begin(true);
+            if (d.migrated) FixMigratedDB(*old, *conn);
+            else controller.InitAppData(*conn, kFirstAdministrator.GroupName, "admin", "admin");
+            conn->commit();
+            const int waiters = Count("SELECT MAX(User_id) + 1 FROM secUsers");
+            conn->execute(
+                "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (?, 0, "
+                "'Waiters', NULL, 4095), (?, ?, 'waiter', 'kept', 4095)",
+                {waiters, waiters + 1, waiters});
+            harness.Run([&] {
+                module->UserInfo.User_id =
+                    Count("SELECT User_id FROM secUsers WHERE User_name = '" + std::string(who.name) + "'");
+                module->UserInfo.Parent_ID =
+                    Count("SELECT Parent_id FROM secUsers WHERE User_name = '" + std::string(who.name) + "'");
+            });
+            SetFlags(kAllFlags);
+            SCOPED_TRACE(std::string(who.name) + " in a " + d.made + " database");
+            bool administrator = false;
+            harness.Run([&] { administrator = SessionUserIsAdministrator(); });
+            EXPECT_EQ(administrator, who.administrator);
+
+            struct Way {
+                const char* what;
+                std::function<void()> write;
+                std::function<bool()> written;
+            } ways[] = {
+                {"add a user to the group",
+                 [&] {
+                     auto& u = OpenUser(0, d.group, kAllFlags);
+                     harness.Type(*u.xUser_name, "Nour");
+                     harness.Type(*u.xUser_pass, "s3cret");
+                     harness.Type(*u.xpass, "s3cret");
+                     harness.Click(*u.btnSave);
+                 },
+                 [&] {
+                     return Count("SELECT COUNT(*) FROM secUsers WHERE User_name = 'Nour' AND Parent_id = " +
+                                  std::to_string(d.group)) == 1;
+                 }},
+                {"type a new password for the administrator",
+                 [&] {
+                     auto& u = OpenUser(d.admin, d.group, 0);
+                     harness.Type(*u.xUser_pass, "N3w-pass");
+                     harness.Type(*u.xpass, "N3w-pass");
+                     harness.Click(*u.btnSave);
+                 },
+                 [&] {
+                     return os::VerifyPassword(
+                         conn->queryValue("SELECT User_pass FROM secUsers WHERE User_id = " + std::to_string(d.admin))
+                             .toString(),
+                         "N3w-pass");
+                 }},
+            };
+            for (const Way& w : ways) {
+                SCOPED_TRACE(w.what);
+                const std::string before = Dump("secUsers", "User_id") + Dump("secUsersList", "User_id, Sec_ID");
+                w.write();
+                if (who.administrator) {
+                    EXPECT_TRUE(harness.Messages().empty()) << Last();
+                } else {
+                    EXPECT_EQ(Last(), refusal);
+                    EXPECT_EQ(Dump("secUsers", "User_id") + Dump("secUsersList", "User_id, Sec_ID"), before);
+                    if (auto* u = harness.Window<TUserDetails>()) harness.Click(*u->btnCancel);
+                }
+                EXPECT_EQ(w.written(), who.administrator);
             }
         }
     }
