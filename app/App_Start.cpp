@@ -120,7 +120,8 @@ void ReadTrustedProxies(const std::string& programFolder, web::ServerOptions& o)
 // The database server's connections this process holds at once, in use and kept idle
 // (program ini [Sessions] MaxDatabaseConnections): sessions share them between their events,
 // and an event that finds them all in use waits its turn. Logged with where it comes from,
-// and again whenever the database server is asked what it allows.
+// and again whenever the database server's answer changes the bound (it is asked again now and
+// then, so an answer that changes nothing writes nothing).
 void BoundDatabaseConnections(const std::string& programFolder, const web::SessionOptions& o) {
     const long long most = PositiveIniNumber("Sessions", "MaxDatabaseConnections", kDefaultDatabaseConnections);
     db::pgpool::SetLinger(o.connectionIdle);  // one nobody used for this long is closed
@@ -132,10 +133,11 @@ void BoundDatabaseConnections(const std::string& programFolder, const web::Sessi
     AppendDataLog(folder, kTraceLogName, line);
     db::pgpool::SetAllowanceReport(
         [folder, most, last = std::make_shared<std::atomic<long long>>(-1)](long long allowed) {
-            if (last->exchange(allowed) == allowed) return;
+            const long long bound = std::min(most, allowed);
+            if (last->exchange(bound) == bound) return;
             AppendDataLog(folder, kTraceLogName,
                           "Database server connections: the server allows this program " + std::to_string(allowed) +
-                              " now (at most " + std::to_string(std::min(most, allowed)) + " at once)");
+                              " now (at most " + std::to_string(bound) + " at once)");
         });
 }
 

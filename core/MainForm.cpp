@@ -13,6 +13,7 @@
 #include "core/SettingsStore.h"
 #include "core/Users_Admin.h"
 #include "platform/os/Abort.h"
+#include "platform/os/CountText.h"
 #include "platform/os/Text.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
@@ -21,9 +22,9 @@ namespace {
 
 constexpr MsgDef kFxItems[] = {
     {11, "لا يوجد غرفة بهذا الرقم ", "Incorrect Room No"},
-    // @: the number of sessions logged in.
-    {12, "انهاء البرنامج يوقفه لجميع المستخدمين، وعدد المستخدمين المسجلين الآن: @.\r\nهل تريد انهاء البرنامج؟",
-     "End Program stops the program for every user; users logged in now: @.\r\nDo you want to end the program?"},
+    // @: the users logged in, counted with their noun ("2 users").
+    {12, "انهاء البرنامج يوقفه لجميع المستخدمين، والمسجلون الآن: @.\r\nهل تريد انهاء البرنامج؟",
+     "End Program stops the program for every user; logged in now: @.\r\nDo you want to end the program?"},
 };
 const bool kFxRegistered = RegisterMsgTable("TMainForm.Fx", kFxItems);
 
@@ -313,7 +314,9 @@ void TMainForm::EndProgram() {
     web::Session* s = GetSession();
     if (!m || !s || m->UserInfo.User_id == 0) return;
     if (!SessionUserIsAdministrator()) return ChangeCurrentUser();
-    const std::string count = std::to_string(s->Manager().SignedInCount());
+    static constexpr os::CountNouns kUsers{"user", "users", "مستخدم واحد", "مستخدمان", "مستخدمين", "مستخدماً", "مستخدم"};
+    const std::string count =
+        os::CountText(static_cast<long long>(s->Manager().SignedInCount()), kUsers, IsRightToLeft());
     if (!ConfirmBox(StrReplace(Fx.GetItem(12), "@", count, 0), false)) return;
     ChangeCurrentUser();
     s->StopServer();

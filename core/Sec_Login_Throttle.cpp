@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/os/CountText.h"
 #include "platform/os/Text.h"
 
 namespace {
@@ -149,7 +150,9 @@ TLoginThrottle& LoginThrottle() {
 }
 
 std::string LoginWaitText(std::chrono::milliseconds Wait, bool RightToLeft) {
-    const std::string seconds = std::to_string(std::max<long long>(1, (Wait.count() + 999) / 1000));
-    return RightToLeft ? "محاولات دخول فاشلة كثيرة. يرجى الانتظار " + seconds + " ثانية ثم المحاولة مرة أخرى."
-                       : "Too many failed logins. Please wait " + seconds + " seconds and try again.";
+    static constexpr os::CountNouns kSeconds{"second", "seconds", "ثانية واحدة", "ثانيتين", "ثوانٍ", "ثانية", "ثانية"};
+    const std::string seconds =
+        os::CountText(std::max<long long>(1, (Wait.count() + 999) / 1000), kSeconds, RightToLeft);
+    return RightToLeft ? "محاولات دخول فاشلة كثيرة. يرجى الانتظار " + seconds + " ثم المحاولة مرة أخرى."
+                       : "Too many failed logins. Please wait " + seconds + " and try again.";
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/db/DataSet.h"
+#include "platform/os/CountText.h"
 #include "platform/os/Text.h"
 
 namespace db {
@@ -211,11 +212,16 @@ Variant Field::coerce(const Variant& v) const {
             case FieldType::String:
             case FieldType::Memo: {
                 std::string s = v.toString();
-                if (size_ > 0 && Utf8Length(s) > static_cast<std::size_t>(size_))
-                    throw ValueRefused("The text for field '" + name_ + "' is too long: " + std::to_string(Utf8Length(s)) +
-                                           " characters, at most " + std::to_string(size_) + " allowed.",
-                                       "النص فى الحقل '" + name_ + "' طويل جداً: " + std::to_string(Utf8Length(s)) +
-                                           " حرفاً، والمسموح " + std::to_string(size_) + " على الأكثر.");
+                if (size_ > 0 && Utf8Length(s) > static_cast<std::size_t>(size_)) {
+                    static constexpr os::CountNouns kCharacters{"character", "characters", "حرف واحد", "حرفان",
+                                                                "أحرف",      "حرفاً",       "حرف"};
+                    const auto length = static_cast<long long>(Utf8Length(s));
+                    throw ValueRefused(
+                        "The text for field '" + name_ + "' is too long: " + os::CountText(length, kCharacters, false) +
+                            ", at most " + std::to_string(size_) + " allowed.",
+                        "النص فى الحقل '" + name_ + "' طويل جداً: " + os::CountText(length, kCharacters, true) +
+                            "، والمسموح " + std::to_string(size_) + " على الأكثر.");
+                }
                 return Variant(std::move(s));
             }
             case FieldType::DateTime: try { return Variant(v.toDateTime());

@@ -45,17 +45,21 @@ public:
     PGconn* Take(const std::string& key, const std::function<PGconn*()>& open) {
         std::vector<PGconn*> closing;
         PGconn* found = nullptr;
-        bool measure = false;
+        bool measure = false, askAgain = false;
         std::vector<int> own;
         {
             std::unique_lock<std::mutex> lock(mu_);
             // A turn: below the bound, and not while the first connection to this database asks
             // the server what it allows.
             auto turn = [&] { return stopping_ || !most_ || (!measuring_.count(key) && HasTurn(key)); };
-            if (!turnCv_.wait_for(lock, wait_, turn))
+            if (!turnCv_.wait_for(lock, wait_, turn)) {
+                // What the server allowed may be an answer of a crowded moment long gone: the
+                // next connection handed out asks again.
+                if (auto it = allowed_.find(key); it != allowed_.end()) it->second.askAgain = true;
                 throw DbError("All " + std::to_string(BoundOf(key)) +
                                   " database server connections this program may hold are in use",
                               sqlstate::kTooManyConnections);
+            }
             auto it = idle_.find(key);
             while (it != idle_.end() && !it->second.empty() && !found) {
                 // The one given back last: its server process ran most recently.
@@ -69,27 +73,31 @@ public:
                 inUse_[found] = key;
             } else {
                 measure = most_ && !HoldsAny(key);
-                if (measure) {
-                    measuring_.insert(key);
-                    own = OwnBackends();
-                }
+                if (measure) measuring_.insert(key);
                 ++opening_[key];
                 // A new one takes the place of another database's idle connection.
                 while (most_ && Held() + count_ > most_ && count_ > 0) closing.push_back(TakeOldestIdle());
             }
+            askAgain = !measure && AskAgainNow(key);
+            if (measure || askAgain) own = OwnBackends();
         }
         for (PGconn* c : closing) PQfinish(c);
-        if (found) return found;
+        if (found) {
+            if (askAgain) Asked(key, AskServerSlots(found, own));
+            return found;
+        }
         PGconn* made = nullptr;
         try {
             made = open();
         } catch (...) {
             Opened(key, nullptr, measure, {});
+            if (askAgain) Asked(key, std::nullopt);
             throw;
         }
         std::optional<ServerSlots> slots;
-        if (measure && made && PQstatus(made) == CONNECTION_OK) slots = AskServerSlots(made, own);
+        if ((measure || askAgain) && made && PQstatus(made) == CONNECTION_OK) slots = AskServerSlots(made, own);
         Opened(key, made, measure, slots);
+        if (askAgain) Asked(key, slots);
         return made;
     }
 
@@ -141,6 +149,11 @@ public:
         report_ = std::move(report);
     }
 
+    void SetAskAgainEvery(std::chrono::milliseconds every) {
+        std::lock_guard<std::mutex> lock(mu_);
+        askEvery_ = every;
+    }
+
     void CloseAll() {
         std::vector<PGconn*> all;
         {
@@ -176,7 +189,7 @@ private:
     // Under mu_: the bound, lowered to what the server allows for connections with this key.
     size_t BoundOf(const std::string& key) const {
         auto it = allowed_.find(key);
-        return it == allowed_.end() ? most_ : std::min(most_, it->second);
+        return it == allowed_.end() ? most_ : std::min(most_, it->second.most);
     }
     // Under mu_: those with this key handed out or being made.
     size_t HeldOf(const std::string& key) const {
@@ -193,11 +206,11 @@ private:
     // may be kept idle: within the bound, and within what the server allows for the key.
     bool HasTurn(const std::string& key) const {
         auto it = allowed_.find(key);
-        return Held() < most_ && (it == allowed_.end() || HeldOf(key) < it->second);
+        return Held() < most_ && (it == allowed_.end() || HeldOf(key) < it->second.most);
     }
     bool RoomToKeep(const std::string& key) const {
         auto it = allowed_.find(key);
-        return Held() + count_ < most_ && (it == allowed_.end() || HeldOf(key) + IdleOf(key) < it->second);
+        return Held() + count_ < most_ && (it == allowed_.end() || HeldOf(key) + IdleOf(key) < it->second.most);
     }
     // Under mu_: whether the pool holds a connection with this key, in use, idle or being made.
     bool HoldsAny(const std::string& key) const {
@@ -216,23 +229,54 @@ private:
         return pids;
     }
     void Opened(const std::string& key, PGconn* made, bool measured, const std::optional<ServerSlots>& slots) {
-        std::function<void(long long)> report;
-        long long allowed = 0;
+        std::function<void()> report;
         {
             std::lock_guard<std::mutex> lock(mu_);
             if (--opening_[key] == 0) opening_.erase(key);
             if (made && PQstatus(made) == CONNECTION_OK) inUse_[made] = key;
             if (measured) {
                 measuring_.erase(key);
-                if (slots) {
-                    allowed = AllowedConnections(*slots);
-                    allowed_[key] = size_t(allowed);
-                    report = report_;
-                }
+                if (slots) report = Record(key, *slots);
             }
         }
         turnCv_.notify_all();
-        if (report) report(allowed);
+        if (report) report();
+    }
+    // Under mu_: what the server allows connections with this key now; the report to make of it.
+    std::function<void()> Record(const std::string& key, const ServerSlots& slots) {
+        const long long allowed = AllowedConnections(slots);
+        Allowance& a = allowed_[key];
+        a.most = size_t(allowed);
+        a.askedAt = Clock::now();
+        if (!report_) return {};
+        return [report = report_, allowed] { report(allowed); };
+    }
+    // Under mu_: whether the connection handed out now asks the server again what it allows: a
+    // wait for this database ran out since the last answer, or the answer is older than
+    // askEvery_. One user asks at a time, and turns go on meanwhile.
+    bool AskAgainNow(const std::string& key) {
+        auto it = allowed_.find(key);
+        if (!most_ || it == allowed_.end() || it->second.asking) return false;
+        Allowance& a = it->second;
+        if (!a.askAgain && Clock::now() - a.askedAt < askEvery_) return false;
+        a.asking = true;
+        a.askAgain = false;
+        a.askedAt = Clock::now();
+        return true;
+    }
+    // The answer to AskAgainNow's question; nothing when the server did not say (the old
+    // answer stands until the next time).
+    void Asked(const std::string& key, const std::optional<ServerSlots>& slots) {
+        std::function<void()> report;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            auto it = allowed_.find(key);
+            if (it == allowed_.end()) return;  // the bound was lifted meanwhile
+            it->second.asking = false;
+            if (slots) report = Record(key, *slots);
+        }
+        turnCv_.notify_all();
+        if (report) report();
     }
     // Under mu_: a connection back from its user lets the next waiting user take a turn.
     void Returned(PGconn* conn) {
@@ -285,8 +329,15 @@ private:
     std::unordered_map<PGconn*, std::string> inUse_;  // with the key each was made with
     std::map<std::string, size_t> opening_;           // being made, by key
     std::set<std::string> measuring_;                 // keys whose server is being asked
-    std::map<std::string, size_t> allowed_;           // what the server allowed, by key
+    struct Allowance {
+        size_t most = 0;  // what the server allowed
+        Clock::time_point askedAt;
+        bool askAgain = false;  // a wait ran out since
+        bool asking = false;
+    };
+    std::map<std::string, Allowance> allowed_;  // by key
     std::function<void(long long)> report_;
+    std::chrono::milliseconds askEvery_ = std::chrono::minutes(1);
     size_t most_ = 0;
     std::chrono::milliseconds wait_{0};
     std::chrono::milliseconds linger_{0};
@@ -317,5 +368,6 @@ void CloseAll() { ThePool().CloseAll(); }
 size_t IdleCount() { return ThePool().Count(); }
 void SetLinger(std::chrono::milliseconds linger) { ThePool().SetLinger(linger); }
 void SetAllowanceReport(std::function<void(long long)> report) { ThePool().SetAllowanceReport(std::move(report)); }
+void SetAskAgainEvery(std::chrono::milliseconds every) { ThePool().SetAskAgainEvery(every); }
 
 }  // namespace db::pgpool

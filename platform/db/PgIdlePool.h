@@ -10,7 +10,9 @@
 // (SetMostInUse): a user who finds them all in use waits for one to come back, and is told the
 // database is busy when none comes back within the wait. The bound is never above what the
 // database server allows the process (PgAllowance.h), asked on the first connection of a
-// database while the pool holds none to it.
+// database while the pool holds none to it, and asked again on a connection handed out once a
+// wait for a turn ran out, or when the last answer is older than a minute: a low answer of a
+// crowded moment does not hold once the others have gone.
 #include <libpq-fe.h>
 
 #include <chrono>
@@ -44,6 +46,8 @@ void SetLinger(std::chrono::milliseconds linger);
 void SetMostInUse(size_t most, std::chrono::milliseconds wait);
 // Told what the server allows each time it is asked (for the log).
 void SetAllowanceReport(std::function<void(long long allowed)> report);
+// How old the server's answer may grow before a connection handed out asks again (a minute).
+void SetAskAgainEvery(std::chrono::milliseconds every);
 
 // Whether the server ended the connection (a restart, an administrator's termination): idle,
 // it sends nothing unasked, so anything to read means it said goodbye.

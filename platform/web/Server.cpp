@@ -84,6 +84,38 @@ bool FromOwnPage(const http::Request& req) {
                              ::strcasecmp(origin.c_str(), ("https://" + host).c_str()) == 0);
 }
 
+// A header's value as the log shows it: quoted, cut at 100 bytes, any byte but printable ASCII
+// as \xNN (the value is the client's).
+std::string LoggedHeader(const http::Request& req, const char* name) {
+    static const char* hex = "0123456789abcdef";
+    const std::string value = req.get_header_value(name);
+    std::string out = "\"";
+    for (size_t i = 0; i < value.size() && i < 100; ++i) {
+        const unsigned char c = value[i];
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') out += char(c);
+        else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out + (value.size() > 100 ? "...\"" : "\"");
+}
+
+// What a page refused at its start shows. Its session's language is not known yet, so the text
+// comes in both; the usual cause is a proxy that sends the server a Host of its own.
+const json& ForeignStartText() {
+    static const json text = {
+        {"en",
+         "This page cannot start: the server was reached at an address that is not the one the browser "
+         "opened. A proxy in front of the server must pass on the browser's Host header; the server's log "
+         "names what it received."},
+        {"ar",
+         "تعذر بدء هذه الصفحة: وصل الطلب إلى الخادم باسم غير الذي فتحه المتصفح. على الوسيط (البروكسي) "
+         "الذي أمام الخادم أن يمرر ترويسة Host كما أرسلها المتصفح؛ ويذكر سجل الخادم ما وصله."}};
+    return text;
+}
+
 // The media type of the body, without parameters, in lower case.
 std::string MediaType(const http::Request& req) {
     std::string type = req.get_header_value("Content-Type");
@@ -159,6 +191,7 @@ struct Server::Impl {
     }
 
     void Start(const http::Request& req, http::Response& res) {
+        if (!FromOwnPage(req)) return RefuseForeignStart(req, res);
         json body;
         if (!ParseBody(req, res, body)) return;
         const json& given = body.contains("previous") ? body["previous"] : json();
@@ -319,6 +352,19 @@ struct Server::Impl {
         res.set_content(std::move(content->body), content->type);
     }
 
+    // A page whose start is not its own page's request (by Origin, Host and Sec-Fetch-Site) is
+    // told why and stops; the log names what came, once a minute per client address.
+    void RefuseForeignStart(const http::Request& req, http::Response& res) {
+        sessions.NoteRefusedPage(req.remote_addr,
+                                 "Refused a new session for " + req.remote_addr + ": its Origin " +
+                                     LoggedHeader(req, "Origin") + " and Sec-Fetch-Site " +
+                                     LoggedHeader(req, "Sec-Fetch-Site") + " do not name this server's Host " +
+                                     LoggedHeader(req, "Host") +
+                                     " (a proxy in front must pass on the browser's Host; more of that address are "
+                                     "counted, and written once a minute)");
+        SendJson(res, {{"error", "forbidden"}, {"refused", ForeignStartText()}}, 403);
+    }
+
     // Lets the reply of the event that asked for it go out first.
     void StopSoon() {
         server.After(std::chrono::milliseconds(200), [this] { server.Stop(); });
@@ -331,14 +377,19 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
     http.SetDefaultHeaders({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
     http.TrustProxies(d->options.trustedProxies);
     // The API takes requests of the program's own page only, each with the body type its
-    // client sends (a page closing sends its beacon as text), decided from the head; a file
-    // is taken only for a session's own upload control.
-    auto from = [](std::vector<std::string> types) {
+    // client sends (a page closing sends its beacon as text), decided from the head (but the
+    // page of a start, below); a file is taken only for a session's own upload control.
+    auto typed = [](std::vector<std::string> types) {
         return [types](const http::Request& q, http::Response& r) {
-            if (!FromOwnPage(q)) return SendJson(r, {{"error", "forbidden"}}, 403), false;
             if (std::find(types.begin(), types.end(), MediaType(q)) == types.end())
                 return SendJson(r, {{"error", "unsupported media type"}}, 415), false;
             return true;
+        };
+    };
+    auto from = [typed](std::vector<std::string> types) {
+        return [type = typed(std::move(types))](const http::Request& q, http::Response& r) {
+            if (!FromOwnPage(q)) return SendJson(r, {{"error", "forbidden"}}, 403), false;
+            return type(q, r);
         };
     };
     auto page = from({kJson});
@@ -346,7 +397,9 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
         return [d, fn](const http::Request& q, http::Response& r) { (d->*fn)(q, r); };
     };
     const size_t small = d->options.limits.maxBody, events = d->options.eventMaxBody;
-    http.Post("/api/start", handler(&Impl::Start), {.maxBody = small, .admit = page});
+    // A start that is not its own page's is refused by its handler, which tells the page why and
+    // writes the log line away from the connections' thread.
+    http.Post("/api/start", handler(&Impl::Start), {.maxBody = small, .admit = typed({kJson})});
     http.Post("/api/event", handler(&Impl::Event),
               {.maxBody = events, .isLong = [d](const http::Request& q) { return d->RunsLong(q); }, .admit = page});
     http.Post("/api/pending", handler(&Impl::Pending), {.maxBody = small, .admit = page});

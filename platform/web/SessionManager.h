@@ -112,6 +112,11 @@ public:
     void SweepIdle();
     // Deletes the served files whose grace time is over at `now` (the sweeper calls it).
     void SweepServedFiles(std::chrono::steady_clock::time_point now);
+    // A page refused before it got a session (its start was not its own page's request): the
+    // log gets `line` as it gets those of the pages the caps refuse, once a minute per address.
+    void NoteRefusedPage(const std::string& clientAddress, const std::string& line) {
+        pageLog_.Note(PageLog::Kind::Refused, clientAddress, line);
+    }
 
     // Used by sessions.
     void FireStart(Session& s) {

@@ -137,7 +137,7 @@ TEST_F(MainFormTest, RepeatedFailuresMakeTheNextCheckWait) {
     TryLogin(*h, login, "admin", "nope");
     EXPECT_EQ(h->Messages(), std::vector<std::string>{"Incorrect user name or password."});
     TryLogin(*h, login, "admin", "admin");
-    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Too many failed logins. Please wait 1 seconds and try again."});
+    EXPECT_EQ(h->Messages(), std::vector<std::string>{"Too many failed logins. Please wait 1 second and try again."});
     EXPECT_EQ(login.Attempts.Remaining, 2);
     EXPECT_EQ(Module(*h).UserInfo.User_id, 0);
     EXPECT_FALSE(Module(*h).Conn.Connected());
@@ -245,9 +245,9 @@ TEST_F(MainFormTest, EndProgramStopsTheServerOnlyForAnAdministratorWhoSaysYes) {
     os::IniWriteString(AppIniFile, "Lang", "RTL_10.0.0.9_0_0_0", "1");
     const std::string en = "127.0.0.1", ar = "10.0.0.9";
     const std::string askEn =
-        "End Program stops the program for every user; users logged in now: 2.\r\nDo you want to end the program?";
+        "End Program stops the program for every user; logged in now: 2 users.\r\nDo you want to end the program?";
     const std::string askAr =
-        "انهاء البرنامج يوقفه لجميع المستخدمين، وعدد المستخدمين المسجلين الآن: 2.\r\nهل تريد انهاء البرنامج؟";
+        "انهاء البرنامج يوقفه لجميع المستخدمين، والمسجلون الآن: مستخدمان.\r\nهل تريد انهاء البرنامج؟";
     enum How { ByMenu, ByImage, ByChangeUser };
     struct Case {
         const char* who;

@@ -74,7 +74,7 @@ test('login as the administrator, menus in English, then Arabic right to left, t
     await named(page, 'btnc_Systemcontrol').click();
     await page.locator('.tv-menu-item[data-name="mEndProgram"]').click();
     const question = page.locator('.tv-dialog', { hasText: 'انهاء البرنامج يوقفه لجميع المستخدمين' });
-    await question.filter({ hasText: 'المسجلين الآن: 1.' }).waitFor();
+    await question.filter({ hasText: 'المسجلون الآن: مستخدم واحد.' }).waitFor();
     await question.getByRole('button', { name: 'لا', exact: true }).click();
     assert.equal(await stillRunning(server), true, 'No keeps the server');
     await named(page, 'PF1').waitFor({ state: 'visible' });
@@ -131,7 +131,7 @@ test('End Program of a waiter ends only that page', async () => {
     // The administrator's page is still logged in, and is asked, counting only itself now.
     await named(a, 'UniImage1').click();
     const question = a.locator('.tv-dialog', { hasText: 'End Program stops the program for every user' });
-    await question.filter({ hasText: 'users logged in now: 1.' }).waitFor();
+    await question.filter({ hasText: 'logged in now: 1 user.' }).waitFor();
     await screenshot(a, 'mainform-end-question.png');
     await question.getByRole('button', { name: 'No', exact: true }).click();
     assert.equal(await stillRunning(server), true, 'No keeps the server');

@@ -189,11 +189,20 @@ window.addEventListener('resize', () => {
   }, 200);
 });
 
+// A page refused before it has a session knows no language of its own: the refusal says it in
+// both, the browser's language first and the box in its direction; the other paragraph is
+// isolated so that its punctuation stays at its own end.
+function refusal(refused) {
+  if ((navigator.language || '').toLowerCase().startsWith('ar'))
+    return { rtl: true, text: `${refused.ar}\n\u2066${refused.en}\u2069` };
+  return { rtl: false, text: `${refused.en}\n\u2067${refused.ar}\u2069` };
+}
+
 async function start() {
   const d = document.documentElement;
   await request('/api/start', { previous: sessionStorage.getItem('tv_session') || '' }, (reply) => {
     if (reply.refused) {
-      app.runCommands([{ cmd: 'message', kind: 'error', title: 'Torvane', text: `${reply.refused.en}\n${reply.refused.ar}` }]);
+      app.runCommands([{ cmd: 'message', kind: 'error', title: 'Torvane', ...refusal(reply.refused) }]);
       return;
     }
     app.session = reply.session;

@@ -28,6 +28,11 @@ const TEXTS = {
   ended: ['The session has ended; what was typed and not saved is lost. Please log in again.', 'انتهت الجلسة؛ ما كتب ولم يحفظ قد ضاع. يرجى تسجيل الدخول مرة أخرى.'],
 };
 const text = (key) => TEXTS[key][app.rtl ? 1 : 0];
+// Before it has a session the page knows no language: both.
+const START_REFUSED = {
+  en: 'This page cannot start: the server refused it.',
+  ar: 'تعذر بدء هذه الصفحة: رفضها الخادم.',
+};
 
 function showConnection(on) {
   const box = connBox();
@@ -142,6 +147,12 @@ export async function postRetrying(path, body) {
   for (;;) {
     try {
       const res = await post(path, body);
+      if (res.status === 403 && path === '/api/start') {
+        // A page refused at its start says why and stays: a reload would be refused again.
+        const body = await res.json().catch(() => null);
+        showConnection(false);
+        return { refused: (body && body.refused) || START_REFUSED };
+      }
       if (res.status === 403) return { reload: true, silent: true };
       if (res.status === 429 || res.status === 503) {
         // A new page the server refuses (too many pages open): the reply says why.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -26,6 +27,8 @@ protected:
         open()->execute("CREATE TABLE T (Id integer primary key)");
     }
     void TearDown() override {
+        db::pgpool::SetAllowanceReport(nullptr);
+        db::pgpool::SetAskAgainEvery(1min);
         db::pgpool::SetMostInUse(0, 0ms);
         db::pgpool::SetLinger(0ms);
         db::pgpool::CloseAll();
@@ -46,6 +49,34 @@ protected:
     }
 
     std::optional<testsupport::PgTestDatabase> pg_;
+};
+
+// A login of one test's own, limited to 5 connections, with the parameters of the pool's
+// connections and the conninfo of clients outside it. Dropped afterwards, once the pool has
+// closed what it holds.
+class LimitedLogin {
+public:
+    LimitedLogin(db::Connection& admin, const testsupport::PgTestDatabase& pg, const std::string& name)
+        : admin_(admin), role_(name + "_" + std::to_string(::getpid())) {
+        admin_.execute("CREATE ROLE " + role_ + " LOGIN CONNECTION LIMIT 5");
+        params = pg.params();
+        for (auto& [k, v] : params)
+            if (k == "user") v = role_;
+        conninfo = pg.conninfo() + " user=" + role_;
+    }
+    ~LimitedLogin() {
+        db::pgpool::SetMostInUse(0, 0ms);
+        db::pgpool::CloseAll();
+        admin_.execute("DROP ROLE " + role_);
+    }
+    const std::string& Role() const { return role_; }
+
+    db::ConnectionParams params;
+    std::string conninfo;
+
+private:
+    db::Connection& admin_;
+    std::string role_;
 };
 
 TEST_F(PgIdlePool, AnIdleConnectionServesTheNextUserAndOneInATransactionNever) {
@@ -138,13 +169,10 @@ TEST_F(PgIdlePool, IdleConnectionsNeverExceedWhatTheBoundLeaves) {
 // gets its connection back).
 TEST_F(PgIdlePool, TheBoundIsWhatTheServerAllowsWhenThePoolFirstConnects) {
     auto admin = open();
-    const std::string role = "torvane_pool_" + std::to_string(::getpid());
-    admin->execute("CREATE ROLE " + role + " LOGIN CONNECTION LIMIT 5");
     {
-        db::ConnectionParams params = pg_->params();
-        for (auto& [k, v] : params)
-            if (k == "user") v = role;
-        const std::string conninfo = pg_->conninfo() + " user=" + role;
+        LimitedLogin login(*admin, *pg_, "torvane_pool");
+        const auto& params = login.params;
+        const auto& conninfo = login.conninfo;
         auto others = [&] { return PQconnectdb(conninfo.c_str()); };  // a client of the login, outside the pool
         PGconn* other1 = others();
         PGconn* other2 = others();
@@ -167,9 +195,85 @@ TEST_F(PgIdlePool, TheBoundIsWhatTheServerAllowsWhenThePoolFirstConnects) {
         PQfinish(other2);
         held.clear();
     }
-    db::pgpool::SetMostInUse(0, 0ms);
-    db::pgpool::CloseAll();
-    admin->execute("DROP ROLE " + role);
+}
+
+// What the server allowed at a crowded moment does not hold once the crowd has gone: the server
+// is asked again on the next connection handed out after a wait for a turn ran out, and
+// otherwise when its answer has grown older than the interval; until then the pool keeps to
+// the answer it has.
+TEST_F(PgIdlePool, TheServerIsAskedAgainAfterAWaitRanOutAndOnceAnInterval) {
+    auto admin = open();
+    {
+        LimitedLogin login(*admin, *pg_, "torvane_pool_again");
+        const auto& params = login.params;
+        const auto& conninfo = login.conninfo;
+        std::mutex mu;
+        std::vector<long long> answers;  // what the server allowed, each time it was asked
+        db::pgpool::SetAllowanceReport([&](long long allowed) {
+            std::lock_guard<std::mutex> lock(mu);
+            answers.push_back(allowed);
+        });
+        auto lastAnswer = [&] {
+            std::lock_guard<std::mutex> lock(mu);
+            return answers.empty() ? 0 : answers.back();
+        };
+        auto connect = [&] { return db::Connection::openPostgres(params); };
+        auto busy = [&] {
+            try {
+                connect();
+                return false;
+            } catch (const db::DbError& e) {
+                return e.sqlState() == db::sqlstate::kTooManyConnections;
+            }
+        };
+        db::pgpool::SetLinger(1min);
+        db::pgpool::SetMostInUse(64, 200ms);
+        std::vector<std::unique_ptr<db::Connection>> held;
+        // Two other clients of the login hold connections while the pool first connects (3
+        // left), then let go.
+        auto ofLogin = [&] {
+            return admin->queryValue("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + login.Role() + "'")
+                .toInt();
+        };
+        auto crowdedStart = [&] {
+            ASSERT_TRUE(Within(5s, [&] { return ofLogin() == 0; }));
+            PGconn* others[] = {PQconnectdb(conninfo.c_str()), PQconnectdb(conninfo.c_str())};
+            for (PGconn* o : others) ASSERT_EQ(PQstatus(o), CONNECTION_OK) << PQerrorMessage(o);
+            for (int i = 0; i < 3; ++i) held.push_back(connect());
+            EXPECT_EQ(lastAnswer(), 3);
+            for (PGconn* o : others) PQfinish(o);
+            EXPECT_TRUE(Within(5s, [&] { return ofLogin() == 3; }));
+        };
+
+        db::pgpool::SetAskAgainEvery(1h);
+        crowdedStart();
+        // The pool's users take turns with the 3 it was allowed.
+        held.back()->close();
+        held.back() = connect();
+        EXPECT_EQ(lastAnswer(), 3);
+        EXPECT_TRUE(busy()) << "a fourth within the old answer";
+        held.back()->close();
+        held.back() = connect();
+        EXPECT_EQ(lastAnswer(), 5) << "asked again once a wait ran out";
+        held.push_back(connect());
+        held.push_back(connect());
+        EXPECT_TRUE(busy()) << "past the login's limit";
+
+        held.clear();
+        db::pgpool::CloseAll();
+        db::pgpool::SetAskAgainEvery(300ms);
+        crowdedStart();
+        // No wait runs out: the next connection handed out after the interval asks.
+        EXPECT_TRUE(Within(10s, [&] {
+            held.back()->close();
+            held.back() = connect();
+            return lastAnswer() == 5;
+        }));
+        held.push_back(connect());
+        held.push_back(connect());
+        EXPECT_EQ(held.size(), 5u);
+        held.clear();
+    }
 }
 
 TEST_F(PgIdlePool, OneTheServerEndedIsNotHandedOutAndIdleOnesCloseAfterTheLinger) {

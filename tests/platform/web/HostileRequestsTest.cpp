@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "platform/web/Buttons.h"
+#include "platform/web/ErrorLog.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Server.h"
 #include "platform/web/StdControls.h"
@@ -358,6 +360,39 @@ TEST_F(HostileRequests, RequestsOtherSitesMakeOrOfAnotherTypeAreRefusedAndCountN
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(running.server->Sessions().Count(), before + 1);
+    ExpectSessionGoesOn();
+}
+
+// Behind a proxy that sends the server a Host of its own, the page's Origin names another
+// address: its start is refused with a text in both languages saying why (the page cannot know
+// its language yet), and the log names the Origin and Host that came, escaped as the client's
+// bytes, once a minute per client address however often the page asks.
+TEST_F(HostileRequests, AStartRefusedForItsOriginSaysWhyAndTheLogNamesWhatCame) {
+    std::mutex mu;
+    std::vector<std::string> lines;
+    SetErrorLogger([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mu);
+        lines.push_back(line);
+    });
+    httplib::Client raw("127.0.0.1", port);
+    for (const char* origin : {"https://shop.example\"\xd9", "https://shop.example", "https://shop.example"}) {
+        auto r =
+            raw.Post("/api/start", {{"Origin", origin}, {"Sec-Fetch-Site", "same-origin"}}, "{}", "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 403);
+        EXPECT_FALSE(r->has_header("Set-Cookie"));
+        const json reply = json::parse(r->body, nullptr, false);
+        ASSERT_TRUE(reply.contains("refused")) << r->body;
+        EXPECT_NE(reply["refused"]["en"].get<std::string>().find("Host header"), std::string::npos);
+        EXPECT_NE(reply["refused"]["ar"].get<std::string>().find("ترويسة Host"), std::string::npos);
+    }
+    SetErrorLogger(nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"Refused a new session for 127.0.0.1: its Origin "
+                                              "\"https://shop.example\\x22\\xd9\" and Sec-Fetch-Site \"same-origin\" "
+                                              "do not name this server's Host \"127.0.0.1:" +
+                                              std::to_string(port) +
+                                              "\" (a proxy in front must pass on the browser's Host; more of that "
+                                              "address are counted, and written once a minute)"});
     ExpectSessionGoesOn();
 }
 
