@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/web/ErrorLog.h"
 #include "platform/web/FileUpload.h"
 #include "platform/web/HttpCompress.h"
 
@@ -412,11 +411,12 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
                }});
     http.Get("/cache/*", [d](const http::Request& q, http::Response& r) { d->Cache(q, r); });
     http.Get("/*", [d](const http::Request& q, http::Response& r) { d->File(q, r); });
-    http.SetExceptionHandler([](const http::Request& req, http::Response& res, std::exception_ptr ep) {
+    http.SetExceptionHandler([d](const http::Request& req, http::Response& res, std::exception_ptr ep) {
         try {
             if (ep) std::rethrow_exception(ep);
         } catch (const std::exception& e) {
-            LogError("HTTP " + req.path + ": " + e.what());
+            d->sessions.LogForClient(ClientLog::kFailedRequest, req.remote_addr,
+                                     "HTTP " + req.path.substr(0, 100) + " of " + req.remote_addr + ": " + e.what());
         } catch (...) {
         }
         SendJson(res, {{"error", "server error"}}, 500);

@@ -688,9 +688,12 @@ bool Session::AcceptsInput(const Control& c) const {
 
 void Session::Refuse(Control& c, const std::string& what) {
     if (refused_.size() < 4096 && refused_.insert(c.Id()).second) {
+        // What was refused is the event's type as the browser named it: a few letters of it do.
         const Form* f = c.OwnerForm();
-        LogError("Refused " + what + " for " + (f ? f->Name() + "." : std::string()) + c.Name() +
-                 ": the control is hidden, disabled or covered (session " + handle_ + ")");
+        manager_.LogForClient(ClientLog::kRefusedInput, clientAddress_,
+                              "Refused " + what.substr(0, 24) + " for " + (f ? f->Name() + "." : std::string()) +
+                                  c.Name() + ": the control is hidden, disabled or covered (session " + handle_ +
+                                  " of " + clientAddress_ + ")");
     }
     c.Changed();  // the browser shows the control as the server has it
 }

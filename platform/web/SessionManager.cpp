@@ -125,7 +125,7 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         }
     }
     if (refusal != Refusal::None) {
-        pageLog_.Note(PageLog::Kind::Refused, clientAddress,
+        tallies_.Note(ClientLog::kRefusedPage, clientAddress,
                       std::string("Refused a new session for ") + clientAddress + ": " +
                           (refusal == Refusal::ServerFull
                                ? "the server holds " + std::to_string(held) +
@@ -135,7 +135,7 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         return nullptr;
     }
     if (evicted) {
-        pageLog_.Note(PageLog::Kind::Ended, evicted->ClientAddress(),
+        tallies_.Note(ClientLog::kEndedPage, evicted->ClientAddress(),
                       "Ended a page of " + evicted->ClientAddress() + " nobody logged into, for a new one of " +
                           clientAddress + " (the server holds " + std::to_string(options_.maxSessions) +
                           " sessions; more of that address are counted, and written once a minute)");
@@ -187,11 +187,13 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
         refusal = Refusal::AddressLoginsFull;
     else if (options_.maxSignedIn && !administrator && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
     if (refusal != Refusal::None) {
-        LogError("Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
-                 (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
-                  : refusal == Refusal::LoginsFull
-                      ? std::to_string(all) + " sessions are logged in"
-                      : std::to_string(sameAddress) + " sessions of that address are logged in"));
+        tallies_.Note(
+            ClientLog::kRefusedLogin, s.ClientAddress(),
+            "Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
+                (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
+                 : refusal == Refusal::LoginsFull
+                     ? std::to_string(all) + " sessions are logged in"
+                     : std::to_string(sameAddress) + " sessions of that address are logged in"));
         return false;
     }
     s.SetSignedIn(true, userName);
@@ -297,7 +299,7 @@ void SessionManager::SweepIdle() {
             }
     }
     for (auto& s : gone) s->End();
-    pageLog_.Flush();
+    tallies_.Flush();
     ReleaseIdleConnections();
 }
 

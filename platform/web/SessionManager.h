@@ -13,7 +13,7 @@
 #include <shared_mutex>
 #include <thread>
 
-#include "platform/web/PageLog.h"
+#include "platform/web/ClientLog.h"
 #include "platform/web/Session.h"
 
 namespace web {
@@ -118,6 +118,12 @@ public:
         pageLog_.Note(PageLog::Kind::Refused, clientAddress, line);
     }
 
+    // Writes a log line that a client can cause at will (a refused input, a refused request):
+    // the first of its kind from that client within a minute, the rest as one count a minute.
+    void LogForClient(const ClientLog::Kind& kind, const std::string& clientAddress, const std::string& line) {
+        tallies_.Note(kind, clientAddress, line);
+    }
+
     // Used by sessions.
     void FireStart(Session& s) {
         if (onStart_) onStart_(s);
@@ -150,7 +156,7 @@ private:
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;
     SessionMap sessions_;
-    PageLog pageLog_;      // refused and ended pages, a line per address and minute
+    ClientLog tallies_;    // what clients caused, a line per address, kind and minute
     std::mutex signInMu_;  // one login counted and marked at a time
     std::mutex sweepMu_;
     std::condition_variable sweepCv_;

@@ -1,7 +1,7 @@
 // The browser only proposes: a value, click, key or pointer event counts only for a control the
 // user can reach (visible with its containers and its tab, enabled with its containers, in a
-// window no modal window covers). Anything else is dropped, logged once, and the control keeps
-// what it had.
+// window no modal window covers). Anything else is dropped and the control keeps what it had;
+// the log gets the client's first such refusal of a minute, and a count of the rest.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,26 +84,38 @@ public:
 
 TEST(InputTrust, OnlyReachableControlsTakeValuesAndEvents) {
     LogCapture log;
-    Harness h;
-    auto& f = h.Open<Reachable>();
-    struct Case {
-        Edit* edit;
-        bool reachable;
-    } cases[] = {
-        {f.plain, true},          {f.onOtherTab, true},       {f.hiddenItself, false}, {f.disabledItself, false},
-        {f.inHiddenPanel, false}, {f.inDisabledPanel, false}, {f.onHiddenTab, false},
-    };
-    for (const auto& c : cases) {
-        Outcome o = Try(h, f, *c.edit);
-        const int n = c.reachable ? 1 : 0;
-        EXPECT_EQ(o.text, c.reachable ? "typed" : "kept") << c.edit->Name();
-        EXPECT_EQ(o.click, n) << c.edit->Name();
-        EXPECT_EQ(o.key, n) << c.edit->Name();
-        EXPECT_EQ(o.mousedown, n) << c.edit->Name();
-        // Logged once, however often it is tried.
-        Try(h, f, *c.edit);
-        EXPECT_EQ(log.Mentioning("Reachable." + c.edit->Name()), c.reachable ? 0 : 1) << c.edit->Name();
+    int unreachable = 0;
+    {
+        Harness h;
+        auto& f = h.Open<Reachable>();
+        struct Case {
+            Edit* edit;
+            bool reachable;
+        } cases[] = {
+            {f.plain, true},          {f.onOtherTab, true},       {f.hiddenItself, false}, {f.disabledItself, false},
+            {f.inHiddenPanel, false}, {f.inDisabledPanel, false}, {f.onHiddenTab, false},
+        };
+        for (const auto& c : cases) {
+            Outcome o = Try(h, f, *c.edit);
+            const int n = c.reachable ? 1 : 0;
+            EXPECT_EQ(o.text, c.reachable ? "typed" : "kept") << c.edit->Name();
+            EXPECT_EQ(o.click, n) << c.edit->Name();
+            EXPECT_EQ(o.key, n) << c.edit->Name();
+            EXPECT_EQ(o.mousedown, n) << c.edit->Name();
+            Try(h, f, *c.edit);
+            unreachable += !c.reachable;
+        }
+        // The client's first refusal of the minute is written in full, the rest only counted.
+        EXPECT_EQ(log.Mentioning("Reachable."), 1);
+        EXPECT_EQ(
+            log.Mentioning("Refused value for Reachable.hiddenItself: the control is hidden, disabled or covered"), 1);
     }
+    // The count is written when its minute is over (here: as the server ends), a control of a
+    // page counting once however often it is tried.
+    EXPECT_EQ(log.Mentioning("Refused input for " + std::to_string(unreachable) +
+                             " controls of 127.0.0.1 in the last minute"),
+              1);
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 // A popup menu's items are reachable only while what pops the menu up is: a menu button on a

@@ -268,9 +268,9 @@ TEST(SessionPolicy, RefusedAndEndedPagesAreLoggedOncePerAddressAndMinute) {
         m.Create("10.0.9.1")->SetSignedIn(true, "waiter");
         for (int i = 0; i < 3000; ++i)
             EXPECT_EQ(m.Create("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250)), nullptr);
-        EXPECT_EQ(logged.size(), PageLog::kMostAddresses + 1);  // the last for the addresses past the bound
+        EXPECT_EQ(logged.size(), ClientLog::kMostAddresses + 1);  // the last for the addresses past the bound
     }
-    EXPECT_EQ(lines("Refused " + std::to_string(3000 - PageLog::kMostAddresses) + " pages of other addresses"), 1);
+    EXPECT_EQ(lines("Refused " + std::to_string(3000 - ClientLog::kMostAddresses) + " pages of other addresses"), 1);
     SetErrorLogger(nullptr);
 }
 
