@@ -3,7 +3,7 @@
 // with every update. Clicks and arrow keys move the current row at once and tell the server;
 // typing, F2 or Enter opens an editor in the cell, whose text goes back on Enter (posting
 // the record), Tab or leaving the cell; Escape closes the editor, a second one cancels the
-// record's changes.
+// record's changes. A cell whose text the server refused is drawn red until it is typed again.
 import { registerKind } from '../registry.js';
 import { app, sendEvent, wants, postRetrying, sessionEnded, whenIdle } from '../runtime.js';
 import { formOf } from '../controls.js';
