@@ -104,13 +104,14 @@ void DBGrid::OnData(db::DataEvent e) {
     // The record is posted while its cell holds a refused text: the text is refused again, and
     // the post with it, so the value kept before it is never stored.
     if (e == db::DataEvent::UpdateRecord) {
-        if (Refusing())
-            if (db::Field* f = link_.DataSet()->findField(columns_[refusedCol_].fieldName)) try {
-                    f->setEditText(refusedText_);
-                } catch (const db::ValueRefused& x) {
-                    RefuseCell(x);
-                    throw;
-                }
+        db::Field* f = Refusing() ? link_.DataSet()->findField(columns_[refusedCol_].fieldName) : nullptr;
+        if (!f) return;
+        try {
+            f->setEditText(refusedText_);
+        } catch (const db::ValueRefused& x) {
+            RefuseCell(x);  // this event's reply tells the page, which drops what was pressed with it
+            throw;
+        }
         return;
     }
     // The record posted, cancelled or left: a refused cell text is gone with it.
