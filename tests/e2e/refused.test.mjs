@@ -182,21 +182,21 @@ for (const arabic of [false, true]) {
 
       await typeCell(row('Tea').locator('.tv-grid-cell[data-col="3"]'), '1.2.3', 'Enter');
       await toldOnce();
-      const price = current(3);
-      assert.equal(await price.textContent(), '1.2.3');
-      assert.ok(await price.evaluate((el) => el.classList.contains('tv-refused')), 'the refused cell is drawn red');
+      // The price keeps its text, drawn red.
+      const refusedPrice = () =>
+        grid.locator('.tv-grid-row.tv-current .tv-grid-cell.tv-refused[data-col="3"]', { hasText: '1.2.3' }).waitFor();
+      await refusedPrice();
       await screenshot(page, `refused-cell-${lang}.png`);
 
       await typeCell(current(2), 'Green tea', 'Tab');
       await list.locator('[data-name="btnSave"]').click();
       await toldOnce();
       assert.equal(teaStored(), 'Tea|10');
-      assert.equal(await price.textContent(), '1.2.3');
-      assert.ok(await price.evaluate((el) => el.classList.contains('tv-refused')));
+      await refusedPrice();
 
-      await typeCell(price, '7.5', 'Enter');
+      await typeCell(current(3), '7.5', 'Enter');
       await waitForSql(folder, "SELECT Name_e || '|' || Price FROM Items WHERE Item_id = 1", 'Green tea|7.5');
-      assert.ok(!(await current(3).evaluate((el) => el.classList.contains('tv-refused'))));
+      await grid.locator('.tv-grid-cell.tv-refused').waitFor({ state: 'detached' });
 
       // The coffee's delete asked; under the question the price is refused, Add pressed and the
       // question answered Yes before the refusal's reply is in.
