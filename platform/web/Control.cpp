@@ -132,8 +132,11 @@ const Control::Looks& Control::LooksOrNone() const {
     return looks_ ? *looks_ : none;
 }
 
+bool Control::EnabledNow() const { return enabled_ || (form_ && form_->EnabledOverRefusal(*this)); }
+
 bool Control::EffectivelyEnabled() const {
-    for (const Control* c = this; c; c = c->parent_)
+    if (!EnabledNow()) return false;
+    for (const Control* c = parent_; c; c = c->parent_)
         if (!c->enabled_) return false;
     return true;
 }
@@ -163,7 +166,7 @@ json Control::Props() const {
     p["height"] = height_;
     p["align"] = AlignName(align_);
     p["visible"] = visible_;
-    p["enabled"] = enabled_;
+    p["enabled"] = EnabledNow();
     const Looks& looks = LooksOrNone();
     const Font& font = looks.font;
     p["hint"] = looks.hintBinds ? std::string() : looks.hint.Pick(RightToLeft());

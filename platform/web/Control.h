@@ -196,6 +196,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v) { Set(enabled_, v); }
     // Enabled here and in every container above (a disabled panel disables its contents).
+    // A control that discards a refused text counts as enabled while the text stands.
     bool EffectivelyEnabled() const;
     // Shown here and in every container above, a hidden tab's sheet counting as hidden.
     bool EffectivelyVisible() const;
@@ -286,6 +287,8 @@ private:
     friend class Session;
     friend class ComponentOwner;
     void MarkLive(bool live);
+    // Enabled itself, as the browser is told (see EffectivelyEnabled).
+    bool EnabledNow() const;
 
     uint64_t id_;
     std::string name_;

@@ -104,9 +104,14 @@ void DBGrid::OnData(db::DataEvent e) {
     // The record is posted while its cell holds a refused text: the text is refused again, and
     // the post with it, so the value kept before it is never stored.
     if (e == db::DataEvent::UpdateRecord) {
-        if (Refusing())
-            if (db::Field* f = link_.DataSet()->findField(columns_[refusedCol_].fieldName))
-                f->setEditText(refusedText_);
+        db::Field* f = Refusing() ? link_.DataSet()->findField(columns_[refusedCol_].fieldName) : nullptr;
+        if (!f) return;
+        try {
+            f->setEditText(refusedText_);
+        } catch (const db::ValueRefused& x) {
+            RefuseCell(x);  // this event's reply tells the page, which drops what was pressed with it
+            throw;
+        }
         return;
     }
     // The record posted, cancelled or left: a refused cell text is gone with it.
@@ -143,11 +148,18 @@ bool DBGrid::Refusing() const {
     return refusedCol_ >= 0 && refusedCol_ < int(columns_.size()) && f && f->InputRefused(*this);
 }
 
+void DBGrid::RefuseCell(const std::exception& e) {
+    // Told again in the words of the box the failure itself shows.
+    if (Form* form = OwnerForm()) {
+        const Session* s = form->GetSession();
+        form->RefuseInput(*this, ShownErrorText(e, s ? s->RightToLeft() : RightToLeft()));
+    }
+}
+
 bool DBGrid::TakesCorrection(const std::string& type, const json& args) const {
-    // The row's other cells take typing too; only the refused cell's own text may post it.
+    // The row's cells take typing; posting the row refuses the cell's text again.
     if (args.value("row", -1) != CurrentRow()) return false;
-    if (type == "select" || type == "click") return true;
-    return type == "setcell" && (args.value("col", -1) == refusedCol_ || !args.value("post", false));
+    return type == "select" || type == "click" || type == "setcell";
 }
 
 std::string DBGrid::Text(int row, const GridColumn& c) const {
@@ -201,14 +213,16 @@ void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
                 f->setEditText(text);
             } catch (const db::ValueRefused& e) {
                 // The text stays in its cell, and the window's actions wait for a sound one.
-                if (Form* form = OwnerForm(); form && ds->active() && ds->inEditMode()) {
+                if (ds->active() && ds->inEditMode()) {
                     refusedCol_ = col;
                     refusedText_ = text;
-                    form->RefuseInput(*this, ShownErrorText(e, RightToLeft()), false);
+                    RefuseCell(e);
                 }
                 throw;
             }
-            if (Form* form = OwnerForm()) form->AcceptInput(*this);
+            // Only the refused cell's own text ends its refusal: another cell of the row taking
+            // a sound value leaves it standing.
+            if (Form* form = OwnerForm(); form && col == refusedCol_) form->AcceptInput(*this);
         }
         if (post && ds->inEditMode()) ds->post();
     } catch (...) {
@@ -290,6 +304,7 @@ void DBGrid::WriteProps(json& p) const {
     p["rowCount"] = RowCount();
     p["version"] = version_;
     p["tick"] = tick_;
+    p["refusedCol"] = Refusing() ? refusedCol_ : -1;  // the current row's cell drawn as refused
     if (!ds || !ds->active()) return;
     p["window"] = Rows(std::max(0, current - kWindowBefore), kWindowRows);
     if (current >= 0) {

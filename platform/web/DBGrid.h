@@ -73,14 +73,16 @@ protected:
     void WriteProps(json& p) const override;
     void WriteEvents(json& events) const override;
 
-    // A cell's text the field refused stays in the cell; the row takes typing meanwhile, and
-    // posting the row refuses the text again (see Form::RefuseInput).
+    // A cell's text the field refused stays in the cell, and holds the window's actions until
+    // that cell takes a sound text (see Form::RefuseInput). The row takes typing meanwhile, and
+    // posting it refuses the text again.
     bool TakesCorrection(const std::string& type, const json& args) const override;
 
 private:
     void OnData(db::DataEvent e);
     void SelectCell(int row, int col);
     bool Refusing() const;
+    void RefuseCell(const std::exception& e);
     void SetCell(int row, int col, const std::string& text, bool post);
     json Rows(int from, int count) const;
     std::string Text(int row, const GridColumn& c) const;

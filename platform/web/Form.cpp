@@ -23,20 +23,34 @@ Form::~Form() {
 void Form::Unregister(Control* c) {
     index_.erase(c->Id());
     pending_.erase(std::remove(pending_.begin(), pending_.end(), c), pending_.end());
-    std::erase_if(refusals_, [c](const Refusal& r) { return r.control == c; });
     std::erase(overRefusal_, c);
+    DropRefusal(c);
 }
 
-void Form::RefuseInput(Control& c, std::string message, bool HoldsLater) {
+bool Form::DropRefusal(const Control* c) {
+    if (!std::erase_if(refusals_, [c](const Refusal& r) { return r.control == c; })) return false;
+    if (refusals_.empty())
+        for (Control* d : overRefusal_) d->Changed();
+    return true;
+}
+
+void Form::RefuseInput(Control& c, std::string message) {
+    const bool first = refusals_.empty();
     std::erase_if(refusals_, [&c](const Refusal& r) { return r.control == &c; });
     refusals_.push_back(
-        {&c, std::move(message), session_ ? session_->eventSeq_ : 0, session_ ? session_->eventNo_ : 0, HoldsLater});
-    if (session_) session_->refusedNow_ = true;
+        {&c, std::move(message), session_ ? session_->eventSeq_ : 0, session_ ? session_->eventNo_ : 0});
+    if (session_) session_->NoteRefused(*this);
+    if (first)
+        for (Control* d : overRefusal_) d->Changed();
     c.Changed();
 }
 
 void Form::AcceptInput(Control& c) {
-    if (std::erase_if(refusals_, [&c](const Refusal& r) { return r.control == &c; })) c.Changed();
+    if (DropRefusal(&c)) c.Changed();
+}
+
+bool Form::EnabledOverRefusal(const Control& c) const {
+    return !refusals_.empty() && std::find(overRefusal_.begin(), overRefusal_.end(), &c) != overRefusal_.end();
 }
 
 bool Form::InputRefused(const Control& c) const {

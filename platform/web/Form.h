@@ -84,17 +84,18 @@ public:
     // stays, shown as refused, and the window's actions do not run while it does (they would
     // post the value kept before it); see Session::Dispatch. Typing it again, or the record
     // shown anew by a later event (a cancel), ends the refusal. Message is the refusal's text.
-    // A control that refuses the post itself while it holds the text (a grid's cell) holds
-    // only the actions pressed together with the text: HoldsLater false.
-    void RefuseInput(Control& c, std::string message, bool HoldsLater = true);
+    void RefuseInput(Control& c, std::string message);
     void AcceptInput(Control& c);
     bool InputRefused(const Control& c) const;
     // True while the event that refused c runs: the window showing its record again then
     // keeps the text typed.
     bool RefusedInThisEvent(const Control& c) const;
     // The controls that discard what was typed (cancel, close) work while a text is refused,
-    // and so do Escape and the keys this filter names.
+    // and so do Escape and the keys this filter names. Such a control can be pressed then
+    // even where the window disabled it (a Cancel waiting for a record to be edited): the
+    // key that discards works too, and a finger has no key.
     void WorksOverRefusal(Control* c) { overRefusal_.push_back(c); }
+    bool EnabledOverRefusal(const Control& c) const;
     std::function<bool(const KeyEvent&)> DiscardKey;
 
 protected:
@@ -139,17 +140,13 @@ private:
         std::string message;
         int64_t seq;     // the request that refused it
         uint64_t event;  // the session's event that refused it
-        bool holdsLater;
     };
     std::vector<Refusal> refusals_;
     std::vector<Control*> overRefusal_;
-    // The refusal that holds the most: one that holds later actions too, if any.
-    const Refusal* HeldRefusal() const {
-        for (const Refusal& r : refusals_)
-            if (r.holdsLater) return &r;
-        return refusals_.empty() ? nullptr : &refusals_.front();
-    }
+    const Refusal* HeldRefusal() const { return refusals_.empty() ? nullptr : &refusals_.front(); }
     bool WorksOverRefusal(const Control& target, const std::string& type, const json& args) const;
+    // Removes c's refusal; the discarding controls are shown anew when the last one ends.
+    bool DropRefusal(const Control* c);
 };
 
 }  // namespace web

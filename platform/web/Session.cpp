@@ -547,7 +547,7 @@ json Session::Execute(std::function<void()> work) {
     CurrentScope scope(this);
     ++eventNo_;
     eventSeq_ = 0;
-    refusedNow_ = false;
+    refusedWindows_.clear();
     try {
         work();
     } catch (const os::EAbort&) {
@@ -562,7 +562,10 @@ json Session::Execute(std::function<void()> work) {
     FlushControls();
     json r = {{"commands", std::move(queue_)}};
     queue_ = json::array();
-    if (refusedNow_) r["refused"] = true;
+    if (!refusedWindows_.empty()) {
+        r["refused"] = true;
+        r["refusedWindows"] = refusedWindows_;
+    }
     return r;
 }
 
@@ -757,8 +760,8 @@ void Session::Dispatch(const EventRequest& e) {
 // An action of a window while one of its controls holds a refused text would post the value
 // kept before that text: it does not run. One sent before the page had the refusal's reply
 // (pressed together with the text) is dropped quietly, that one failure being told once; one
-// pressed after it is told the refusal again, or runs where the control refuses the post
-// itself. Other keys (Ctrl+A to type the text again) are dropped quietly.
+// pressed after it is told the refusal again. Other keys (Ctrl+A to type the text again) are
+// dropped quietly.
 bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
     const Form::Refusal* r = f.HeldRefusal();
     if (!r) return false;
@@ -772,13 +775,17 @@ bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
                                   std::isdigit(static_cast<unsigned char>(key[1])));
     };
     const bool later = r->seq > 0 && e.after >= r->seq;
-    if (later && !r->holdsLater) return false;
     if (later && (e.type != "key" || commandKey())) {
         ShowMessage(r->message, MessageKind::Error);
-        refusedNow_ = true;
+        NoteRefused(f);
     }
     target.Changed();  // the browser shows the control as the server has it
     return true;
+}
+
+void Session::NoteRefused(const Form& f) {
+    if (std::find(refusedWindows_.begin(), refusedWindows_.end(), f.Id()) == refusedWindows_.end())
+        refusedWindows_.push_back(f.Id());
 }
 
 void Session::End() {

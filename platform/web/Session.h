@@ -200,6 +200,8 @@ private:
     json TakeReply();
     void Dispatch(const EventRequest& e);
     bool HeldByRefusal(Form& f, Control& target, const EventRequest& e);
+    // The running event refused typed input of f, or an action on it: the reply says so.
+    void NoteRefused(const Form& f);
     Form* WindowById(uint64_t id) const;
     void SetViewport(int w, int h);
     void FreeDoomed();
@@ -244,7 +246,7 @@ private:
     std::atomic<bool> acted_{false};
     int64_t eventSeq_ = 0;     // the request of the running event
     uint64_t eventNo_ = 0;     // counts the events run
-    bool refusedNow_ = false;  // the running event refused typed input or an action
+    std::vector<uint64_t> refusedWindows_;  // windows whose typed input or action the running event refused
     std::atomic<bool> signedIn_{false};
     std::string userName_;  // under mu_
     bool restart_ = false;

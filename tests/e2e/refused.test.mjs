@@ -6,7 +6,7 @@
 // while the typing's reply is on its way, as on a busy line.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, login, named, tile, sql, waitForSql, pick } from './support.mjs';
+import { withRoom, login, named, tile, sql, waitForSql, pick, screenshot } from './support.mjs';
 
 const input = (page, form, name) =>
   page.locator(`[data-name="${form}"] [data-name="${name}"] input, [data-name="${form}"] input[data-name="${name}"]`).first();
@@ -17,6 +17,15 @@ async function slowReplies(page, ms) {
     await new Promise((r) => setTimeout(r, ms));
     await route.fulfill({ response });
   });
+}
+
+// The events the page posts, in order, as they leave it.
+function postedEvents(page) {
+  const posted = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/api/event')) posted.push(JSON.parse(r.postData()));
+  });
+  return posted;
 }
 
 // Until no request is in flight or waiting in the page.
@@ -64,10 +73,7 @@ for (const arabic of [false, true]) {
   const amountRefused = arabic ? /المبلغ المسدد غير صحيح\./ : /Incorrect amount of money\./;
   test(`a refused value saved at once is told once and stores nothing (${lang})`, async () => {
     await withRoom(arabic, async ({ folder, server, page }) => {
-      const posted = [];
-      page.on('request', (r) => {
-        if (r.url().endsWith('/api/event')) posted.push(JSON.parse(r.postData()));
-      });
+      const posted = postedEvents(page);
 
       await login(page, server.url);
       await tile(page, 4).waitFor();
@@ -136,6 +142,80 @@ for (const arabic of [false, true]) {
         await named(page, 'CashDeposit').locator('[data-name="btnClose"]').click();
         await named(page, 'CashDeposit').waitFor({ state: 'detached' });
       }
+    });
+  });
+}
+
+// A price the items list's grid refuses: the cell keeps the text, drawn red, and holds Save
+// while another cell of the row is typed; a sound price then saves the row. A dialog's answer
+// queued behind a refusal still reaches the server, while the refusing window's own action
+// pressed with it does not.
+for (const arabic of [false, true]) {
+  const lang = arabic ? 'arabic' : 'english';
+  const priceRefused = arabic ? /'1\.2\.3' ليس مبلغاً صحيحاً/ : /'1\.2\.3' is not a valid amount/;
+  test(`a refused grid cell holds the row until it is typed again (${lang})`, async () => {
+    await withRoom(arabic, async ({ folder, server, page }) => {
+      const posted = postedEvents(page);
+      await login(page, server.url);
+      await named(page, 'btnc_Setupdata').click();
+      await page.locator('.tv-menu-item[data-name="mItemsListDetails"]').click();
+      const list = named(page, 'ItemsList');
+      await list.waitFor({ state: 'visible' });
+      await list.locator('[data-name="G"] .tv-grid-row', { hasText: 'Drinks' }).click();
+      const grid = list.locator('[data-name="G2"]');
+      const row = (name) => grid.locator('.tv-grid-row', { hasText: name });
+      const current = (col) => grid.locator(`.tv-grid-row.tv-current .tv-grid-cell[data-col="${col}"]`);
+      const typeCell = async (cell, text, leave) => {
+        await cell.click();
+        await page.keyboard.press('F2');
+        await grid.locator('.tv-grid-editor').fill(text);
+        await page.keyboard.press(leave);
+      };
+      const toldOnce = async () => {
+        await settled(page);
+        const boxes = page.locator('.tv-dialog .tv-dialog-text');
+        assert.equal(await boxes.count(), 1, 'one failure, one box');
+        assert.match(await boxes.first().textContent(), priceRefused);
+        await page.locator('.tv-dialog button').first().click();
+      };
+      const teaStored = () => sql(folder, "SELECT Name_e || '|' || Price FROM Items WHERE Item_id = 1");
+
+      await typeCell(row('Tea').locator('.tv-grid-cell[data-col="3"]'), '1.2.3', 'Enter');
+      await toldOnce();
+      // The price keeps its text, drawn red.
+      const refusedPrice = () =>
+        grid.locator('.tv-grid-row.tv-current .tv-grid-cell.tv-refused[data-col="3"]', { hasText: '1.2.3' }).waitFor();
+      await refusedPrice();
+      await screenshot(page, `refused-cell-${lang}.png`);
+
+      await typeCell(current(2), 'Green tea', 'Tab');
+      await list.locator('[data-name="btnSave"]').click();
+      await toldOnce();
+      assert.equal(teaStored(), 'Tea|10');
+      await refusedPrice();
+
+      await typeCell(current(3), '7.5', 'Enter');
+      await waitForSql(folder, "SELECT Name_e || '|' || Price FROM Items WHERE Item_id = 1", 'Green tea|7.5');
+      await grid.locator('.tv-grid-cell.tv-refused').waitFor({ state: 'detached' });
+
+      // The coffee's delete asked; under the question the price is refused, Add pressed and the
+      // question answered Yes before the refusal's reply is in.
+      await row('Coffee').locator('.tv-grid-cell[data-col="2"]').click();
+      await list.locator('[data-name="btnDelete"]').click();
+      await page.locator('.tv-dialog button[data-result="6"]').waitFor();
+      await settled(page);
+      const from = posted.length;
+      await page.evaluate(async () => {
+        const { app, sendEvent } = await import('/client/runtime.js');
+        const g = [...app.controls.values()].find((c) => c.name === 'G2');
+        sendEvent(g, 'setcell', { row: g.props.row, col: 3, text: '1.2.3', post: false });
+        document.querySelector('[data-name="ItemsList"] [data-name="btnAdd"]').click();
+        document.querySelector('.tv-dialog button[data-result="6"]').click();
+      });
+      await toldOnce();
+      assert.deepEqual(posted.slice(from).map((e) => e.type), ['setcell', 'dialog'], 'Add pressed with the text is not sent');
+      await waitForSql(folder, 'SELECT COUNT(*) FROM Items WHERE Item_id = 2', '0');
+      await row('Coffee').waitFor({ state: 'detached' });
     });
   });
 }

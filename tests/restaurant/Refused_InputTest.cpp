@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,9 +111,57 @@ TEST_P(RefusedInputTest, CancelWorksOverARefusedQuantity) {
     EXPECT_EQ(Amount("SELECT Qty FROM Bill_items WHERE Bill_id = " + std::to_string(f.Bill().CurrentId())), M("5"));
 }
 
-// An item's price typed into the grid: a refused one keeps its text in the cell, and Save
-// pressed with it stores nothing (a new item not even its name).
-TEST_P(RefusedInputTest, AnItemsRefusedPriceSavedAtOnceStoresNothingAndIsToldOnce) {
+// Cancel pressed by finger over a refused discount or quantity: the button, disabled while
+// nothing is edited, is enabled in the page while the text stands, and shows the stored value
+// again; a sound value then saves.
+TEST_P(RefusedInputTest, CancelButtonsCanBePressedOverARefusedText) {
+    TRestInvoice& f = OpenBill();
+    harness.Key(f, "F7");
+    Pick(0);
+    harness.Type(*f.xQty, "4");
+    harness.Key(f, "F12");
+    const std::string bill = std::to_string(f.Bill().CurrentId());
+    // What the last reply told the page of the button being enabled, if anything.
+    auto sentEnabled = [&](web::Control& c) -> std::optional<bool> {
+        std::optional<bool> enabled;
+        for (const web::json& u : harness.CommandsOf("update"))
+            if (u["id"] == c.Id() && u["props"].contains("enabled")) enabled = u["props"]["enabled"].get<bool>();
+        return enabled;
+    };
+    struct Case {
+        const char* name;
+        web::Edit* edit;
+        web::Control* cancel;
+        const char* sound;
+        std::string check;
+    };
+    const Case cases[] = {
+        {"discount", f.xDisc, f.btnCancel_db, "1.5", "SELECT Disc FROM Bill WHERE Bill_id = " + bill},
+        {"quantity", f.xQty, f.btnCancel_db2, "3", "SELECT Qty FROM Bill_items WHERE Bill_id = " + bill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kept = c.edit->Text();
+        ASSERT_FALSE(c.cancel->Props()["enabled"].get<bool>());
+        harness.Type(*c.edit, "1.2.3");
+        EXPECT_EQ(harness.Messages().size(), 1u);
+        EXPECT_EQ(sentEnabled(*c.cancel), true);
+        harness.Click(*c.cancel);
+        EXPECT_EQ(c.edit->Text(), kept);
+        EXPECT_FALSE(c.edit->Props().value("refused", true));
+        EXPECT_EQ(sentEnabled(*c.cancel), false);
+
+        harness.Type(*c.edit, c.sound);
+        harness.Key(f, "F12");
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+        EXPECT_EQ(Amount(c.check), M(c.sound));
+    }
+}
+
+// An item's price typed into the grid: a refused one keeps its text in the cell, drawn as
+// refused, and Save pressed with it stores nothing (a new item not even its name). Another
+// cell of the row typed meanwhile leaves it refused; only a sound price saves the row.
+TEST_P(RefusedInputTest, AnItemsRefusedPriceHoldsTheRowUntilThePriceIsTypedAgain) {
     enum { kArabicName = 1, kEnglishName = 2, kPrice = 3 };
     for (bool arabic : {false, true}) {
         SCOPED_TRACE(arabic ? "Arabic" : "English");
@@ -139,17 +188,33 @@ TEST_P(RefusedInputTest, AnItemsRefusedPriceSavedAtOnceStoresNothingAndIsToldOnc
             cell(kPrice, "1.2.3", true);  // Enter in the cell
             EXPECT_EQ(harness.Messages(), told);
             EXPECT_EQ(Written(), stored);
-            harness.Click(*f->btnSave);  // pressed later: the save refuses the cell's text again
+            harness.Click(*f->btnSave);  // pressed later: told again
             EXPECT_EQ(harness.Messages(), told);
             EXPECT_EQ(Written(), stored);
 
+            // The English name of the same row typed, then Save, then Enter in the name's cell.
+            const std::string name = newItem ? "Orange juice" : "Green tea";
+            cell(kEnglishName, name);
+            EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+            for (const auto& save : std::vector<std::function<void()>>{[&] { harness.Click(*f->btnSave); },
+                                                                       [&] { cell(kEnglishName, name, true); }}) {
+                save();
+                EXPECT_EQ(harness.Messages(), told);
+                EXPECT_EQ(Written(), stored);
+                const web::json grid = f->G2->Props();
+                EXPECT_EQ(grid["editText"][kPrice], "1.2.3");
+                EXPECT_EQ(grid["editText"][kEnglishName], name);
+                EXPECT_EQ(grid.value("refusedCol", -1), kPrice);
+            }
+
             const char* price = newItem ? "6.5" : "7.5";
             cell(kPrice, price);
+            EXPECT_EQ(f->G2->Props().value("refusedCol", -1), -1);
             harness.Click(*f->btnSave);
             EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
-            EXPECT_EQ(
-                Amount("SELECT Price FROM Items WHERE Item_id = " + std::to_string(f->DB2["Item_id"].asInteger())),
-                M(price));
+            const std::string item = std::to_string(f->DB2["Item_id"].asInteger());
+            EXPECT_EQ(Amount("SELECT Price FROM Items WHERE Item_id = " + item), M(price));
+            EXPECT_EQ(Value("SELECT Name_e FROM Items WHERE Item_id = " + item).toString(), name);
         }
         harness.CloseBox(*f);
     }

@@ -220,7 +220,7 @@ export async function request(path, body, first) {
         if (body && body.seq) app.seen = Math.max(app.seen, body.seq);
         if (first && reply) first(reply);
         if (reply && reply.commands) app.runCommands(reply.commands);
-        if (reply && reply.refused) dropQueuedActions();
+        if (reply && reply.refused) dropQueuedActions(reply.refusedWindows);
         break;
       }
       if (r.reload) return sessionEnded(r);
@@ -240,10 +240,11 @@ export async function request(path, body, first) {
 }
 
 // The server refused what was typed (a text that is no amount) or an action while such a
-// text stands: what the user pressed together with it (Save, F12) must not run on the value
-// kept before it. Typing of other inputs still goes on.
-function dropQueuedActions() {
-  app.queue = app.queue.filter((ev) => ev.type === 'change');
+// text stands: what the user pressed together with it on that window (Save, F12) must not
+// run on the value kept before it. Typing of other inputs still goes on, and so do other
+// windows' events and the answers of dialogs, which the server takes as they come.
+function dropQueuedActions(windows = []) {
+  app.queue = app.queue.filter((ev) => ev.type === 'change' || !windows.includes(ev.form));
 }
 
 // The server no longer knows this page's session (it restarted, or the session timed out):

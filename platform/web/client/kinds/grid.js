@@ -3,7 +3,7 @@
 // with every update. Clicks and arrow keys move the current row at once and tell the server;
 // typing, F2 or Enter opens an editor in the cell, whose text goes back on Enter (posting
 // the record), Tab or leaving the cell; Escape closes the editor, a second one cancels the
-// record's changes.
+// record's changes. A cell whose text the server refused is drawn red until it is typed again.
 import { registerKind } from '../registry.js';
 import { app, sendEvent, wants, postRetrying, sessionEnded, whenIdle } from '../runtime.js';
 import { formOf } from '../controls.js';
@@ -102,12 +102,14 @@ function render(ctl) {
       if (c.color) cell.style.background = c.color;
       if (c.fontColor) cell.style.color = c.fontColor;
       if (r === ctl.row && c.index === ctl.col) cell.classList.add('tv-current-cell');
+      if (r === ctl.props.row && c.index === ctl.props.refusedCol) cell.classList.add('tv-refused');
       cell.textContent = cells ? cells[c.index] : '';
       row.append(cell);
     }
     frag.append(row);
   }
   ctl.rows.replaceChildren(frag);  // the editor lives beside the rows, so it keeps the focus
+  ctl.editor.classList.toggle('tv-refused', ctl.editing && ctl.editRow === ctl.props.row && ctl.editCol === ctl.props.refusedCol);
   if (ctl.editing) placeEditor(ctl);
   for (const from of missing) fetchRows(ctl, from);
 }
