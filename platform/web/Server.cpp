@@ -354,7 +354,7 @@ struct Server::Impl {
     // A page whose start is not its own page's request (by Origin, Host and Sec-Fetch-Site) is
     // told why and stops; the log names what came, once a minute per client address.
     void RefuseForeignStart(const http::Request& req, http::Response& res) {
-        sessions.NoteRefusedPage(req.remote_addr,
+        sessions.LogForClient(ClientLog::kRefusedPage, req.remote_addr,
                                  "Refused a new session for " + req.remote_addr + ": its Origin " +
                                      LoggedHeader(req, "Origin") + " and Sec-Fetch-Site " +
                                      LoggedHeader(req, "Sec-Fetch-Site") + " do not name this server's Host " +

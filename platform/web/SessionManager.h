@@ -112,12 +112,6 @@ public:
     void SweepIdle();
     // Deletes the served files whose grace time is over at `now` (the sweeper calls it).
     void SweepServedFiles(std::chrono::steady_clock::time_point now);
-    // A page refused before it got a session (its start was not its own page's request): the
-    // log gets `line` as it gets those of the pages the caps refuse, once a minute per address.
-    void NoteRefusedPage(const std::string& clientAddress, const std::string& line) {
-        pageLog_.Note(PageLog::Kind::Refused, clientAddress, line);
-    }
-
     // Writes a log line that a client can cause at will (a refused input, a refused request):
     // the first of its kind from that client within a minute, the rest as one count a minute.
     void LogForClient(const ClientLog::Kind& kind, const std::string& clientAddress, const std::string& line) {
