@@ -7,6 +7,7 @@
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Session.h"
 #include "restaurant/Bill_Form.h"
 #include "restaurant/Floor_Services.h"
@@ -159,6 +160,11 @@ std::string TMasterLayout::Fx(int Item) const {
 }
 
 void TMasterLayout::ShowError(const std::string& Text) { web::MessageDlg(Text, web::MessageKind::Error); }
+
+void TMasterLayout::ShowNotStored(const TTableDb& Db) {
+    if (Db.Conn) ShowError(Db.Conn->FailureUserText());
+    else ShowError(web::ShownErrorText(db::DbError("", "08003"), Arabic()));
+}
 
 // --- loading ---
 
@@ -534,7 +540,9 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
     HideHint();
     if (!SelectedTile) return;
     TVelaTable& tile = *SelectedTile;
-    TTableAction action = PerformTableMenuItem(Db(), tile, Item);
+    const TTableDb db = Db();
+    if (db.Conn) db.Conn->ClearError();
+    TTableAction action = PerformTableMenuItem(db, tile, Item);
     RedrawTile(tile);
     for (std::size_t i = 0; i < MenuItems.size(); ++i)
         MenuItems[i]->SetEnabled(TableMenuItemEnabled(tile, static_cast<TTableMenuItem>(i)));
@@ -542,6 +550,7 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
     switch (action) {
         case TTableAction::Nothing:
         case TTableAction::Refreshed: break;
+        case TTableAction::NotStored: ShowNotStored(db); break;
         case TTableAction::OpenBill: OpenTableForm(TTableForm::RestInvoice, unit); break;
         case TTableAction::OpenTakenBill:
             web::MessageDlg(kMsgTableTaken.Pick(Arabic()), web::MessageKind::Info);
@@ -594,11 +603,14 @@ void TMasterLayout::DeleteTable(const std::string& UnitIdText, bool Ask, bool De
     auto remove = [this, unit] {
         TVelaTable* tile = FindTableById(unit);
         if (!tile) return;
-        if (!DeleteTableRows(Db(), *tile)) {
-            RedrawTile(*tile);
-            return;
+        const TTableDb db = Db();
+        if (db.Conn) db.Conn->ClearError();
+        switch (DeleteTableRows(db, *tile)) {
+            case TTableDeletion::Deleted: RemoveTile(tile); return;
+            case TTableDeletion::NotStored: ShowNotStored(db); break;
+            case TTableDeletion::Refused: break;
         }
-        RemoveTile(tile);
+        RedrawTile(*tile);
     };
     if (!Ask) {
         remove();

@@ -84,6 +84,8 @@ private:
     bool Arabic() const;
     std::string Fx(int Item) const;
     void ShowError(const std::string& Text);
+    // A table's statements the database refused: the project's text for the failure.
+    void ShowNotStored(const TTableDb& Db);
     // The plan's load failed because the database cannot be reached: told once, then tried
     // again by ReloadTimer until it loads.
     void WaitForDatabase();
