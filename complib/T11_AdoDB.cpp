@@ -4,8 +4,10 @@
 
 #include "complib/T11_Msg.h"
 #include "complib/T11_Text.h"
+#include "platform/db/DbError.h"
 #include "platform/db/ScriptSplit.h"
 #include "platform/os/Abort.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Session.h"
 
 using db::Variant;
@@ -234,6 +236,17 @@ Variant Tx11AdoConnection::GetNextID(const std::string& TableName, const std::st
         case db::ValueKind::Currency: return Variant(TextToFloat(M) + 1);
         default: ShowError("GetNextID error: Unsupported field data type."); return Variant();
     }
+}
+
+void Tx11AdoConnection::ClearError() {
+    ErrorMessage.clear();
+    ErrorUserText.clear();
+}
+
+std::string Tx11AdoConnection::FailureUserText() const {
+    if (!ErrorUserText.empty()) return ErrorUserText;
+    const web::Session* s = web::CurrentSession();
+    return web::ShownErrorText(db::DbError("", Connected() ? "" : "08003"), s && s->RightToLeft());
 }
 
 bool Tx11AdoConnection::Exec(const std::string& SQL) {

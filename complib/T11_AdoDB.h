@@ -48,6 +48,10 @@ public:
     // The last failure: the engine's text (for the log), and what a user is told of it.
     std::string ErrorMessage;
     std::string ErrorUserText;
+    void ClearError();
+    // What a user is told of a failure since ClearError: ErrorUserText, or, when the failure left
+    // none (a closed connection, a failure outside the engine), the project's text for that.
+    std::string FailureUserText() const;
 
     // --- one-value operations ---
     db::Variant DLookup(const std::string& TableName, const std::string& FieldName, const std::string& Criteria);

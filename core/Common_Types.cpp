@@ -104,6 +104,13 @@ bool DbExec(const std::string& SQL) {
     return m && m->SessionExec(0, SQL);
 }
 
+void DbExecOrAbort(const std::string& SQL, web::Form* Form) {
+    TUniMainModule* m = GetMainModule();
+    if (!m) throw os::EAbort();
+    m->Conn.ClearError();
+    if (!m->SessionExec(0, SQL)) MsgAndAbort(m->Conn.FailureUserText(), Form);
+}
+
 void IntDateToText(int Date, std::string& Text) {
     const TUniMainModule* m = GetMainModule();
     Text = DateIntText(Date, m && m->RTL());

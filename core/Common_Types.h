@@ -43,6 +43,10 @@ int DbCount(const std::string& TableName, const std::string& Criteria);
 db::Money DbSum(const std::string& TableName, const std::string& FieldName, const std::string& Criteria);
 // Runs a statement script through the session (user number 0 in the history log).
 bool DbExec(const std::string& SQL);
+// DbExec for a statement an action of the user stands on: when it fails, the user is told in
+// one box (the project's text for the failure, in the session's language) and the action ends
+// (os::EAbort).
+void DbExecOrAbort(const std::string& SQL, web::Form* Form = nullptr);
 
 // Integer dates and times as the session shows them: "yyyy-mm-dd" (Arabic) or "dd-mm-yyyy",
 // and "h:nn" or "h:nn AM" when the session's settings use a 12-hour clock.

@@ -295,8 +295,9 @@ void TMainForm::FindTable() {
 void TMainForm::SetLock(bool Locked) {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
-    m->SetupData.LockDesktop = Locked;
-    SaveSettingsTo(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);
+    TAppSetupDataRec edited = m->SetupData;
+    edited.LockDesktop = Locked;
+    SaveSessionSettings(edited);  // a failure is told and the buttons stay as they are
     btnLock->SetVisible(!Locked);
     btnUnlock->SetVisible(Locked);
     if (TFloorPlan* plan = FloorPlan()) plan->SyncDragGrid();

@@ -13,6 +13,9 @@
 #include "core/Common_Types.h"
 #include "core/MainModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/PostScope.h"
+#include "platform/web/ErrorText.h"
 
 namespace {
 
@@ -228,8 +231,15 @@ TSettingsTable::TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log)
         for (auto& row : rs.rows) values_[{row[0].toInt(), row[1].toInt(), row[2].toInt()}] = row[3].toString();
         open_ = true;
     } catch (const std::exception& e) {
+        readFailure_ = std::current_exception();
         if (log_) log_("Settings: " + std::string(e.what()));
     }
+}
+
+void TSettingsTable::RequireOpen() const {
+    if (open_) return;
+    if (readFailure_) std::rethrow_exception(readFailure_);
+    throw db::DbError("The settings cannot be written: the database connection is closed", "08003");
 }
 
 void TSettingsTable::ReadSettingRow(int Setting_id, const std::string& Setting_name, const std::string& Default,
@@ -255,22 +265,16 @@ void TSettingsTable::ReadSettingRow(int Setting_id, const std::string& Setting_n
     }
 }
 
-bool TSettingsTable::WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User,
+void TSettingsTable::WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User,
                                   int Dept) {
     if (User == 0) User = -1;
-    if (!open_) return false;
-    try {
-        conn_->execute(
-            "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, ?, ?) "
-            "ON CONFLICT (Setting_id, Dept_ID, User_ID) DO UPDATE SET Setting_value = excluded.Setting_value, "
-            "Setting_name = COALESCE(NULLIF(Settings.Setting_name, ''), excluded.Setting_name)",
-            {Setting_id, Setting_name, Value, Dept, User});
-        values_[{Setting_id, User, Dept}] = Value;
-        return true;
-    } catch (const std::exception& e) {
-        if (log_) log_("CopyStreamToFile1:" + std::string(e.what()));
-        return false;
-    }
+    if (!open_) return;
+    conn_->execute(
+        "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (Setting_id, Dept_ID, User_ID) DO UPDATE SET Setting_value = excluded.Setting_value, "
+        "Setting_name = COALESCE(NULLIF(Settings.Setting_name, ''), excluded.Setting_name)",
+        {Setting_id, Setting_name, Value, Dept, User});
+    values_[{Setting_id, User, Dept}] = Value;
 }
 
 bool TSettingsTable::HasRow(int Setting_id, int User, int Dept) const {
@@ -300,22 +304,41 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
 }
 
 void SaveSettingsTo(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
-                    const std::function<bool(const TSettingRef&)>& Only) {
+                    const TSettingsFilter& Only) {
     ForgetPageSettings();
     TSettingsTable table(Conn, Log);
-    if (!table.IsOpen()) return;
+    table.RequireOpen();
+    struct TWrite {
+        const TSettingRow* Row;
+        int User;
+        std::string Text;
+    };
+    std::vector<TWrite> writes;
     for (auto& row : SettingRows()) {
         if (row.WriteKey == TSettingKey::None) continue;
         if (Only && !Only(row.Field(Rec))) continue;
-        const std::string text = SavedText(row, Rec);
+        std::string text = SavedText(row, Rec);
         const int user = KeyUser(row.WriteKey, Given, LoggedIn);
         auto seen = Rec.SettingsSeen.find(row.Setting_id);
         if (seen != Rec.SettingsSeen.end() && seen->second.User == user && seen->second.Text == text &&
             table.HasRow(row.Setting_id, user, 0))
             continue;
-        if (table.WriteSetting(row.Setting_id, row.Setting_name, text, user, 0))
-            Rec.SettingsSeen[row.Setting_id] = {user, text};
+        writes.push_back({&row, user, std::move(text)});
     }
+    if (writes.empty()) return;
+    auto written = [&] {
+        for (const TWrite& w : writes) Rec.SettingsSeen[w.Row->Setting_id] = {w.User, w.Text};
+    };
+    try {
+        db::PostScope::whole(table.Connection(), [&] {
+            for (const TWrite& w : writes)
+                table.WriteSetting(w.Row->Setting_id, w.Row->Setting_name, w.Text, w.User, 0);
+        });
+    } catch (const db::DbError& e) {
+        if (e.sqlState() == db::sqlstate::kCommittedNotFlushed) written();
+        throw;
+    }
+    written();
 }
 
 void LoadSettings(int User_id, int) {
@@ -323,9 +346,36 @@ void LoadSettings(int User_id, int) {
         LoadSettingsFrom(&m->Conn, m->SetupData, User_id, m->UserInfo.User_id, WriteLog);
 }
 
+namespace {
+
+void SaveSessionSettingsFor(int Given, TAppSetupDataRec& Edited, const TSettingsFilter& Only) {
+    TUniMainModule* m = GetMainModule();
+    if (!m) return;
+    try {
+        SaveSettingsTo(&m->Conn, Edited, Given, m->UserInfo.User_id, WriteLog, Only);
+    } catch (const db::DbError& e) {
+        // Stored, though the disk complained: the session goes on with it, and is warned.
+        if (e.sqlState() == db::sqlstate::kCommittedNotFlushed) {
+            m->SetupData = Edited;
+            ShowMsg(web::UserErrorText(e, "Settings: "));
+            return;
+        }
+        MsgAndAbort(web::UserErrorText(e, "Settings: "));
+    }
+    m->SetupData = Edited;
+}
+
+}  // namespace
+
+void SaveSessionSettings(TAppSetupDataRec& Edited, const TSettingsFilter& Only) {
+    if (const TUniMainModule* m = GetMainModule()) SaveSessionSettingsFor(m->UserInfo.User_id, Edited, Only);
+}
+
 void SaveSettings(int User_id, int) {
-    if (TUniMainModule* m = GetMainModule())
-        SaveSettingsTo(&m->Conn, m->SetupData, User_id, m->UserInfo.User_id, WriteLog);
+    TUniMainModule* m = GetMainModule();
+    if (!m) return;
+    TAppSetupDataRec edited = m->SetupData;
+    SaveSessionSettingsFor(User_id, edited, {});
 }
 
 bool SharedPageSettings(const std::string& Folder, TAppSetupDataRec& Rec) {

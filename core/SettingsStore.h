@@ -3,6 +3,7 @@
 // settings record (ids 100 to 286), and the operations that load the whole record from the
 // table and save back the fields the session changed. Rows 1 to 6 (version and backup) belong to the connection's own
 // ReadSetting/SaveSetting and are not handled here.
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,14 +57,18 @@ class TSettingsTable {
 public:
     TSettingsTable(Tx11AdoConnection* Conn, TTraceLog Log);
     bool IsOpen() const { return open_; }
+    // Raises why the table could not be read (the read's own failure, or a closed connection).
+    void RequireOpen() const;
+    db::Connection& Connection() const { return *conn_; }
 
     // Value := the stored value of the row (Setting_id, User, Dept), or Default when the row
     // is missing (it is then inserted with the default) or its value is empty. User 0 means -1.
+    // A failed insert is written to the trace log only: the default stands in for the row.
     void ReadSettingRow(int Setting_id, const std::string& Setting_name, const std::string& Default, std::string& Value,
                         int User, int Dept);
     // Writes the value into the row, inserting it when missing; an existing row keeps a
-    // non-empty name. A failure is written to the trace log only (and gives false).
-    bool WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User, int Dept);
+    // non-empty name. A failure raises db::DbError; a closed table writes nothing.
+    void WriteSetting(int Setting_id, const std::string& Setting_name, const std::string& Value, int User, int Dept);
     // The row was in the table when it was read (or has been written since).
     bool HasRow(int Setting_id, int User, int Dept) const;
 
@@ -71,8 +76,11 @@ private:
     db::Connection* conn_;
     TTraceLog log_;
     bool open_ = false;
+    std::exception_ptr readFailure_;
     std::map<std::tuple<int, int, int>, std::string> values_;  // (id, user, dept) -> value
 };
+
+using TSettingsFilter = std::function<bool(const TSettingRef&)>;
 
 // Loads every read row into Rec. Given is the user of the operation and LoggedIn the
 // session's logged-in user (0: nobody). A value that does not convert keeps the default and
@@ -82,8 +90,11 @@ void LoadSettingsFrom(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given,
 // wrote them (a row missing from the table is written too); a row another session changed
 // meanwhile keeps its value unless this record changed the field as well. With Only: the rows
 // whose field it accepts (the field is given as it lies in Rec).
+// The rows are written as one transaction: all of them or none. A failure (a closed connection
+// too) raises db::DbError and leaves Rec as it was; a commit stored although its flush failed
+// (sqlstate::kCommittedNotFlushed) is recorded in Rec as written before the error passes on.
 void SaveSettingsTo(Tx11AdoConnection* Conn, TAppSetupDataRec& Rec, int Given, int LoggedIn, const TTraceLog& Log,
-                    const std::function<bool(const TSettingRef&)>& Only = {});
+                    const TSettingsFilter& Only = {});
 
 // The global settings a page nobody logged into shows (the firm, the lock buttons), shared by
 // the pages of one program folder for a few seconds, so that a crowd of new pages costs one
@@ -95,4 +106,11 @@ void KeepPageSettings(const std::string& Folder, const TAppSetupDataRec& Rec);
 // logged-in user use the session's UserInfo.User_id. Dept is not used (Dept_ID is always 0).
 // Outside a session they do nothing.
 void LoadSettings(int User_id, int Dept);
+// Saves Edited, a copy of the session's SetupData that an action changed, for the logged-in
+// user (SaveSettingsTo with Only) and, once it is stored, makes it the session's SetupData. A
+// failure is told in one box, in the session's language, and ends the action (os::EAbort):
+// nothing of it is stored and the session keeps its settings as they were. A save stored
+// although the disk complained is stored: the session takes it and the box warns.
+void SaveSessionSettings(TAppSetupDataRec& Edited, const TSettingsFilter& Only = {});
+// The same for SetupData as it is, with the given user for the rows keyed to the given user.
 void SaveSettings(int User_id, int Dept);

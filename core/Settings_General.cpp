@@ -395,15 +395,17 @@ void TSettingsGeneral::btnOkClick() {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
     const TTabs tabs = EditableTabs();
-    StoreSettingsControls(m->SetupData);
+    // The session takes the values only once they are stored: a save that fails leaves the
+    // dialog open with what was typed, and the session as it was.
+    TAppSetupDataRec edited = m->SetupData;
+    StoreSettingsControls(edited);
     // Only the rows of the tabs the user may see are written: a value another user stored
     // meanwhile for a tab this user does not see stays as it is.
-    const std::vector<const void*> fields = EditedFields(m->SetupData, tabs);
-    SaveSettingsTo(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog,
-                   [&](const TSettingRef& ref) {
-                       const void* field = std::visit([](auto* p) { return static_cast<const void*>(p); }, ref);
-                       return std::find(fields.begin(), fields.end(), field) != fields.end();
-                   });
+    const std::vector<const void*> fields = EditedFields(edited, tabs);
+    SaveSessionSettings(edited, [&](const TSettingRef& ref) {
+        const void* field = std::visit([](auto* p) { return static_cast<const void*>(p); }, ref);
+        return std::find(fields.begin(), fields.end(), field) != fields.end();
+    });
     SetModalResult(web::mrOk);
 }
 

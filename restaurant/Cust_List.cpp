@@ -178,7 +178,7 @@ void TCustList::DeleteCurrent() {
     for (const char* table : kCustomerUsers)
         if (DbCount(table, "Cust_id = " + std::to_string(id)) > 0)
             TranslatedMsgAndAbort("Data Already used.It will not be deleted", this);
-    DbExec("Delete From Customers Where Cust_id = " + std::to_string(id));
+    DbExecOrAbort("Delete From Customers Where Cust_id = " + std::to_string(id), this);
     LoadCustomers();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Dialogs.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Session.h"
 #include "restaurant/Bill_Form.h"
 #include "restaurant/Floor_Services.h"
@@ -159,6 +160,11 @@ std::string TMasterLayout::Fx(int Item) const {
 }
 
 void TMasterLayout::ShowError(const std::string& Text) { web::MessageDlg(Text, web::MessageKind::Error); }
+
+void TMasterLayout::ShowNotStored(const TTableDb& Db) {
+    if (Db.Conn) ShowError(Db.Conn->FailureUserText());
+    else ShowError(web::ShownErrorText(db::DbError("", "08003"), Arabic()));
+}
 
 // --- loading ---
 
@@ -412,13 +418,47 @@ void TMasterLayout::FormMouseMove(TVelaTable* Tile, int X, int Y) {
 
 void TMasterLayout::DropSelectedTile(int Left, int Top) {
     TVelaTable& tile = *SelectedTile;
+    const TPoint stored{tile.TilePosition.GX, tile.TilePosition.GY};
     TPoint p = ClampDroppedTile({Left, Top}, Width(), Height());
+    if (!StorePositions({&tile}, {p})) p = stored;
     MoveTileTo(tile, p.X, p.Y);
-    tile.TilePosition.GX = tile.TileIcon.GX = p.X;
-    tile.TilePosition.GY = tile.TileIcon.GY = p.Y;
-    SyncTilePosition(Db(), tile);
     MoveBoxTo(p.X - kBoxOffset, p.Y - kBoxOffset);
     ShowTableHint(tile);
+}
+
+bool TMasterLayout::StorePositions(const std::vector<TVelaTable*>& Moved, const std::vector<TPoint>& To) {
+    auto place = [&](const std::vector<TPoint>& at) {
+        for (std::size_t i = 0; i < Moved.size(); ++i) {
+            Moved[i]->TilePosition.GX = Moved[i]->TileIcon.GX = at[i].X;
+            Moved[i]->TilePosition.GY = Moved[i]->TileIcon.GY = at[i].Y;
+        }
+    };
+    std::vector<TPoint> stored;
+    for (const TVelaTable* t : Moved) stored.push_back({t->TilePosition.GX, t->TilePosition.GY});
+    const TTableDb db = FreshDb();
+    place(To);
+    bool done = false;
+    try {
+        done = db.Whole([&] {
+            for (TVelaTable* t : Moved)
+                if (!SyncTilePosition(db, *t)) return false;
+            return true;
+        });
+    } catch (...) {
+        place(stored);
+        throw;
+    }
+    if (done) return true;
+    // A place the tiles only hold here would be written by a later load: they go back.
+    place(stored);
+    ShowNotStored(db);
+    return false;
+}
+
+TTableDb TMasterLayout::FreshDb() const {
+    TTableDb db = Db();
+    if (db.Conn) db.Conn->ClearError();
+    return db;
 }
 
 void TMasterLayout::FormMouseUp(TVelaTable& Tile, TMouseButton Button) {
@@ -534,7 +574,8 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
     HideHint();
     if (!SelectedTile) return;
     TVelaTable& tile = *SelectedTile;
-    TTableAction action = PerformTableMenuItem(Db(), tile, Item);
+    const TTableDb db = FreshDb();
+    TTableAction action = PerformTableMenuItem(db, tile, Item);
     RedrawTile(tile);
     for (std::size_t i = 0; i < MenuItems.size(); ++i)
         MenuItems[i]->SetEnabled(TableMenuItemEnabled(tile, static_cast<TTableMenuItem>(i)));
@@ -542,6 +583,7 @@ void TMasterLayout::Menu_Click(TTableMenuItem Item) {
     switch (action) {
         case TTableAction::Nothing:
         case TTableAction::Refreshed: break;
+        case TTableAction::NotStored: ShowNotStored(db); break;
         case TTableAction::OpenBill: OpenTableForm(TTableForm::RestInvoice, unit); break;
         case TTableAction::OpenTakenBill:
             web::MessageDlg(kMsgTableTaken.Pick(Arabic()), web::MessageKind::Info);
@@ -594,11 +636,13 @@ void TMasterLayout::DeleteTable(const std::string& UnitIdText, bool Ask, bool De
     auto remove = [this, unit] {
         TVelaTable* tile = FindTableById(unit);
         if (!tile) return;
-        if (!DeleteTableRows(Db(), *tile)) {
-            RedrawTile(*tile);
-            return;
+        const TTableDb db = FreshDb();
+        switch (DeleteTableRows(db, *tile)) {
+            case TTableDeletion::Deleted: RemoveTile(tile); return;
+            case TTableDeletion::NotStored: ShowNotStored(db); break;
+            case TTableDeletion::Refused: break;
         }
-        RemoveTile(tile);
+        RedrawTile(*tile);
     };
     if (!Ask) {
         remove();
@@ -628,14 +672,9 @@ void TMasterLayout::ArrangeTables(int Mode) {
         items.push_back({t->CaptionWidth(), Arabic() ? info.UnitType_Name_A : info.UnitType_Name_E});
     }
     std::vector<TPoint> corners = ArrangePositions(items, Width(), Mode == 1);
-    TTableDb db = Db();
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        TVelaTable& t = *order[i];
-        MoveTileTo(t, corners[i].X, corners[i].Y);
-        t.TilePosition.GX = t.TileIcon.GX = corners[i].X;
-        t.TilePosition.GY = t.TileIcon.GY = corners[i].Y;
-        SyncTilePosition(db, t);
-    }
+    // The new places are stored together or not at all.
+    if (StorePositions(order, corners))
+        for (std::size_t i = 0; i < order.size(); ++i) MoveTileTo(*order[i], corners[i].X, corners[i].Y);
     SelectTable(Tiles.front());
     FitToMainForm();
 }

@@ -84,6 +84,13 @@ private:
     bool Arabic() const;
     std::string Fx(int Item) const;
     void ShowError(const std::string& Text);
+    // A table's statements the database refused: the project's text for the failure.
+    void ShowNotStored(const TTableDb& Db);
+    // The plan's database access, with no failure kept from before.
+    TTableDb FreshDb() const;
+    // Stores the tiles' new places together; when the database refuses them, the tiles keep
+    // their stored places and the user is told.
+    bool StorePositions(const std::vector<TVelaTable*>& Moved, const std::vector<TPoint>& To);
     // The plan's load failed because the database cannot be reached: told once, then tried
     // again by ReloadTimer until it loads.
     void WaitForDatabase();

@@ -170,8 +170,9 @@ TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMe
             RecomputeTile(Db, Tile);
             return true;
         });
-        if (!done) RecomputeTile(Db, Tile);
-        return TTableAction::Refreshed;
+        if (done) return TTableAction::Refreshed;
+        RecomputeTile(Db, Tile);
+        return TTableAction::NotStored;
     };
     switch (Item) {
         case TTableMenuItem::RestBill:
@@ -193,9 +194,12 @@ TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMe
     return TTableAction::Nothing;
 }
 
-bool DeleteTableRows(const TTableDb& Db, TTileState& Tile) {
+TTableDeletion DeleteTableRows(const TTableDb& Db, TTileState& Tile) {
     RecomputeTile(Db, Tile);
-    if (!TableMenuItemEnabled(Tile, TTableMenuItem::Delete)) return false;
-    return Db.Run("Delete From Units Where " + UnitsKeyCondition(Tile.TileUnitId) + ";" +
-                  "Delete From CurrentUnitsInfo Where Unit_id = " + std::to_string(Tile.TileUnitId) + ";");
+    if (!TableMenuItemEnabled(Tile, TTableMenuItem::Delete)) return TTableDeletion::Refused;
+    const bool done = Db.Whole([&] {
+        return Db.Run("Delete From Units Where " + UnitsKeyCondition(Tile.TileUnitId)) &&
+               Db.Run("Delete From CurrentUnitsInfo Where Unit_id = " + std::to_string(Tile.TileUnitId));
+    });
+    return done ? TTableDeletion::Deleted : TTableDeletion::NotStored;
 }

@@ -96,6 +96,7 @@ bool TableMenuItemEnabled(const TTileState& Tile, TTableMenuItem Item);
 enum class TTableAction {
     Nothing,         // disabled item, or "Paid" on a bill not closed or with dues
     Refreshed,       // statements run and the tile recomputed
+    NotStored,       // a statement failed: none is kept, and the tile shows what is stored
     OpenBill,        // the table bill form for the tile
     OpenTakenBill,   // "Resturant Bill" on a table another user has just opened a bill on: that bill
     CollectVoucher,  // a collecting voucher for the tile's bill
@@ -106,6 +107,7 @@ enum class TTableAction {
 // Recomputes the tile, then performs the item when it is enabled for the state found ("Resturant
 // Bill" on a table found busy opens the bill found).
 TTableAction PerformTableMenuItem(const TTableDb& Db, TTileState& Tile, TTableMenuItem Item);
-// Deletes the table's Units and CurrentUnitsInfo rows when the table may still be deleted
-// (its recomputed status is free or preparing). False when refused or a statement failed.
-bool DeleteTableRows(const TTableDb& Db, TTileState& Tile);
+enum class TTableDeletion { Refused, Deleted, NotStored };
+// Deletes the table's Units and CurrentUnitsInfo rows together when the table may still be
+// deleted (its recomputed status is free or preparing).
+TTableDeletion DeleteTableRows(const TTableDb& Db, TTileState& Tile);

@@ -201,7 +201,7 @@ void TOrdersList::Pay() {
 void TOrdersList::MarkDelivered() {
     int id = CurrentOrderId();
     if (id <= 0) return;
-    DbExec("Update Orders set Delivered = 1 Where Order_ID=" + std::to_string(id));
+    DbExecOrAbort("Update Orders set Delivered = 1 Where Order_ID=" + std::to_string(id), this);
     ReloadAt(id);
 }
 

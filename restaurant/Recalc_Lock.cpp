@@ -5,6 +5,7 @@
 
 #include "complib/T11_Dates.h"
 #include "core/SettingsStore.h"
+#include "platform/db/DbError.h"
 
 namespace {
 
@@ -15,11 +16,18 @@ int Minutes(int hhmm) { return hhmm / 100 * 60 + hhmm % 100; }
 // The stored user of a per-user row: the store keeps user 0 as -1.
 int RowUser(int user) { return user == 0 ? -1 : user; }
 
+// The stamps only coordinate the plan loads of one user: one not written makes the next load
+// recalculate or wait no longer than the time-out, so a failure goes to the trace log and the
+// load goes on. Each row is written on its own: a plan load begins no transaction.
 void WriteLockRows(const TTableDb& Db, std::initializer_list<std::pair<int, int>> rows) {
     TSettingsTable table(Db.Conn, Db.Log);
     for (auto [id, value] : rows) {
         const TSettingRow* row = FindSettingRow(id);
-        table.WriteSetting(id, row ? row->Setting_name : "", std::to_string(value), Db.UserId, 0);
+        try {
+            table.WriteSetting(id, row ? row->Setting_name : "", std::to_string(value), Db.UserId, 0);
+        } catch (const db::DbError& e) {
+            if (Db.Log) Db.Log("CopyStreamToFile1:" + std::string(e.what()));
+        }
     }
 }
 

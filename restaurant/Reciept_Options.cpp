@@ -231,7 +231,8 @@ void TRecieptOptions::SaveReceiptSettings() {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
     const int width = WidthTyped();
-    TRecieptInfo& info = m->SetupData.*kind_.Settings;
+    TAppSetupDataRec edited = m->SetupData;
+    TRecieptInfo& info = edited.*kind_.Settings;
     info.rWidth = width;
     info.Header1 = txtHeader1->Text();
     info.Header2 = txtHeader2->Text();
@@ -239,7 +240,7 @@ void TRecieptOptions::SaveReceiptSettings() {
     info.Footer1 = txtFooter1->Text();
     info.Footer2 = txtFooter2->Text();
     info.Footer3 = txtFooter3->Text();
-    SaveSettings(m->UserInfo.User_id, 0);
+    SaveSessionSettings(edited);
 }
 
 void TRecieptOptions::ApplyReceiptLayout() {
@@ -247,7 +248,9 @@ void TRecieptOptions::ApplyReceiptLayout() {
     if (!m) return;
     const int width = WidthTyped();
     const std::string folder = m->DataFolder;
-    // Every file is laid out before any is written, so a broken one leaves them all as they were.
+    // Every file is laid out before anything is written, so a broken one leaves them all as they
+    // were; and the settings are stored before the files are written, so a save the database
+    // refuses leaves the files as they were too.
     std::vector<std::pair<std::filesystem::path, report::Template>> laidOut;
     try {
         for (std::filesystem::path& file : TemplateFiles(folder, kind_.Template)) {
@@ -256,11 +259,15 @@ void TRecieptOptions::ApplyReceiptLayout() {
                                  [&](const std::string& line) { AppendDataLog(folder, kTraceLogName, line); });
             laidOut.emplace_back(std::move(file), std::move(layout));
         }
-        for (const auto& [file, layout] : laidOut) layout.SaveFile(file);
     } catch (const report::Error& e) {
         ShowErrorAndAbort(e.what());
     }
     SaveReceiptSettings();
+    try {
+        for (const auto& [file, layout] : laidOut) layout.SaveFile(file);
+    } catch (const report::Error& e) {
+        ShowErrorAndAbort(e.what());
+    }
 }
 
 void TRecieptOptions::SetReceiptVariables(report::Report& Report) const {

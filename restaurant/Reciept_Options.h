@@ -47,8 +47,9 @@ public:
     void FillSampleReceipt();
     void LoadReceiptSettings();
     void SaveReceiptSettings();
-    // Rewrites the template for the width typed and saves the settings; a width that is no
-    // whole number (or too narrow to lay anything out) stops with a message, nothing saved.
+    // Saves the settings and rewrites the template for the width typed; a width that is no
+    // whole number (or too narrow to lay anything out), or a save the database refuses, stops
+    // with a message, nothing saved and no file written.
     void ApplyReceiptLayout();
     void SetReceiptVariables(report::Report& Report) const;
     // Shows the template over the sample bill or order; nothing when it cannot be prepared.

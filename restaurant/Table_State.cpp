@@ -50,25 +50,25 @@ void ReadTableRow(TTileState& Tile, const TTableRoom& Room, const TRoomRow& unit
 TRoomRow FirstRow(const db::Recordset& rs) { return rs.rows.empty() ? TRoomRow{} : TRoomRow{&rs, 0}; }
 
 // A known position is saved when the user's row holds another one; an unknown one is read
-// from that row, or seeded from Units into a new row.
-void SyncPosition(const TTableDb& Db, TTileState& Tile, const TRoomRow& saved, const TRoomRow& unit) {
+// from that row, or seeded from Units into a new row. False when the write failed.
+bool SyncPosition(const TTableDb& Db, TTileState& Tile, const TRoomRow& saved, const TRoomRow& unit) {
     IconInfoRec& icon = Tile.TileIcon;
     std::string id = Num(Tile.TileUnitId), user = Num(Db.UserId);
     if (icon.GX != -1 || icon.GY != -1) {
         if (saved.Found() && (saved.Int("Gx", 0) != icon.GX || saved.Int("Gy", 0) != icon.GY))
-            Db.Run("Update UserUnitLocation set Gx = " + Num(icon.GX) + ", Gy = " + Num(icon.GY) +
-                   " where Unit_id = " + id + " and User_id = " + user);
-        return;
+            return Db.Run("Update UserUnitLocation set Gx = " + Num(icon.GX) + ", Gy = " + Num(icon.GY) +
+                          " where Unit_id = " + id + " and User_id = " + user);
+        return true;
     }
     if (saved.Found()) {
         icon.GX = saved.Int("Gx", 0);
         icon.GY = saved.Int("Gy", 0);
-        return;
+        return true;
     }
     icon.GX = unit.Int("Gx", 0);
     icon.GY = unit.Int("Gy", 0);
-    Db.Run("Insert Into UserUnitLocation (User_id, Unit_id, Gx, Gy) Values (" + user + ", " + id + ", " + Num(icon.GX) +
-           ", " + Num(icon.GY) + ")");
+    return Db.Run("Insert Into UserUnitLocation (User_id, Unit_id, Gx, Gy) Values (" + user + ", " + id + ", " +
+                  Num(icon.GX) + ", " + Num(icon.GY) + ")");
 }
 
 void LoadTileFrom(const TTableDb& Db, TTileState& Tile, const TTableRoom& Room) {
@@ -251,13 +251,13 @@ void ResetTile(TTileState& Tile) {
     Tile.TileLastUpdate = TDateTimeInts();
 }
 
-void SyncTilePosition(const TTableDb& Db, TTileState& Tile) {
+bool SyncTilePosition(const TTableDb& Db, TTileState& Tile) {
     db::Recordset saved = Db.Query("Select Gx, Gy From UserUnitLocation Where User_id = " + Num(Db.UserId) +
                                    " and Unit_id = " + Num(Tile.TileUnitId));
     db::Recordset seed;
     if (Tile.TileIcon.GX == -1 && Tile.TileIcon.GY == -1 && saved.rows.empty())
         seed = Db.Query("Select Gx, Gy From Units Where " + UnitsKeyCondition(Tile.TileUnitId));
-    SyncPosition(Db, Tile, FirstRow(saved), FirstRow(seed));
+    return SyncPosition(Db, Tile, FirstRow(saved), FirstRow(seed));
 }
 
 void LoadTile(const TTableDb& Db, TTileState& Tile) { LoadTileFrom(Db, Tile, TTableRoom(Db, Tile.TileUnitId, false)); }

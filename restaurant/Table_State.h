@@ -139,8 +139,8 @@ std::string UnitsKeyCondition(int UnitId);
 // Every field back to "nothing known"; TilePosition is kept.
 void ResetTile(TTileState& Tile);
 // Saves the user's known position when the stored one differs, or reads it (seeding a new
-// row from Units.Gx/Gy).
-void SyncTilePosition(const TTableDb& Db, TTileState& Tile);
+// row from Units.Gx/Gy). False when the position could not be written.
+bool SyncTilePosition(const TTableDb& Db, TTileState& Tile);
 // Loads static data, the status as Units holds it, the icon number and the open bill.
 void LoadTile(const TTableDb& Db, TTileState& Tile);
 // Status 0..2 of Units is applied (the bill's credits recomputed from its vouchers); any

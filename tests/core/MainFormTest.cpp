@@ -17,6 +17,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/core/Core_TestSession.h"
+#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -179,6 +180,41 @@ TEST_F(MainFormTest, LanguageSwitchIsRememberedForThatClientOnly) {
 
     again->Click(*Main(*again).UniSpeedButton1);
     EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", "RTL_10.0.0.5_0_0_0", ""), "0");
+}
+
+// A lock the database refuses (its write lock held by another program past the wait) is told in
+// one box: the buttons and the floor plan stay unlocked and nothing is stored. Lock once the
+// database takes writes again locks.
+TEST_F(MainFormTest, ALockTheDatabaseRefusesIsToldAndLeavesThePlanAsItWas) {
+    auto h = Start();
+    TMainForm& f = Main(*h);
+    TryLogin(*h, Login(*h), "admin", "admin");
+    ASSERT_TRUE(f.PF1->Visible());
+    TUniMainModule& m = Module(*h);
+    auto storedLock = [&] {
+        return m.Conn
+            .DLookup("Settings", "Setting_value",
+                     "Setting_id = 108 AND User_ID = " + std::to_string(m.UserInfo.User_id))
+            .toString();
+    };
+    {
+        db::Connection& session = *m.Conn.Connection();
+        testsupport::THeldWriteLock lock(session);
+        h->Click(*f.btnLock);
+        EXPECT_EQ(h->Messages(),
+                  std::vector<std::string>{"The database is busy at the moment. Please try again in a few seconds."});
+    }
+    EXPECT_TRUE(f.btnLock->Visible());
+    EXPECT_FALSE(f.btnUnlock->Visible());
+    EXPECT_FALSE(m.SetupData.LockDesktop);
+    EXPECT_EQ(LockSeen(f), "");
+    EXPECT_EQ(storedLock(), "False");
+
+    h->Click(*f.btnLock);
+    EXPECT_TRUE(h->Messages().empty());
+    EXPECT_TRUE(f.btnUnlock->Visible());
+    EXPECT_EQ(LockSeen(f), "1");
+    EXPECT_EQ(storedLock(), "True");
 }
 
 TEST_F(MainFormTest, FinderLockAndMenus) {

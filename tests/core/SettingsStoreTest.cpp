@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "complib/T11_Globals.h"
+#include "platform/db/DbError.h"
 #include "tests/core/SchemaFixture.h"
 
 namespace {
@@ -149,10 +150,13 @@ TEST_P(SettingsStore, ASaveWritesOnlyTheRowsThisSessionChanged) {
         LoadSettingsFrom(&Session(), b, 8, 8, Log());
         c.byB(b);
         SaveSettingsTo(&Session(), b, 8, 8, Log());
-        const auto writes = Session().Connection()->writeStatements();
+        int rowsWritten = 0;
+        Session().Connection()->setStatementRecorder(
+            [&](const std::string& sql) { rowsWritten += sql.rfind("INSERT INTO Settings", 0) == 0; });
         c.byA(a);
         SaveSettingsTo(&Session(), a, 7, 7, Log());
-        EXPECT_EQ(Session().Connection()->writeStatements() - writes, 1);
+        Session().Connection()->setStatementRecorder({});
+        EXPECT_EQ(rowsWritten, 1);
         TAppSetupDataRec reread;
         LoadSettingsFrom(&Session(), reread, 7, 7, Log());
         const TSettingRow& row = *FindSettingRow(c.row);
@@ -193,13 +197,22 @@ TEST_P(SettingsStore, TwoSessionsAddingTheSameMissingRowDoNoHarm) {
     EXPECT_EQ(Count("Setting_id = 100"), 1);
 }
 
+// A closed connection gives defaults; a save on it writes nothing and says so, as a lost
+// connection does.
 TEST_P(SettingsStore, AClosedConnectionGivesDefaultsAndWritesNothing) {
     TAppSetupDataRec rec;
     rec.AllowDues = false;
     LoadSettingsFrom(nullptr, rec, 7, 7, Log());
     EXPECT_TRUE(rec.AllowDues);
-    Session().Close();
-    SaveSettingsTo(&Session(), rec, 7, 7, Log());
+    Tx11AdoConnection closed;
+    try {
+        SaveSettingsTo(&closed, rec, 7, 7, Log());
+        ADD_FAILURE() << "a save on a closed connection was taken as stored";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(db::IsConnectionFailure(e.sqlState())) << e.sqlState();
+    }
+    EXPECT_TRUE(rec.SettingsSeen.empty());
+    EXPECT_EQ(Count("1 = 1"), 0);
     LoadSettingsFrom(&Session(), rec, 7, 7, Log());
     EXPECT_TRUE(log.empty());
 }

@@ -19,7 +19,9 @@
 #include "platform/web/PageControl.h"
 #include "platform/web/StdControls.h"
 #include "tests/core/SchemaFixture.h"
+#include "tests/restaurant/DbFaults.h"
 #include "tests/support/SessionHarness.h"
+#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -243,6 +245,129 @@ TEST_P(GeneralSettingsTest, TheRightsAreCheckedAgainAtSaveTime) {
     EXPECT_EQ(s.Taxpercentage, db::Money());
     EXPECT_EQ(s.AdviseFooter[0][0], "");
     EXPECT_EQ(s.FirmInfo.Address, "Souq street 4");
+}
+
+// One OK stores the rows it writes as one transaction. When the database refuses the save (its
+// write lock held by another program past the wait, a full disk, the connection ended between
+// the firm's row and the VAT's), one box says why in the session's language; the dialog stays
+// open with what was typed, no row of the save is stored, and the session goes on with the
+// settings as stored. OK once the failure is gone stores everything.
+TEST_P(GeneralSettingsTest, ASaveTheDatabaseRefusesIsToldAndStoresNothing) {
+    using Failure = std::function<std::function<void()>()>;  // makes the failure, answers its end
+    db::Connection& session = *module->Conn.Connection();
+    const struct Case {
+        const char* failure;
+        bool sqlite, pg;
+        Failure make;
+        const char* english;
+        const char* arabic;
+    } cases[] = {
+        {"write lock held", true, false,
+         [&] {
+             auto lock = std::make_shared<testsupport::THeldWriteLock>(session);
+             return [lock] { lock->Clear(); };
+         },
+         "The database is busy at the moment. Please try again in a few seconds.",
+         "قاعدة البيانات مشغولة حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ."},
+        {"disk full", true, true,
+         [&] {
+             auto full =
+                 std::make_shared<testsupport::TFullDatabase>(session, *conn, "Settings", "NEW.Setting_id = 286");
+             return [full] { full->Clear(); };
+         },
+         "Nothing was saved: the server's disk is full. Please tell the administrator.",
+         "لم يتم الحفظ: قرص الخادم ممتلئ. يرجى إبلاغ مدير النظام."},
+        {"connection ended", false, true,
+         [&] {
+             auto fault = std::make_shared<billtest::TDbFault>(session, *conn);
+             fault->Arm(billtest::TFault::ConnectionDies, "INSERT INTO Settings", 1);
+             return [fault] { EXPECT_TRUE(fault->Fired()); };
+         },
+         "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
+         "What you typed is kept: please try again in a few seconds.",
+         "انقطع الاتصال بقاعدة البيانات أو تعذر الوصول إليها حالياً، ولم يتم حفظ شيء من هذه العملية. البيانات المدخلة "
+         "باقية كما هي؛ يرجى المحاولة مرة أخرى بعد ثوانٍ."},
+    };
+    // Long texts, so that the rows grow past the pages the file has.
+    const std::string firm(120, 'F'), footer(120, 'x');
+    for (const Case& c : cases) {
+        if (!(isPg() ? c.pg : c.sqlite)) continue;
+        SCOPED_TRACE(c.failure);
+        conn->execute("DELETE FROM Settings");
+        harness.Run([&] { LoadSettingsFrom(&module->Conn, module->SetupData, 2, 2, {}); });
+        const TAppSetupDataRec before = module->SetupData;
+        auto& f = Open();
+        for (auto* e : {f.FirmName, f.Address, f.Phone, f.Fax}) harness.Type(*e, firm);
+        for (int i = 0; i < 5; ++i)
+            for (auto* e : {f.CreditsFooter[i], f.DebitsFooter[i]}) harness.Type(*e, footer);
+        harness.Type(*f.txtTaxpercentage, "15");
+        const std::string stored = Dump("Settings", "Setting_id, User_ID");
+        for (bool arabic : {false, true}) {
+            module->SetRTL(arabic);
+            auto end = c.make();
+            harness.Click(*f.btnOk);
+            end();
+            EXPECT_EQ(harness.Messages(), std::vector<std::string>{arabic ? c.arabic : c.english});
+            ASSERT_EQ(harness.Window<TSettingsGeneral>(), &f);
+            EXPECT_EQ(f.FirmName->Text(), firm);
+            EXPECT_EQ(f.txtTaxpercentage->Text(), "15");
+            EXPECT_EQ(Dump("Settings", "Setting_id, User_ID"), stored);
+            EXPECT_EQ(module->SetupData.FirmInfo.FirmName, before.FirmInfo.FirmName);
+            EXPECT_EQ(module->SetupData.Taxpercentage, db::Money());
+        }
+        module->SetRTL(false);
+        harness.Click(*f.btnOk);
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+        EXPECT_EQ(harness.Window<TSettingsGeneral>(), nullptr);
+        const TAppSetupDataRec s = Stored();
+        EXPECT_EQ(s.FirmInfo.FirmName, firm);
+        EXPECT_EQ(s.AdviseFooter[0][4], footer);
+        EXPECT_EQ(s.Taxpercentage, db::Money::fromInt(15));
+        EXPECT_EQ(module->SetupData.Taxpercentage, db::Money::fromInt(15));
+    }
+}
+
+// A save whose commit was stored although the disk complained is stored: the dialog closes, the
+// session takes the values and the box warns. One cut at its commit may have been stored: the box
+// says so and the dialog stays open, so that OK stores the values for certain.
+TEST_P(GeneralSettingsTest, ASaveCutAtItsCommitIsToldAsItStands) {
+    const struct Case {
+        billtest::TFault fault;
+        bool pgOnly;
+        const char* told;
+        bool closes;
+    } cases[] = {
+        {billtest::TFault::CommitNotFlushed, false,
+         "The save is stored, but the server's disk reported an error while writing it. Please tell the "
+         "administrator to check the disk.",
+         true},
+        {billtest::TFault::CommitStoredConnectionDies, true,
+         "The connection to the database was lost while this action was being stored; it may have been stored. Open "
+         "the bill or the list again to see what is stored.",
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.pgOnly && !isPg()) continue;
+        SCOPED_TRACE(c.told);
+        conn->execute("DELETE FROM Settings");
+        harness.Run([&] { LoadSettingsFrom(&module->Conn, module->SetupData, 2, 2, {}); });
+        auto& f = Open();
+        harness.Type(*f.txtTaxpercentage, "15");
+        {
+            billtest::TDbFault fault(*module->Conn.Connection(), *conn);
+            fault.Arm(c.fault, "COMMIT");
+            harness.Click(*f.btnOk);
+            EXPECT_TRUE(fault.Fired());
+        }
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{c.told});
+        EXPECT_EQ(Stored().Taxpercentage, db::Money::fromInt(15));
+        EXPECT_EQ(harness.Window<TSettingsGeneral>() == nullptr, c.closes);
+        EXPECT_EQ(module->SetupData.Taxpercentage, c.closes ? db::Money::fromInt(15) : db::Money());
+        if (c.closes) continue;
+        harness.Click(*f.btnOk);
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+        EXPECT_EQ(module->SetupData.Taxpercentage, db::Money::fromInt(15));
+    }
 }
 
 TORVANE_BOTH_ENGINES(GeneralSettingsTest);

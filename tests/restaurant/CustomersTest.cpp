@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/Ask_Dialogs.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
@@ -8,6 +10,7 @@
 #include "restaurant/Cust_Edit.h"
 #include "restaurant/Cust_List.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -167,6 +170,35 @@ TEST_P(Customers, OnlyUnusedCustomersAreDeleted) {
     harness.Click(*l->btnDelete);
     EXPECT_EQ(harness.Messages().back(), "You do not have permission to do this task");
     EXPECT_TRUE(harness.PendingDialogs().empty());
+}
+
+// A delete the database refuses (on SQLite its write lock held by another program past the
+// wait, on PostgreSQL a full disk) is told in one box, and the customer stays listed.
+TEST_P(Customers, ADeleteTheDatabaseRefusesIsTold) {
+    TCustList* l = List();
+    ASSERT_NE(l, nullptr);
+    l->db1.locate("Cust_id", db::Variant(2));
+    db::Connection& session = *module->Conn.Connection();
+    {
+        std::optional<testsupport::THeldWriteLock> lock;
+        std::optional<testsupport::TFullDatabase> full;
+        if (isPg()) full.emplace(session, *conn, "Customers", "true", "DELETE");
+        else lock.emplace(session);
+        harness.Click(*l->btnDelete);
+        harness.AnswerDialog(web::mrYes);
+    }
+    EXPECT_EQ(harness.Messages(),
+              std::vector<std::string>{isPg() ? "Nothing was saved: the server's disk is full. Please tell the "
+                                                "administrator."
+                                              : "The database is busy at the moment. Please try again in a few "
+                                                "seconds."});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Customers WHERE Cust_id = 2"), 1);
+    EXPECT_EQ(l->db1.recordCount(), 3);
+
+    harness.Click(*l->btnDelete);
+    harness.AnswerDialog(web::mrYes);
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Customers WHERE Cust_id = 2"), 0);
 }
 
 TORVANE_BOTH_ENGINES(Customers);

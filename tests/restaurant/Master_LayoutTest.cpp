@@ -364,6 +364,64 @@ TEST_P(FloorPlan, DeleteAsksTheRightAndTheUserAndRechecksTheTable) {
     EXPECT_EQ(harness.Messages().size(), 1u);
 }
 
+// A table action, a delete, a drop or an arrangement that the database refuses (the connection
+// lost at its statement) is told in one box; the tables stay as stored, where they are stored.
+TEST_P(FloorPlan, AChangeTheDatabaseRefusesIsToldAndTheTablesStayAsStored) {
+    TMasterLayout& plan = Build();
+    const std::vector<std::string> told{
+        "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
+        "What you typed is kept: please try again in a few seconds."};
+    billtest::TDbFault fault(*Session().Connection(), *conn);
+    fault.Arm(billtest::TFault::ConnectionDies, "Update Units");
+    harness.Run([&] {
+        plan.SelectTable(&TileOf(1));
+        plan.Menu_Click(TTableMenuItem::ChangeToPreparing);
+    });
+    EXPECT_TRUE(fault.Fired());
+    EXPECT_EQ(harness.Messages(), told);
+    EXPECT_EQ(Int("SELECT Status_id FROM Units WHERE Unit_id = '1'"), 0);
+    EXPECT_EQ(TileOf(1).TileStatus.Status_ID, 0);
+
+    fault.Arm(billtest::TFault::ConnectionDies, "Delete From Units");
+    harness.Run([&] {
+        plan.SelectTable(&TileOf(2));
+        plan.Menu_Click(TTableMenuItem::Delete);
+    });
+    harness.AnswerDialog(6);
+    EXPECT_TRUE(fault.Fired());
+    EXPECT_EQ(harness.Messages(), told);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Units WHERE Unit_id = '2'"), 1);
+    EXPECT_NE(plan.FindTableById(2), nullptr);
+
+    auto places = [&] {
+        std::string s;
+        for (int unit : {1, 2, 3}) s += std::to_string(TileOf(unit).Left()) + ",";
+        return s;
+    };
+    auto stored = [&] { return Dump("UserUnitLocation", "Unit_id"); };
+    const std::string before = places(), rows = stored();
+    TVelaTable& one = TileOf(1);
+    fault.Arm(billtest::TFault::ConnectionDies, "Update UserUnitLocation");
+    harness.Run([&] {
+        plan.FormMouseDown(one, TMouseButton::Left, 10, 10);
+        plan.FormMouseMove(&one, 40, 10);
+        plan.FormMouseUp(one, TMouseButton::Left);
+    });
+    EXPECT_TRUE(fault.Fired());
+    EXPECT_EQ(harness.Messages(), told);
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(stored(), rows);
+
+    fault.Arm(billtest::TFault::ConnectionDies, "Update UserUnitLocation", 1);  // the second table's
+    harness.Run([&] { plan.ArrangeTables(0); });
+    EXPECT_TRUE(fault.Fired());
+    EXPECT_EQ(harness.Messages(), told);
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(stored(), rows);
+    Build();
+    EXPECT_EQ(places(), before);
+}
+
 TEST_P(FloorPlan, ATableDeletedElsewhereIsTakenOffWhenTouched) {
     TMasterLayout& plan = Build();
     OtherDb().Conn->Exec("Delete From Units Where Unit_id = '2'; Delete From CurrentUnitsInfo Where Unit_id = 2");

@@ -165,7 +165,7 @@ TEST_P(FloorMenuDb, PaidIsStoredWholeOrNotAtAll) {
 
     TTableDb failing = Db();
     failing.Exec = [&](const std::string& sql) { return sql.rfind("Update Units", 0) != 0 && Session().Exec(sql); };
-    EXPECT_EQ(PerformTableMenuItem(failing, t, TTableMenuItem::Paid), TTableAction::Refreshed);
+    EXPECT_EQ(PerformTableMenuItem(failing, t, TTableMenuItem::Paid), TTableAction::NotStored);
     EXPECT_EQ(Int("SELECT Paid FROM Bill WHERE Bill_id = 30"), 0);
     EXPECT_EQ(Int("SELECT Status_id FROM Units"), 2);
     EXPECT_EQ(t.TileStatus.Status_ID, 2);
@@ -256,8 +256,8 @@ TEST_P(FloorMenuDb, DeleteRechecksTheStateAfterTheAnswer) {
     // Between the question and the answer table 4 became busy in another session.
     AddBill(33, 4, "12");
     conn->execute("UPDATE Units SET Status_id = 2, Bill_id = 33 WHERE Unit_id = '4'");
-    EXPECT_FALSE(DeleteTableRows(Db(), four));
-    EXPECT_TRUE(DeleteTableRows(Db(), five));
+    EXPECT_EQ(DeleteTableRows(Db(), four), TTableDeletion::Refused);
+    EXPECT_EQ(DeleteTableRows(Db(), five), TTableDeletion::Deleted);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Units"), 1);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM CurrentUnitsInfo WHERE Unit_id = 5"), 0);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM UserUnitLocation WHERE Unit_id = 5"), 1);  // left in place

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/web/Buttons.h"
@@ -13,6 +15,7 @@
 #include "restaurant/Orders_List_Sql.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -173,6 +176,31 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
     ASSERT_NE(order, nullptr);
     harness.Click(*order->x11dbSpeedButton2);
     EXPECT_EQ(harness.Window<TOrderInvoice>(), nullptr);
+}
+
+// Delivered, refused by the database (on SQLite its write lock held by another program past the
+// wait, on PostgreSQL a full disk), is told in one box and the order stays undelivered.
+TEST_P(OrdersListForm, DeliveredRefusedByTheDatabaseIsTold) {
+    TOrdersList& f = Open();
+    ASSERT_EQ(f.CurrentOrderId(), 1);
+    {
+        db::Connection& session = *module->Conn.Connection();
+        std::optional<testsupport::THeldWriteLock> lock;
+        std::optional<testsupport::TFullDatabase> full;
+        if (isPg()) full.emplace(session, *conn, "Orders");
+        else lock.emplace(session);
+        harness.Click(*f.btnDivered);
+    }
+    EXPECT_EQ(harness.Messages(),
+              std::vector<std::string>{isPg() ? "Nothing was saved: the server's disk is full. Please tell the "
+                                                "administrator."
+                                              : "The database is busy at the moment. Please try again in a few "
+                                                "seconds."});
+    EXPECT_EQ(Int("SELECT Delivered FROM Orders WHERE Order_id = 1"), 0);
+    EXPECT_TRUE(f.btnDivered->Enabled());
+    harness.Click(*f.btnDivered);
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(Int("SELECT Delivered FROM Orders WHERE Order_id = 1"), 1);
 }
 
 TEST_P(OrdersListForm, PrintAllListsTheOrders) {

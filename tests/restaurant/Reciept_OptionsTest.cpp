@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include "restaurant/Reciept_Order_Options.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -162,6 +164,45 @@ TEST_P(RecieptOptionsForm, ATemplateThatCannotBeReadChangesNothing) {
     EXPECT_EQ(harness.Messages()[0].rfind("Can't load report file.", 0), 0u) << harness.Messages()[0];
     EXPECT_NE(harness.Messages()[0].find("RestInvoiceR.xml"), std::string::npos);
     EXPECT_EQ(Stored(&TAppSetupDataRec::RecieptInfoinv).rWidth, 8);
+}
+
+// Save meets a database that refuses it (on SQLite its write lock held by another program past
+// the wait, on PostgreSQL a full disk): one box says why, the dialog stays open with what was
+// typed, neither the settings nor the templates change, and the session keeps its settings.
+// Save once the failure is gone stores both.
+TEST_P(RecieptOptionsForm, ASaveTheDatabaseRefusesChangesNothing) {
+    TRecieptOptions* f = Open<TRecieptOptions>(ShowRecieptOptions);
+    ASSERT_NE(f, nullptr);
+    const std::string before = FileText("RestInvoiceR.xml");
+    const std::string settings = Dump("Settings", "Setting_id, User_ID");
+    harness.Type(*f->txtRecieptWidth, "58");
+    harness.Type(*f->txtHeader1, "Palm Café");
+    {
+        db::Connection& session = *module->Conn.Connection();
+        std::optional<testsupport::THeldWriteLock> lock;
+        std::optional<testsupport::TFullDatabase> full;
+        if (isPg()) full.emplace(session, *conn, "Settings");
+        else lock.emplace(session);
+        harness.Click(*f->BtnOk);
+        EXPECT_EQ(harness.Messages(),
+                  std::vector<std::string>{isPg() ? "Nothing was saved: the server's disk is full. Please tell the "
+                                                    "administrator."
+                                                  : "The database is busy at the moment. Please try again in a few "
+                                                    "seconds."});
+    }
+    EXPECT_EQ(harness.Window<TRecieptOptions>(), f);
+    EXPECT_EQ(f->txtHeader1->Text(), "Palm Café");
+    EXPECT_EQ(FileText("RestInvoiceR.xml"), before);
+    EXPECT_EQ(Dump("Settings", "Setting_id, User_ID"), settings);
+    EXPECT_EQ(module->SetupData.RecieptInfoinv.Header1, "");
+    EXPECT_EQ(module->SetupData.RecieptInfoinv.rWidth, 8);
+
+    harness.Click(*f->BtnOk);
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(harness.Window<TRecieptOptions>(), nullptr);
+    EXPECT_EQ(module->SetupData.RecieptInfoinv.Header1, "Palm Café");
+    EXPECT_EQ(Layout("RestInvoiceR.xml").Pages().front()->GetNumber("paperWidth"), 58);
+    EXPECT_EQ(Stored(&TAppSetupDataRec::RecieptInfoinv).Header1, "Palm Café");
 }
 
 TEST_P(RecieptOptionsForm, RightsGuardTheDialogAndItsDefault) {
