@@ -11,6 +11,7 @@
 #include "platform/db/PostScope.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Dialogs.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
@@ -218,7 +219,7 @@ void TGroupsUsersSec::DeleteCurrent() {
             m->Conn.Connection()->execute("Delete From secUsers Where User_id=" + id);
         });
     } catch (const std::exception& e) {
-        ShowMsg(LangText("لم يتم الحذف: ", "Not deleted: ") + web::UserErrorText(e), this);
+        ShowMsg(web::NotDoneErrorText(LangText("لم يتم الحذف: ", "Not deleted: "), e), this);
     }
     LoadData();
 }

@@ -4,8 +4,10 @@
 #include "core/MainModule.h"
 #include "core/User_Security.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/db/PostScope.h"
 #include "platform/os/Abort.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
 
@@ -71,8 +73,11 @@ void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& W
         Row.restoreState(*before);
         throw;
     } catch (const std::exception& e) {
-        Row.restoreState(*before);
-        MsgAndAbort(LangText("لم يتم الحفظ: ", "Not saved: ") + web::UserErrorText(e), &Form);
+        // A commit that may have stored the row keeps it as saved, as a dataset's own save does:
+        // put back as unsaved, the next save would add the account again.
+        const auto* failure = dynamic_cast<const db::DbError*>(&e);
+        if (!failure || !db::MayHaveCommitted(failure->sqlState())) Row.restoreState(*before);
+        MsgAndAbort(web::NotDoneErrorText(LangText("لم يتم الحفظ: ", "Not saved: "), e), &Form);
     }
 }
 

@@ -45,6 +45,8 @@ void RequireAdministratorForAccount(int UserId);
 // Posts Row and runs Work (the writes that go with the row) in one transaction of the session
 // connection. On failure the row is put back as it was before, nothing is written, and the
 // failure is shown ("Not saved: " + reason) and aborts the action; a validation abort passes on.
+// A commit that may have stored the save (db::MayHaveCommitted) keeps the row as saved and is
+// shown with its own text alone.
 void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work);
 
 // A row being inserted takes the number after the highest account's, drawn while its save

@@ -211,23 +211,35 @@ bool TBillsList::DeleteBill(int BillId) {
 
     TTableDb tdb = SessionDb();
     if (!tdb.Conn || !tdb.Conn->Connection()) return false;
-    // The ledger reversal, the mark and the freed table are one change: all of it or none.
-    db::PostScope::run(*tdb.Conn->Connection(), [&] {
+    db::Connection& c = *tdb.Conn->Connection();
+    const std::string id = std::to_string(BillId);
+    // The ledger reversal, the mark and the freed table are one change: all of it or none. The
+    // mark comes first and takes only a bill not deleted yet, so that a bill deleted twice (by
+    // two users at once, or again from a list shown before a delete cut at its commit) has its
+    // total reversed once; on PostgreSQL the second waits for the first's row until it ends.
+    bool marked = false;
+    db::PostScope::run(c, [&] {
+        if (c.execute("Update Bill set Deleted = 1 Where Bill_id = " + id + " And Deleted = 0") == 0) return;
         TBill bill;
         bill.GetBillInfo(tdb, BillId);
         bill.RecalcBillCosts(tdb);
         if (!DoUpdateCustLedger(db::Money::fromInt(bill.Customer_ID), bill.Bill_date, -bill.Total_Cost, db::Money()))
             throw os::EAbort();
-        tdb.Conn->Connection()->execute("Update Bill set Deleted = 1 Where Bill_id = " + std::to_string(BillId));
         if (bill.Table_id > 0) {
             // The table is freed only while it still holds this bill.
-            tdb.Conn->Connection()->execute("Update Units set Status_id = 0, Bill_id = -1 Where " +
-                                            UnitsKeyCondition(bill.Table_id) +
-                                            " And Bill_id = " + std::to_string(BillId));
+            c.execute("Update Units set Status_id = 0, Bill_id = -1 Where " + UnitsKeyCondition(bill.Table_id) +
+                      " And Bill_id = " + id);
             PublishTable(tdb, bill.Table_id);
         }
+        marked = true;
     });
-    return true;
+    if (!marked) {
+        std::string told = LangText("الفاتورة رقم (@) محذوفة من قبل.", "Bill number (@) was deleted already.");
+        told.replace(told.find('@'), 1, id);
+        ShowMsg(told, this);
+        LoadBillsList();
+    }
+    return marked;
 }
 
 void TBillsList::Button_Click(web::Control& Sender) {

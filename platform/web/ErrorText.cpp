@@ -24,4 +24,10 @@ std::string UserErrorText(const std::exception& e, const std::string& where) {
     return ShownErrorText(e, s && s->RightToLeft());
 }
 
+std::string NotDoneErrorText(const std::string& NotDone, const std::exception& e, const std::string& where) {
+    const auto* failure = dynamic_cast<const db::DbError*>(&e);
+    const bool mayBeDone = failure && db::MayHaveCommitted(failure->sqlState());
+    return (mayBeDone ? std::string() : NotDone) + UserErrorText(e, where);
+}
+
 }  // namespace web

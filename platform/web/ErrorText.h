@@ -14,6 +14,10 @@ std::string ShownErrorText(const std::exception& e, bool rightToLeft);
 // to the error log when the box does not show it, after `where` (the routine, the statement):
 // that is for whoever reads the log, never for the box.
 std::string UserErrorText(const std::exception& e, const std::string& where = {});
+// UserErrorText after NotDone, the words that say the action was not carried out ("Not saved: ").
+// A commit that may have stored the action (db::MayHaveCommitted) gets its own text alone, which
+// says so: those words would contradict it.
+std::string NotDoneErrorText(const std::string& NotDone, const std::exception& e, const std::string& where = {});
 // Writes the failure's own text to the error log, after `where`.
 void LogFailure(const std::exception& e, const std::string& where = {});
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "complib/T11_LetterCode.h"
@@ -20,6 +21,7 @@
 #include "platform/web/TreeView.h"
 #include "tests/core/FakeConnectionHost.h"
 #include "tests/core/UserSecurityFixture.h"
+#include "tests/restaurant/DbFaults.h"
 #include "tests/support/SessionHarness.h"
 #include "tests/support/TempDir.h"
 
@@ -319,6 +321,97 @@ TEST_P(UsersAdminTest, AFailedRightsWriteSavesNothingAndSaysSo) {
     EXPECT_EQ(Last().rfind("Not saved: ", 0), 0u) << Last();
     EXPECT_TRUE(u.Showing());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_name = 'Nour'"), 0);
+}
+
+// A save or delete whose COMMIT was stored although it failed (its flush to disk, or the
+// connection as the COMMIT was answered) is told with that failure's own text alone, never after
+// "Not saved". A saved account or group stays saved in its window: Save pressed again stores it
+// once and closes the window.
+TEST_P(UsersAdminTest, AnActionStoredAtAFailedCommitIsToldSoAndNotMadeTwice) {
+    const struct Told {
+        billtest::TFault fault;
+        std::string text[2];  // English, Arabic
+    } told[] = {
+        {billtest::TFault::CommitNotFlushed,
+         {"The save is stored, but the server's disk reported an error while writing it. Please tell the "
+          "administrator to check the disk.",
+          "تم حفظ البيانات، ولكن قرص الخادم أبلغ عن خطأ أثناء كتابتها. يرجى إبلاغ مدير النظام لفحص القرص."}},
+        {billtest::TFault::CommitStoredConnectionDies,
+         {"The connection to the database was lost while this action was being stored; it may have been stored. "
+          "Open the bill or the list again to see what is stored.",
+          "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. افتح الفاتورة أو القائمة مرة أخرى "
+          "لترى ما تم حفظه."}},
+    };
+    struct Case {
+        const char* what;
+        // Opens the window and fills it: answers it and its save button.
+        std::function<std::pair<web::Form*, web::Control*>()> open;
+        const char* stored;  // counts the rows the action leaves, once done
+        int expected;
+    };
+    const Case cases[] = {
+        {"a new user",
+         [&]() -> std::pair<web::Form*, web::Control*> {
+             auto& u = OpenUser(0, 5, 20);
+             harness.Type(*u.xUser_name, "Nour");
+             harness.Type(*u.xUser_pass, "s3cret");
+             harness.Type(*u.xpass, "s3cret");
+             return {&u, u.btnSave};
+         },
+         // once, with its rights
+         "SELECT COUNT(*) FROM secUsers U JOIN secUsersList L ON L.User_id = U.User_id WHERE U.User_name = 'Nour'",
+         int(ScreenKeys())},
+        {"a new group",
+         [&]() -> std::pair<web::Form*, web::Control*> {
+             harness.Run([] { ShowGroupDetails(0); });
+             auto* g = harness.Window<TGroupDetails>();
+             harness.Type(*g->xUser_name, "Kitchen");
+             return {g, g->btnSave};
+         },
+         "SELECT COUNT(*) FROM secUsers WHERE User_name = 'Kitchen'", 1},
+        {"a user's deletion",
+         [&]() -> std::pair<web::Form*, web::Control*> {
+             auto& f = OpenTree();
+             SelectUser(f, 6);
+             return {&f, f.btnDelete};
+         },
+         "SELECT COUNT(*) FROM secUsers WHERE User_id = 6", 0},
+    };
+    billtest::TDbFault fault(*module->Conn.Connection(), *conn);
+    for (const Told& t : told) {
+        // An embedded file's connection does not die at its commit.
+        if (t.fault == billtest::TFault::CommitStoredConnectionDies && !isPg()) continue;
+        for (const bool arabic : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (arabic ? " in Arabic, " : " in English, ") + t.text[0]);
+                conn->execute(
+                    "DELETE FROM secUsersList WHERE User_id > 6; DELETE FROM secUsers WHERE User_id > 6;"
+                    "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) SELECT 6, 5, 'Ali', 20 WHERE NOT "
+                    "EXISTS (SELECT 1 FROM secUsers WHERE User_id = 6)");
+                harness.Run([&] { module->SetRTL(arabic); });
+                auto [window, button] = c.open();
+                ASSERT_NE(window, nullptr);
+                fault.Arm(t.fault, "COMMIT");
+                harness.Click(*button);
+                if (!harness.PendingDialogs().empty()) harness.AnswerDialog(web::mrYes);
+                ASSERT_TRUE(fault.Fired());
+                EXPECT_EQ(harness.Messages(), std::vector<std::string>{t.text[arabic]});
+                EXPECT_EQ(Count(c.stored), c.expected);
+
+                if (auto* tree = dynamic_cast<TGroupsUsersSec*>(window)) {
+                    EXPECT_EQ(Captions(*tree->Tree).size(), 5u);  // the tree shows what is stored
+                    harness.Click(*tree->btn_close);
+                    continue;
+                }
+                // Still open on what it saved: Save again stores it once, with no word, and closes.
+                EXPECT_TRUE(window->Showing());
+                harness.Click(*button);
+                EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+                EXPECT_FALSE(window->Showing());
+                EXPECT_EQ(Count(c.stored), c.expected);
+            }
+        }
+    }
 }
 
 // Another administrator adds an account while this one's dialog is open: both are kept.

@@ -17,6 +17,7 @@
 #include "platform/web/StdControls.h"
 #include "restaurant/General_Search.h"
 #include "restaurant/Rest_Invoice_Cash.h"
+#include "tests/restaurant/DbFaults.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -228,6 +229,43 @@ TEST_P(BillsListForm, DeleteMarksTheBillReversesItsTotalAndFreesOnlyItsOwnTable)
     Delete(f, 14, os::kAnswerYes);
     EXPECT_EQ(Int("SELECT Deleted FROM Bill WHERE Bill_id = 14"), 0);
     EXPECT_EQ(Listed(f), "10,12,14");
+}
+
+// A bill the list still shows after it was deleted (by another user meanwhile, or by this
+// user's own delete cut at its commit) is not deleted again: its total is reversed once, the
+// user is told it was deleted already, and the list then leaves it out.
+TEST_P(BillsListForm, ABillDeletedAlreadyIsNotReversedAgain) {
+    struct Case {
+        const char* name;
+        bool ownCutAtCommit;  // else another user deleted it
+        size_t reversals;     // ledger postings in all
+    } cases[] = {{"deleted by another user", false, 0}, {"own delete cut at its commit", true, 1}};
+    billtest::TDbFault fault(*module->Conn.Connection(), *conn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.ownCutAtCommit && !isPg()) continue;  // an embedded file's connection does not die at its commit
+        conn->execute("UPDATE Bill SET Deleted = 0 WHERE Bill_id = 1");
+        calls.clear();
+        TBillsList& f = Open();
+        if (c.ownCutAtCommit) {
+            fault.Arm(billtest::TFault::CommitStoredConnectionDies, "COMMIT");
+            Delete(f, 1, os::kAnswerYes);
+            ASSERT_TRUE(fault.Fired());
+            EXPECT_EQ(harness.Messages(),
+                      std::vector<std::string>{"The connection to the database was lost while this action was being "
+                                               "stored; it may have been stored. Open the bill or the list again to "
+                                               "see what is stored."});
+        } else {
+            conn->execute("UPDATE Bill SET Deleted = 1 WHERE Bill_id = 1");
+        }
+        EXPECT_EQ(Listed(f), "1,10,12,13,14");
+
+        Delete(f, 1, os::kAnswerYes);
+        EXPECT_EQ(harness.Messages(), std::vector<std::string>{"Bill number (1) was deleted already."});
+        EXPECT_EQ(calls.size(), c.reversals);
+        EXPECT_EQ(Int("SELECT Deleted FROM Bill WHERE Bill_id = 1"), 1);
+        EXPECT_EQ(Listed(f), "10,12,13,14");
+    }
 }
 
 TEST_P(BillsListForm, EditOpensWalkInBillsOnlyAndPaymentFollowsTheDues) {
