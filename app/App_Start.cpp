@@ -88,7 +88,7 @@ void ReadSessionCaps(web::SessionOptions& o) {
 }
 
 // What one client may hold (program ini [Http]). The connections are counted per socket
-// peer: behind a proxy, per the proxy.
+// peer (an IPv6 peer as its /64): behind a proxy, per the proxy.
 void ReadHttpLimits(web::ServerOptions& o) {
     auto number = [](const char* key, size_t fallback) {
         return size_t(PositiveIniNumber("Http", key, static_cast<long long>(fallback)));

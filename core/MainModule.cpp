@@ -56,7 +56,9 @@ void TUniMainModule::LoadLanguage(const std::string& ClientIP_, const std::strin
 
 void TUniMainModule::SaveLanguageAndRestart(bool Arabic) {
     const std::string key = LanguageKey(ClientIP, LangKeyPart2, LangKeyPart3, LangKeyPart4);
-    os::IniWriteInteger(AppIniFile, "Lang", key, Arabic ? 1 : 0);
+    // Anyone who can open the page may press the button: the program ini keeps the choices of
+    // the client machines that chose last, not one line for every address ever seen.
+    os::IniWriteKeepingNewest(AppIniFile, "Lang", key, Arabic ? "1" : "0", "RTL_", kMostLanguageAddresses);
     RestartSession();
 }
 

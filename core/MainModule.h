@@ -47,8 +47,10 @@ public:
                             const std::string& Part4);
     void LoadLanguage(const std::string& ClientIP, const std::string& Part2, const std::string& Part3,
                       const std::string& Part4);
-    // Remembers the language for this client machine, then restarts the session.
+    // Remembers the language for this client machine, then restarts the session. The program ini
+    // keeps the choices of the kMostLanguageAddresses machines that chose last.
     void SaveLanguageAndRestart(bool Arabic);
+    static constexpr size_t kMostLanguageAddresses = 1000;
     void RestartSession();
     // Upgrades the schema of Conn; its problems go to the trace log.
     bool RunDBUpgrade();  // true: the database is current

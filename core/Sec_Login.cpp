@@ -72,6 +72,9 @@ TSecLogin::TSecLogin() : web::Form("SecLogin"), Fx("SecLogin", "Fx", kFxItems) {
     XPassword = new web::Edit(this, "XPassword");
     XPassword->SetBounds(135, 86, 200, 26);
     XPassword->SetPasswordChar('#');
+    // Typing reports itself (a change after each pause), so that on a full server the page of
+    // someone typing here is not idle and keeps its place.
+    XUserName->OnChange = XPassword->OnChange = [](web::Control&) {};
     btnOk = new web::Button(this, "btnOk");
     btnOk->SetCaption("Ok");
     btnOk->SetHint("موافق");

@@ -51,7 +51,7 @@ DataFolderResult ResolveDataFolder(std::string_view Value, std::string_view Prog
 std::string SafeClientAddress(std::string_view PeerAddress) {
     std::string address;
     for (char c : PeerAddress)
-        if (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':') address += c;
+        if (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '/') address += c;
     constexpr std::string_view kMapped = "::ffff:";
     if (address.size() > kMapped.size() &&
         os::EqualsIgnoreCase(std::string_view(address).substr(0, kMapped.size()), kMapped) &&

@@ -20,9 +20,9 @@ DataFolderResult ResolveDataFolder(std::string_view Value, std::string_view Prog
 // "path", key "current", default "files"); Value receives the raw ini value.
 DataFolderResult ReadDataFolder(const std::string& ProgramFolder, std::string* Value = nullptr);
 
-// The client address as it may stand in an ini key: only hexadecimal digits, "." and ":" are
-// kept (an address is all the key may carry); an IPv4 address mapped into IPv6 is given as
-// plain IPv4; nothing left gives "127.0.0.1".
+// The client address as it may stand in an ini key: only hexadecimal digits, ".", ":" and "/"
+// are kept (an address, or an IPv6 client's /64, is all the key may carry); an IPv4 address
+// mapped into IPv6 is given as plain IPv4; nothing left gives "127.0.0.1".
 std::string SafeClientAddress(std::string_view PeerAddress);
 
 // "RTL_" + ClientIP + "_" + Part2 + "_" + Part3 + "_" + Part4.

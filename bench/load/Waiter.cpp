@@ -342,7 +342,9 @@ StepResult Waiter::ClickAndLeave(const std::string& name) {
 
 bool Waiter::Poll() {
     auto r = side_.Post("/api/pending", headers_, "{}", "application/json");
-    return r && r->status == 200;
+    if (!r || r->status != 200) return false;
+    json j = json::parse(r->body, nullptr, false);
+    return j.is_object() && !j.value("reload", false);
 }
 
 StepResult Waiter::Send(const json& event) {

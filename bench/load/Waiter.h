@@ -75,7 +75,8 @@ public:
     // it before any later event).
     void Type(const std::string& name, const json& value) { typed_[name] = value; }
 
-    // Asks for a question of a running event, as the browser does while an event is in flight.
+    // Asks for a question of a running event, as the browser does while an event is in flight;
+    // false when no reply came or the page's session is gone.
     bool Poll();
     // After standing idle longer than the server keeps a connection open: the next request
     // goes on a new connection, as a browser's does.

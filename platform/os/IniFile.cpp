@@ -161,6 +161,29 @@ void CheckName(const std::string& name, const char* what, const char* forbidden)
                                     "\" holds a character it cannot hold");
 }
 
+void CheckEntry(const std::string& section, const std::string& key, const std::string& value) {
+    CheckName(section, "section", "]\r\n");
+    CheckName(key, "key", "=[;\r\n");
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument("ini value for \"" + key + "\" holds a line break");
+}
+
+// [begin, end) of the section's lines, the section added at the file's end when missing.
+void SectionOf(IniText& t, const std::string& section, size_t& begin, size_t& end) {
+    if (t.FindSection(section, begin, end)) return;
+    if (!t.lines.empty() && !TrimView(t.lines.back()).empty()) t.lines.push_back("");
+    t.lines.push_back("[" + Trim(section) + "]");
+    begin = end = t.lines.size();
+}
+
+// Adds a line to the section [begin, end): after its last non-blank line.
+void AppendToSection(IniText& t, size_t begin, size_t& end, std::string line) {
+    size_t insertAt = end;
+    while (insertAt > begin && TrimView(t.lines[insertAt - 1]).empty()) --insertAt;
+    t.lines.insert(t.lines.begin() + insertAt, std::move(line));
+    ++end;
+}
+
 std::optional<std::string> ReadRaw(const std::string& file, const std::string& section, const std::string& key) {
     const auto t = Loaded(file);
     size_t begin, end;
@@ -189,33 +212,58 @@ bool IniReadBool(const std::string& file, const std::string& section, const std:
 
 void IniWriteString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value, IniWriteOptions options) {
-    CheckName(section, "section", "]\r\n");
-    CheckName(key, "key", "=[;\r\n");
-    if (value.find_first_of("\r\n") != std::string::npos)
-        throw std::invalid_argument("ini value for \"" + key + "\" holds a line break");
-    const std::string line = Trim(key) + "=" + value;
-
+    CheckEntry(section, key, value);
     std::lock_guard<std::mutex> lock(g_iniMutex);
     IniText t = *Loaded(file);
     size_t begin, end;
-    if (t.FindSection(section, begin, end)) {
-        if (auto at = t.FindKey(begin, end, key, nullptr)) {
-            std::string existing, old;
-            IniText::KeyValue(t.lines[*at], existing, old);
-            // The same value again (every connection states its data source) rewrites nothing.
-            if (old == value) return;
-            t.lines[*at] = existing + "=" + value;  // keeps the key as the file spells it
-        } else {
-            size_t insertAt = end;  // after the last non-blank line of the section
-            while (insertAt > begin && TrimView(t.lines[insertAt - 1]).empty()) --insertAt;
-            t.lines.insert(t.lines.begin() + insertAt, line);
-        }
+    SectionOf(t, section, begin, end);
+    if (auto at = t.FindKey(begin, end, key, nullptr)) {
+        std::string existing, old;
+        IniText::KeyValue(t.lines[*at], existing, old);
+        // The same value again (every connection states its data source) rewrites nothing.
+        if (old == value) return;
+        t.lines[*at] = existing + "=" + value;  // keeps the key as the file spells it
     } else {
-        if (!t.lines.empty() && !TrimView(t.lines.back()).empty()) t.lines.push_back("");
-        t.lines.push_back("[" + Trim(section) + "]");
-        t.lines.push_back(line);
+        AppendToSection(t, begin, end, Trim(key) + "=" + value);
     }
     WriteFileAtomically(file, t.Render(), options.ownerOnly);
+    Forget(file);
+}
+
+void IniWriteKeepingNewest(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& value, const std::string& prefix, size_t most) {
+    CheckEntry(section, key, value);
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText t = *Loaded(file);
+    size_t begin, end;
+    SectionOf(t, section, begin, end);
+    std::string spelled = Trim(key);
+    if (auto at = t.FindKey(begin, end, key, nullptr)) {
+        std::string old;
+        IniText::KeyValue(t.lines[*at], spelled, old);  // keeps the key as the file spells it
+        t.lines.erase(t.lines.begin() + *at);
+        --end;
+    }
+    AppendToSection(t, begin, end, spelled + "=" + value);
+    // The oldest of the record go, first in the section first.
+    const auto recorded = [&](const std::string& line) {
+        std::string k, v;
+        return IniText::KeyValue(line, k, v) && k.size() >= prefix.size() &&
+               EqualsIgnoreCase(std::string_view(k).substr(0, prefix.size()), prefix);
+    };
+    size_t kept = 0;
+    for (size_t i = begin; i < end; ++i)
+        if (recorded(t.lines[i])) ++kept;
+    for (size_t i = begin; i < end && kept > most;) {
+        if (recorded(t.lines[i])) {
+            t.lines.erase(t.lines.begin() + i);
+            --end;
+            --kept;
+        } else {
+            ++i;
+        }
+    }
+    WriteFileAtomically(file, t.Render());
     Forget(file);
 }
 

@@ -37,6 +37,13 @@ void IniWriteInteger(const std::string& file, const std::string& section, const 
 void IniWriteBool(const std::string& file, const std::string& section, const std::string& key, bool value,
                   IniWriteOptions options = {});
 
+// Sets Key in Section as IniWriteString does, in a section kept as a bounded record of what was
+// written last: Key's line moves to the end of the section, and of the section's keys whose
+// names start with `prefix` only the last `most` stay (the ones written longest ago go). Other
+// lines of the section stay as they are.
+void IniWriteKeepingNewest(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& value, const std::string& prefix, size_t most);
+
 // Section names in file order, and the key names of one section in order.
 std::vector<std::string> IniReadSections(const std::string& file);
 std::vector<std::string> IniReadKeys(const std::string& file, const std::string& section);

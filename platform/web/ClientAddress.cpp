@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#include "platform/os/Text.h"
 
 namespace web::http {
 namespace {
@@ -41,8 +44,9 @@ std::string UsualAddress(std::string_view text) {
     return ::inet_ntop(AF_INET6, &v6, out, sizeof out);
 }
 
-std::string CountedAddress(std::string_view usualAddress) {
-    const std::string text(usualAddress);
+std::string CountedAddress(std::string_view address) {
+    const std::string text = UsualAddress(address);
+    if (text.empty()) return std::string(address);
     in6_addr v6{};
     if (text.find(':') == std::string::npos || ::inet_pton(AF_INET6, text.c_str(), &v6) != 1) return text;
     std::memset(&v6.s6_addr[8], 0, 8);
@@ -67,25 +71,28 @@ bool TrustedProxies::Trusts(std::string_view address) const {
     return std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end();
 }
 
-std::string TrustedProxies::ClientOf(const std::string& peer, const Headers& headers) const {
+std::optional<std::string> TrustedProxies::ClientOf(const std::string& peer, const Headers& headers) const {
     if (addresses_.empty() || !Trusts(UsualAddress(peer))) return peer;
-    // Several fields make one list, in their order.
-    std::string all;
-    auto [from, to] = headers.equal_range("X-Forwarded-For");
-    for (auto it = from; it != to; ++it) {
-        if (all.size() + it->second.size() + 1 > kMaxForwardedFor) return peer;
-        if (!all.empty()) all += ',';
-        all += it->second;
-    }
-    const std::vector<std::string_view> hops = ListItems(all);
-    std::string client;
-    for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
-        client = UsualAddress(*hop);
-        if (client.empty()) return peer;
-        if (!Trusts(client)) return client;
+    const auto [from, to] = headers.equal_range("X-Forwarded-For");
+    if (from == to) return peer;
+    // Several fields make one list, in their order: read from the last field's end.
+    std::string nearest;  // the trusted hop read last
+    for (auto field = std::make_reverse_iterator(to); field != std::make_reverse_iterator(from); ++field) {
+        std::string_view rest = field->second;
+        while (!rest.empty()) {
+            const size_t comma = rest.rfind(',');
+            const std::string_view item = os::TrimView(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
+            rest = rest.substr(0, comma == std::string_view::npos ? 0 : comma);
+            if (item.empty()) continue;
+            std::string hop = UsualAddress(item);
+            if (hop.empty()) return std::nullopt;
+            if (!Trusts(hop)) return hop;
+            nearest = std::move(hop);
+        }
     }
     // Trusted proxies all the way: the first of them is the client.
-    return client.empty() ? peer : client;
+    if (nearest.empty()) return std::nullopt;
+    return nearest;
 }
 
 }  // namespace web::http

@@ -26,7 +26,8 @@ struct Request {
     Headers headers;
     std::multimap<std::string, std::string> params;  // decoded query parameters
     std::string body;
-    std::string remote_addr;  // the client's address: the peer's, or whom a trusted proxy forwards
+    // The client as it is counted (CountedAddress): the peer, or whom a trusted proxy forwards.
+    std::string remote_addr;
     std::vector<std::string> matches;  // [0] the path; [1] what follows a prefix route's prefix
 
     bool has_header(const std::string& key) const { return headers.count(key) > 0; }

@@ -167,7 +167,8 @@ struct Conn {
     int fd = -1;
     uint64_t id = 0;
     std::string peer;
-    std::string client;  // of the request being read (ClientOf): the peer, or whom a trusted proxy forwards
+    std::string counted;  // the peer as its connections are counted (CountedAddress)
+    std::string client;   // of the request being read, as counted: the peer, or whom a trusted proxy forwards
     State state = Reading;
     std::string in;
     RequestReader reader;
@@ -335,7 +336,7 @@ struct Server::Impl {
         ReleaseBudget(c);
         ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
         CloseSocket(c);
-        if (auto a = perAddress.find(c.peer); a != perAddress.end() && --a->second == 0) perAddress.erase(a);
+        if (auto a = perAddress.find(c.counted); a != perAddress.end() && --a->second == 0) perAddress.erase(a);
         conns.erase(it);
         statConnections = conns.size();
     }
@@ -377,9 +378,11 @@ struct Server::Impl {
                 ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in&>(addr).sin_addr, host, sizeof(host));
             else if (addr.ss_family == AF_INET6)
                 ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6&>(addr).sin6_addr, host, sizeof(host));
-            size_t& mine = perAddress[host];
+            // A client with many IPv6 addresses is one client: its /64.
+            std::string counted = CountedAddress(host);
+            size_t& mine = perAddress[counted];
             if (size_t(fd) >= ceiling || conns.size() >= limits.maxConnections || mine >= limits.maxPerAddress) {
-                if (mine == 0) perAddress.erase(host);
+                if (mine == 0) perAddress.erase(counted);
                 static const char kBusy[] =
                     "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\nConnection: close\r\n\r\n";
                 [[maybe_unused]] ssize_t n = ::send(fd, kBusy, sizeof(kBusy) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -393,7 +396,9 @@ struct Server::Impl {
             c->fd = fd;
             c->socket->fd = fd;
             c->id = ++nextId;
-            c->peer = c->client = host;
+            c->peer = host;
+            c->client = counted;
+            c->counted = std::move(counted);
             Watch(*c, EPOLLIN, EPOLL_CTL_ADD);
             conns.emplace(c->id, std::move(c));
             statConnections = conns.size();
@@ -471,9 +476,14 @@ struct Server::Impl {
     // the route's limit and the server's budget. False when the request was refused.
     bool OnHead(Conn& c) {
         const Request& head = c.reader.Head();
-        c.client = proxies.ClientOf(c.peer, head.headers);
         const uint64_t length = c.reader.BodyLength();
         const uint64_t left = length - std::min<uint64_t>(length, c.in.size());
+        const std::optional<std::string> client = proxies.ClientOf(c.peer, head.headers);
+        if (!client) {
+            Refuse(c, 400, left);  // a trusted proxy's request that names no client it can read
+            return false;
+        }
+        c.client = CountedAddress(*client);
         c.route = FindRoute(head);
         if (!c.route) {
             Refuse(c, 404, left);

@@ -8,7 +8,8 @@
 // connections are capped per peer address and in total (descriptors are kept back for the
 // database and the logs), each route names the largest body it takes (checked from the head,
 // before any body is read), the bodies being received share one budget, and a reply whose
-// reader takes nothing is given up.
+// reader takes nothing is given up. Wherever a count is kept per address, an IPv6 client counts
+// as its /64 (CountedAddress).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -80,7 +81,8 @@ public:
     void Post(const std::string& path, Handler h, RouteOptions options = {});
     void SetDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers);
     // Before Run: the proxies whose X-Forwarded-For names the client (Request::remote_addr, the
-    // body budget per address); connections are still capped per socket peer.
+    // body budget per address); connections are still capped per socket peer. A trusted proxy's
+    // request whose header names no client that can be read is refused (400).
     void TrustProxies(TrustedProxies proxies);
     void SetExceptionHandler(std::function<void(const Request&, Response&, std::exception_ptr)> h);
 

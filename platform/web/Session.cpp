@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/os/Abort.h"
+#include "platform/web/ClientAddress.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/SessionManager.h"
 
@@ -145,9 +146,11 @@ EventRequest EventRequest::FromJson(const json& j) {
 
 Session::Session(SessionManager& manager, std::string handle, std::string clientAddress)
     : manager_(manager), handle_(std::move(handle)), secret_(RandomHex(16)), token_(RandomHex(16)),
-      clientAddress_(clientAddress.empty() ? "127.0.0.1" : std::move(clientAddress)), title_(manager.Options().title),
-      served_(manager.Options().servedFileGrace, manager.Options().maxServedFiles),
-      lastActive_(std::chrono::steady_clock::now()) {}
+      clientAddress_(clientAddress.empty() ? "127.0.0.1" : http::CountedAddress(clientAddress)),
+      title_(manager.Options().title), served_(manager.Options().servedFileGrace, manager.Options().maxServedFiles),
+      lastActive_(std::chrono::steady_clock::now()) {
+    lastActed_ = lastActive_.time_since_epoch().count();
+}
 
 Session::~Session() {
     CurrentScope scope(this);
@@ -413,6 +416,11 @@ void Session::Touch() { lastActive_ = std::chrono::steady_clock::now(); }
 std::chrono::steady_clock::duration Session::IdleFor() const {
     std::lock_guard<std::mutex> lock(mu_);
     return std::chrono::steady_clock::now() - lastActive_;
+}
+
+std::chrono::steady_clock::duration Session::UnattendedFor() const {
+    return std::chrono::steady_clock::now() -
+           std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastActed_.load()));
 }
 
 bool Session::CanTimeOut() const {
@@ -738,7 +746,10 @@ void Session::Dispatch(const EventRequest& e) {
     Control* target = e.control ? f->FindById(e.control) : f;
     if (!target) return;
     if (!AcceptsInput(*target)) return Refuse(*target, e.type);
-    if (e.type != "timer") acted_ = true;
+    if (e.type != "timer") {
+        acted_ = true;
+        lastActed_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    }
     if (HeldByRefusal(*f, *target, e)) return;
     if (e.type == "key") {
         KeyEvent k;

@@ -54,6 +54,8 @@ public:
     const std::string& Handle() const { return handle_; }
     const std::string& Secret() const { return secret_; }
     const std::string& Token() const { return token_; }
+    // The client's address as every count per address takes it (http::CountedAddress): an IPv4
+    // address itself, an IPv6 client its /64.
     const std::string& ClientAddress() const { return clientAddress_; }
     SessionManager& Manager() const { return manager_; }
     // Whether someone logged in (the application says so). A session nobody logged into is
@@ -178,6 +180,9 @@ public:
     // control the page shows and lets the user reach (a click that opened the login window, a
     // key); an event for a control that is not there, or is hidden or disabled, does not count.
     bool Acted() const { return acted_; }
+    // How long since a person last acted on the page (as Acted counts it), or since the page was
+    // made: polls, timers and a question's wait do not count, a click, a key or a change does.
+    std::chrono::steady_clock::duration UnattendedFor() const;
 
     // os::PromptHost: the library's message boxes.
     // Before the wait, the application lets go of what it need not hold (SessionManager's
@@ -244,6 +249,7 @@ private:
     int64_t dialogSeq_ = 0;
     std::atomic<bool> started_{false};  // the start event ran
     std::atomic<bool> acted_{false};
+    std::atomic<std::chrono::steady_clock::rep> lastActed_{0};  // when a person last acted (see UnattendedFor)
     int64_t eventSeq_ = 0;     // the request of the running event
     uint64_t eventNo_ = 0;     // counts the events run
     std::vector<uint64_t> refusedWindows_;  // windows whose typed input or action the running event refused

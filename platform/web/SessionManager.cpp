@@ -14,9 +14,8 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
-#include <unordered_map>
 
+#include "platform/web/ClientAddress.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/HttpMessage.h"
 
@@ -97,16 +96,21 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
 }
 
 std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress, Refusal& refusal) {
+    const std::string address = clientAddress.empty() ? "127.0.0.1" : http::CountedAddress(clientAddress);
     std::shared_ptr<Session> evicted;
     std::shared_ptr<Session> s;
-    size_t sameAddress = 0, held = 0;
+    size_t sameAddress = 0, anonymous = 0, held = 0;
     {
         std::lock_guard<std::shared_mutex> lock(mu_);
         refusal = Refusal::None;
         for (const auto& [h, other] : sessions_)
-            if (!other->SignedIn() && other->ClientAddress() == clientAddress) ++sameAddress;
+            if (!other->SignedIn()) {
+                ++anonymous;
+                if (other->ClientAddress() == address) ++sameAddress;
+            }
         if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
-        if (refusal == Refusal::None && sessions_.size() >= options_.maxSessions) {
+        if (refusal == Refusal::None &&
+            (sessions_.size() >= options_.maxSessions || anonymous >= AnonymousPlaces(options_.maxSessions))) {
             auto room = PageToGiveWay();
             if (room == sessions_.end()) {
                 refusal = Refusal::ServerFull;
@@ -120,13 +124,13 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
             std::string handle;
             do handle = RandomHex(8);
             while (sessions_.count(handle));
-            s = std::make_shared<Session>(*this, handle, clientAddress);
+            s = std::make_shared<Session>(*this, handle, address);
             sessions_[handle] = s;
         }
     }
     if (refusal != Refusal::None) {
-        tallies_.Note(ClientLog::kRefusedPage, clientAddress,
-                      std::string("Refused a new session for ") + clientAddress + ": " +
+        tallies_.Note(ClientLog::kRefusedPage, address,
+                      std::string("Refused a new session for ") + address + ": " +
                           (refusal == Refusal::ServerFull
                                ? "the server holds " + std::to_string(held) +
                                      " sessions, none of them a page nobody logged into that may give way"
@@ -137,32 +141,27 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
     if (evicted) {
         tallies_.Note(ClientLog::kEndedPage, evicted->ClientAddress(),
                       "Ended a page of " + evicted->ClientAddress() + " nobody logged into, for a new one of " +
-                          clientAddress + " (the server holds " + std::to_string(options_.maxSessions) +
-                          " sessions; more of that address are counted, and written once a minute)");
+                          address + " (the server holds " + std::to_string(options_.maxSessions) +
+                          " sessions, pages nobody logged into at most " +
+                          std::to_string(AnonymousPlaces(options_.maxSessions)) +
+                          "; more of that address are counted, and written once a minute)");
         evicted->End();
     }
     return s;
 }
 
 SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
-    // The page is taken from the address holding the most pages nobody logged into, so that a
-    // device opening pages in bulk makes room from its own; among them one no person acted on,
-    // then the one idle longest. A waiter typing into the login window sends nothing meanwhile:
-    // a page a person acted on keeps its place while its address holds only a few, as a
-    // person's device does; beyond that a script may press the page's real buttons as well.
-    std::unordered_map<std::string_view, size_t> anonymous;
-    for (const auto& [h, s] : sessions_)
-        if (!s->SignedIn()) ++anonymous[s->ClientAddress()];
+    // The page a person left alone longest: a guest's pages, however many addresses hold them,
+    // age while they are only polled, and a waiter's page stays young while the waiter clicks,
+    // types or chooses.
     auto chosen = sessions_.end();
-    std::tuple<size_t, bool, std::chrono::steady_clock::duration> most{0, false, {}};
+    std::chrono::steady_clock::duration longest{};
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = *it->second;
         if (s.SignedIn() || !s.CanTimeOut()) continue;
-        const size_t pages = anonymous[s.ClientAddress()];
-        if (s.Acted() && pages <= kFewPagesPerAddress) continue;
-        std::tuple<size_t, bool, std::chrono::steady_clock::duration> rank{pages, !s.Acted(), s.IdleFor()};
-        if (chosen == sessions_.end() || rank > most) {
-            most = rank;
+        const auto unattended = s.UnattendedFor();
+        if (chosen == sessions_.end() || unattended > longest) {
+            longest = unattended;
             chosen = it;
         }
     }

@@ -25,12 +25,11 @@ struct SessionOptions {
     std::chrono::milliseconds unstartedTimeout = std::chrono::minutes(1);
     // A session nobody logged into goes after this much idle time.
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
-    // Caps on new sessions: anonymous sessions of one client address, and sessions in all.
-    // With the total reached, a newcomer takes the place of a page nobody logged into, from the
-    // address holding the most such pages, one nobody acted on first, then the one idle longest
-    // there. A page a person acted on (see Session::Acted) gives way only when its address
-    // holds more than kFewPagesPerAddress pages nobody logged into; when no page may give way
-    // the newcomer is refused.
+    // Caps on new sessions: anonymous sessions of one client address, and sessions in all, of
+    // which pages nobody logged into hold at most AnonymousPlaces. With either reached, a
+    // newcomer takes the place of the page nobody logged into that a person left alone longest
+    // (Session::UnattendedFor), whichever address holds it; a logged-in page never gives way.
+    // When no page may give way the newcomer is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
     // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
@@ -58,9 +57,12 @@ struct SessionOptions {
 
 using SessionHook = std::function<void(Session&)>;
 
-// The pages nobody logged into that a person's device holds (a tab or two): an address holding
-// more opens pages in bulk, and its pages give way to newcomers even when clicked.
-constexpr size_t kFewPagesPerAddress = 3;
+// The places of a server holding `maxSessions` that pages nobody logged into may hold: about four
+// fifths. However many addresses a guest brings, its pages age while only polled, and a page for
+// the staff is always to be had in place of the one left alone longest.
+constexpr size_t AnonymousPlaces(size_t maxSessions) {
+    return maxSessions - maxSessions / 5 > 0 ? maxSessions - maxSessions / 5 : 1;
+}
 
 class SessionManager {
 public:
@@ -139,7 +141,7 @@ private:
     // The sessions at this moment, taken under the map's lock and used without it.
     std::vector<std::shared_ptr<Session>> Snapshot() const;
     using SessionMap = std::map<std::string, std::shared_ptr<Session>>;
-    // Under the map's lock: the page that gives way to a newcomer when the server is full, or end().
+    // Under the map's lock: the page that gives way to a newcomer, or end().
     SessionMap::iterator PageToGiveWay();
     void SweeperLoop();
 

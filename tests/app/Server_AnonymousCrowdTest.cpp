@@ -3,17 +3,19 @@
 // connections the database server caps (PostgreSQL), holds more such pages than the limit
 // and still lets a waiter log in, bill a table and print its receipt. While the database
 // server is full, a new page says so and tries again instead of offering a new connection.
-// With the server full, pages a guest's device opens in bulk from many addresses make room
-// from their own: a waiter's page with its login window open keeps its place. Clicks forged on
-// those pages, or the real login button pressed on each, keep none of them, and the pages of a
-// guest behind the restaurant's proxy count as that guest's own. The refused and ended pages
-// write a line per address to the trace log, not one per page.
+// With the server full, or its pages nobody logged into holding their share, the page a person
+// left alone longest gives way, whichever address holds it: a guest's pages from as many addresses
+// as it likes, clicked once and then only polled, make room for the staff, and a waiter typing at
+// the login keeps the place. The refused and ended pages write a line per address to the trace
+// log, not one per page.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -68,6 +70,19 @@ protected:
         if (r.ok) r = w.Login("admin", "admin");
         if (r.ok) r = load::WalkRoad(w, 1, {{0, "2"}, {1, "1"}});
         EXPECT_TRUE(r.ok) << r.failure;
+    }
+    static constexpr const char* kProxy = "127.0.9.1";
+    // A capped server behind kProxy, with staff without any administrative flag and without a
+    // password: waiter10 ... waiter13.
+    void LaunchStaffed(load::ServerProcess& server, int sessions, int perAddress) {
+        LaunchCapped(server, sessions, perAddress, kProxy);
+        if (HasFatalFailure()) return;
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+        auto c = server.OpenDatabase();
+        for (int id = 10; id < 14; ++id)
+            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
+                       {id, "waiter" + std::to_string(id)});
     }
     static std::string TraceLog(const load::ServerProcess& server) {
         std::ifstream in(server.Folder() / "files" / "Torvane.LOG");
@@ -168,8 +183,8 @@ bool OpenBarePage(int port, const std::string& from) {
 }
 
 // A guest's device opens pages without pause from many addresses, each below its own cap, while
-// the server is full: the waiter's page with its login window open, idle while the waiter
-// types, keeps its place and logs in.
+// the server is full: the waiter's page with its login window open, where the waiter types,
+// keeps its place and logs in.
 TEST_P(AnonymousCrowd, APageWithItsLoginWindowOpenKeepsItsPlaceWhileManyAddressesOpenPages) {
     load::ServerProcess server;
     LaunchCapped(server, 40, 10);
@@ -182,16 +197,32 @@ TEST_P(AnonymousCrowd, APageWithItsLoginWindowOpenKeepsItsPlaceWhileManyAddresse
     load::StepResult r = w.Start();
     if (r.ok) r = w.Click("btnLogin");
     ASSERT_TRUE(r.ok && w.Has("XUserName")) << r.failure;
-    // While the waiter types: 12 addresses, many times the server's room in pages.
+    // While the waiter types: 12 addresses, several times the server's room in pages, opened a
+    // few times faster for its size than a guest's device could fill a server of 1,000 places.
     std::atomic<int> made{0};
+    std::atomic<bool> done{false};
     std::vector<std::thread> guests;
     for (int g = 0; g < 3; ++g)
         guests.emplace_back([&, g] {
-            for (int i = 0; i < 160; ++i)
-                if (OpenBarePage(server.Port(), "127.0.3." + std::to_string(1 + (g * 160 + i) % 12))) ++made;
+            for (int i = 0; i < 60; ++i) {
+                if (OpenBarePage(server.Port(), "127.0.3." + std::to_string(1 + (g * 60 + i) % 12))) ++made;
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
         });
+    std::string typed;
+    std::thread typing([&] {
+        // The name typed a letter at a time: the page sends what was typed after each pause.
+        while (!done && r.ok) {
+            typed = typed.size() < 5 ? typed + "admin"[typed.size()] : "";
+            r = w.Fire("XUserName", "change", load::json::object(), {{"XUserName", typed}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
     for (auto& t : guests) t.join();
-    EXPECT_GT(made, 200);
+    done = true;
+    typing.join();
+    ASSERT_TRUE(r.ok) << r.failure;
+    EXPECT_GT(made, 120);
     r = w.Login("admin", "admin");
     EXPECT_TRUE(r.ok) << r.failure;
 }
@@ -203,18 +234,10 @@ TEST_P(AnonymousCrowd, APageWithItsLoginWindowOpenKeepsItsPlaceWhileManyAddresse
 // whose page reloads.
 TEST_P(AnonymousCrowd, StaffGetInWhileAGuestKeepsTheServerFullOfClickedPages) {
     constexpr int kSessions = 100, kPerAddress = 10, kGuests = 13;
-    const std::string proxy = "127.0.9.1";
+    const std::string proxy = kProxy;
     load::ServerProcess server;
-    LaunchCapped(server, kSessions, kPerAddress, proxy);
+    LaunchStaffed(server, kSessions, kPerAddress);
     if (HasFatalFailure()) return;
-    {
-        load::Waiter first(server.Port());
-        ASSERT_TRUE(first.Start().ok);
-        auto c = server.OpenDatabase();
-        for (int id = 10; id < 14; ++id)  // staff without any administrative flag, no password
-            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
-                       {id, "waiter" + std::to_string(id)});
-    }
     // The tablet logged in before the guest came.
     load::Waiter tablet(server.Port(), "127.0.5.5");
     load::StepResult r = tablet.Start();
@@ -286,6 +309,99 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestKeepsTheServerFullOfClickedPages) {
     within("the tablet", since);
     stop = true;
     for (auto& t : guests) t.join();
+}
+
+// A guest holds pages from as many addresses as it likes: directly, and behind the restaurant's
+// proxy as IPv4 clients or as the addresses of one IPv6 /64. It gives each page one real click
+// (the main form's login button) and then only polls it, and opens anew each page the server
+// ends. Two waiters, the administrator and a tablet whose page reloads get in at their first try,
+// each within a few seconds.
+TEST_P(AnonymousCrowd, StaffGetInWhileAGuestHoldsClickedPagesFromManyAddresses) {
+    constexpr int kSessions = 40, kPerAddress = 10, kThreads = 4, kPagesEach = 12;
+    const std::string proxy = kProxy;
+    load::ServerProcess server;
+    LaunchStaffed(server, kSessions, kPerAddress);
+    if (HasFatalFailure()) return;
+    // An address of a pattern: "#" is the page's or the person's number.
+    auto address = [](std::string pattern, int n) { return pattern.replace(pattern.find('#'), 1, std::to_string(n)); };
+    struct Crowd {
+        const char* what;
+        bool proxied;       // the guest and the staff come through the proxy, named by X-Forwarded-For
+        std::string guest;  // the guest's address for each page
+        std::string staff;  // each person's own
+        int pagesHeld;      // of the guest's pages, at its first round
+    };
+    const Crowd crowds[] = {
+        {"directly from many addresses", false, "127.0.3.#", "127.0.5.#", kThreads * kPagesEach},
+        {"through the proxy from many IPv4 addresses", true, "198.51.100.#", "192.0.2.#", kThreads * kPagesEach},
+        {"through the proxy from one IPv6 /64", true, "2001:db8:1:2::#", "2001:db8:7:#::1", kPerAddress},
+    };
+    for (const Crowd& crowd : crowds) {
+        SCOPED_TRACE(crowd.what);
+        auto open = [&](const std::string& from) {
+            auto page = std::make_unique<load::Waiter>(server.Port(), crowd.proxied ? proxy : from);
+            if (crowd.proxied) page->ForwardFor(from);
+            return page;
+        };
+        // The tablet logged in before the guest came.
+        auto tablet = open(address(crowd.staff, 9));
+        load::StepResult r = tablet->Start();
+        if (r.ok) r = tablet->Login("waiter13", "");
+        ASSERT_TRUE(r.ok) << r.failure;
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> tried{0}, held{0};
+        std::vector<std::thread> guest;
+        for (int t = 0; t < kThreads; ++t)
+            guest.emplace_back([&, t] {
+                std::vector<std::unique_ptr<load::Waiter>> pages(kPagesEach);
+                for (bool first = true; !stop; first = false)
+                    for (int i = 0; i < kPagesEach && !stop; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        auto& page = pages[i];
+                        if (page && page->Poll()) continue;
+                        page = open(address(crowd.guest, 1 + t * kPagesEach + i));
+                        if (page->Start().ok && page->Click("btnLogin").ok && page->Has("XUserName")) {
+                            if (first) ++held;
+                        } else {
+                            page.reset();
+                        }
+                        if (first) ++tried;
+                    }
+            });
+        for (int i = 0; i < 600 && tried < kThreads * kPagesEach; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(held, crowd.pagesHeld);
+
+        struct Staff {
+            const char* who;
+            std::string user, password;
+        };
+        const Staff staff[] = {
+            {"a waiter", "waiter10", ""}, {"another waiter", "waiter11", ""}, {"the administrator", "admin", "admin"}};
+        std::vector<std::unique_ptr<load::Waiter>> in;
+        auto timed = [&](const char* who, const std::function<load::StepResult()>& getIn) {
+            const auto since = std::chrono::steady_clock::now();
+            const load::StepResult got = getIn();
+            const auto took = std::chrono::steady_clock::now() - since;
+            EXPECT_TRUE(got.ok) << who << ": " << serverroad::Shown(got);
+            EXPECT_LT(took, std::chrono::seconds(30)) << who;
+            std::printf("%s: %s in %lld ms\n", crowd.what, who,
+                        (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        };
+        for (size_t k = 0; k < std::size(staff); ++k)
+            timed(staff[k].who, [&] {
+                in.push_back(open(address(crowd.staff, int(k) + 1)));
+                load::StepResult got = in.back()->Start();
+                return got.ok ? in.back()->Login(staff[k].user, staff[k].password) : got;
+            });
+        timed("the tablet", [&] {
+            load::StepResult got = tablet->Reload();
+            return got.ok ? tablet->Login("waiter13", "") : got;
+        });
+        stop = true;
+        for (auto& t : guest) t.join();
+    }
 }
 
 // A flood of pages from 12 addresses, past the cap of each and the server's: each address that

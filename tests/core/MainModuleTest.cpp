@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,43 @@ TEST_F(MainModuleTest, ChoosingArabicIsRememberedAndRestartsTheSession) {
     EXPECT_TRUE(Module(*next).RTL());
     next->Run([&] { Module(*next).SaveLanguageAndRestart(false); });
     EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", "RTL_10.0.0.6_0_0_0", ""), "0");
+}
+
+// Anyone who can open the page may press the language button: the program ini keeps the choices
+// of the machines that chose last, each by its key as before (an IPv6 machine by its /64), and
+// the owner's other settings.
+TEST_F(MainModuleTest, TheProgramIniKeepsTheLanguagesOfTheMachinesThatChoseLast) {
+    constexpr size_t kMost = TUniMainModule::kMostLanguageAddresses;
+    os::IniWriteString(AppIniFile, "Port", "HTTP", "8095");
+    os::IniWriteString(AppIniFile, "Lang", "RTL_10.9.9.9_0_0_0", "1");  // chosen long ago
+    auto address = [](int i) { return "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250); };
+    auto press = [&](const std::string& from, bool arabic) {
+        auto h = StartSession(from);
+        h->Run([&] { Module(*h).SaveLanguageAndRestart(arabic); });
+    };
+    auto key = [](const std::string& from) { return "RTL_" + from + "_0_0_0"; };
+    const auto sizeBefore = std::filesystem::file_size(AppIniFile);
+    for (int i = 0; i < 1500; ++i) {
+        // A machine that chooses again is the newest: it stays while a thousand others choose after it.
+        if (i == 700) press(address(300), false);
+        press(address(i), true);
+    }
+    const std::string text = ReadFile(AppIniFile);
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_LE(size_t(lines), kMost + 5) << "1500 machines grew it from " << sizeBefore << " to " << text.size()
+                                        << " bytes";
+    EXPECT_EQ(os::IniReadKeys(AppIniFile, "Lang").size(), kMost);
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", key(address(1499)), ""), "1");
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", key(address(501)), ""), "1");
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", key(address(300)), ""), "0");
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", key(address(500)), "none"), "none");
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", key("10.9.9.9"), "none"), "none");
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Port", "HTTP", ""), "8095");
+    // The addresses of one IPv6 /64 are one machine.
+    press("2001:db8:1:2::1", true);
+    EXPECT_EQ(os::IniReadString(AppIniFile, "Lang", key("2001:db8:1:2::/64"), ""), "1");
+    EXPECT_TRUE(Module(*StartSession("2001:db8:1:2:ffff::9")).RTL());
+    EXPECT_FALSE(Module(*StartSession("2001:db8:1:3::1")).RTL());
 }
 
 // The session's database operations on both engines.

@@ -1,8 +1,8 @@
 // What a session costs before anyone logs in: pages nobody logged into go after a short idle
 // time, each client address and the server have caps on new sessions (the refused page is told
-// why, the log gets a line per address and minute), a full server makes room from the pages of
-// the address holding the most, and a page closed for good ends its session with a beacon that
-// only that page's own cookie and token can send.
+// why, the log gets a line per address and minute; an IPv6 client counts as its /64), a full
+// server makes room in place of the page a person left alone longest, and a page closed for good
+// ends its session with a beacon that only that page's own cookie and token can send.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -100,6 +100,20 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     for (auto& s : {a3, b1, c1}) s->SetSignedIn(true);
     EXPECT_EQ(m.Create("10.0.0.4", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
+    // An IPv6 client is its /64, whichever of its addresses each page comes from: for its pages
+    // and for its logins.
+    SessionOptions o = PageCaps(2, 10);
+    o.maxSignedInPerAddress = 1;
+    SessionManager v6(o);
+    auto p1 = v6.Create("2001:db8:1:2::1"), p2 = v6.Create("[2001:db8:1:2:aaaa::2]:443");
+    ASSERT_TRUE(p1 && p2);
+    EXPECT_EQ(p2->ClientAddress(), "2001:db8:1:2::/64");
+    EXPECT_EQ(v6.Create("2001:db8:1:2:ffff:ffff:ffff:ffff", why), nullptr);
+    EXPECT_EQ(why, SessionManager::Refusal::AddressFull);
+    EXPECT_NE(v6.Create("2001:db8:1:3::1"), nullptr);
+    ASSERT_TRUE(v6.SignIn(*p1, "waiter", why));
+    EXPECT_FALSE(v6.SignIn(*p2, "cashier", why));
+    EXPECT_EQ(why, SessionManager::Refusal::AddressLoginsFull);
     for (auto r :
          {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull, SessionManager::Refusal::UserFull,
           SessionManager::Refusal::AddressLoginsFull, SessionManager::Refusal::LoginsFull}) {
@@ -109,45 +123,86 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     }
 }
 
-// A full server makes room from the pages that only ever sent their start event, taking them
-// from the addresses that hold the most: a waiter's page with its login window open sends
-// nothing while the waiter types, and must not be ended for a guest device's flood of pages.
-TEST(SessionPolicy, APageAPersonActsOnKeepsItsPlaceWhileManyAddressesOpenPages) {
-    DoorPages m(PageCaps(10, 30));
-    auto act = [](Session& s) { Act(s); };
-    auto waiter = m.Create("10.0.1.1"), quiet = m.Create("10.0.2.1");
-    ASSERT_TRUE(waiter && quiet);
-    waiter->Start(800, 600);
-    quiet->Start(800, 600);  // a page only loaded, alone on its address
-    act(*waiter);
-    std::this_thread::sleep_for(5ms);  // both idle longest from here on
-    size_t opened = 0;
-    for (int i = 0; i < 600; ++i)
-        if (auto page = m.Create("10.0.3." + std::to_string(i % 12))) {
-            page->Start(800, 600);
-            ++opened;
-        }
-    EXPECT_GT(opened, 500u);
-    EXPECT_EQ(m.Count(), 30u);
+// Pages nobody logged into hold at most about four fifths of the places. Once they do, or the
+// server is full, a newcomer takes the place of the one a person left alone longest, whichever
+// address holds it: a guest's pages from many addresses, each clicked once and then only polled,
+// make room for the staff's pages, and logged-in pages never give way.
+TEST(SessionPolicy, TheAnonymousPageLeftAloneLongestGivesWayWhicheverAddressHoldsIt) {
+    static_assert(AnonymousPlaces(10) == 8 && AnonymousPlaces(1000) == 800 && AnonymousPlaces(1) == 1);
+    DoorPages m(PageCaps(100, 10));
+    auto waiter = m.Create("10.0.1.1");
+    waiter->SetSignedIn(true, "waiter");
+    std::vector<std::shared_ptr<Session>> guest;
+    for (int i = 0; i < 8; ++i) {  // one page on each address, clicked once
+        guest.push_back(m.Create("10.0.2." + std::to_string(i)));
+        guest.back()->Start(800, 600);
+        Act(*guest.back());
+        std::this_thread::sleep_for(2ms);  // each left alone longer than the next
+    }
+    // Polls and a timer's ticks keep no page young.
+    for (auto& g : guest) {
+        g->WaitPending(0ms);
+        Post(*g, DoorOf(*g).Id(), DoorOf(*g).login->Id(), "timer");
+    }
+    ASSERT_EQ(m.Count(), 9u);  // a place is free, but pages nobody logged into hold their share
+    auto staff = m.Create("10.0.3.1");
+    ASSERT_NE(staff, nullptr);
+    EXPECT_TRUE(guest[0]->Ended());
+    EXPECT_EQ(m.Count(), 9u);
+    // The page clicked after the others is the last of the guest's to go.
+    Act(*guest[1]);
+    std::vector<std::shared_ptr<Session>> more;
+    for (int i = 0; i < 6; ++i) more.push_back(m.Create("10.0.4." + std::to_string(i)));
+    for (int i = 2; i < 8; ++i) EXPECT_TRUE(guest[i]->Ended()) << i;
+    EXPECT_FALSE(guest[1]->Ended());
+    EXPECT_FALSE(staff->Ended());
     EXPECT_FALSE(waiter->Ended());
-    EXPECT_EQ(m.Find(waiter->Handle()), waiter);
-    EXPECT_FALSE(quiet->Ended());
 
-    // Only pages a person acted on or logged into: a newcomer is refused, nobody is ended.
+    // Only logged-in pages: a newcomer is refused, nobody is ended.
     DoorPages full(PageCaps(10, 2));
-    auto a = full.Create("10.0.4.1"), b = full.Create("10.0.4.2");
-    a->Start(800, 600);
-    act(*a);
+    auto a = full.Create("10.0.5.1"), b = full.Create("10.0.5.2");
+    a->SetSignedIn(true, "cashier");
     b->SetSignedIn(true, "waiter");
     SessionManager::Refusal why;
-    EXPECT_EQ(full.Create("10.0.4.3", why), nullptr);
+    EXPECT_EQ(full.Create("10.0.5.3", why), nullptr);
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
     EXPECT_FALSE(a->Ended());
     EXPECT_FALSE(b->Ended());
 }
 
+// A waiter types into the login window while a guest opens pages without pause from as many
+// addresses as it likes, each clicked once: the waiter's page keeps its place for as long as the
+// waiter types, and goes like any other once left alone.
+TEST(SessionPolicy, APageSomeoneTypesIntoKeepsItsPlaceWhileManyAddressesOpenPages) {
+    DoorPages m(PageCaps(10, 30));
+    auto waiter = m.Create("10.0.6.1");
+    ASSERT_NE(waiter, nullptr);
+    waiter->Start(800, 600);
+    Act(*waiter);
+    auto open = [&](int i) {
+        auto page = m.Create("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+        if (page) {
+            page->Start(800, 600);
+            Act(*page);
+        }
+        return page != nullptr;
+    };
+    size_t opened = 0;
+    for (int i = 0; i < 600; ++i) {
+        if (i % 10 == 0) Post(*waiter, DoorOf(*waiter).Id(), 0, "key");  // a key now and then
+        opened += open(i);
+    }
+    EXPECT_EQ(opened, 600u);
+    EXPECT_LE(m.Count(), size_t(AnonymousPlaces(30)));
+    EXPECT_FALSE(waiter->Ended());
+    EXPECT_EQ(m.Find(waiter->Handle()), waiter);
+    for (int i = 600; i < 600 + int(AnonymousPlaces(30)); ++i) open(i);
+    EXPECT_TRUE(waiter->Ended());
+}
+
 // Only an event that reaches a control the page shows and lets the user reach counts as a person
-// at work: a script's click on a control that is not there, hidden or disabled does not.
+// at work, and makes the page young again: a script's click on a control that is not there,
+// hidden or disabled does not, nor does a poll.
 TEST(SessionPolicy, OnlyAnEventAReachableControlTakesCountsAsActing) {
     DoorPages m(PageCaps(100, 100));
     struct Case {
@@ -164,6 +219,7 @@ TEST(SessionPolicy, OnlyAnEventAReachableControlTakesCountsAsActing) {
          false},
         {"a resize", [](Session& s, Door&) { Post(s, 0, 0, "resize"); }, false},
         {"a timer's tick", [](Session& s, Door& d) { Post(s, d.Id(), d.login->Id(), "timer"); }, false},
+        {"a poll", [](Session& s, Door&) { s.WaitPending(0ms); }, false},
         {"a click on the login button", [](Session& s, Door& d) { Post(s, d.Id(), d.login->Id(), "click"); }, true},
         {"a key in the window", [](Session& s, Door& d) { Post(s, d.Id(), 0, "key"); }, true},
     };
@@ -172,51 +228,12 @@ TEST(SessionPolicy, OnlyAnEventAReachableControlTakesCountsAsActing) {
         auto s = m.Create("10.0.5.1");
         ASSERT_NE(s, nullptr);
         s->Start(800, 600);
+        std::this_thread::sleep_for(20ms);
         c.send(*s, DoorOf(*s));
         EXPECT_EQ(s->Acted(), c.acted);
+        EXPECT_EQ(s->UnattendedFor() < 20ms, c.acted);
         m.End(s->Handle());
     }
-}
-
-// A script may press the real login button on every page it opens: an address holding more than a
-// few pages nobody logged into gives way from them, clicked or not (one not clicked first), down
-// to a few; only then do the pages of addresses holding a few, clicked on, keep their place.
-TEST(SessionPolicy, ClickedPagesGiveWayFromAnAddressHoldingMoreThanAFew) {
-    static_assert(kFewPagesPerAddress == 3);
-    DoorPages m(PageCaps(10, 9));
-    std::vector<std::shared_ptr<Session>> script, person, quiet;
-    auto open = [&](const std::string& address, bool clicked) {
-        auto s = m.Create(address);
-        if (!s) return s;
-        s->Start(800, 600);
-        if (clicked) Act(*s);
-        std::this_thread::sleep_for(2ms);  // each idle longer than the next
-        return s;
-    };
-    for (int i = 0; i < 4; ++i) script.push_back(open("10.0.6.1", true));
-    script.push_back(open("10.0.6.1", false));
-    for (int i = 0; i < 3; ++i) person.push_back(open("10.0.6.2", true));
-    quiet.push_back(open("10.0.6.3", false));
-    auto ended = [](const std::vector<std::shared_ptr<Session>>& pages) {
-        return std::count_if(pages.begin(), pages.end(), [](const auto& s) { return s->Ended(); });
-    };
-    ASSERT_EQ(m.Count(), 9u);
-    // The script's address holds 5: its page nobody clicked goes first, then its oldest clicked one.
-    ASSERT_NE(open("10.0.7.1", true), nullptr);
-    EXPECT_TRUE(script[4]->Ended());
-    EXPECT_EQ(ended(script), 1);
-    ASSERT_NE(open("10.0.7.2", true), nullptr);
-    EXPECT_TRUE(script[0]->Ended());
-    EXPECT_EQ(ended(script), 2);
-    // Down to three: the quiet page alone on its address, nobody clicked on it, goes next.
-    ASSERT_NE(open("10.0.7.3", true), nullptr);
-    EXPECT_TRUE(quiet[0]->Ended());
-    // Every page left was clicked on, on an address holding a few: the newcomer is refused.
-    SessionManager::Refusal why;
-    EXPECT_EQ(m.Create("10.0.7.4", why), nullptr);
-    EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
-    EXPECT_EQ(ended(script), 2);
-    EXPECT_EQ(ended(person), 0);
 }
 
 // A flood of pages writes a line per address and kind in a minute, not one per page: the first
