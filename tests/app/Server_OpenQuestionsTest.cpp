@@ -70,9 +70,8 @@ TEST_P(OpenQuestions, TheAdministratorLogsInAtOnceWhileStaffLeaveQuestionsOpen) 
         if (!*page.told) {
             EXPECT_TRUE(r.ok && r.questions.front().find("will be deleted") != std::string::npos) << Shown(r);
         } else {
-            EXPECT_FALSE(r.ok) << Shown(r);
-            ASSERT_EQ(r.messages.size(), 1u) << Shown(r);
-            EXPECT_NE(r.messages[0].find(page.told), std::string::npos) << r.messages[0];
+            EXPECT_TRUE(!r.ok && r.messages.size() == 1 && r.messages[0].find(page.told) != std::string::npos)
+                << Shown(r);
         }
     }
 

@@ -294,7 +294,7 @@ TEST(WebSession, QuestionsWaitingAreCappedPerUserAndInAll) {
     EXPECT_TRUE(fourth.form->answers->empty());  // nothing after the question ran
     fourth.h->GetSession().SetRightToLeft(false);
     EXPECT_FALSE(fourth.Ask());
-    EXPECT_EQ(fourth.h->Messages().back(), userFull);
+    EXPECT_EQ(fourth.h->Messages(), (std::vector<std::string>{"before", userFull}));
 
     ASSERT_TRUE(open("cashier").Ask());
     pages[0].h->Answer(os::kAnswerYes);
