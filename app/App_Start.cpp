@@ -96,6 +96,7 @@ void ReadHttpLimits(web::ServerOptions& o) {
     o.limits.maxPerAddress = number("MaxConnectionsPerAddress", o.limits.maxPerAddress);
     o.limits.maxConnections = number("MaxConnections", o.limits.maxConnections);
     o.uploadMaxBody = number("UploadMaxBytes", o.uploadMaxBody);
+    o.threads = number("EventThreads", o.threads);
 }
 
 // The proxies whose X-Forwarded-For names the client (program ini [Http] TrustedProxies, a

@@ -120,6 +120,16 @@ StepResult AddLines(Waiter& w, const std::vector<BillLine>& lines) {
 
 StepResult SaveBill(Waiter& w) { return w.Key("RestInvoice", "F12"); }
 
+StepResult BillTable(Waiter& w, int table, const std::vector<BillLine>& lines) {
+    return Steps([&] { return OpenTableBill(w, table); }, [&] { return AddLines(w, lines); },
+                 [&] { return SaveBill(w); });
+}
+
+StepResult OpenBillsList(Waiter& w) {
+    return Steps([&] { return w.Click("btnc_Transactions"); }, [&] { return w.Fire("mBillsList", "menu"); },
+                 [&] { return w.Click("btnFind"); });
+}
+
 StepResult PrintReceipt(Waiter& w) {
     return Steps([&] { return w.Click("btnPrint_db"); }, Expect(w, "FormUrlView"),
                  [&] { return w.CloseWindow("FormUrlView"); }, Expect(w, "FormUrlView", false));

@@ -77,4 +77,9 @@ const std::vector<RoadStep>& RoadSteps();
 // fails.
 StepResult WalkRoad(Waiter& w, int table, std::vector<BillLine> lines);
 
+// A new bill of these lines on the free table, saved and left open.
+StepResult BillTable(Waiter& w, int table, const std::vector<BillLine>& lines);
+// The bills list, by the Transactions button and its menu, with its bills found.
+StepResult OpenBillsList(Waiter& w);
+
 }  // namespace load

@@ -274,6 +274,21 @@ bool ServerProcess::SeedRoom(int tables, int items, std::string& error) {
     }
 }
 
+bool ServerProcess::SeedStaff(int group, const std::vector<std::string>& users, std::string& error) {
+    try {
+        auto conn = OpenDatabase();
+        conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 0, ?, 0)",
+                      {group, "Staff " + std::to_string(group)});
+        for (size_t i = 0; i < users.size(); ++i)
+            conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, ?, ?, 0)",
+                          {group + 1 + int(i), group, users[i]});
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("cannot add the staff: ") + e.what();
+        return false;
+    }
+}
+
 namespace {
 
 // Rows sent together in one INSERT while seeding history.

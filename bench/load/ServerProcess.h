@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -40,6 +41,9 @@ public:
     // voucher, and the cash ledger's months, stored as the program stores them (in one
     // transaction, many rows per statement).
     bool SeedHistory(int bills, int tables, int items, std::string& error);
+    // A group of staff of its own (no administrative flag, no screen right) with these users in
+    // it, without passwords; the group's id is `group`, its users' the ones after it.
+    bool SeedStaff(int group, const std::vector<std::string>& users, std::string& error);
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_; }
     // Before Prepare: the server engine's database is made by and used with this login instead

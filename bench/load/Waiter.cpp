@@ -318,8 +318,10 @@ StepResult Waiter::ClickAndLeave(const std::string& name) {
         {"form", f.form}, {"control", f.id}, {"type", "click"}, {"args", json::object()}, {"values", TakeTyped()}};
     e["seq"] = ++seq_;
     auto over = std::make_shared<std::atomic<bool>>(false);
-    leftEvent_ = std::thread([this, over, body = e.dump()] {
-        left_.Post("/api/event", headers_, body, "application/json");
+    auto reply = std::make_shared<json>();
+    leftEvent_ = std::thread([this, over, reply, body = e.dump()] {
+        auto res = left_.Post("/api/event", headers_, body, "application/json");
+        if (res) *reply = json::parse(res->body, nullptr, false);
         *over = true;
     });
     // The server holds an ask until the question is up (or 20 s have passed without one); asked
@@ -336,7 +338,14 @@ StepResult Waiter::ClickAndLeave(const std::string& name) {
         }
     }
     r.ok = !r.questions.empty();
-    if (!r.ok) r.failure = "no question came";
+    if (!r.ok) {
+        r.failure = "no question came";
+        if (*over) {
+            // The event ended without asking: its boxes say why.
+            leftEvent_.join();
+            if (reply->is_object()) Apply(reply->value("commands", json::array()), r);
+        }
+    }
     return r;
 }
 

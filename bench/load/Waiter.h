@@ -63,7 +63,8 @@ public:
                     const Typed& typed = {});
     // A click whose event asks a question that nobody answers, as a person who walked away
     // from it: returns once the question is up (its text in questions; failed when none came);
-    // the event stays in flight until its session ends or the waiter goes.
+    // the event stays in flight until its session ends or the waiter goes. An event that ended
+    // without a question fails the step with the boxes it showed.
     StepResult ClickAndLeave(const std::string& name);
     // A key pressed in the window `window` (its key preview), with typed values.
     StepResult Key(const std::string& window, const std::string& key, const Typed& typed = {});

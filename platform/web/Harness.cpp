@@ -1,6 +1,7 @@
 #include "platform/web/Harness.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/web/DBGrid.h"
 
@@ -17,18 +18,27 @@ Harness::Harness(HarnessOptions options) {
     so.idleTimeout = options.idleTimeout;
     so.sweepInterval = options.sweepInterval;
     so.questionInTransaction = options.questionInTransaction;
+    so.questionTimeout = options.questionTimeout;
+    so.maxQuestions = options.maxQuestions;
     so.cacheRoot = options.cacheRoot;
-    manager_ = std::make_unique<SessionManager>(so);
+    manager_ = std::make_shared<SessionManager>(so);
     manager_->SetStartHook(options.onStart);
     manager_->SetEndHook(options.onEnd);
     session_ = manager_->Create(options.clientAddress);
     session_->SetRightToLeft(options.rightToLeft);
 }
 
+Harness::Harness(Harness& first, const std::string& clientAddress)
+    : manager_(first.manager_), session_(manager_->Create(clientAddress)) {
+    if (!session_) throw std::runtime_error("the server refused another page");
+}
+
 Harness::~Harness() {
-    manager_.reset();  // ends the session: a question still waiting answers No
+    manager_->End(session_->Handle());  // a question still waiting answers No
     if (running_.valid()) running_.wait();
+    session_->WaitFinished();
     session_.reset();
+    manager_.reset();  // the last page's harness ends the server's other sessions
 }
 
 json Harness::Drive(std::function<json()> request) {

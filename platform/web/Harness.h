@@ -26,6 +26,8 @@ struct HarnessOptions {
     std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
     std::chrono::milliseconds sweepInterval{0};  // 0: time-outs only through SweepIdle()
     std::chrono::milliseconds questionInTransaction = std::chrono::seconds(30);
+    std::chrono::milliseconds questionTimeout = kUnansweredQuestionLimit;
+    size_t maxQuestions = 128;  // questions waiting at once in all
     std::filesystem::path cacheRoot;
     SessionHook onStart, onEnd;  // run Start() to fire the start hook
 };
@@ -39,6 +41,9 @@ struct KeyMods {
 class Harness {
 public:
     explicit Harness(HarnessOptions options = {});
+    // Another page on the server of `first` (its manager and options), from this address; it
+    // ends before or with `first`'s pages.
+    Harness(Harness& first, const std::string& clientAddress);
     ~Harness();
 
     SessionManager& Manager() { return *manager_; }
@@ -113,7 +118,7 @@ private:
     json Post(EventRequest e);
 
     std::future<json> running_;
-    std::unique_ptr<SessionManager> manager_;
+    std::shared_ptr<SessionManager> manager_;
     std::shared_ptr<Session> session_;
     json values_ = json::object();
     json last_ = json::object();

@@ -149,13 +149,23 @@ struct Server::Impl {
     int port = -1;
 
     explicit Impl(ServerOptions o)
-        : options(std::move(o)), sessions(options.sessions),
+        : options(WithQuestionShare(std::move(o))), sessions(options.sessions),
           statics(options.statics.empty() ? StaticFiles::Defaults(options.appDir) : options.statics),
           server(Limits(options)) {}
 
+    // Questions waiting for their answers hold event threads: at most half of them, so that
+    // the events of every other page always find one.
+    static ServerOptions WithQuestionShare(ServerOptions o) {
+        o.threads = std::max<size_t>(o.threads, 2);
+        size_t& most = o.sessions.maxQuestions;
+        most = most ? std::min(most, o.threads / 2) : o.threads / 2;
+        return o;
+    }
+
     static http::ServerLimits Limits(const ServerOptions& o) {
         http::ServerLimits l = o.limits;
-        l.longMost = std::max<size_t>(o.threads, l.longThreads);
+        l.longMost = o.threads;
+        l.longThreads = std::min(l.longThreads, o.threads);
         return l;
     }
 

@@ -18,7 +18,8 @@ struct ServerOptions {
     std::filesystem::path appDir;  // the program folder (client/, imgs/, files/)
     SessionOptions sessions;
     size_t threads = 256;                     // most threads running events at once (a waiting question
-                                              // holds one); open connections and polls hold none
+                                              // holds one, and questions at most half of them); open
+                                              // connections and polls hold none
     std::vector<StaticRoute> statics;         // empty: StaticFiles::Defaults(appDir)
     http::ServerLimits limits;                // time-outs, caps and budgets of the HTTP layer
     http::TrustedProxies trustedProxies;      // whose X-Forwarded-For names the client (none)

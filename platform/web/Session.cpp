@@ -13,6 +13,7 @@
 #include "platform/web/ClientAddress.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/SessionManager.h"
+#include "platform/web/WorkerPool.h"
 
 namespace web {
 namespace {
@@ -594,11 +595,23 @@ json Session::Answer(int64_t prompt, int answer, const json& values) {
 
 int Session::AskBlocking(const os::BoxRequest& box) {
     if (t_current != this) return os::kAnswerNo;  // no browser waits on this thread
+    // A waiting question holds this thread: beyond its user's few, or beyond the server's share
+    // of the event threads, the action stops here and says why.
+    QuestionPlaces& places = manager_.Questions();
+    const std::string user = UserName();
+    if (auto refusal = places.Take(user); refusal != QuestionPlaces::Refusal::None) RefuseQuestion(refusal);
+    struct Place {
+        QuestionPlaces& places;
+        const std::string& user;
+        ~Place() { places.Give(user); }
+    } place{places, user};
+
     const bool holdsTransaction = HoldsAcrossQuestion();
     FlushControls();
     json before = std::move(queue_);
     queue_ = json::array();
 
+    WorkerPool::AwayScope away;  // the event threads' pool puts another thread to work meanwhile
     std::unique_lock<std::mutex> lock(mu_);
     if (ended_ || phase_ != Phase::Running) return os::kAnswerNo;
     json buttons = ButtonsOf(box.buttons);
@@ -614,10 +627,9 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     Touch();
     ResolveParked();
     cv_.notify_all();
-    const auto settled = [this] { return answered_ || ended_; };
-    bool expired = false;
-    if (holdsTransaction) expired = !cv_.wait_for(lock, manager_.Options().questionInTransaction, settled);
-    else cv_.wait(lock, settled);
+    const auto& o = manager_.Options();
+    const auto limit = holdsTransaction ? std::min(o.questionInTransaction, o.questionTimeout) : o.questionTimeout;
+    const bool expired = !cv_.wait_for(lock, limit, [this] { return answered_ || ended_; });
     int result = answered_ ? answer_ : int(os::kAnswerNo);
     if (!answered_) {
         // Nobody answered: what the browser never got is still sent with the reply.
@@ -630,9 +642,17 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     json values = std::move(answerValues_);
     answerValues_ = json::object();
     lock.unlock();
-    if (expired) WithdrawHeldQuestion(box);
+    if (expired && holdsTransaction) WithdrawHeldQuestion(box);
+    if (expired)
+        LogError("A question nobody answered in time was withdrawn as if No were chosen (session " + handle_ +
+                 "): " + box.text);
     ApplyValues(values);
     return result;
+}
+
+void Session::RefuseQuestion(QuestionPlaces::Refusal refusal) {
+    ShowMessage(QuestionPlaces::RefusalText(refusal, rtl_), MessageKind::Warning);
+    throw os::EAbort();
 }
 
 bool Session::HoldsAcrossQuestion() {

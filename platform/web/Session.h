@@ -17,6 +17,7 @@
 #include "platform/os/Prompt.h"
 #include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
+#include "platform/web/QuestionPlaces.h"
 #include "platform/web/ServedFiles.h"
 
 namespace web {
@@ -185,9 +186,12 @@ public:
     std::chrono::steady_clock::duration UnattendedFor() const;
 
     // os::PromptHost: the library's message boxes.
-    // Before the wait, the application lets go of what it need not hold (SessionManager's
-    // QuestionHook). A question asked inside a transaction is withdrawn after the manager's
-    // questionInTransaction: the event then fails with os::EAbort and the transaction rolls back.
+    // A question beyond the questions its user or the server may hold waiting (SessionOptions
+    // maxQuestionsPerUser, maxQuestions) is not asked: a box says why and the event stops with
+    // os::EAbort. Before the wait, the application lets go of what it need not hold
+    // (SessionManager's QuestionHook). A question nobody answers within questionTimeout is
+    // withdrawn as No; one asked inside a transaction is withdrawn after questionInTransaction,
+    // and the event then fails with os::EAbort, so that the transaction rolls back.
     int AskBlocking(const os::BoxRequest& box) override;
     void Notify(const os::BoxRequest& box) override;
 
@@ -223,6 +227,7 @@ private:
     // Around a blocking question: whether the event holds a transaction across it, and what
     // ends a question that waited too long inside one.
     bool HoldsAcrossQuestion();
+    [[noreturn]] void RefuseQuestion(QuestionPlaces::Refusal refusal);
     [[noreturn]] void WithdrawHeldQuestion(const os::BoxRequest& box);
     static json Reload();
 

@@ -48,7 +48,8 @@ bool SecretsMatch(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
-SessionManager::SessionManager(SessionOptions options) : options_(std::move(options)) {
+SessionManager::SessionManager(SessionOptions options)
+    : options_(std::move(options)), questions_(options_.maxQuestionsPerUser, options_.maxQuestions) {
     os::SetPromptHostResolver([]() -> os::PromptHost* { return CurrentSession(); });
     SweepStaleCache();
     if (options_.sweepInterval.count() > 0) sweeper_ = std::thread([this] { SweeperLoop(); });

@@ -14,9 +14,13 @@
 #include <thread>
 
 #include "platform/web/ClientLog.h"
+#include "platform/web/QuestionPlaces.h"
 #include "platform/web/Session.h"
 
 namespace web {
+
+// How long a blocking question waits for its answer before it is withdrawn as if No were chosen.
+constexpr std::chrono::minutes kUnansweredQuestionLimit{3};
 
 struct SessionOptions {
     std::chrono::milliseconds idleTimeout = std::chrono::minutes(30);
@@ -45,6 +49,14 @@ struct SessionOptions {
     // A blocking question asked while the event holds an open transaction (QuestionHook) is
     // withdrawn after this long, and the event fails, so that the transaction rolls back.
     std::chrono::milliseconds questionInTransaction = std::chrono::seconds(30);
+    // A blocking question nobody answers is withdrawn after this long, as if No were chosen:
+    // nothing of its action is done, and its event's thread is free again.
+    std::chrono::milliseconds questionTimeout = kUnansweredQuestionLimit;
+    // Blocking questions waiting at once: of one user name across its pages, and in all (a
+    // server takes at most half its event threads); 0: no cap. A further question is not asked:
+    // its action stops with a box that says why.
+    size_t maxQuestionsPerUser = 3;
+    size_t maxQuestions = 128;
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
     std::filesystem::path cacheRoot;                                    // empty: sessions get no cache folder
     std::string cacheUrlPrefix = "/cache/";
@@ -70,6 +82,8 @@ public:
     ~SessionManager();  // ends every session
 
     const SessionOptions& Options() const { return options_; }
+    // The places of the blocking questions waiting (maxQuestionsPerUser, maxQuestions).
+    QuestionPlaces& Questions() { return questions_; }
     // Hooks run as events of the session: start when the browser's page loads (the
     // application attaches its state and shows its main form), end when it goes.
     void SetStartHook(SessionHook hook) { onStart_ = std::move(hook); }
@@ -146,6 +160,7 @@ private:
     void SweeperLoop();
 
     SessionOptions options_;
+    QuestionPlaces questions_;
     SessionHook onStart_, onEnd_, onIdle_, onEventEnd_;
     QuestionHook onQuestion_;
     std::function<void()> onStop_;

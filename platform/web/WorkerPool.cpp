@@ -12,6 +12,8 @@
 namespace web {
 
 namespace {
+thread_local WorkerPool* t_pool = nullptr;  // the pool whose thread this is
+
 // The kernel's sched_attr, which the C library does not declare.
 struct SchedAttr {
     uint32_t size, policy;
@@ -47,7 +49,35 @@ WorkerPool::WorkerPool(WorkerPoolOptions o)
     watcher_ = std::thread([this] { Watch(); });
 }
 
-bool WorkerPool::Short() const { return idle_ + starting_ < queue_.size() && live_ < most_; }
+size_t WorkerPool::Working() const { return live_ - away_; }
+
+// An eager pool grows whenever work finds no free thread; any pool grows at once while fewer
+// than `least` of its threads are left for work.
+bool WorkerPool::Short() const {
+    return idle_ + starting_ < queue_.size() && live_ < most_ && (eager_ || Working() < least_);
+}
+
+size_t WorkerPool::Wanted() const {
+    const size_t wanted = std::min(queue_.size() - idle_ - starting_, most_ - live_);
+    return eager_ ? wanted : std::min(wanted, least_ - Working());
+}
+
+WorkerPool::AwayScope::AwayScope() : pool_(t_pool) {
+    if (!pool_) return;
+    bool grow;
+    {
+        std::lock_guard<std::mutex> lock(pool_->mu_);
+        ++pool_->away_;
+        grow = pool_->Short();
+    }
+    if (grow) pool_->watchCv_.notify_one();
+}
+
+WorkerPool::AwayScope::~AwayScope() {
+    if (!pool_) return;
+    std::lock_guard<std::mutex> lock(pool_->mu_);
+    --pool_->away_;
+}
 
 // Threads are made here, not by the thread that submits: that is the server's reactor, and
 // making a thread (its stack mapped while a burst's threads fault pages in) held it in the
@@ -56,13 +86,11 @@ void WorkerPool::Watch() {
     const auto stuck = std::chrono::milliseconds(500);
     std::unique_lock<std::mutex> lock(mu_);
     while (!stopping_) {
-        watchCv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_ || (eager_ && Short()); });
+        watchCv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_ || Short(); });
         if (stopping_) break;
-        if (eager_) {
-            while (!stopping_ && Short())
-                StartThreads(lock, std::min(queue_.size() - idle_ - starting_, most_ - live_));
-        } else if (!queue_.empty() && idle_ == 0 && live_ < most_ &&
-                   std::chrono::steady_clock::now() - lastFinish_ > stuck) {
+        while (!stopping_ && Short()) StartThreads(lock, Wanted());
+        if (!eager_ && !stopping_ && !queue_.empty() && idle_ == 0 && live_ < most_ &&
+            std::chrono::steady_clock::now() - lastFinish_ > stuck) {
             StartThreads(lock, 1);
             lastFinish_ = std::chrono::steady_clock::now();  // one more thread per period
         }
@@ -116,7 +144,7 @@ void WorkerPool::Submit(std::function<void()> work) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         queue_.push_back(std::move(work));
-        grow = eager_ && Short();
+        grow = Short();
     }
     cv_.notify_one();
     if (grow) watchCv_.notify_one();
@@ -129,6 +157,7 @@ size_t WorkerPool::Threads() const {
 
 void WorkerPool::Loop() {
     SetThreadSlice(std::chrono::nanoseconds(0));  // not the short one of a reactor that started it
+    t_pool = this;
     if (niceness_ > 0) {
         const auto self = static_cast<id_t>(::syscall(SYS_gettid));
         ::setpriority(PRIO_PROCESS, self, std::min(19, ::getpriority(PRIO_PROCESS, self) + niceness_));
@@ -139,7 +168,7 @@ void WorkerPool::Loop() {
         ++idle_;
         bool woke = cv_.wait_for(lock, linger_, [this] { return stopping_ || !queue_.empty(); });
         --idle_;
-        if (queue_.empty() && (stopping_ || (!woke && live_ > least_))) break;
+        if (queue_.empty() && (stopping_ || (!woke && Working() > least_))) break;
         if (queue_.empty()) continue;
         auto work = std::move(queue_.front());
         queue_.pop_front();

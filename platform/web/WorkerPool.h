@@ -4,7 +4,9 @@
 // a while goes. With `eager` off, work waits for a busy thread as long as the busy ones keep
 // finishing work (a burst of heavy work runs a few at a time instead of all at once and
 // all slowly), and the pool grows only when nothing finished for a while (every thread waits
-// on something else: a question to its user, a lock).
+// on something else: a question to its user, a lock). A thread that says it waits on a person
+// (AwayScope) does not count among the `least`: the pool keeps that many for its other work
+// beside the threads away, within `most`.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -41,10 +43,27 @@ public:
     void Submit(std::function<void()> work);
     size_t Threads() const;
 
+    // Held by a thread of a pool while it waits on a person (a question to its user): the pool
+    // starts a thread in its place when work waits. Does nothing on any other thread.
+    class AwayScope {
+    public:
+        AwayScope();
+        ~AwayScope();
+        AwayScope(const AwayScope&) = delete;
+        AwayScope& operator=(const AwayScope&) = delete;
+
+    private:
+        WorkerPool* pool_;
+    };
+
 private:
     void Loop();
     void Watch();        // grows the pool: an eager one when work finds no free thread, else one whose threads all wait
-    bool Short() const;  // under mu_: work waits and no thread is free
+    // Under mu_: whether work waits, no thread is free and the pool grows at once; by how many
+    // threads; the threads not away.
+    bool Short() const;
+    size_t Wanted() const;
+    size_t Working() const;
     void StartThreads(std::unique_lock<std::mutex>& lock, size_t count);  // holding mu_ before and after
 
     const size_t least_, most_;
@@ -59,6 +78,7 @@ private:
     std::vector<std::thread> threads_;
     std::vector<std::thread::id> gone_;          // threads that left, to be joined
     size_t live_ = 0, idle_ = 0, starting_ = 0;  // starting: made, not yet waiting for work
+    size_t away_ = 0;                            // threads waiting on a person (AwayScope)
     bool stopping_ = false;
 };
 

@@ -1,6 +1,6 @@
 // Questions left open and a flood of wrong logins on a PostgreSQL cluster of 30 connections: two
 // members of staff with default rights leave "Bill number (n) will be deleted. Are you sure?"
-// unanswered on every page they may open, and a crowd of machines types wrong passwords. The
+// unanswered on as many pages as they may, and a crowd of machines types wrong passwords. The
 // administrator still logs in at once, another program still connects to the cluster, and the
 // server never holds more connections than its bound, which is what the cluster allowed it.
 #include <libpq-fe.h>
@@ -95,22 +95,13 @@ TEST(ServerHeldQuestions, TheAdministratorAndOtherClientsGetInWhileQuestionsWait
             ASSERT_TRUE(first.Start().ok);
         }
         ASSERT_TRUE(server.SeedRoom(1, serverroad::kItems, error)) << error;
-        {
-            // Staff of a group of their own: no administrative flag, no screen right set.
-            auto c = server.OpenDatabase();
-            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (20, 0, 'Staff', 0)");
-            for (int id : {21, 22})
-                c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 20, ?, 0)",
-                           {id, "staff" + std::to_string(id)});
-        }
+        ASSERT_TRUE(server.SeedStaff(20, {"staff21", "staff22"}, error)) << error;
         {
             // A bill without payments, which a member of staff may delete.
             load::Waiter admin(server.Port());
             load::StepResult r = admin.Start();
             if (r.ok) r = admin.Login("admin", "admin");
-            if (r.ok) r = load::OpenTableBill(admin, 1);
-            if (r.ok) r = load::AddLines(admin, {{0, "2"}});
-            if (r.ok) r = load::SaveBill(admin);
+            if (r.ok) r = load::BillTable(admin, 1, {{0, "2"}});
             ASSERT_TRUE(r.ok) << Shown(r);
         }
         ConnectionWatch watch(cluster.conninfo(), login);
@@ -162,10 +153,12 @@ TEST(ServerHeldQuestions, TheAdministratorAndOtherClientsGetInWhileQuestionsWait
             other.join();
         }
 
-        // Twenty pages each (the cap per user), every one left on the question.
-        constexpr int kPagesPerUser = 20;
+        // Twenty pages each (the cap per user), every one pressing Delete: a user's first three
+        // leave the question open, and each of the others is told to answer those first.
+        constexpr int kPagesPerUser = 20, kQuestionsPerUser = 3;
         std::vector<std::unique_ptr<load::Waiter>> pages(2 * kPagesPerUser);
         std::vector<std::string> failures(pages.size());
+        std::atomic<int> questions[2] = {0, 0}, told[2] = {0, 0};
         std::atomic<size_t> next{0};
         std::vector<std::thread> openers;
         for (int t = 0; t < 8; ++t)
@@ -175,16 +168,25 @@ TEST(ServerHeldQuestions, TheAdministratorAndOtherClientsGetInWhileQuestionsWait
                     load::Waiter& w = *pages[i];
                     load::StepResult r = w.Start();
                     if (r.ok) r = w.Login("staff" + std::to_string(21 + int(i) % 2), "");
-                    if (r.ok) r = w.Click("btnc_Transactions");
-                    if (r.ok) r = w.Fire("mBillsList", "menu");
-                    if (r.ok) r = w.Click("btnFind");
-                    if (r.ok) r = w.ClickAndLeave("btnDel");
-                    if (r.ok && r.questions.front().find("will be deleted") == std::string::npos) r.ok = false;
-                    if (!r.ok) failures[i] = Shown(r);
+                    if (r.ok) r = load::OpenBillsList(w);
+                    if (!r.ok) {
+                        failures[i] = Shown(r);
+                        continue;
+                    }
+                    r = w.ClickAndLeave("btnDel");
+                    if (r.ok && r.questions.front().find("will be deleted") != std::string::npos) ++questions[i % 2];
+                    else if (!r.ok && r.messages.size() == 1 &&
+                             r.messages[0].find("Answer the question open on another page first") != std::string::npos)
+                        ++told[i % 2];
+                    else failures[i] = Shown(r);
                 }
             });
         for (auto& t : openers) t.join();
         for (size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(failures[i], "") << "page " << i;
+        for (int user = 0; user < 2; ++user) {
+            EXPECT_EQ(questions[user].load(), kQuestionsPerUser) << "staff" << 21 + user;
+            EXPECT_EQ(told[user].load(), kPagesPerUser - kQuestionsPerUser) << "staff" << 21 + user;
+        }
         otherClientConnects("another program while the questions wait");
         administratorLogsIn("the administrator while the questions wait");
 

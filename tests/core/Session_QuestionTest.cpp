@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "complib/T11_Msg.h"
 #include "core/Session_Connect.h"
@@ -13,6 +12,7 @@
 #include "platform/db/PostScope.h"
 #include "tests/core/Core_TestSession.h"
 #include "tests/platform/db/EngineFixture.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ TEST_P(SessionQuestion, AQuestionInsideASaveIsWithdrawnAfterItsTimeAndTheSaveRol
             wentOn = true;
         });
     });
-    std::this_thread::sleep_for(400ms);
-    EXPECT_FALSE(h->PendingPrompt());
+    ASSERT_TRUE(testsupport::Eventually([&] { return !h->PendingPrompt(); }));
     h->Answer(os::kAnswerYes);  // too late
     EXPECT_FALSE(wentOn);
     EXPECT_EQ(Rows(), 0);

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { privateCopy, startServer, demoServerPath, launchBrowser, screenshot, named } from './support.mjs';
 
-async function withDemo(fn) {
+async function withDemo(fn, args = []) {
   const folder = privateCopy();
-  const server = await startServer(demoServerPath(), ['--app', folder]);
+  const server = await startServer(demoServerPath(), ['--app', folder, ...args]);
   const browser = await launchBrowser();
   try {
     const page = browser.context.pages()[0] || (await browser.context.newPage());
@@ -104,6 +104,21 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
   });
 });
 
+
+// A question nobody answers is withdrawn after its time as if No were chosen: the box closes by
+// itself, the handler goes on as with No, and the page says nothing more.
+test('a question left unanswered closes by itself and counts as No', async () => {
+  await withDemo(async (page) => {
+    await named(page, 'btnAsk').click();
+    await page.locator('.tv-dialog', { hasText: 'Close the day?' }).waitFor();
+    await page.locator('.tv-dialog', { hasText: 'Close the day?' }).waitFor({ state: 'detached' });
+    await named(page, 'lblResult').filter({ hasText: 'Day open' }).waitFor();
+    assert.equal(await page.locator('.tv-dialog').count(), 0);  // it came with the same reply
+    await named(page, 'btnAsk').click();  // the page goes on: the next question comes and is answered
+    await dialogButton(page, 6).click();
+    await named(page, 'lblResult').filter({ hasText: 'Day closed' }).waitFor();
+  }, ['--question-seconds', '3']);
+});
 test('a failed request shows the connection box and is sent again', async () => {
   await withDemo(async (page) => {
     let failed = 0;

@@ -1,6 +1,8 @@
 #pragma once
-// The start of a test-only demo server: "--app DIR" (program folder), "--port N", "--arabic";
-// prints "listening <port>" once it serves, which the browser tests wait for.
+// The start of a test-only demo server: "--app DIR" (program folder), "--port N", "--arabic",
+// "--question-seconds N" (how long a question waits for its answer); prints "listening <port>"
+// once it serves, which the browser tests wait for.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,8 @@ inline int RunDemoServer(int argc, char** argv, const std::string& title, const 
         if (!std::strcmp(argv[i], "--app") && i + 1 < argc) o.appDir = argv[++i];
         else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) o.port = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--arabic")) arabicGiven();
+        else if (!std::strcmp(argv[i], "--question-seconds") && i + 1 < argc)
+            o.sessions.questionTimeout = std::chrono::seconds(std::atoi(argv[++i]));
     }
     o.sessions.cacheRoot = o.appDir / "temp" / "cache";
     o.sessions.title = title;

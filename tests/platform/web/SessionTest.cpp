@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <future>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/web/Harness.h"
 #include "platform/web/StdControls.h"
 #include "tests/platform/db/EngineFixture.h"
+#include "tests/support/Eventually.h"
 
 using namespace web;
 using namespace std::chrono_literals;
@@ -200,41 +202,109 @@ TEST(WebSession, QuestionAnswersNoWhenTheSessionTimesOut) {
 
 // Before a question waits, the application lets go of what a person's pause must not hold; a
 // question it asks while holding a transaction is withdrawn after the time limit, and the event
-// fails (as a failed statement would: the transaction rolls back) with a box that says so.
+// fails (as a failed statement would: the transaction rolls back) with a box that says so. A
+// question on another page that holds nothing waits on meanwhile.
 TEST(WebSession, AQuestionLetsGoFirstAndOneInsideATransactionHasATimeLimit) {
     for (bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "Arabic" : "English");
-        Harness h({.rightToLeft = rtl, .questionInTransaction = 200ms});
-        bool holding = false;
+        Harness plain({.rightToLeft = rtl, .questionInTransaction = 200ms});
+        Harness held(plain, "127.0.0.1");
+        held.GetSession().SetRightToLeft(rtl);
         int letGo = 0;
-        h.Manager().SetQuestionHook([&](Session&) {
+        plain.Manager().SetQuestionHook([&](Session& s) {
             ++letGo;
-            return holding;
+            return &s == &held.GetSession();
         });
-        auto& f = h.Open<Asker>();
-        auto answers = f.answers;
-        h.Click(*f.ask);
-        ASSERT_TRUE(h.PendingPrompt());
+        auto& f = plain.Open<Asker>();
+        auto& g = held.Open<Asker>();
+        auto answers = g.answers;
+        plain.Click(*f.ask);
+        ASSERT_TRUE(plain.PendingPrompt());
         EXPECT_EQ(letGo, 1);
-        std::this_thread::sleep_for(400ms);  // no time limit outside a transaction
-        ASSERT_TRUE(h.PendingPrompt());
-        h.Answer(os::kAnswerYes);
-        EXPECT_EQ(*answers, std::vector<int>{os::kAnswerYes});
-
-        holding = true;
-        h.Click(*f.ask);
-        std::this_thread::sleep_for(400ms);
-        EXPECT_FALSE(h.PendingPrompt());
-        h.Answer(os::kAnswerYes);  // too late: the question was withdrawn
+        held.Click(*g.ask);
         EXPECT_EQ(letGo, 2);
-        EXPECT_EQ(*answers, std::vector<int>{os::kAnswerYes});  // the handler did not go on
-        const std::vector<std::string> shown = h.Messages();
+        ASSERT_TRUE(testsupport::Eventually([&] { return !held.PendingPrompt(); }));
+        ASSERT_TRUE(plain.PendingPrompt());  // asked first, and no time limit of that kind
+        plain.Answer(os::kAnswerYes);
+        EXPECT_EQ(*f.answers, std::vector<int>{os::kAnswerYes});
+
+        held.Answer(os::kAnswerYes);    // too late: the question was withdrawn
+        EXPECT_TRUE(answers->empty());  // the handler did not go on
+        const std::vector<std::string> shown = held.Messages();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(),
                   rtl ? "لم تتم الإجابة على السؤال في الوقت المحدد، فتم إلغاء العملية ولم يتم حفظ شيء منها."
                       : "The question was not answered in time: the action was cancelled and nothing of "
                         "it was saved.");
     }
+}
+
+// A question nobody answers is withdrawn after its time as if No were chosen: the handler goes
+// on with No and says nothing more than No would, its thread and its place are free, and an
+// answer sent afterwards changes nothing.
+TEST(WebSession, AQuestionNobodyAnswersIsWithdrawnAsNoAfterItsTime) {
+    Harness h({.questionTimeout = 200ms});
+    auto& f = h.Open<Asker>();
+    h.Click(*f.ask);
+    ASSERT_TRUE(h.PendingPrompt());
+    EXPECT_EQ(h.Manager().Questions().Waiting(), 1u);
+    ASSERT_TRUE(testsupport::Eventually([&] { return !h.PendingPrompt(); }));
+    json reply = h.Answer(os::kAnswerYes);
+    EXPECT_FALSE(reply.contains("prompt"));
+    EXPECT_EQ(*f.answers, std::vector<int>{os::kAnswerNo});
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"after"});
+    EXPECT_EQ(f.label->Caption(), "answered");
+    EXPECT_EQ(h.Manager().Questions().Waiting(), 0u);
+    h.Click(*f.ask);  // the next event runs, and asks again
+    EXPECT_TRUE(h.PendingPrompt());
+}
+
+// A user holds a few questions waiting at once, across its pages and whatever the letter case of
+// its name; all users together at most the server's share. A further question is not asked: its
+// action stops where it would have asked, with one box in the page's language that says why.
+// Another user still asks, and a place given back is taken again.
+TEST(WebSession, QuestionsWaitingAreCappedPerUserAndInAll) {
+    const std::string userFull =
+        "Questions are waiting for your answer on other pages. Answer the question open on "
+        "another page first, then try again. Nothing of this action was done.";
+    const std::string userFullAr =
+        "لديك أسئلة مفتوحة على صفحات أخرى تنتظر إجابتك. أجب عن السؤال المفتوح على "
+        "الصفحة الأخرى أولاً، ثم حاول مرة أخرى. لم يتم تنفيذ شيء من هذه العملية.";
+    const std::string serverFull =
+        "The server is waiting for answers to many questions at the moment. Please try "
+        "again in a little while. Nothing of this action was done.";
+    Harness server({.maxQuestions = 4});
+    struct Page {
+        std::unique_ptr<Harness> h;
+        Asker* form;
+        bool Ask() { return h->Click(*form->ask).contains("prompt"); }
+    };
+    std::deque<Page> pages;
+    auto open = [&](const std::string& user, bool rtl = false) -> Page& {
+        auto h = std::make_unique<Harness>(server, "10.0.0.7");
+        h->GetSession().SetSignedIn(true, user);
+        h->GetSession().SetRightToLeft(rtl);
+        Asker* form = &h->Open<Asker>();
+        return pages.emplace_back(Page{std::move(h), form});
+    };
+    for (const char* user : {"staff", "Staff", "STAFF"}) ASSERT_TRUE(open(user).Ask()) << user;
+    Page& fourth = open("staff", true);
+    EXPECT_FALSE(fourth.Ask());
+    EXPECT_EQ(fourth.h->Messages(), (std::vector<std::string>{"before", userFullAr}));
+    EXPECT_TRUE(fourth.form->answers->empty());  // nothing after the question ran
+    fourth.h->GetSession().SetRightToLeft(false);
+    EXPECT_FALSE(fourth.Ask());
+    EXPECT_EQ(fourth.h->Messages(), (std::vector<std::string>{"before", userFull}));
+
+    ASSERT_TRUE(open("cashier").Ask());
+    pages[0].h->Answer(os::kAnswerYes);
+    ASSERT_TRUE(fourth.Ask());  // the place given back
+    EXPECT_EQ(server.Manager().Questions().Waiting(), 4u);
+
+    Page& last = open("waiter");  // the share is taken, by other users
+    EXPECT_FALSE(last.Ask());
+    EXPECT_EQ(last.h->Messages(), (std::vector<std::string>{"before", serverFull}));
+    EXPECT_TRUE(last.form->answers->empty());
 }
 
 TEST(WebSession, QuestionWithoutASessionAnswersNo) {

@@ -5,10 +5,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -50,6 +54,47 @@ TEST(WorkerPool, AnEagerPoolGrowsForWorkThatFindsEveryThreadBusy) {
     std::unique_lock<std::mutex> lock(mu);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return sawAll == 3; }));
     EXPECT_EQ(pool.Threads(), 3u);
+}
+
+// A thread that waits on a person (a question to its user) does not count among the threads
+// kept at work: the pool puts as many to work beside it at once, though the work keeps finishing
+// (which alone would never make it grow).
+TEST(WorkerPool, ThreadsAwayOnAPersonLeaveTheLeastAtWork) {
+    std::promise<void> answered;
+    std::shared_future<void> answer = answered.get_future().share();
+    web::WorkerPool pool({.least = 2, .most = 6, .eager = false});
+    struct Answer {
+        std::promise<void>& p;
+        ~Answer() { p.set_value(); }
+    } answerAtTheEnd{answered};
+    std::atomic<int> away{0};
+    for (int i = 0; i < 2; ++i)
+        pool.Submit([&away, answer] {
+            web::WorkerPool::AwayScope scope;
+            ++away;
+            answer.wait();
+        });
+    ASSERT_TRUE(testsupport::Eventually([&] { return away == 2; }));
+    std::mutex mu;
+    std::condition_variable cv;
+    constexpr int kWork = 40;
+    int running = 0, most = 0, done = 0;
+    for (int i = 0; i < kWork; ++i)
+        pool.Submit([&] {
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                most = std::max(most, ++running);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> lock(mu);
+            --running;
+            ++done;
+            cv.notify_all();
+        });
+    std::unique_lock<std::mutex> lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return done == kWork; }));
+    EXPECT_EQ(most, 2);
+    EXPECT_EQ(pool.Threads(), 4u);
 }
 
 uint64_t OwnSlice() { return uint64_t(web::ThreadSlice().count()); }
