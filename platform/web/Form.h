@@ -2,6 +2,7 @@
 // A window of a session. A form owns the components made in its constructor (in order),
 // shows itself modeless or modal, closes with an action and a modal result, and tracks the
 // controls whose state the browser must learn on the next reply.
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -94,7 +95,9 @@ public:
     // and so do Escape and the keys this filter names. Such a control can be pressed then
     // even where the window disabled it (a Cancel waiting for a record to be edited): the
     // key that discards works too, and a finger has no key.
-    void WorksOverRefusal(Control* c) { overRefusal_.push_back(c); }
+    void WorksOverRefusal(Control* c) {
+        if (std::find(overRefusal_.begin(), overRefusal_.end(), c) == overRefusal_.end()) overRefusal_.push_back(c);
+    }
     bool EnabledOverRefusal(const Control& c) const;
     std::function<bool(const KeyEvent&)> DiscardKey;
 

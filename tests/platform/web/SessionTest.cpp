@@ -27,19 +27,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A click stays inside its handler until the test lets it go.
 class Busy : public Form {
 public:
     Busy() : Form("Busy") {
         slow->OnClick = [this](Control&) {
             int now = ++inside;
             maxInside = std::max(maxInside.load(), now);
-            std::this_thread::sleep_for(100ms);
+            testsupport::Eventually([this] { return letGo.load(); });
             --inside;
         };
     }
     Button* slow = new Button(this, "slow");
     std::atomic<int> inside{0};
     std::atomic<int> maxInside{0};
+    std::atomic<bool> letGo{false};
 };
 
 // An event's number arguments beyond a billion either way are dropped before any handler
@@ -71,7 +73,6 @@ TEST(WebSession, EventsOfOneSessionRunOneAtATimeAndSessionsInParallel) {
     Harness a, b;
     auto& fa = a.Open<Busy>();
     auto& fb = b.Open<Busy>();
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::future<void>> runs;
     // Two events of session a (through its Session directly, as two HTTP threads would).
     for (int i = 0; i < 2; ++i)
@@ -83,11 +84,11 @@ TEST(WebSession, EventsOfOneSessionRunOneAtATimeAndSessionsInParallel) {
             a.GetSession().PostEvent(e);
         }));
     runs.push_back(std::async(std::launch::async, [&] { b.Click(*fb.slow); }));
+    // b's event runs beside one of a's, and a's second waits for its first.
+    EXPECT_TRUE(testsupport::Eventually([&] { return fa.inside == 1 && fb.inside == 1; }));
+    fa.letGo = fb.letGo = true;
     for (auto& r : runs) r.get();
-    auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(fa.maxInside, 1);
-    EXPECT_GE(took, 200ms);  // a's two events in turn
-    EXPECT_LT(took, 290ms);  // b's ran beside them
 }
 
 class Counter : public Form {
@@ -524,16 +525,23 @@ TEST(WebSession, RestartReloadsTheBrowserAndEndsTheSession) {
 TEST(WebSession, IdleSessionTimesOutButABusyOneDoesNot) {
     Harness h({.idleTimeout = 30ms});
     auto& f = h.Open<Busy>();
-    std::thread t([&] { h.Run([] { std::this_thread::sleep_for(120ms); }); });
-    std::this_thread::sleep_for(60ms);
+    std::atomic<bool> inside{false};
+    std::thread t([&] {
+        h.Run([&] {
+            inside = true;
+            testsupport::Eventually([&] { return f.letGo.load(); });
+        });
+    });
+    ASSERT_TRUE(testsupport::Eventually([&] { return inside.load(); }));
+    std::this_thread::sleep_for(60ms);  // longer than the time-out, while the event runs
     h.Manager().SweepIdle();
     EXPECT_FALSE(h.GetSession().Ended());
+    f.letGo = true;
     t.join();
     std::this_thread::sleep_for(50ms);
     h.Manager().SweepIdle();
     EXPECT_TRUE(h.GetSession().Ended());
     EXPECT_EQ(h.Manager().Count(), 0u);
-    (void)f;
 }
 
 }  // namespace
