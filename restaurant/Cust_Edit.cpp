@@ -84,6 +84,7 @@ TCusTuniEdit::TCusTuniEdit() : web::Form("CusTuniEdit") {
     btnCancel_db1 = bar.Add("btnCancel_db1", web::BiText("Cancel", "إلغاء"), 90);
     btnPrint = bar.Add("btnPrint", web::BiText("Print", "طباعة"), 90);
     btnClose = bar.Add("btnClose", web::BiText("Close", "إغلاق"), 90);
+    WorksOverRefusal(btnCancel_db1);  // Close saves first, so it waits for a sound text
 
     db1.beforeInsert = [](db::DataSet&) { RequireRight(kCustEditKey, "Add"); };
     db1.beforeEdit = [](db::DataSet&) { RequireRight(kCustEditKey, "Edit"); };

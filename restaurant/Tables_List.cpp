@@ -153,6 +153,7 @@ TTablesList::TTablesList() : web::Form("TablesList"), Fx("TablesList", "Fx", kMe
         b->OnClick = [this](web::Control& c) { Button_BDClick_(*this, c); };
     btnPrint->OnClick = [this](web::Control&) { PrintSetupList("TablesList", DB); };
     btnExit->OnClick = [this](web::Control&) { Close(); };
+    for (web::SpeedButton* b : {btnCancel_DB, btnExit}) WorksOverRefusal(b);
     btnType->OnClick = [this](web::Control&) { PickType(); };
 
     BindEditsFromHints(*this);

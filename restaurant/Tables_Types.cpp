@@ -104,6 +104,7 @@ TTablesTypes::TTablesTypes() : web::Form("TablesTypes"), Fx("TablesTypes", "Fx",
     btnPrint->OnClick = [this](web::Control&) { PrintSetupList("TablesTypes", DB); };
     btnImage->OnClick = [this](web::Control&) { PickIcon(); };
     btnExit->OnClick = [this](web::Control&) { Close(); };
+    for (web::SpeedButton* b : {btnCancel_DB, btnExit}) WorksOverRefusal(b);
 
     BindEditsFromHints(*this);
     OnCreate = [this](web::Form&) { PrepareSetupForm(*this); };

@@ -1,6 +1,7 @@
 #include "platform/web/DBControls.h"
 
 #include "platform/web/Form.h"
+#include "platform/web/Session.h"
 
 namespace web {
 namespace {
@@ -27,6 +28,14 @@ void WriteField(const DataLink& link, Write write, const std::function<void()>& 
 }
 
 }  // namespace
+
+bool TellRefusedInThisEvent(const Control& c, const std::exception& e) {
+    const Form* form = c.OwnerForm();
+    Session* s = form ? form->GetSession() : nullptr;
+    if (!s || !form->RefusedInThisEvent(c)) return false;
+    s->ReportError(e);
+    return true;
+}
 
 DBNumberEdit::DBNumberEdit(Control* parent, std::string name, ComponentOwner* owner)
     : DBEdit(parent, std::move(name), owner) {

@@ -4,13 +4,21 @@
 // parse as their field classes say). Typing puts the dataset into edit state; a refused
 // edit (a Before event, a right) puts the control back to the field's value; a value the
 // field refuses stays in the control and is written again when the record is posted, so
-// the post is refused too and nothing typed is lost silently.
+// the post is refused too and nothing typed is lost silently. A bound edit's refused text is
+// also a refused input of its window (Form::RefuseInput): drawn as refused, it holds the
+// window's actions until a sound text is typed into it or the record is shown anew.
+#include "platform/os/Abort.h"
 #include "platform/web/DataLink.h"
 #include "platform/web/DatePicker.h"
+#include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 
 namespace web {
+
+// When c's window holds a text c refused in the running event, shows the failure's box and
+// returns true.
+bool TellRefusedInThisEvent(const Control& c, const std::exception& e);
 
 // The shared part of the bound edit and memo.
 template <class Base>
@@ -34,11 +42,23 @@ public:
         if (!f || text == f->editText()) {
             this->text_ = text;
             pending_ = false;
+            Accepted();
             return;
         }
         this->text_ = std::move(text);
         pending_ = true;
-        Commit();
+        try {
+            Commit();
+        } catch (const std::exception& e) {
+            // The text the field refused stays, and its window holds the action it came with:
+            // the event goes on so that the other values typed with it reach their controls.
+            if (!TellRefusedInThisEvent(*this, e)) throw;
+        }
+    }
+
+    // The field judged the text as it came (ApplyValue): a change event leaves its refusal be.
+    bool Dispatch(const std::string& type, const json& args) override {
+        return type == "change" ? this->Fire(this->OnChange) : Base::Dispatch(type, args);
     }
 
 protected:
@@ -60,9 +80,12 @@ private:
     }
     void Refresh() {
         db::Field* f = link_.Field();
-        pending_ = false;
         this->Set(displayText_, f ? f->displayText() : std::string());
         this->SetText(f ? f->editText() : std::string());
+        // A text refused by this very event stays in view (Edit::SetText), and so does its
+        // claim on the post.
+        const Form* form = this->OwnerForm();
+        pending_ = form && form->InputRefused(*this);
         this->Changed();  // read-only state may follow the dataset's
     }
     void Commit() {
@@ -72,18 +95,32 @@ private:
         try {
             link_.Edit();
             f->setEditText(text);
-            pending_ = false;
+        } catch (const std::exception& e) {
+            if (Kept(std::move(text)) && !dynamic_cast<const os::EAbort*>(&e))
+                if (Form* form = this->OwnerForm()) form->RefuseInput(*this, e);
+            throw;
         } catch (...) {
-            db::DataSet* ds = link_.DataSet();
-            if (!ds || !ds->inEditMode()) {
-                Refresh();  // the edit itself was refused
-            } else {
-                this->text_ = text;  // the field refused the value: keep it for the user
-                pending_ = true;
-                this->Changed();
-            }
+            Kept(std::move(text));
             throw;
         }
+        pending_ = false;
+        Accepted();
+    }
+    // After a failed write: a refused edit puts the control back; a value the field refused
+    // stays for the user (true).
+    bool Kept(std::string text) {
+        db::DataSet* ds = link_.DataSet();
+        if (!ds || !ds->inEditMode()) {
+            Refresh();
+            return false;
+        }
+        this->text_ = std::move(text);
+        pending_ = true;
+        this->Changed();
+        return true;
+    }
+    void Accepted() {
+        if (Form* form = this->OwnerForm()) form->AcceptInput(*this);
     }
 
     DataLink link_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/db/DbError.h"
-#include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
@@ -149,11 +148,7 @@ bool DBGrid::Refusing() const {
 }
 
 void DBGrid::RefuseCell(const std::exception& e) {
-    // Told again in the words of the box the failure itself shows.
-    if (Form* form = OwnerForm()) {
-        const Session* s = form->GetSession();
-        form->RefuseInput(*this, ShownErrorText(e, s ? s->RightToLeft() : RightToLeft()));
-    }
+    if (Form* form = OwnerForm()) form->RefuseInput(*this, e);
 }
 
 bool DBGrid::TakesCorrection(const std::string& type, const json& args) const {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/web/Buttons.h"
+#include "platform/web/ErrorText.h"
 #include "platform/web/Session.h"
 
 namespace web {
@@ -43,6 +44,10 @@ void Form::RefuseInput(Control& c, std::string message) {
     if (first)
         for (Control* d : overRefusal_) d->Changed();
     c.Changed();
+}
+
+void Form::RefuseInput(Control& c, const std::exception& e) {
+    RefuseInput(c, ShownErrorText(e, session_ ? session_->RightToLeft() : c.RightToLeft()));
 }
 
 void Form::AcceptInput(Control& c) {

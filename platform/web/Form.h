@@ -3,6 +3,7 @@
 // shows itself modeless or modal, closes with an action and a modal result, and tracks the
 // controls whose state the browser must learn on the next reply.
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <unordered_map>
 
@@ -86,6 +87,9 @@ public:
     // post the value kept before it); see Session::Dispatch. Typing it again, or the record
     // shown anew by a later event (a cancel), ends the refusal. Message is the refusal's text.
     void RefuseInput(Control& c, std::string message);
+    // The same for a value a data field refused: told again in the words of the box that
+    // the failure itself shows.
+    void RefuseInput(Control& c, const std::exception& e);
     void AcceptInput(Control& c);
     bool InputRefused(const Control& c) const;
     // True while the event that refused c runs: the window showing its record again then

@@ -219,3 +219,42 @@ for (const arabic of [false, true]) {
     });
   });
 }
+
+// A customer's credit limit that is no amount, in the details form's bound edit: drawn red,
+// Save pressed again is told again and stores nothing, and Cancel pressed by finger discards it.
+test('a refused credit limit is drawn red and holds Save until it is discarded', async () => {
+  await withRoom(false, async ({ folder, server, page }) => {
+    await login(page, server.url);
+    await tile(page, 4).waitFor();
+    await named(page, 'btnc_Setupdata').click();
+    await page.locator('.tv-menu-item[data-name="mCustomers"]').click();
+    const list = named(page, 'CustList');
+    await list.waitFor({ state: 'visible' });
+    await list.locator('[data-name="btnAdd"]').click();
+    const details = named(page, 'CusTuniEdit');
+    await details.waitFor({ state: 'visible' });
+    const customers = sql(folder, 'SELECT COUNT(*) FROM Customers');
+    const credit = input(page, 'CusTuniEdit', 'xCredit_limit');
+    await typeOver(page, input(page, 'CusTuniEdit', 'xName_e'), 'Sara');
+    await typeOver(page, credit, '1.2.3');
+    const boxes = page.locator('.tv-dialog .tv-dialog-text');
+    for (let i = 0; i < 2; i++) {
+      await details.locator('[data-name="btnSave_db1"]').click();
+      await settled(page);
+      assert.equal(await boxes.count(), 1, 'one failure, one box');
+      assert.match(await boxes.first().textContent(), /'1\.2\.3' is not a valid amount/);
+      await page.locator('.tv-dialog button').first().click();
+      assert.equal(await credit.inputValue(), '1.2.3');
+      assert.ok(await credit.evaluate((el) => el.classList.contains('tv-refused')), 'the text is marked refused');
+      assert.equal(await credit.evaluate((el) => getComputedStyle(el).borderTopColor), 'rgb(198, 40, 40)', 'drawn red');
+    }
+    await screenshot(page, 'refused-bound-edit-english.png');
+    assert.equal(sql(folder, 'SELECT COUNT(*) FROM Customers'), customers);
+
+    await details.locator('[data-name="btnCancel_db1"]').click();
+    await settled(page);
+    assert.equal(await boxes.count(), 0);
+    assert.ok(!(await credit.evaluate((el) => el.classList.contains('tv-refused'))), 'discarded');
+    assert.equal(sql(folder, 'SELECT COUNT(*) FROM Customers'), customers);
+  });
+});

@@ -1,7 +1,7 @@
-// A text a bill's quantity or discount edit or the items grid refuses, typed and saved at once
-// (its event, then Save or F12 made before its reply, as a page sends them): the save does not
-// run on the value kept before the text, nothing is stored, one box tells the refusal; a sound
-// value then saves.
+// A text a bill's quantity or discount edit, the items grid or a customer's bound edit refuses,
+// typed and saved at once (its event, then Save or F12 made before its reply, as a page sends
+// them): the save does not run on the value kept before the text, nothing is stored, one box
+// tells the refusal; a sound value then saves.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,8 +11,10 @@
 
 #include "complib/T11_Dates.h"
 #include "platform/web/Buttons.h"
+#include "platform/web/DBControls.h"
 #include "platform/web/DBGrid.h"
 #include "platform/web/Inputs.h"
+#include "restaurant/Cust_Edit.h"
 #include "restaurant/Items_List.h"
 #include "tests/restaurant/SessionFixture.h"
 
@@ -217,6 +219,83 @@ TEST_P(RefusedInputTest, AnItemsRefusedPriceHoldsTheRowUntilThePriceIsTypedAgain
             EXPECT_EQ(Value("SELECT Name_e FROM Items WHERE Item_id = " + item).toString(), name);
         }
         harness.CloseBox(*f);
+    }
+}
+
+// A customer's text its field refuses (a credit limit that is no amount, a phone or an address
+// too long), typed with a remark and saved, Close pressed before the reply: one box, the text
+// kept and drawn as refused, nothing stored, the window open. Save and Close pressed later are
+// told again. Typed again sound, the customer is saved with the remark typed alongside; Cancel,
+// pressed by finger over a refused text, discards it.
+TEST_P(RefusedInputTest, ACustomersRefusedTextHoldsItsWindowUntilTypedAgain) {
+    conn->execute(
+        "INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone, Ship_addr, Credit_limit, Active, Remarks) "
+        "VALUES (1, 'زياد', 'Ziad', '055', 'Old road', 100, 1, '')");
+    const std::string customer = " FROM Customers WHERE Cust_id = 1";
+    for (bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        module->SetRTL(arabic);
+        harness.Run([] { ShowCustEdit(1); });
+        TCusTuniEdit* f = harness.Window<TCusTuniEdit>();
+        ASSERT_NE(f, nullptr);
+        struct Case {
+            const char* name;
+            web::Edit* edit;
+            std::string refused;
+            const char* told;  // words of the box
+            const char* sound;
+            std::string stored;  // the column's value as text, or of an amount
+            bool amount;
+        };
+        const Case cases[] = {
+            {"credit limit", f->xCredit_limit, "1.2.3", "'1.2.3'", "250", "Credit_limit", true},
+            {"phone", f->xPhone, std::string(16, '5'), "15", "0551234567", "Phone", false},
+            {"address", f->xShip_addr, std::string(251, 'a'), "250", "King road", "Ship_addr", false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string remark = std::string(c.name) + (arabic ? " ar" : " en");
+            const std::string stored = Dump("Customers", "Cust_id");
+            const std::vector<std::string> told = harness.AtOnce(
+                [&] {
+                    harness.Type(*c.edit, c.refused);
+                    harness.Type(*f->xRemarks, remark);
+                    harness.Click(*f->btnSave_db1);
+                },
+                [&] { harness.Click(*f->btnClose); });
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+            EXPECT_EQ(Dump("Customers", "Cust_id"), stored);
+            EXPECT_EQ(harness.Window<TCusTuniEdit>(), f);
+            EXPECT_EQ(c.edit->Text(), c.refused);
+            EXPECT_TRUE(c.edit->Props().value("refused", false));
+            for (web::SpeedButton* later : {f->btnSave_db1, f->btnClose}) {
+                harness.Click(*later);
+                EXPECT_EQ(harness.Messages(), told);
+                EXPECT_EQ(Dump("Customers", "Cust_id"), stored);
+            }
+
+            harness.Type(*c.edit, c.sound);
+            harness.Click(*f->btnSave_db1);
+            EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+            EXPECT_FALSE(c.edit->Props().value("refused", true));
+            const std::string column = "SELECT " + c.stored + customer;
+            if (c.amount) EXPECT_EQ(Amount(column), M(c.sound));
+            else EXPECT_EQ(Value(column).toString(), c.sound);
+            EXPECT_EQ(Value("SELECT Remarks" + customer).toString(), remark);
+        }
+
+        const std::string stored = Dump("Customers", "Cust_id");
+        harness.Type(*f->xCredit_limit, "1.2.3");
+        harness.Click(*f->btnSave_db1);
+        EXPECT_EQ(harness.Messages().size(), 1u);
+        harness.Click(*f->btnCancel_db1);
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+        EXPECT_EQ(f->xCredit_limit->Text(), "250");
+        EXPECT_FALSE(f->xCredit_limit->Props().value("refused", true));
+        harness.Click(*f->btnClose);
+        EXPECT_EQ(harness.Window<TCusTuniEdit>(), nullptr);
+        EXPECT_EQ(Dump("Customers", "Cust_id"), stored);
     }
 }
 

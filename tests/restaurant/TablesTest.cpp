@@ -179,6 +179,36 @@ TEST_P(TablesForms, TypesNamesIconsAndDeletion) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM UnitTypes WHERE Unit_type = 3"), 0);
 }
 
+// A seat count that is no whole number keeps its text, drawn as refused, and holds Save; Cancel
+// and Exit, pressed by finger, discard it, and the window opened again shows the stored count.
+TEST_P(TablesForms, ARefusedSeatCountIsDiscardedByCancelOrExit) {
+    TTablesTypes* f = Types();
+    ASSERT_NE(f, nullptr);
+    const std::string seats = "SELECT Seat_Count FROM UnitTypes WHERE Unit_type = 1";
+    const std::string stored = f->xSeat_Count->Text();
+    ASSERT_EQ(stored, Value(seats).toString());
+    for (bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "Exit" : "Cancel");
+        harness.Type(*f->xSeat_Count, "1.5");
+        harness.Click(*f->btnSave_DB);
+        EXPECT_EQ(harness.Messages().size(), 1u);
+        EXPECT_TRUE(f->xSeat_Count->Props().value("refused", false));
+        harness.Click(exit ? *f->btnExit : *f->btnCancel_DB);
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+        if (exit) {
+            EXPECT_FALSE(f->Showing());
+            f = Types();
+            ASSERT_NE(f, nullptr);
+        }
+        EXPECT_EQ(f->xSeat_Count->Text(), stored);
+        EXPECT_FALSE(f->xSeat_Count->Props().value("refused", true));
+    }
+    harness.Type(*f->xSeat_Count, "6");
+    harness.Click(*f->btnSave_DB);
+    EXPECT_TRUE(harness.Messages().empty()) << harness.Messages()[0];
+    EXPECT_EQ(Int(seats), 6);
+}
+
 TEST_P(TablesForms, AMissingIconEndsThePickerThere) {
     fs::remove(program.path() / "files/Graphics/Rent/Table_05.ico");
     harness.Run([] { ShowSelectUnitImage(nullptr, 3); });
