@@ -679,7 +679,26 @@ void DataSet::post() {
     if (!inEditMode()) return;
     doBeforePost();
     if (!inEditMode()) return;
-    writeRecord();
+    try {
+        writeRecord();
+    } catch (const DbError& e) {
+        // A write that committed by itself may be stored although it failed (its answer was
+        // lost, or its flush to disk failed): the record is kept as saved, since saving it
+        // again could store it twice, and the failure passes on for the user to read.
+        if (!MayHaveCommitted(e.sqlState())) throw;
+        settlePost();
+        try {
+            fire(afterPost);
+        } catch (...) {
+            // What may be stored is what the user must be told.
+        }
+        throw;
+    }
+    settlePost();
+    fire(afterPost);
+}
+
+void DataSet::settlePost() {
     calculate(buffer_.data());
     if (state_ == DataSetState::Insert) {
         int pos = std::clamp(insertPos_, 0, rows_.size());
@@ -694,7 +713,6 @@ void DataSet::post() {
     bof_ = eof_ = false;
     notify(DataEvent::StateChange);
     notify(DataEvent::RecordChange);
-    fire(afterPost);
 }
 
 void DataSet::cancel() {

@@ -15,7 +15,9 @@
 // inserts; Insert, Append, moves, Refresh and Close while editing post the record when it was
 // modified and cancel it otherwise (values set in OnNewRecord are not a modification); Delete
 // while inserting cancels; Delete while editing drops the edits and deletes the row. An
-// exception (os::EAbort included) from a Before event leaves the dataset as it was.
+// exception (os::EAbort included) from a Before event leaves the dataset as it was. A write
+// that failed but may have been stored (db::MayHaveCommitted) leaves the record posted, and
+// its failure passes on.
 // An updatable dataset writes its changes back to the one base table of its SELECT.
 //
 // Paging: a read-only dataset that may page (setPaging, which a grid asks for) keeps the
@@ -225,6 +227,7 @@ private:
     void calculate(Variant* row);
     void finishOpen();
     void writeRecord();
+    void settlePost();  // the edited record becomes the current row, in browse
     RecordWriter& writer();
     const Catalog& catalog() const { return catalog_ ? *catalog_ : GlobalCatalog(); }
     const CatalogColumn* catalogColumn(const ColumnInfo& c) const;

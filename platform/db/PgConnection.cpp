@@ -1,5 +1,6 @@
 #include "platform/db/PgConnection.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
@@ -125,13 +126,20 @@ NameCache& Names() {
 // A statement of this process that may rename what the names cache holds.
 bool ChangesSchema(const char* tag) { return TagIsOneOf(tag, {"CREATE", "ALTER", "DROP"}); }
 
+// The first word of a statement, in capitals, as its command tag begins.
+std::string HeadWord(const std::string& sql) {
+    std::size_t i = sql.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos) return {};
+    std::string word;
+    for (; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i])));
+    return word;
+}
+
 // A statement that only reads and may run again on a new connection when the first one turned
 // out dead.
 bool RepeatableRead(const std::string& sql) {
-    std::size_t i = sql.find_first_not_of(" \t\r\n(");
-    if (i == std::string::npos || sql.size() - i < 6) return false;
-    std::string head = LowerText(std::string_view(sql).substr(i, 6));
-    return head == "select" && LowerText(sql).find("for update") == std::string::npos;
+    return HeadWord(sql) == "SELECT" && LowerText(sql).find("for update") == std::string::npos;
 }
 
 }  // namespace
@@ -228,9 +236,13 @@ PGresult* PgConnection::run(const std::string& sql, const std::vector<Variant>* 
     try {
         return send(sql, params);
     } catch (const DbError& e) {
+        if (e.sqlState() != sqlstate::kConnectionLost || inTransaction()) throw;
+        // The connection was found alive just before: a write outside a transaction commits by
+        // itself, and the server may have run and committed it before the answer was lost.
+        if (IsWriteTag(HeadWord(sql).c_str())) outcomeUnknown("the statement", e);
         // The server may have gone between the look at the connection and the statement: a
         // read outside a transaction runs again on a new connection.
-        if (e.sqlState() != sqlstate::kConnectionLost || inTransaction() || !RepeatableRead(sql)) throw;
+        if (!RepeatableRead(sql)) throw;
     }
     connect();
     return send(sql, params);
@@ -386,12 +398,15 @@ void PgConnection::doCommit() {
         // The server may have stored the transaction before the connection went: nobody can
         // say here whether it did.
         if (e.sqlState() != sqlstate::kConnectionLost) throw;
-        fail(std::string("The connection was lost during the COMMIT; the transaction may have been committed: ") +
-                 e.what(),
-             sqlstate::kCommitOutcomeUnknown);
+        outcomeUnknown("the COMMIT", e);
     }
     std::string status = PQcmdStatus(r.get());
     if (status != "COMMIT") fail("The transaction was not committed (the server answered " + status + ")", "40000");
+}
+
+void PgConnection::outcomeUnknown(const std::string& what, const DbError& lost) {
+    fail("The connection was lost during " + what + "; it may have been committed: " + lost.what(),
+         sqlstate::kCommitOutcomeUnknown);
 }
 
 std::vector<std::string> PgConnection::tables() {

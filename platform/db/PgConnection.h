@@ -44,6 +44,9 @@ protected:
 private:
     PGresult* run(const std::string& sql, const std::vector<Variant>* params);
     PGresult* send(const std::string& sql, const std::vector<Variant>* params);
+    // The connection died after a statement that commits (a COMMIT, or a write outside a
+    // transaction) was sent: the server may have committed it, and only reading again tells.
+    [[noreturn]] void outcomeUnknown(const std::string& what, const DbError& lost);
     void connect();
     // Outside a transaction: a libpq connection that is usable, made anew when it was given
     // back or the server dropped it. Inside one: the connection the transaction began on.

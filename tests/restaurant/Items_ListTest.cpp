@@ -5,6 +5,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/PgCutProxy.h"
 
 namespace {
 
@@ -143,5 +144,47 @@ TEST_P(ItemsEditor, DeleteAnItemButNotOneInUse) {
 }
 
 TORVANE_BOTH_ENGINES(ItemsEditor);
+
+// The items list saves an item on its own, outside a transaction, on a session connection that
+// can be cut on its way to the server.
+class ItemsEditorCut : public ItemsEditor {
+protected:
+    std::unique_ptr<db::Connection> OpenSession() override {
+        proxy = std::make_unique<testsupport::TPgCutProxy>(pgParams());
+        return db::Connection::openPostgres(proxy->Params());
+    }
+    std::unique_ptr<testsupport::TPgCutProxy> proxy;
+};
+
+// The server stored the new item and the connection died before its answer came: the user
+// reads that it may have been stored, and saving again stores no second item.
+TEST_P(ItemsEditorCut, ANewItemCutAfterItWasStoredIsToldSoAndSavedOnce) {
+    harness.Click(*f->btnAdd);
+    TypeCell(kEnglish, "Cola");
+    proxy->CutAfterAnswerTo("INSERT INTO Items");
+    harness.Click(*f->btnSave);
+    ASSERT_TRUE(proxy->Cut());
+    EXPECT_EQ(harness.Messages(),
+              std::vector<std::string>{"The connection to the database was lost while this action was being stored; "
+                                       "it may have been stored. Open the bill or the list again to see what is "
+                                       "stored."});
+    EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
+    EXPECT_EQ(Buttons(), "0011");
+
+    harness.Click(*f->btnSave);
+    TypeCell(kEnglish, "Cola", true);  // Enter in the cell
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Items WHERE Name_e = 'Cola'"), 1);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Items"), 3);
+
+    // The list read again shows the item as stored, and it is edited on the new connection.
+    harness.Choose(*f->G, 4);
+    harness.Choose(*f->G, 3);
+    ASSERT_EQ(f->G2->RowCount(), 2);
+    harness.Choose(*f->G2, RowOf(10));
+    TypeCell(kPrice, "2.5", true);
+    EXPECT_EQ(Amount("SELECT Price FROM Items WHERE Item_id = 10"), M("2.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ItemsEditorCut, ::testing::Values(db::Engine::Postgres), testsupport::EngineName);
 
 }  // namespace

@@ -21,10 +21,12 @@ protected:
         FloorDbTest::SetUp();
         if (IsSkipped()) return;
         InstallModule([&](TUniMainModule& m) {
-            testsupport::LogIn(m, open(), {.Id = 7, .Name = "waiter"});
+            testsupport::LogIn(m, OpenSession(), {.Id = 7, .Name = "waiter"});
             m.SetupData.Taxpercentage = M("15");
         });
     }
+    // The session module's connection.
+    virtual std::unique_ptr<db::Connection> OpenSession() { return open(); }
     // The bill form of a table, as the floor plan opens it.
     TRestInvoice& OpenBill(int table = 5) {
         harness.Run([&] { ShowRestInvoice(table); });

@@ -39,6 +39,8 @@ protected:
         return db::Connection::openSqlite((dir_ / "test.db").string());
     }
     bool isPg() const { return GetParam() == db::Engine::Postgres; }
+    // The PostgreSQL database's connection parameters (on PostgreSQL only).
+    const db::ConnectionParams& pgParams() const { return pg_->params(); }
     // Text column type that compares ignoring case on both engines.
     std::string textType(int n = 0) const {
         if (isPg()) return "citext";
