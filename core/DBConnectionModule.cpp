@@ -208,7 +208,7 @@ bool TKRZAdoConnection::OpenMainModuleSpecificConnection() {
     try {
         conn = OpenSettings(*ConnectionSettings);
     } catch (const std::exception& e) {
-        Host.WriteLog(std::string("Connect: ") + e.what());
+        Host.LogFailedConnect(std::string("Connect: ") + e.what());
         const TOpenFailure why = ClassifyOpenFailure(e, ConnectionSettings->EngineType != etSQLServer);
         Unreachable = why == TOpenFailure::Unreachable;
         Busy = why != TOpenFailure::Unusable;

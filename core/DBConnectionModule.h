@@ -24,6 +24,9 @@ public:
     virtual void AskYesNo(const std::string& Text, std::function<void(int)> Answer) = 0;
     virtual void ShowConnectionWizard() = 0;
     virtual void WriteLog(const std::string& Line) = 0;  // trace log of the data folder
+    // Why the database did not open: a guest can cause it at every page start and login click
+    // while the database is unreachable or busy.
+    virtual void LogFailedConnect(const std::string& Line) { WriteLog(Line); }
 };
 
 // Process-wide engine mirrors (the engine of the connection opened or logged in last).

@@ -24,3 +24,7 @@ void TSessionConnectionHost::ShowConnectionWizard() {
 }
 
 void TSessionConnectionHost::WriteLog(const std::string& Line) { AppendDataLog(Folder, kTraceLogName, Line); }
+
+void TSessionConnectionHost::LogFailedConnect(const std::string& Line) {
+    AppendClientLog(web::ClientLog::kFailedConnect, Folder, Line);
+}

@@ -23,6 +23,8 @@ public:
     void AskYesNo(const std::string& Text, std::function<void(int)> Answer) override;
     void ShowConnectionWizard() override;
     void WriteLog(const std::string& Line) override;
+    // Tallied per client address while a session's event runs.
+    void LogFailedConnect(const std::string& Line) override;
 
 private:
     Tx11AdoConnection& Conn;

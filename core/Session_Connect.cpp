@@ -10,6 +10,7 @@
 #include "core/Embedded_Default.h"
 #include "core/MainModule.h"
 #include "core/Screen_Openers.h"
+#include "core/Session_Log.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TSessionDatabase ConnectSessionDatabase(TUniMainModule& Module, bool RightToLeft
         std::lock_guard<std::mutex> lock(provisioning);
         std::string error;
         if (ProvisionEmbeddedDefault(Module.DataFolder, error) == TEmbeddedDefaultResult::Failed)
-            WriteLog("Embedded database: " + error);
+            AppendClientLog(web::ClientLog::kFailedConnect, Module.DataFolder, "Embedded database: " + error);
     }
     if (!Module.DBConnector) Module.DBConnector = std::make_shared<TSessionConnector>(Module);
     Module.DBConnector->RightToLeft = RightToLeft;

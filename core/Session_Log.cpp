@@ -5,6 +5,8 @@
 
 #include "core/Core_Text.h"
 #include "platform/os/LogFile.h"
+#include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
 
 bool IsFloorPlanStateStatement(std::string_view Text) {
     for (std::string_view table : {"CurrentUnitsInfo", "UserUnitsInfo", "CurrentUnitsRentInfo"})
@@ -27,4 +29,9 @@ bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_
         if (Error) *Error = e.what();
         return false;
     }
+}
+
+void AppendClientLog(const web::ClientLog::Kind& Kind, const std::string& Folder, const std::string& Line) {
+    if (web::Session* s = web::CurrentSession()) s->Manager().LogForClient(Kind, s->ClientAddress(), Line);
+    else AppendDataLog(Folder, kTraceLogName, Line);
 }

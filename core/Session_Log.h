@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/web/ClientLog.h"
+
 inline constexpr const char* kTraceLogName = "Torvane.LOG";
 inline constexpr const char* kHistoryLogName = "TorvaneH.LOG";
 
@@ -18,3 +20,8 @@ std::string HistoryLine(int UserNo, int Date, int Time, std::string_view Text);
 // failure is reported on standard error and false is returned, with its message in Error.
 bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_view Line,
                    std::string* Error = nullptr);
+
+// A trace log line that a client can cause as often as it likes: inside a session's event it is
+// tallied per client address (the first of a minute in full, then a count a minute); outside any
+// session it is appended to Folder's trace log.
+void AppendClientLog(const web::ClientLog::Kind& Kind, const std::string& Folder, const std::string& Line);

@@ -18,6 +18,8 @@ const ClientLog::Kind ClientLog::kRefusedLogin{
     "Refused {n} logins of {of} in the last minute past the caps of logged-in sessions"};
 const ClientLog::Kind ClientLog::kFailedRequest{"1 request of {of} failed in the last minute",
                                                 "{n} requests of {of} failed in the last minute"};
+const ClientLog::Kind ClientLog::kFailedConnect{"1 connection to the database for {of} failed in the last minute",
+                                                "{n} connections to the database for {of} failed in the last minute"};
 
 namespace {
 // How often a note looks for counts whose minute is over (the sweep looks too).
