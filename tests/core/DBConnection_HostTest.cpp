@@ -86,7 +86,9 @@ TEST_F(SessionConnection, AGuestsFailedConnectsWriteTheReasonOnceAndThenACount) 
     TSessionConnectionHost host(Conn, folder);
     TKRZAdoConnection controller(host);
     {
-        web::Harness guest({.clientAddress = "10.0.0.9"});
+        web::HarnessOptions from;
+        from.clientAddress = "10.0.0.9";
+        web::Harness guest(from);
         guest.Start();
         for (int i = 0; i < 50; ++i)
             guest.Run([&] {
