@@ -679,23 +679,29 @@ void DataSet::post() {
     if (!inEditMode()) return;
     doBeforePost();
     if (!inEditMode()) return;
+    writeThenSettle([&] { writeRecord(); }, [&] { settlePost(); }, [&] { fire(afterPost); });
+}
+
+void DataSet::writeThenSettle(const std::function<void()>& write, const std::function<void()>& settle,
+                              const std::function<void()>& after) {
     try {
-        writeRecord();
+        write();
     } catch (const DbError& e) {
         // A write that committed by itself may be stored although it failed (its answer was
-        // lost, or its flush to disk failed): the record is kept as saved, since saving it
-        // again could store it twice, and the failure passes on for the user to read.
+        // lost, or its flush to disk failed): the dataset keeps it as done, since doing it
+        // again could store a row twice or report a deleted row as changed by another user,
+        // and the failure passes on for the user to read.
         if (!MayHaveCommitted(e.sqlState())) throw;
-        settlePost();
+        settle();
         try {
-            fire(afterPost);
+            after();
         } catch (...) {
             // What may be stored is what the user must be told.
         }
         throw;
     }
-    settlePost();
-    fire(afterPost);
+    settle();
+    after();
 }
 
 void DataSet::settlePost() {
@@ -743,7 +749,18 @@ void DataSet::deleteRecord() {
     doBeforeDelete();
     if (!active() || (rowCount() == 0) || state_ == DataSetState::Insert) return;
     fire(beforeScroll);
-    if (!inMemory_ && connection_) writer().remove(rows_.row(cur_));
+    writeThenSettle(
+        [&] {
+            if (!inMemory_ && connection_) writer().remove(rows_.row(cur_));
+        },
+        [&] { settleDelete(); },
+        [&] {
+            fire(afterDelete);
+            fire(afterScroll);
+        });
+}
+
+void DataSet::settleDelete() {
     rows_.erase(cur_);
     buffer_.clear();
     state_ = DataSetState::Browse;
@@ -752,8 +769,6 @@ void DataSet::deleteRecord() {
     bof_ = eof_ = (rowCount() == 0);
     notify(DataEvent::StateChange);
     notify(DataEvent::RecordChange);
-    fire(afterDelete);
-    fire(afterScroll);
 }
 
 // ---------------------------------------------------------------- snapshots and observers

@@ -16,8 +16,8 @@
 // modified and cancel it otherwise (values set in OnNewRecord are not a modification); Delete
 // while inserting cancels; Delete while editing drops the edits and deletes the row. An
 // exception (os::EAbort included) from a Before event leaves the dataset as it was. A write
-// that failed but may have been stored (db::MayHaveCommitted) leaves the record posted, and
-// its failure passes on.
+// that failed but may have been stored (db::MayHaveCommitted) leaves the record posted, or the
+// row deleted, and its failure passes on.
 // An updatable dataset writes its changes back to the one base table of its SELECT.
 //
 // Paging: a read-only dataset that may page (setPaging, which a grid asks for) keeps the
@@ -227,7 +227,12 @@ private:
     void calculate(Variant* row);
     void finishOpen();
     void writeRecord();
-    void settlePost();  // the edited record becomes the current row, in browse
+    // Runs a write that commits by itself, then settle and the After events; a write that may
+    // have been stored (db::MayHaveCommitted) is settled as done before its failure passes on.
+    void writeThenSettle(const std::function<void()>& write, const std::function<void()>& settle,
+                         const std::function<void()>& after);
+    void settlePost();    // the edited record becomes the current row, in browse
+    void settleDelete();  // the current row leaves the dataset
     RecordWriter& writer();
     const Catalog& catalog() const { return catalog_ ? *catalog_ : GlobalCatalog(); }
     const CatalogColumn* catalogColumn(const ColumnInfo& c) const;

@@ -19,8 +19,10 @@ protected:
     void SetUp() override {
         SchemaDbTest::SetUp();
         if (IsSkipped()) return;
-        InstallModule([&](TUniMainModule& m) { testsupport::LogIn(m, open(), {.Id = 7, .Name = "manager"}); });
+        InstallModule([&](TUniMainModule& m) { testsupport::LogIn(m, OpenSession(), {.Id = 7, .Name = "manager"}); });
     }
+    // The session module's connection.
+    virtual std::unique_ptr<db::Connection> OpenSession() { return open(); }
     // The user's right for one screen; other screens stay allowed.
     void SetRight(const std::string& key, bool open, bool add, bool edit, bool del) {
         module->UserRightsArray.push_back({key, "", "", open, add, edit, del});

@@ -6,6 +6,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
 #include "tests/core/LookupFormFixture.h"
+#include "tests/support/PgCutProxy.h"
 
 namespace {
 
@@ -197,5 +198,31 @@ TEST_P(SetupListTest, NobodyLoggedInClosesTheEditor) {
 }
 
 TORVANE_BOTH_ENGINES(SetupListTest);
+
+// The list's entries are deleted on their own, outside a transaction, on a session connection
+// that can be cut on its way to the server.
+using SetupListCut = testsupport::CutSession<SetupListTest>;
+
+// The server deleted the entry and the connection died before its answer came: one box says
+// it may have been stored, and the entry has left the list, the others untouched.
+TEST_P(SetupListCut, AnEntryDeletedWithTheCutIsToldOnceAndLeavesTheList) {
+    Open();
+    ChooseList(3);
+    int gone = f->DB2["Item_Id"].asInteger();
+    int others = Int("SELECT COUNT(*) FROM Lists WHERE List_Id <> 3");
+    proxy->CutAfterAnswerTo("DELETE FROM Lists");
+    harness.Click(*f->btnDel);
+    harness.AnswerDialog(web::mrYes);
+    ASSERT_TRUE(proxy->Cut());
+    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+    EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
+    EXPECT_EQ(f->DB2.recordCount(), 8);
+    for (int r = 0; r < f->DB2.recordCount(); ++r) EXPECT_NE(f->DB2.valueAt(r, "Item_Id").toInt(), gone);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Lists WHERE List_Id = 3 AND Item_Id = " + std::to_string(gone)), 0);
+    EXPECT_EQ(Entries(3), 8);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Lists WHERE List_Id <> 3"), others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SetupListCut, ::testing::Values(db::Engine::Postgres), testsupport::EngineName);
 
 }  // namespace

@@ -147,14 +147,7 @@ TORVANE_BOTH_ENGINES(ItemsEditor);
 
 // The items list saves an item on its own, outside a transaction, on a session connection that
 // can be cut on its way to the server.
-class ItemsEditorCut : public ItemsEditor {
-protected:
-    std::unique_ptr<db::Connection> OpenSession() override {
-        proxy = std::make_unique<testsupport::TPgCutProxy>(pgParams());
-        return db::Connection::openPostgres(proxy->Params());
-    }
-    std::unique_ptr<testsupport::TPgCutProxy> proxy;
-};
+using ItemsEditorCut = testsupport::CutSession<ItemsEditor>;
 
 // The server stored the new item and the connection died before its answer came: the user
 // reads that it may have been stored, and saving again stores no second item.
@@ -164,10 +157,7 @@ TEST_P(ItemsEditorCut, ANewItemCutAfterItWasStoredIsToldSoAndSavedOnce) {
     proxy->CutAfterAnswerTo("INSERT INTO Items");
     harness.Click(*f->btnSave);
     ASSERT_TRUE(proxy->Cut());
-    EXPECT_EQ(harness.Messages(),
-              std::vector<std::string>{"The connection to the database was lost while this action was being stored; "
-                                       "it may have been stored. Open the bill or the list again to see what is "
-                                       "stored."});
+    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
     EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
     EXPECT_EQ(Buttons(), "0011");
 
@@ -183,6 +173,32 @@ TEST_P(ItemsEditorCut, ANewItemCutAfterItWasStoredIsToldSoAndSavedOnce) {
     harness.Choose(*f->G2, RowOf(10));
     TypeCell(kPrice, "2.5", true);
     EXPECT_EQ(Amount("SELECT Price FROM Items WHERE Item_id = 10"), M("2.5"));
+}
+
+// The server deleted the item and the connection died before its answer came: the user reads
+// once that it may have been stored, and the item has left the list as a delete leaves it, so
+// that no second delete tells of another user's change.
+TEST_P(ItemsEditorCut, AnItemDeletedWithTheCutIsToldOnceAndLeavesTheList) {
+    harness.Choose(*f->G, 4);  // category 5, the kunafa alone
+    ASSERT_EQ(f->G2->RowCount(), 1);
+    proxy->CutAfterAnswerTo("DELETE FROM Items");
+    harness.Click(*f->btnDelete);
+    harness.AnswerDialog(web::mrYes);
+    ASSERT_TRUE(proxy->Cut());
+    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+    EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
+    EXPECT_EQ(f->DB2.recordCount(), 0);
+    EXPECT_EQ(f->G2->RowCount(), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Items WHERE Item_id = 9"), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM Items"), 1);
+    EXPECT_EQ(Value("SELECT Name_e FROM Items WHERE Item_id = 1").toString(), "Tea");
+
+    // The tea, shown again on the new connection, is edited as before, with nothing more to tell.
+    harness.Choose(*f->G, 3);
+    ASSERT_EQ(f->G2->RowCount(), 1);
+    TypeCell(kPrice, "3.5", true);
+    EXPECT_EQ(Amount("SELECT Price FROM Items WHERE Item_id = 1"), M("3.5"));
+    EXPECT_TRUE(harness.Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItemsEditorCut, ::testing::Values(db::Engine::Postgres), testsupport::EngineName);

@@ -6,9 +6,11 @@
 // and both sides of that connection are closed. The program sees its connection die while the
 // statement ran, after the server may have committed it.
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/Connection.h"
 
@@ -42,5 +44,22 @@ private:
     std::atomic<bool> cut_{false};
     std::thread thread_;
 };
+
+// A session fixture (one with a virtual OpenSession) whose session connection passes through a
+// cut proxy.
+template <class Fixture>
+class CutSession : public Fixture {
+protected:
+    std::unique_ptr<db::Connection> OpenSession() override {
+        proxy = std::make_unique<TPgCutProxy>(this->pgParams());
+        return db::Connection::openPostgres(proxy->Params());
+    }
+    std::unique_ptr<TPgCutProxy> proxy;
+};
+
+// The one box a user sees for a write cut after the server may have stored it.
+inline const std::vector<std::string> kMaybeStoredBox{
+    "The connection to the database was lost while this action was being stored; it may have been stored. Open the "
+    "bill or the list again to see what is stored."};
 
 }  // namespace testsupport
