@@ -234,7 +234,8 @@ void IniWriteKeepingNewest(const std::string& file, const std::string& section, 
                            const std::string& value, const std::string& prefix, size_t most) {
     CheckEntry(section, key, value);
     std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText t = *Loaded(file);
+    const auto stored = Loaded(file);
+    IniText t = *stored;
     size_t begin, end;
     SectionOf(t, section, begin, end);
     std::string spelled = Trim(key);
@@ -263,6 +264,8 @@ void IniWriteKeepingNewest(const std::string& file, const std::string& section, 
             ++i;
         }
     }
+    // The newest key written again with its value (a button pressed twice) rewrites nothing.
+    if (t.lines == stored->lines) return;
     WriteFileAtomically(file, t.Render());
     Forget(file);
 }

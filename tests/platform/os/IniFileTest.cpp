@@ -77,6 +77,22 @@ TEST(IniFile, WritingTheStoredValueAgainLeavesTheFileAlone) {
     EXPECT_EQ(Slurp(file), "[Port]\nHTTP=8096\n");
 }
 
+// A record kept newest-last: pressing again what is already newest costs no write; an older key
+// written again moves to the end.
+TEST(IniFile, KeepingNewestRewritesOnlyWhatChanges) {
+    TempDir dir;
+    auto file = (dir / "a.ini").string();
+    Spit(file, "[Lang]\nRTL_a=1\nRTL_b=0\n");
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    os::IniWriteKeepingNewest(file, "Lang", "RTL_b", "0", "RTL_", 2);
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a write replaces the file by a new one
+    os::IniWriteKeepingNewest(file, "Lang", "RTL_a", "1", "RTL_", 2);
+    EXPECT_EQ(Slurp(file), "[Lang]\nRTL_b=0\nRTL_a=1\n");
+}
+
 TEST(IniFile, CreatesFileAndKeepsLineEndsAndBom) {
     TempDir dir;
     auto file = (dir / "new.ini").string();
