@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/db/Connection.h"
 
@@ -32,33 +33,48 @@ inline void OnWritingHandles(db::Connection& C, const std::function<void()>& Wor
     C.rollback();
 }
 
+// What ends a fault, run once: by Clear(), or at the fault's end, where a failure is let go.
+// Declared last in a fault, so that it runs while the fault's other members still stand.
+class TFaultEnd {
+public:
+    TFaultEnd() = default;
+    ~TFaultEnd() {
+        try {
+            Run();
+        } catch (const std::exception&) {
+        }
+    }
+    TFaultEnd(const TFaultEnd&) = delete;
+    TFaultEnd& operator=(const TFaultEnd&) = delete;
+
+    void Set(std::function<void()> end) { end_ = std::move(end); }
+    void Run() {
+        if (auto end = std::exchange(end_, nullptr)) end();
+    }
+
+private:
+    std::function<void()> end_;
+};
+
 class THeldWriteLock {
 public:
     explicit THeldWriteLock(db::Connection& Waiter, int WaitMs = 50) : waiter_(Waiter) {
         if (waiter_.engine() != db::Engine::Sqlite) throw std::logic_error("a held write lock is an SQLite fault");
-        wait_ = waiter_.queryValue("PRAGMA busy_timeout").toString();
+        const std::string wait = waiter_.queryValue("PRAGMA busy_timeout").toString();
         SetWait(std::to_string(WaitMs));
         const std::string file = waiter_.query("PRAGMA database_list").rows[0][2].toString();
-        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK ||
-            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error("the write lock could not be taken");
+        const bool held = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
+                          sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        end_.Set([this, wait] {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            SetWait(wait);
+        });
+        if (!held) throw std::runtime_error("the write lock could not be taken");
     }
-    ~THeldWriteLock() {
-        try {
-            Clear();
-        } catch (const std::exception&) {
-        }
-    }
-    THeldWriteLock(const THeldWriteLock&) = delete;
-    THeldWriteLock& operator=(const THeldWriteLock&) = delete;
 
-    void Clear() {
-        if (!db_) return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        SetWait(wait_);
-    }
+    void Clear() { end_.Run(); }
 
 private:
     void SetWait(const std::string& ms) {
@@ -66,8 +82,8 @@ private:
     }
 
     db::Connection& waiter_;
-    std::string wait_;
     sqlite3* db_ = nullptr;
+    TFaultEnd end_;
 };
 
 class TFullDatabase {
@@ -77,35 +93,23 @@ public:
     // holds are refused.
     TFullDatabase(db::Connection& Session, db::Connection& Admin, const std::string& Table,
                   const std::string& Condition = "true", const std::string& Events = "INSERT OR UPDATE")
-        : session_(Session), admin_(Admin), table_(Table) {
-        armed_ = true;
+        : session_(Session) {
         if (session_.engine() == db::Engine::Sqlite) {
             // Packed first, so that rows which grow need a page the file may not add.
             session_.execute("VACUUM");
+            end_.Set([this] { SetLimit("1073741823"); });
             SetLimit(session_.queryValue("PRAGMA page_count").toString());
             return;
         }
-        admin_.execute(
+        Admin.execute(
             "CREATE OR REPLACE FUNCTION torvane_test_no_space() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'could "
             "not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$ LANGUAGE plpgsql");
-        admin_.execute("CREATE TRIGGER torvane_test_full_disk BEFORE " + Events + " ON " + table_ +
-                       " FOR EACH ROW WHEN (" + Condition + ") EXECUTE FUNCTION torvane_test_no_space()");
+        Admin.execute("CREATE TRIGGER torvane_test_full_disk BEFORE " + Events + " ON " + Table +
+                      " FOR EACH ROW WHEN (" + Condition + ") EXECUTE FUNCTION torvane_test_no_space()");
+        end_.Set([&Admin, Table] { Admin.execute("DROP TRIGGER torvane_test_full_disk ON " + Table); });
     }
-    ~TFullDatabase() {
-        try {
-            Clear();
-        } catch (const std::exception&) {
-        }
-    }
-    TFullDatabase(const TFullDatabase&) = delete;
-    TFullDatabase& operator=(const TFullDatabase&) = delete;
 
-    void Clear() {
-        if (!armed_) return;
-        armed_ = false;
-        if (session_.engine() == db::Engine::Sqlite) SetLimit("1073741823");
-        else admin_.execute("DROP TRIGGER torvane_test_full_disk ON " + table_);
-    }
+    void Clear() { end_.Run(); }
 
 private:
     void SetLimit(const std::string& pages) {
@@ -113,9 +117,7 @@ private:
     }
 
     db::Connection& session_;
-    db::Connection& admin_;
-    std::string table_;
-    bool armed_ = false;
+    TFaultEnd end_;
 };
 
 }  // namespace testsupport
