@@ -82,8 +82,6 @@ web::SpeedButton* ToolbarButton(web::Control* Parent, const char* Name, web::BiT
     auto* b = new web::SpeedButton(Parent, Name);
     b->SetBounds(Left, 4, Width, 28);
     b->SetCaption(std::move(Caption));
-    // A toolbar's Cancel discards what was typed, a refused text too.
-    if (std::string_view(Name) == "btnCancel" && b->OwnerForm()) b->OwnerForm()->WorksOverRefusal(b);
     return b;
 }
 

@@ -77,6 +77,7 @@ TItemsTypes::TItemsTypes()
     btnRefresh->SetHint("تحديث   [CTR+F5]");
     btnSave = ToolbarButton(bar, "btnSave", web::BiText("Save", "حفظ"), 244, 76);
     btnCancel = ToolbarButton(bar, "btnCancel", web::BiText("Cancel", "إلغاء"), 324, 76);
+    WorksOverRefusal(btnCancel);  // it discards what was typed, a refused text too
     btnAdd = ToolbarButton(bar, "btnAdd", web::BiText("Add", "إضافة"), 404, 76);
     btnDelete = ToolbarButton(bar, "btnDelete", web::BiText("Delete", "حذف"), 484, 76);
     btnPrint = ToolbarButton(bar, "btnPrint", web::BiText("Print", "طباعة"), 564, 76);

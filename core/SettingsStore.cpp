@@ -354,13 +354,12 @@ void SaveSessionSettingsFor(int Given, TAppSetupDataRec& Edited, const TSettings
     try {
         SaveSettingsTo(&m->Conn, Edited, Given, m->UserInfo.User_id, WriteLog, Only);
     } catch (const db::DbError& e) {
+        const std::string text = web::UserErrorText(e, "Settings: ");
+        if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) MsgAndAbort(text);
         // Stored, though the disk complained: the session goes on with it, and is warned.
-        if (e.sqlState() == db::sqlstate::kCommittedNotFlushed) {
-            m->SetupData = Edited;
-            ShowMsg(web::UserErrorText(e, "Settings: "));
-            return;
-        }
-        MsgAndAbort(web::UserErrorText(e, "Settings: "));
+        m->SetupData = Edited;
+        ShowMsg(text);
+        return;
     }
     m->SetupData = Edited;
 }

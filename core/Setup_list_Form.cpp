@@ -44,6 +44,7 @@ TSetupList::TSetupList() : web::Form("SetupList"), Fx("SetupList", "Fx", kFxItem
     web::Panel* bar = AddFormHead(*this, web::BiText("Setup programs lists", "اعداد قوائم البرنامج "), CaptionPanel);
     btnSave = ToolbarButton(bar, "btnSave", web::BiText("Save", "حفظ"), 4);
     btnCancel = ToolbarButton(bar, "btnCancel", web::BiText("Cancel", "إلغاء"), 88);
+    WorksOverRefusal(btnCancel);  // it discards what was typed, a refused text too
     btnAdd = ToolbarButton(bar, "btnAdd", web::BiText("Add", "إضافة"), 172);
     btnDel = ToolbarButton(bar, "btnDel", web::BiText("Delete", "حذف"), 256);
     btnPrint = ToolbarButton(bar, "btnPrint", web::BiText("Print", "طباعة"), 340);

@@ -35,19 +35,30 @@ void RequireEditPerm() {
     if (!SessionUserFlags().CanEditPerm) NoPremissionAbort();
 }
 
+namespace {
+
+// Whether the session's user is stored in Group (not 0) at this moment.
+bool SessionUserStoredIn(TUserSecurity& Sec, int Group) {
+    const TUniMainModule* m = GetMainModule();
+    return m && m->UserInfo.User_id != 0 && Group != 0 && Sec.StoredGroup(m->UserInfo.User_id) == Group;
+}
+
+}  // namespace
+
 bool SessionUserIsAdministrator() {
     const TUniMainModule* m = GetMainModule();
     TUserSecurity* sec = SessionUserSecurity();
     if (!m || !sec || m->UserInfo.User_id == 0) return false;
-    const int group = sec->StoredGroup(m->UserInfo.User_id);
-    return group != 0 && group == sec->AdministratorsGroup();
+    return SessionUserStoredIn(*sec, sec->AdministratorsGroup());
 }
 
 void RequireAdministratorFor(int Group) {
     if (Group == 0) return;  // a group row itself: it has no group
-    TUserSecurity* sec = SessionUserSecurity();
-    if (sec && Group != sec->AdministratorsGroup()) return;
-    if (SessionUserIsAdministrator()) return;
+    // The administrators' group is read once for the check and the session user's membership.
+    if (TUserSecurity* sec = SessionUserSecurity()) {
+        const int administrators = sec->AdministratorsGroup();
+        if (Group != administrators || SessionUserStoredIn(*sec, administrators)) return;
+    }
     MsgAndAbort(LangText("الإضافة إلى مجموعة المديرين وتعديلها وتعديل مستخدميها وحذفهم مسموحة لأعضائها فقط",
                          "Only a member of the administrators' group may add users to it, change it, or change or "
                          "delete its users"));
