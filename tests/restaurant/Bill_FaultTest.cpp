@@ -21,6 +21,7 @@
 #include "tests/restaurant/DbFaults.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/restaurant/WholeBills.h"
+#include "tests/support/PgCutProxy.h"
 
 namespace {
 
@@ -283,9 +284,6 @@ TEST_P(BillFault, ASaveStoredAsItsConnectionWentIsNotMadeTwice) {
              return f;
          }},
     };
-    const std::vector<std::string> maybeStored{
-        "The connection to the database was lost while this action was being stored; it may have been stored. Open "
-        "the bill or the list again to see what is stored."};
     for (const Form& form : forms) {
         for (const bool atLine : {false, true}) {
             SCOPED_TRACE(std::string(form.name) + (atLine ? ", a line's save" : ", the first save"));
@@ -302,7 +300,7 @@ TEST_P(BillFault, ASaveStoredAsItsConnectionWentIsNotMadeTwice) {
             fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
             harness.Key(*f, "F12");
             ASSERT_TRUE(fault->Fired());
-            EXPECT_EQ(harness.Messages(), maybeStored);
+            EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
             ExpectFormAsStored(*f);
 
             harness.Key(*f, "F12");

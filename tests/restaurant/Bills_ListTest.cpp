@@ -19,6 +19,7 @@
 #include "restaurant/Rest_Invoice_Cash.h"
 #include "tests/restaurant/DbFaults.h"
 #include "tests/restaurant/SessionFixture.h"
+#include "tests/support/PgCutProxy.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -251,10 +252,7 @@ TEST_P(BillsListForm, ABillDeletedAlreadyIsNotReversedAgain) {
             fault.Arm(billtest::TFault::CommitStoredConnectionDies, "COMMIT");
             Delete(f, 1, os::kAnswerYes);
             ASSERT_TRUE(fault.Fired());
-            EXPECT_EQ(harness.Messages(),
-                      std::vector<std::string>{"The connection to the database was lost while this action was being "
-                                               "stored; it may have been stored. Open the bill or the list again to "
-                                               "see what is stored."});
+            EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
         } else {
             conn->execute("UPDATE Bill SET Deleted = 1 WHERE Bill_id = 1");
         }
