@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "complib/T11_Msg.h"
+#include "complib/T11_Text.h"
 #include "core/Bill_Days.h"
 #include "core/Common_Query.h"
 #include "core/Common_Sql.h"
@@ -234,9 +235,9 @@ bool TBillsList::DeleteBill(int BillId) {
         marked = true;
     });
     if (!marked) {
-        std::string told = LangText("الفاتورة رقم (@) محذوفة من قبل.", "Bill number (@) was deleted already.");
-        told.replace(told.find('@'), 1, id);
-        ShowMsg(told, this);
+        ShowMsg(
+            StrReplace(LangText("الفاتورة رقم (@) محذوفة من قبل.", "Bill number (@) was deleted already."), "@", id, 0),
+            this);
         LoadBillsList();
     }
     return marked;

@@ -418,9 +418,8 @@ void TMasterLayout::FormMouseMove(TVelaTable* Tile, int X, int Y) {
 
 void TMasterLayout::DropSelectedTile(int Left, int Top) {
     TVelaTable& tile = *SelectedTile;
-    const TPoint stored{tile.TilePosition.GX, tile.TilePosition.GY};
     TPoint p = ClampDroppedTile({Left, Top}, Width(), Height());
-    if (!StorePositions({&tile}, {p})) p = stored;
+    if (!StorePositions({&tile}, {p})) p = {tile.TilePosition.GX, tile.TilePosition.GY};
     MoveTileTo(tile, p.X, p.Y);
     MoveBoxTo(p.X - kBoxOffset, p.Y - kBoxOffset);
     ShowTableHint(tile);

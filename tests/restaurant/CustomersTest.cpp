@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "core/Ask_Dialogs.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
@@ -10,7 +8,6 @@
 #include "restaurant/Cust_Edit.h"
 #include "restaurant/Cust_List.h"
 #include "tests/restaurant/SessionFixture.h"
-#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -178,20 +175,14 @@ TEST_P(Customers, ADeleteTheDatabaseRefusesIsTold) {
     TCustList* l = List();
     ASSERT_NE(l, nullptr);
     l->db1.locate("Cust_id", db::Variant(2));
-    db::Connection& session = *module->Conn.Connection();
+    std::vector<std::string> told;
     {
-        std::optional<testsupport::THeldWriteLock> lock;
-        std::optional<testsupport::TFullDatabase> full;
-        if (isPg()) full.emplace(session, *conn, "Customers", "true", "DELETE");
-        else lock.emplace(session);
+        const floortest::TRefusedWrites refused = RefuseWrites("Customers", "true", "DELETE");
+        told = refused.Told();
         harness.Click(*l->btnDelete);
         harness.AnswerDialog(web::mrYes);
     }
-    EXPECT_EQ(harness.Messages(),
-              std::vector<std::string>{isPg() ? "Nothing was saved: the server's disk is full. Please tell the "
-                                                "administrator."
-                                              : "The database is busy at the moment. Please try again in a few "
-                                                "seconds."});
+    EXPECT_EQ(harness.Messages(), told);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Customers WHERE Cust_id = 2"), 1);
     EXPECT_EQ(l->db1.recordCount(), 3);
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "core/UniFormCalendar.h"
 #include "core/Voucher_Openers.h"
 #include "platform/web/Buttons.h"
@@ -15,7 +13,6 @@
 #include "restaurant/Orders_List_Sql.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/PdfFiles.h"
-#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -183,19 +180,13 @@ TEST_P(OrdersListForm, RowsMarkPaidTakePaymentAndAreDelivered) {
 TEST_P(OrdersListForm, DeliveredRefusedByTheDatabaseIsTold) {
     TOrdersList& f = Open();
     ASSERT_EQ(f.CurrentOrderId(), 1);
+    std::vector<std::string> told;
     {
-        db::Connection& session = *module->Conn.Connection();
-        std::optional<testsupport::THeldWriteLock> lock;
-        std::optional<testsupport::TFullDatabase> full;
-        if (isPg()) full.emplace(session, *conn, "Orders");
-        else lock.emplace(session);
+        const floortest::TRefusedWrites refused = RefuseWrites("Orders");
+        told = refused.Told();
         harness.Click(*f.btnDivered);
     }
-    EXPECT_EQ(harness.Messages(),
-              std::vector<std::string>{isPg() ? "Nothing was saved: the server's disk is full. Please tell the "
-                                                "administrator."
-                                              : "The database is busy at the moment. Please try again in a few "
-                                                "seconds."});
+    EXPECT_EQ(harness.Messages(), told);
     EXPECT_EQ(Int("SELECT Delivered FROM Orders WHERE Order_id = 1"), 0);
     EXPECT_TRUE(f.btnDivered->Enabled());
     harness.Click(*f.btnDivered);

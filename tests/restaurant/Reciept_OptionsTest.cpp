@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "core/SettingsStore.h"
@@ -15,7 +14,6 @@
 #include "restaurant/Reciept_Order_Options.h"
 #include "tests/restaurant/SessionFixture.h"
 #include "tests/support/PdfFiles.h"
-#include "tests/support/StoreFailures.h"
 
 namespace {
 
@@ -178,17 +176,9 @@ TEST_P(RecieptOptionsForm, ASaveTheDatabaseRefusesChangesNothing) {
     harness.Type(*f->txtRecieptWidth, "58");
     harness.Type(*f->txtHeader1, "Palm Café");
     {
-        db::Connection& session = *module->Conn.Connection();
-        std::optional<testsupport::THeldWriteLock> lock;
-        std::optional<testsupport::TFullDatabase> full;
-        if (isPg()) full.emplace(session, *conn, "Settings");
-        else lock.emplace(session);
+        const floortest::TRefusedWrites refused = RefuseWrites("Settings");
         harness.Click(*f->BtnOk);
-        EXPECT_EQ(harness.Messages(),
-                  std::vector<std::string>{isPg() ? "Nothing was saved: the server's disk is full. Please tell the "
-                                                    "administrator."
-                                                  : "The database is busy at the moment. Please try again in a few "
-                                                    "seconds."});
+        EXPECT_EQ(harness.Messages(), refused.Told());
     }
     EXPECT_EQ(harness.Window<TRecieptOptions>(), f);
     EXPECT_EQ(f->txtHeader1->Text(), "Palm Café");

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/MainModule.h"
 #include "platform/web/Harness.h"
@@ -11,9 +14,33 @@
 #include "restaurant/Select_Item.h"
 #include "tests/restaurant/FloorFixture.h"
 #include "tests/support/SessionHarness.h"
+#include "tests/support/StoreFailures.h"
 #include "tests/support/TempDir.h"
 
 namespace floortest {
+
+// The session's writes refused by the database while it lasts: on SQLite its write lock held by
+// another program past the wait, on PostgreSQL a full disk for the Events on the rows of Table
+// for which Condition holds.
+class TRefusedWrites {
+public:
+    TRefusedWrites(db::Connection& Session, db::Connection& Admin, const std::string& Table,
+                   const std::string& Condition, const std::string& Events)
+        : sqlite_(Session.engine() == db::Engine::Sqlite) {
+        if (sqlite_) lock_.emplace(Session);
+        else full_.emplace(Session, Admin, Table, Condition, Events);
+    }
+    // The one box a save so refused shows.
+    std::vector<std::string> Told() const {
+        return {sqlite_ ? "The database is busy at the moment. Please try again in a few seconds."
+                        : "Nothing was saved: the server's disk is full. Please tell the administrator."};
+    }
+
+private:
+    bool sqlite_;
+    std::optional<testsupport::THeldWriteLock> lock_;
+    std::optional<testsupport::TFullDatabase> full_;
+};
 
 class SessionFormTest : public FloorDbTest, protected testsupport::SessionHarness {
 protected:
@@ -27,6 +54,11 @@ protected:
     }
     // The session module's connection.
     virtual std::unique_ptr<db::Connection> OpenSession() { return open(); }
+    // The session module's writes refused (on PostgreSQL those on Table) until the result ends.
+    TRefusedWrites RefuseWrites(const std::string& Table, const std::string& Condition = "true",
+                                const std::string& Events = "INSERT OR UPDATE") {
+        return {*module->Conn.Connection(), *conn, Table, Condition, Events};
+    }
     // The bill form of a table, as the floor plan opens it.
     TRestInvoice& OpenBill(int table = 5) {
         harness.Run([&] { ShowRestInvoice(table); });
