@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "platform/os/Abort.h"
-#include "platform/web/ClientAddress.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/SessionManager.h"
 #include "platform/web/WorkerPool.h"
@@ -147,8 +146,8 @@ EventRequest EventRequest::FromJson(const json& j) {
 
 Session::Session(SessionManager& manager, std::string handle, std::string clientAddress)
     : manager_(manager), handle_(std::move(handle)), secret_(RandomHex(16)), token_(RandomHex(16)),
-      clientAddress_(clientAddress.empty() ? "127.0.0.1" : http::CountedAddress(clientAddress)),
-      title_(manager.Options().title), served_(manager.Options().servedFileGrace, manager.Options().maxServedFiles),
+      clientAddress_(std::move(clientAddress)), title_(manager.Options().title),
+      served_(manager.Options().servedFileGrace, manager.Options().maxServedFiles),
       lastActive_(std::chrono::steady_clock::now()) {
     lastActed_ = lastActive_.time_since_epoch().count();
 }

@@ -49,6 +49,7 @@ using DialogCallback = std::function<void(int modalResult, const std::string& te
 
 class Session : public os::PromptHost, public std::enable_shared_from_this<Session> {
 public:
+    // Made by SessionManager::Create, which gives the client address as it is counted.
     Session(SessionManager& manager, std::string handle, std::string clientAddress);
     ~Session() override;
 
