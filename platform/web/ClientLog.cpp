@@ -25,21 +25,6 @@ namespace {
 // How often a note looks for counts whose minute is over (the sweep looks too).
 constexpr std::chrono::seconds kFlushEvery{1};
 
-// The line as it is written: on one line, and not longer than kLongestLine (cut where a
-// character starts).
-std::string Written(const std::string& line) {
-    std::string out = line;
-    if (out.size() > ClientLog::kLongestLine) {
-        size_t cut = ClientLog::kLongestLine;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
-        out += "...";
-    }
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
-
 void Replace(std::string& text, std::string_view what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -73,7 +58,7 @@ void ClientLog::Note(const Kind& kind, std::string_view client, const std::strin
         if (!t.lined) {
             t.lined = true;
             t.shown = 1;
-            lines.push_back(Written(line));
+            lines.push_back(OneLine(line));
         }
     }
     for (const auto& l : lines) LogError(l);
@@ -86,6 +71,19 @@ void ClientLog::Flush() {
         lines = Due(Clock::now(), false);
     }
     for (const auto& line : lines) LogError(line);
+}
+
+std::string ClientLog::OneLine(const std::string& line) {
+    std::string out = line;
+    if (out.size() > ClientLog::kLongestLine) {
+        size_t cut = ClientLog::kLongestLine;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+        out += "...";
+    }
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
 }
 
 std::vector<std::string> ClientLog::Due(Clock::time_point now, bool all) {

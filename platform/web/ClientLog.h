@@ -35,6 +35,9 @@ public:
     static constexpr size_t kMostAddresses = 1024;
     // The longest line written in full; the rest is cut off.
     static constexpr size_t kLongestLine = 400;
+    // The line as the log takes a text a client wrote: on one line, at most kLongestLine bytes
+    // (cut where a character starts).
+    static std::string OneLine(const std::string& line);
 
     explicit ClientLog(std::chrono::milliseconds minute = std::chrono::minutes(1)) : minute_(minute) {}
     ~ClientLog();  // writes what was counted

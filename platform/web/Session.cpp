@@ -644,7 +644,7 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     if (expired && holdsTransaction) WithdrawHeldQuestion(box);
     if (expired)
         LogError("A question nobody answered in time was withdrawn as if No were chosen (session " + handle_ +
-                 "): " + box.text);
+                 "): " + ClientLog::OneLine(box.text));
     ApplyValues(values);
     return result;
 }
@@ -665,7 +665,7 @@ bool Session::HoldsAcrossQuestion() {
 
 void Session::WithdrawHeldQuestion(const os::BoxRequest& box) {
     LogError("A question waited too long inside a transaction, which is rolled back (session " + handle_ +
-             "): " + box.text);
+             "): " + ClientLog::OneLine(box.text));
     ShowMessage(rtl_ ? "لم تتم الإجابة على السؤال في الوقت المحدد، فتم إلغاء العملية ولم يتم حفظ شيء منها."
                      : "The question was not answered in time: the action was cancelled and nothing of it was saved.",
                 MessageKind::Error);
