@@ -9,6 +9,7 @@
 #include "core/User_Security.h"
 #include "core/Users_Admin.h"
 #include "platform/db/PostScope.h"
+#include "platform/os/Abort.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/ErrorText.h"
@@ -201,23 +202,33 @@ void TGroupsUsersSec::btnDeleteClick() {
         ShowMsg(Fx.GetItem(4), this);
         return;
     }
+    if (!group && sec->IsLastAdministrator(id)) NoAdministratorLeftAbort(this);
     web::ConfirmDlg(Fx.GetItem(2) + "\r\n" + dbGr["User_name"].asString() + "\r\n", [this, id](int result) {
         if (result != web::mrYes) return;
         if (dbGr.active() && dbGr.locate("User_id", db::Variant(id))) DeleteCurrent();
     });
 }
 
-// The row goes with its rights rows, so that no later account inherits them.
+// The row goes with its rights rows, so that no later account inherits them. What the question
+// was asked on may have changed before the answer: the account moved, its group gained a user, or
+// the administrators' group lost its other members; each is checked again with the delete.
 void TGroupsUsersSec::DeleteCurrent() {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->Conn.Connected()) return;
-    RequireAdministratorForAccount(dbGr["User_id"].asInteger());  // it may have moved since the question
+    RequireAdministratorForAccount(dbGr["User_id"].asInteger());
     const std::string id = std::to_string(dbGr["User_id"].asInteger());
+    db::Connection& c = *m->Conn.Connection();
     try {
-        db::PostScope::run(*m->Conn.Connection(), [&] {
-            m->Conn.Connection()->execute("Delete From secUsersList Where User_id=" + id);
-            m->Conn.Connection()->execute("Delete From secUsers Where User_id=" + id);
+        db::PostScope::run(c, [&] {
+            KeepAnAdministrator(*this, [&] {
+                c.execute("Delete From secUsersList Where User_id=" + id);
+                c.execute("Delete From secUsers Where User_id=" + id);
+                if (c.queryValue("Select Count(*) From secUsers Where Parent_id=" + id).toInt() > 0)
+                    MsgAndAbort(Fx.GetItem(1), this);
+            });
         });
+    } catch (const os::EAbort&) {
+        // refused and rolled back; its box is shown
     } catch (const std::exception& e) {
         ShowMsg(web::NotDoneErrorText(LangText("لم يتم الحذف: ", "Not deleted: "), e), this);
     }

@@ -251,11 +251,34 @@ int TUserSecurity::StoredGroup(int pUser_Id) {
     return parent.isNull() ? 0 : parent.toInt();
 }
 
+// Both served by the (Parent_id, User_id) key on both engines.
 int TUserSecurity::AdministratorsGroup() {
-    // Served by the (Parent_id, User_id) key on both engines.
     const db::Variant group =
-        AccountsConnection().queryValue("Select Min(User_ID) From secUsers Where (Parent_id = 0)");
+        AccountsConnection().queryValue("Select Min(User_ID) From secUsers Where (Parent_id = 0) And (User_ID > 0)");
     return group.isNull() ? 0 : group.toInt();
+}
+
+int TUserSecurity::MembersOf(int Group) {
+    return AccountsConnection()
+        .queryValue("Select Count(*) From secUsers Where (Parent_id = " + Num(Group) + ") And (User_ID > 0)")
+        .toInt();
+}
+
+bool TUserSecurity::IsLastAdministrator(int pUser_Id) {
+    const int group = AdministratorsGroup();
+    return group != 0 && StoredGroup(pUser_Id) == group && MembersOf(group) == 1;
+}
+
+bool TUserSecurity::KeepsAnAdministrator(const std::function<void()>& Write) {
+    db::Connection& c = AccountsConnection();
+    const int group = AdministratorsGroup();
+    // On PostgreSQL each such write waits here for the one before to end, and its reads after see
+    // that one's writes; on SQLite the write lock of the transaction already orders them.
+    if (group != 0) db::PostScope::lockRow(c, "secUsers", "User_ID", group);
+    // A database already without an administrator is not made worse by a write: it stays usable.
+    const bool hadMember = group != 0 && MembersOf(group) > 0;
+    Write();
+    return !hadMember || (AdministratorsGroup() == group && MembersOf(group) > 0);
 }
 
 void TUserSecurity::GetUserMainPerm(int pUser_Id, int& pFeatures) {

@@ -8,6 +8,7 @@
 //
 // Some operations take or give their texts in transport form: URL-encoded, then
 // letter-coded (ToTransportText); the receiving side reverses both (FromTransportText).
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,12 +57,21 @@ public:
     // The group of the account as stored at this moment: 0 for a group row or when there is
     // no such row. A failed read throws: no caller may take it for "no group".
     int StoredGroup(int pUser_Id);
-    // The administrators' group as stored at this moment: the lowest-numbered group. That is the
-    // group the database was made with (1 in a new database, the number of the old file's users in
-    // a migrated one), since every group added later takes a higher number, and it is never
-    // deleted: only its members may, and a group with users is not. 0 when there is no group. A
-    // failed read throws.
+    // The administrators' group as stored at this moment: the lowest-numbered group among the rows
+    // the groups window shows (numbers above 0), so that a stray row of an old database numbered 0
+    // or below never becomes it. That is the group the database was made with (1 in a new
+    // database, the number of the old file's users in a migrated one), since every group added
+    // later takes a higher number, and it is never deleted: only its members may, and a group with
+    // users is not. 0 when there is no group. A failed read throws.
     int AdministratorsGroup();
+    // Whether the account is the only member of the administrators' group. A failed read throws.
+    bool IsLastAdministrator(int pUser_Id);
+    // Runs Write, the caller's writes to the accounts, inside the caller's transaction on this
+    // connection, and answers false when Write left the administrators' group without a member it
+    // had (a member deleted or moved, the group deleted or moved): the caller then rolls back. Such
+    // writes queue on the group's row, so that the count after a write sees every write before it:
+    // two administrators removing each other at once cannot both succeed.
+    bool KeepsAnAdministrator(const std::function<void()>& Write);
     const std::string& ErrorMessage() const { return ErrorMsg; }
 
     std::string ErrorMsg;
@@ -73,4 +83,6 @@ private:
     db::Connection& AccountsConnection();
     void ReplaceLetterCodedPassword(int UserId, const std::string& Stored, const std::string& Password);
     void ReadAccount(const std::string& Where, bool WithParent, std::string& UserGrPerm, std::string& UserScrPerm);
+    // The members of Group the groups window shows (numbers above 0).
+    int MembersOf(int Group);
 };

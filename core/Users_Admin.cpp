@@ -71,14 +71,29 @@ void RequireAdministratorForAccount(int UserId) {
     RequireAdministratorFor(group == 0 ? UserId : group);
 }
 
+void NoAdministratorLeftAbort(web::Form* Form) {
+    MsgAndAbort(LangText("هذا سيترك مجموعة المديرين بدون أي عضو، فلا يستطيع أحد إدارة البرنامج بعده. لم يتم تغيير شيء",
+                         "This would leave the administrators' group without a member, and nobody could administer "
+                         "the program after it. Nothing was changed"),
+                Form);
+}
+
+void KeepAnAdministrator(web::Form& Form, const std::function<void()>& Write) {
+    TUserSecurity* sec = SessionUserSecurity();
+    if (!sec) NoPremissionAbort();
+    if (!sec->KeepsAnAdministrator(Write)) NoAdministratorLeftAbort(&Form);
+}
+
 void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work) {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->Conn.Connection()) MsgAndAbort(LangText("لم يتم الحفظ", "Not saved"), &Form);
     auto before = Row.saveState();
     try {
         db::PostScope::run(*m->Conn.Connection(), [&] {
-            Row.post();
-            Work();
+            KeepAnAdministrator(Form, [&] {
+                Row.post();
+                Work();
+            });
         });
     } catch (const os::EAbort&) {
         Row.restoreState(*before);

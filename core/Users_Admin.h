@@ -42,11 +42,18 @@ void RequireAdministratorFor(int Group);
 // itself when UserId is a group.
 void RequireAdministratorForAccount(int UserId);
 
+// "This would leave the administrators' group without a member...": aborts.
+[[noreturn]] void NoAdministratorLeftAbort(web::Form* Form);
+// Runs Write (writes to the accounts, inside the caller's transaction of the session connection)
+// and refuses, with that text, when it left the administrators' group without a member
+// (TUserSecurity::KeepsAnAdministrator): the abort rolls the transaction back.
+void KeepAnAdministrator(web::Form& Form, const std::function<void()>& Write);
+
 // Posts Row and runs Work (the writes that go with the row) in one transaction of the session
-// connection. On failure the row is put back as it was before, nothing is written, and the
-// failure is shown ("Not saved: " + reason) and aborts the action; a validation abort passes on.
-// A commit that may have stored the save (db::MayHaveCommitted) keeps the row as saved and is
-// shown with its own text alone.
+// connection, kept from leaving the administrators' group without a member. On failure the row
+// is put back as it was before, nothing is written, and the failure is shown ("Not saved: " +
+// reason) and aborts the action; a validation abort passes on. A commit that may have stored the
+// save (db::MayHaveCommitted) keeps the row as saved and is shown with its own text alone.
 void PostWhole(web::Form& Form, db::DataSet& Row, const std::function<void()>& Work);
 
 // A row being inserted takes the number after the highest account's, drawn while its save

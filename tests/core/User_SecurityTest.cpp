@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "complib/T11_AdoDB.h"
 #include "complib/T11_LetterCode.h"
 #include "core/Screen_Registry.h"
 #include "core/Sec_Types.h"
 #include "platform/db/PgIdlePool.h"
+#include "platform/db/PostScope.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/core/UserSecurityFixture.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -163,6 +170,93 @@ TEST_P(UserSecurityTest, NamesDeletionsLogAndGroupFlags) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE Parent_id = 1 AND Features = 4095"), 2);
     EXPECT_TRUE(sec->OverrideChildrenPremissions(1, 17));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE Parent_id = 1 AND Features = 17"), 2);
+}
+
+// A stray group row of an old database numbered 0 or below is not shown in the groups window, so
+// it is not the administrators' group, and a stray member is not counted. The statements that
+// find the group and count its members are served by the (Parent_id, User_id) key.
+TEST_P(UserSecurityTest, TheAdministratorsGroupIsTheLowestGroupTheWindowShows) {
+    db::Connection& c = *ado.Connection();
+    c.execute("DELETE FROM secUsers WHERE User_id IN (3, 4)");
+    c.execute(
+        "INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (0, 0, 'Old'), (-3, 0, 'Older'), "
+        "(-4, 1, 'Stray')");
+    std::vector<std::string> sent;
+    c.setStatementRecorder([&](const std::string& sql) { sent.push_back(sql); });
+    EXPECT_EQ(sec->AdministratorsGroup(), 1);
+    EXPECT_TRUE(sec->IsLastAdministrator(2));
+    c.setStatementRecorder({});
+    c.execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (5, 1, 'Nadia')");
+    EXPECT_FALSE(sec->IsLastAdministrator(2));
+
+    ASSERT_FALSE(sent.empty());
+    c.begin();
+    // The server engine's planner reads a tiny table whole unless told to use an index.
+    if (isPg()) c.execute("SET LOCAL enable_seqscan = off");
+    int byGroup = 0;
+    for (const std::string& sql : sent) {
+        if (sql.find("(Parent_id =") == std::string::npos) continue;  // a row by its own number
+        ++byGroup;
+        std::string plan;
+        auto rs = c.query((isPg() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql);
+        const std::size_t column = isPg() ? 0 : std::size_t(rs.columnIndex("detail"));
+        for (auto& row : rs.rows) plan += row[column].toString() + "\n";
+        std::transform(plan.begin(), plan.end(), plan.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_NE(plan.find("secusers_k2"), std::string::npos) << sql << "\n" << plan;
+    }
+    c.rollback();
+    EXPECT_GE(byGroup, 2);
+}
+
+// The group's last two members delete each other at the same moment, each in its own connection:
+// the delete that comes second waits for the first, finds the group without another member, and
+// is rolled back.
+TEST_P(UserSecurityTest, TwoAdministratorsDeletingEachOtherAtOnceLeaveOne) {
+    ado.Connection()->execute("DELETE FROM secUsers WHERE User_id = 4");
+    Tx11AdoConnection otherAdo;
+    otherAdo.Adopt(open());
+    TUserSecurity other(&otherAdo);
+    auto watcher = open();
+    auto deleting = [](TUserSecurity& s, int id) {
+        return s.KeepsAnAdministrator(
+            [&] { s.Conn->Connection()->execute("DELETE FROM secUsers WHERE User_id = " + std::to_string(id)); });
+    };
+    std::promise<void> firstWrote, release;
+    std::atomic<bool> secondDone{false};
+    bool first = false, second = true;
+    std::thread a([&] {
+        db::PostScope::whole(*ado.Connection(), [&] {
+            first = deleting(*sec, 2);
+            firstWrote.set_value();
+            release.get_future().wait();
+        });
+    });
+    firstWrote.get_future().wait();
+    std::thread b([&] {
+        try {
+            db::PostScope::whole(*otherAdo.Connection(), [&] {
+                second = deleting(other, 3);
+                if (!second) throw std::runtime_error("refused");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        secondDone = true;
+    });
+    // On the server engine the second waits on a lock until the first ends; the embedded one
+    // queues its writers in any case.
+    if (isPg())
+        EXPECT_TRUE(testsupport::Eventually([&] {
+            return secondDone ||
+                   watcher->queryValue("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'").toInt() >
+                       0;
+        }));
+    release.set_value();
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE Parent_id = 1"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_id = 3"), 1);
 }
 
 TORVANE_BOTH_ENGINES(UserSecurityTest);

@@ -132,6 +132,17 @@ TEST_P(UsersAdminTest, DeletingKeepsGroupsWithUsersAndTheLastUser) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsersList WHERE User_id = 3"), 0);
     conn->execute("DELETE FROM secUsers WHERE User_id = 4");
 
+    // A group that gains a user between the question and the answer is kept with it.
+    conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (7, 0, 'Kitchen')");
+    harness.Click(*f.btnRefresh);
+    SelectUser(f, 7);
+    harness.Click(*f.btnDelete);
+    conn->execute("INSERT INTO secUsers (User_id, Parent_id, User_name) VALUES (8, 7, 'Cook')");
+    harness.AnswerDialog(web::mrYes);
+    EXPECT_EQ(Last(), "This Group contain groups or users");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM secUsers WHERE User_id IN (7, 8)"), 2);
+    conn->execute("DELETE FROM secUsers WHERE User_id IN (7, 8)");
+
     SelectUser(f, 2);  // the only user left
     harness.Click(*f.btnDelete);
     EXPECT_EQ(Last(), "You can't delete this record it has related data");
@@ -683,6 +694,114 @@ TEST_P(UsersAdminTest, TheAdministratorsGroupIsTheOneTheDatabaseWasMadeWith) {
                 }
                 EXPECT_EQ(w.written(), who.administrator);
             }
+        }
+    }
+}
+
+// Nothing leaves the administrators' group without a member: the delete of its last member is
+// refused at the button, before the question; a delete asked while another member was left, that
+// member gone before the answer, and a save moving the last member or the group itself elsewhere,
+// are refused where they are written. Each is one box in the session's language, and nothing is
+// written. A member who is not the last still goes, and a database already without an
+// administrator is not locked by it.
+TEST_P(UsersAdminTest, NothingLeavesTheAdministratorsGroupWithoutAMember) {
+    const std::string refusal[2] = {
+        "This would leave the administrators' group without a member, and nobody could administer the program after "
+        "it. Nothing was changed",
+        "هذا سيترك مجموعة المديرين بدون أي عضو، فلا يستطيع أحد إدارة البرنامج بعده. لم يتم تغيير شيء"};
+    std::string before;
+    // Another administrator's change, made just before the step that writes.
+    auto meanwhile = [&](const char* sql = nullptr) {
+        if (sql) conn->execute(sql);
+        before = Dump("secUsers", "User_id") + Dump("secUsersList", "User_id, Sec_ID");
+    };
+    auto toWaiters = [&](db::DataSet& row, web::Control& save) {
+        harness.Run([&] {
+            row.edit();
+            row["Parent_id"].setAsInteger(5);
+        });
+        meanwhile();
+        harness.Click(save);
+    };
+    struct Case {
+        const char* what;
+        const char* rows;  // added to group 1 (the administrators': 2 "admin", the session's user) and 5
+        std::function<void(TGroupsUsersSec&)> act;
+        bool refused;
+    } cases[] = {
+        {"delete the last member", "",
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 2);
+             meanwhile();
+             harness.Click(*f.btnDelete);
+             if (!harness.PendingDialogs().empty()) harness.AnswerDialog(web::mrYes);  // Yes, were it asked
+         },
+         true},
+        {"delete a member after the other left", "(3, 1, 'Sara', 'kept', 63)",
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 2);
+             harness.Click(*f.btnDelete);
+             ASSERT_EQ(harness.PendingDialogs().size(), 1u);
+             meanwhile("DELETE FROM secUsers WHERE User_id = 3");
+             harness.AnswerDialog(web::mrYes);
+         },
+         true},
+        {"move the last member to another group", "",
+         [&](TGroupsUsersSec&) {
+             auto& u = OpenUser(2, 1, 0);
+             toWaiters(u.dbUser, *u.btnSave);
+         },
+         true},
+        {"move the group into another group", "",
+         [&](TGroupsUsersSec&) {
+             harness.Run([] { ShowGroupDetails(1); });
+             auto* g = harness.Window<TGroupDetails>();
+             toWaiters(g->dbGr, *g->btnSave);
+         },
+         true},
+        {"delete a member who is not the last", "(3, 1, 'Sara', 'kept', 63)",
+         [&](TGroupsUsersSec& f) {
+             SelectUser(f, 2);
+             harness.Click(*f.btnDelete);
+             meanwhile();
+             harness.AnswerDialog(web::mrYes);
+         },
+         false},
+        {"delete a waiter where the group has no member left", "(8, 5, 'Hana', 'kept', 63)",
+         [&](TGroupsUsersSec& f) {
+             conn->execute("DELETE FROM secUsers WHERE User_id = 2");
+             harness.Click(*f.btnRefresh);
+             SelectUser(f, 8);
+             harness.Click(*f.btnDelete);
+             meanwhile();
+             harness.AnswerDialog(web::mrYes);
+         },
+         false},
+    };
+    for (bool arabic : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (arabic ? " in Arabic" : " in English"));
+            conn->execute(
+                std::string("DELETE FROM secUsersList; DELETE FROM secUsers;"
+                            "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES "
+                            "(1, 0, 'Managers', NULL, 63), (2, 1, 'admin', 'kept', 63), (5, 0, 'Waiters', NULL, 63), "
+                            "(6, 5, 'Ali', 'kept', 63)") +
+                (*c.rows ? std::string(", ") + c.rows : std::string()) +
+                "; INSERT INTO secUsersList (User_id, Sec_ID, Sec_name, Features) VALUES (2, 1, 'Cash_Book', 15)");
+            harness.Run([&] { module->SetRTL(arabic); });
+            auto& f = OpenTree();
+            c.act(f);
+            const std::string after = Dump("secUsers", "User_id") + Dump("secUsersList", "User_id, Sec_ID");
+            if (c.refused) {
+                EXPECT_EQ(harness.Messages(), std::vector<std::string>{refusal[arabic]});
+                EXPECT_EQ(after, before);
+            } else {
+                EXPECT_EQ(harness.Messages(), std::vector<std::string>{});
+                EXPECT_NE(after, before);
+            }
+            EXPECT_TRUE(harness.PendingDialogs().empty());
+            if (auto* u = harness.Window<TUserDetails>()) harness.Click(*u->btnCancel);
+            if (auto* g = harness.Window<TGroupDetails>()) harness.Click(*g->btnCancel);
         }
     }
 }
