@@ -60,6 +60,24 @@ test('a new user without rights to open screens cannot open the users window at 
   });
 });
 
+test('the only member of the administrators\' group cannot delete himself', async () => {
+  await withRoom(true, async ({ folder, server, page }) => {
+    // Another group's user exists, so the last-user rule does not keep him.
+    sql(folder, "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (3, 0, 'Waiters', 4095), " +
+      "(4, 3, 'Ali', 4095);");
+    await login(page, server.url);
+    await openUsersWindow(page);
+    const win = named(page, 'GroupsUsersSec');
+    await win.locator('.tv-tree-line', { hasText: '2:admin' }).click();
+    await named(page, 'btnAddUser').waitFor({ state: 'hidden' });
+    await named(page, 'btnDelete').click();
+    const box = page.locator('.tv-dialog');
+    await box.filter({ hasText: 'هذا سيترك مجموعة المديرين بدون أي عضو' }).waitFor();
+    assert.equal(await box.count(), 1, 'one box, and no question');
+    assert.equal(sql(folder, 'SELECT User_name FROM secUsers WHERE User_id = 2;'), 'admin');
+  });
+});
+
 test('the users window and the user dialog in Arabic', async () => {
   await withRoom(true, async ({ server, page }) => {
     await login(page, server.url);
