@@ -189,8 +189,7 @@ void PgConnection::connect() {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
         while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-        if (conn_) PQfinish(conn_);
-        conn_ = nullptr;
+        drop();
         fail("Cannot connect to the database server: " + msg, ConnectFailureState(msg));
     }
 }

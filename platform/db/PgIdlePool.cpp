@@ -42,63 +42,16 @@ public:
         CloseAll();
     }
 
+    // A connection that looked alive may die while the server is asked what it allows (its
+    // flow was dropped while idle, and no goodbye came): it goes through Finish, and the user
+    // goes on with the next idle one or a new one. A second new one that dies so is the
+    // caller's to report: the server drops every connection.
     PGconn* Take(const std::string& key, const std::function<PGconn*()>& open) {
-        std::vector<PGconn*> closing;
-        PGconn* found = nullptr;
-        bool measure = false, askAgain = false;
-        std::vector<int> own;
-        {
-            std::unique_lock<std::mutex> lock(mu_);
-            // A turn: below the bound, and not while the first connection to this database asks
-            // the server what it allows.
-            auto turn = [&] { return stopping_ || !most_ || (!measuring_.count(key) && HasTurn(key)); };
-            if (!turnCv_.wait_for(lock, wait_, turn)) {
-                // What the server allowed may be an answer of a crowded moment long gone: the
-                // next connection handed out asks again.
-                if (auto it = allowed_.find(key); it != allowed_.end()) it->second.askAgain = true;
-                throw DbError("All " + std::to_string(BoundOf(key)) +
-                                  " database server connections this program may hold are in use",
-                              sqlstate::kTooManyConnections);
-            }
-            auto it = idle_.find(key);
-            while (it != idle_.end() && !it->second.empty() && !found) {
-                // The one given back last: its server process ran most recently.
-                PGconn* c = it->second.back().conn;
-                it->second.pop_back();
-                --count_;
-                if (ServerGone(c)) closing.push_back(c);
-                else found = c;
-            }
-            if (found) {
-                inUse_[found] = key;
-            } else {
-                measure = most_ && !HoldsAny(key);
-                if (measure) measuring_.insert(key);
-                ++opening_[key];
-                // A new one takes the place of another database's idle connection.
-                while (most_ && Held() + count_ > most_ && count_ > 0) closing.push_back(TakeOldestIdle());
-            }
-            askAgain = !measure && AskAgainNow(key);
-            if (measure || askAgain) own = OwnBackends();
+        for (int newDied = 0;;) {
+            const Handed h = TakeOnce(key, open);
+            if (!h.diedAsked || (h.made && ++newDied == 2)) return h.conn;
+            Finish(h.conn);
         }
-        for (PGconn* c : closing) PQfinish(c);
-        if (found) {
-            if (askAgain) Asked(key, AskServerSlots(found, own));
-            return found;
-        }
-        PGconn* made = nullptr;
-        try {
-            made = open();
-        } catch (...) {
-            Opened(key, nullptr, measure, {});
-            if (askAgain) Asked(key, std::nullopt);
-            throw;
-        }
-        std::optional<ServerSlots> slots;
-        if ((measure || askAgain) && made && PQstatus(made) == CONNECTION_OK) slots = AskServerSlots(made, own);
-        Opened(key, made, measure, slots);
-        if (askAgain) Asked(key, slots);
-        return made;
     }
 
     void Give(const std::string& key, PGconn* conn) {
@@ -180,6 +133,73 @@ public:
     }
 
 private:
+    // A connection handed out: made for this user (else idle), and whether it died while the
+    // server was asked (it was alive before).
+    struct Handed {
+        PGconn* conn;
+        bool made;
+        bool diedAsked;
+    };
+    Handed TakeOnce(const std::string& key, const std::function<PGconn*()>& open) {
+        std::vector<PGconn*> closing;
+        PGconn* found = nullptr;
+        bool measure = false, askAgain = false;
+        std::vector<int> own;
+        {
+            std::unique_lock<std::mutex> lock(mu_);
+            // A turn: below the bound, and not while the first connection to this database asks
+            // the server what it allows.
+            auto turn = [&] { return stopping_ || !most_ || (!measuring_.count(key) && HasTurn(key)); };
+            if (!turnCv_.wait_for(lock, wait_, turn)) {
+                // What the server allowed may be an answer of a crowded moment long gone: the
+                // next connection handed out asks again.
+                if (auto it = allowed_.find(key); it != allowed_.end()) it->second.askAgain = true;
+                throw DbError("All " + std::to_string(BoundOf(key)) +
+                                  " database server connections this program may hold are in use",
+                              sqlstate::kTooManyConnections);
+            }
+            auto it = idle_.find(key);
+            while (it != idle_.end() && !it->second.empty() && !found) {
+                // The one given back last: its server process ran most recently.
+                PGconn* c = it->second.back().conn;
+                it->second.pop_back();
+                --count_;
+                if (ServerGone(c)) closing.push_back(c);
+                else found = c;
+            }
+            if (found) {
+                inUse_[found] = key;
+            } else {
+                measure = most_ && !HoldsAny(key);
+                if (measure) measuring_.insert(key);
+                ++opening_[key];
+                // A new one takes the place of another database's idle connection.
+                while (most_ && Held() + count_ > most_ && count_ > 0) closing.push_back(TakeOldestIdle());
+            }
+            askAgain = !measure && AskAgainNow(key);
+            if (measure || askAgain) own = OwnBackends();
+        }
+        for (PGconn* c : closing) PQfinish(c);
+        if (found) {
+            if (askAgain) Asked(key, AskServerSlots(found, own), found);
+            return {found, false, PQstatus(found) != CONNECTION_OK};
+        }
+        PGconn* made = nullptr;
+        try {
+            made = open();
+        } catch (...) {
+            Opened(key, nullptr, measure, {});
+            if (askAgain) Asked(key, std::nullopt, nullptr);
+            throw;
+        }
+        const bool alive = made && PQstatus(made) == CONNECTION_OK;
+        std::optional<ServerSlots> slots;
+        if ((measure || askAgain) && alive) slots = AskServerSlots(made, own);
+        Opened(key, made, measure, slots);
+        if (askAgain) Asked(key, slots, made);
+        return {made, true, alive && PQstatus(made) != CONNECTION_OK};
+    }
+
     // Under mu_: the connections handed out, and those being made for a user.
     size_t Held() const {
         size_t n = inUse_.size();
@@ -264,9 +284,10 @@ private:
         a.askedAt = Clock::now();
         return true;
     }
-    // The answer to AskAgainNow's question; nothing when the server did not say (the old
-    // answer stands until the next time).
-    void Asked(const std::string& key, const std::optional<ServerSlots>& slots) {
+    // The answer to AskAgainNow's question, asked on `conn`; nothing when the server did not
+    // say (the old answer stands until the next time, which is the next connection handed out
+    // when this one died asking).
+    void Asked(const std::string& key, const std::optional<ServerSlots>& slots, PGconn* conn) {
         std::function<void()> report;
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -274,6 +295,7 @@ private:
             if (it == allowed_.end()) return;  // the bound was lifted meanwhile
             it->second.asking = false;
             if (slots) report = Record(key, *slots);
+            else if (conn && PQstatus(conn) != CONNECTION_OK) it->second.askAgain = true;
         }
         turnCv_.notify_all();
         if (report) report();

@@ -23,10 +23,12 @@
 namespace db::pgpool {
 
 // A connection made with these parameters (the key says them): an idle one, or else what Open
-// makes (nullptr or a failed one is the caller's to report and finish). Every connection
-// handed out counts as in use until it comes back through Give or Finish. When the bound is
-// reached, it waits its turn; when no turn comes within the bound's wait, it raises DbError
-// with sqlstate::kTooManyConnections (the database is busy) and makes none.
+// makes (nullptr or a failed one is the caller's to report and give to Finish). Every
+// connection handed out counts as in use until it comes back through Give or Finish; none is
+// closed any other way. One that dies while the server is asked is closed here, and another
+// is handed out in its place. When the bound is reached, it waits its turn; when no turn
+// comes within the bound's wait, it raises DbError with sqlstate::kTooManyConnections (the
+// database is busy) and makes none.
 PGconn* Take(const std::string& key, const std::function<PGconn*()>& open);
 // Keeps the connection for the next Take of the same key, or closes it when it is not fit to
 // be used again or the bound leaves no room for it beside those in use. The pool owns it

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/db/Connection.h"
+#include "tests/support/PgCutProxy.h"
 #include "tests/support/PgDatabase.h"
 
 namespace {
@@ -273,6 +274,50 @@ TEST_F(PgIdlePool, TheServerIsAskedAgainAfterAWaitRanOutAndOnceAnInterval) {
         held.push_back(connect());
         EXPECT_EQ(held.size(), 5u);
         held.clear();
+    }
+}
+
+// A connection that dies unseen (its flow dropped while idle, no goodbye) and is found dead when
+// the pool asks the server what it allows, is closed through the pool: the user goes on with
+// another connection, nothing stays counted in use, and the whole bound opens afterwards.
+TEST_F(PgIdlePool, AConnectionCutWhileThePoolAsksTheServerIsReplacedAndLeavesNoPlaceTaken) {
+    testsupport::TPgCutProxy proxy(pg_->params());
+    auto connect = [&](std::string& error) -> std::unique_ptr<db::Connection> {
+        try {
+            return db::Connection::openPostgres(proxy.Params());
+        } catch (const db::DbError& e) {
+            error = e.what();
+            return nullptr;
+        }
+    };
+    const size_t base = db::pgpool::InUseCount();
+    db::pgpool::SetLinger(1min);
+    db::pgpool::SetMostInUse(base + 3, 500ms);
+    db::pgpool::SetAskAgainEvery(0ms);  // every connection handed out asks again
+    const struct {
+        const char* where;
+        bool idle;  // the question is asked again on an idle one; else on a new one, the first
+    } cases[] = {{"an idle connection handed out", true}, {"a new connection", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (int cut = 0; cut < 3; ++cut) {
+            db::pgpool::CloseAll();
+            std::string error;
+            if (c.idle) connect(error)->close();
+            proxy.CutAfterAnswerTo("max_connections");
+            auto user = connect(error);
+            EXPECT_TRUE(proxy.Cut());
+            EXPECT_TRUE(user) << error;
+            if (!user) continue;
+            EXPECT_EQ(user->queryValue("SELECT count(*) FROM T").toInt(), 0);
+        }
+        EXPECT_EQ(db::pgpool::InUseCount(), base);
+        std::vector<std::unique_ptr<db::Connection>> whole;
+        for (int i = 0; i < 3; ++i) {
+            std::string error;
+            whole.push_back(connect(error));
+            EXPECT_TRUE(whole.back()) << error;
+        }
     }
 }
 
