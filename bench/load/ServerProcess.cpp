@@ -61,7 +61,8 @@ std::string ConnParam(const std::string& conninfo, const std::string& key) {
     return {};
 }
 
-// A port free now on the loopback address, kept bound (not listening, address reuse on) by the
+// A port free now on every address (the server binds them all; one free on 127.0.0.1 alone may
+// be held on 127.81.0.x by another program), kept bound (not listening, address reuse on) by the
 // returned socket: a connection this machine opens meanwhile never takes a port someone bound,
 // while the server's own bind with address reuse still succeeds. Without it, under many
 // connections to one address (a shared database server) the kernel gave the server's own
@@ -74,7 +75,7 @@ int ReservePort(int& reservation) {
     setsockopt(reservation, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
     socklen_t len = sizeof(a);
     int port = 0;
     if (bind(reservation, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&

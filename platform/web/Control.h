@@ -241,6 +241,10 @@ public:
     virtual bool Dispatch(const std::string& type, const json& args);
 
     bool Live() const { return live_; }
+    // An event of this control that did not run (its window holds a refused input, or the
+    // control is hidden, disabled or covered): the browser is shown the control as the server
+    // has it.
+    virtual void NotRun(const std::string& type, const json& args) { Changed(); }
     // Whether this event types again the text the control refused (see Form::RefuseInput).
     virtual bool TakesCorrection(const std::string& type, const json& args) const { return type == "change"; }
     // True when Enter belongs to the control itself (a memo) rather than the default button.

@@ -226,12 +226,25 @@ void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
     }
 }
 
+// The browser shows a move of its cursor at once, and the server's current row again once the
+// move's tick comes back, whether the move ran or not.
+void DBGrid::TakeTick(const json& args) {
+    const auto tick = args.find("tick");
+    if (tick == args.end() || !tick->is_number_integer()) return;
+    tick_ = tick->get<int64_t>();
+    Changed();
+}
+
+// A move that did not run (a refused cell holds the row): the browser goes back to the row the
+// server stays on.
+void DBGrid::NotRun(const std::string& type, const json& args) {
+    TakeTick(args);
+    Control::NotRun(type, args);
+}
+
 bool DBGrid::Dispatch(const std::string& type, const json& args) {
     int row = args.value("row", -1), col = args.value("col", -1);
-    if (args.contains("tick")) {
-        tick_ = args.value("tick", tick_);
-        Changed();
-    }
+    TakeTick(args);
     if (type == "select") {
         SelectCell(row, col);
         return true;

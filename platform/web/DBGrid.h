@@ -68,6 +68,7 @@ public:
     NotifyEvent OnExit;       // the focus left the grid
 
     bool Dispatch(const std::string& type, const json& args) override;
+    void NotRun(const std::string& type, const json& args) override;
 
 protected:
     void WriteProps(json& p) const override;
@@ -80,6 +81,7 @@ protected:
 
 private:
     void OnData(db::DataEvent e);
+    void TakeTick(const json& args);
     void SelectCell(int row, int col);
     bool Refusing() const;
     void RefuseCell(const std::exception& e);
@@ -94,11 +96,10 @@ private:
     bool readOnly_ = false;
     int rowHeight_ = 24;
     int64_t version_ = 1;
-    int lastRow_ = -1;
+    int lastRow_ = -1;     // the cursor before an insert began: where the new row shows
     int refusedCol_ = -1;  // the cell of the current row whose text was refused
     std::string refusedText_;
-    int64_t tick_ = 0;  // the browser's last cursor move applied here  // the cursor before an insert began: where the
-                        // new row shows
+    int64_t tick_ = 0;  // the browser's last cursor move seen here, applied or not
 };
 
 }  // namespace web

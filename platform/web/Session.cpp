@@ -716,7 +716,7 @@ bool Session::AcceptsInput(const Control& c) const {
     return c.EffectivelyVisible() && c.EffectivelyEnabled();
 }
 
-void Session::Refuse(Control& c, const std::string& what) {
+void Session::Refuse(Control& c, const std::string& what, const json& args) {
     if (refused_.size() < 4096 && refused_.insert(c.Id()).second) {
         // What was refused is the event's type as the browser named it: a few letters of it do.
         const Form* f = c.OwnerForm();
@@ -725,7 +725,7 @@ void Session::Refuse(Control& c, const std::string& what) {
                                   c.Name() + ": the control is hidden, disabled or covered (session " + handle_ +
                                   " of " + clientAddress_ + ")");
     }
-    c.Changed();  // the browser shows the control as the server has it
+    c.NotRun(what, args);
 }
 
 void Session::SetViewport(int w, int h) {
@@ -764,7 +764,7 @@ void Session::Dispatch(const EventRequest& e) {
     if (!f) return;  // a window closed meanwhile
     Control* target = e.control ? f->FindById(e.control) : f;
     if (!target) return;
-    if (!AcceptsInput(*target)) return Refuse(*target, e.type);
+    if (!AcceptsInput(*target)) return Refuse(*target, e.type, e.args);
     if (e.type != "timer") {
         acted_ = true;
         lastActed_ = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -809,7 +809,7 @@ bool Session::HeldByRefusal(Form& f, Control& target, const EventRequest& e) {
         ShowMessage(r->message, MessageKind::Error);
         NoteRefused(f);
     }
-    target.Changed();  // the browser shows the control as the server has it
+    target.NotRun(e.type, e.args);
     return true;
 }
 

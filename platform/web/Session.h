@@ -224,7 +224,7 @@ private:
     void Touch();
     // Drops input for a control the user cannot reach: logged once per control, and the
     // browser gets the control's state back.
-    void Refuse(Control& c, const std::string& what);
+    void Refuse(Control& c, const std::string& what, const json& args = json::object());
     // Around a blocking question: whether the event holds a transaction across it, and what
     // ends a question that waited too long inside one.
     bool HoldsAcrossQuestion();

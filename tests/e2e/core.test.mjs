@@ -6,16 +6,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { appDir, privateCopy, startServer, launchBrowser, screenshot, named, freePort, viewerPdf } from './support.mjs';
+import { appDir, privateCopy, startTorvane, launchBrowser, screenshot, named, viewerPdf } from './support.mjs';
 
 const coreServerPath = () =>
   process.env.TORVANE_CORE_SERVER || path.resolve(appDir(), '..', 'e2e', 'core_demo_server');
-
-function writeIni(folder, port, arabic) {
-  let ini = `[Port]\nHTTP=${port}\n`;
-  if (arabic !== undefined) ini += `[Lang]\nRTL_127.0.0.1_0_0_0=${arabic ? 1 : 0}\n`;
-  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'), ini);
-}
 
 function writeTemplate(file, title) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -31,8 +25,8 @@ function writeTemplate(file, title) {
 `);
 }
 
-async function withServer(executable, args, folder, fn) {
-  const server = await startServer(executable, args);
+async function withServer(start, fn) {
+  const server = await start;
   const browser = await launchBrowser();
   try {
     const page = browser.context.pages()[0] || (await browser.context.newPage());
@@ -59,17 +53,16 @@ async function printAndRead(page, server, shot) {
 test('the staged server keeps the language of each client machine', async () => {
   const folder = privateCopy();
   try {
-    const port = await freePort();
-    writeIni(folder, port, true);
-    await withServer(path.join(folder, 'TorvaneWeb'), [], folder, async (page) => {
+    let port = 0;
+    await withServer(startTorvane(folder, true), async (page, server) => {
+      port = server.port;
       await page.waitForFunction(() => document.documentElement.dir === 'rtl');
       await screenshot(page, 'core-arabic-start.png');
     });
     // The port is written back as it was read.
-    assert.match(fs.readFileSync(path.join(folder, 'TorvaneWeb.ini'), 'utf8'), new RegExp(`HTTP=${port}`));
+    assert.match(fs.readFileSync(path.join(folder, 'TorvaneWeb.ini'), 'utf8'), new RegExp(`HTTP=${port}\\n`));
 
-    writeIni(folder, port, false);
-    await withServer(path.join(folder, 'TorvaneWeb'), [], folder, async (page) => {
+    await withServer(startTorvane(folder, false), async (page) => {
       await page.waitForFunction(() => document.documentElement.dir === 'ltr');
     });
   } finally {
@@ -80,11 +73,10 @@ test('the staged server keeps the language of each client machine', async () => 
 test('a form prints into the PDF viewer in English and, after switching, in Arabic', async () => {
   const folder = privateCopy();
   try {
-    writeIni(folder, await freePort());
     const reports = path.join(folder, 'files', 'Reports');
     writeTemplate(path.join(reports, 'CoreSample_e.xml'), 'Sample report');
     writeTemplate(path.join(reports, 'CoreSample.xml'), 'تقرير تجريبي');
-    await withServer(coreServerPath(), ['--app', folder], folder, async (page, server) => {
+    await withServer(startTorvane(folder, undefined, { executable: coreServerPath(), args: ['--app', folder] }), async (page, server) => {
       await named(page, 'btnPrint').waitFor();
       assert.equal(await pageDirection(page), 'ltr');
       await screenshot(page, 'core-english-form.png');

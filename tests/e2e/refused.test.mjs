@@ -146,42 +146,56 @@ for (const arabic of [false, true]) {
   });
 }
 
+// The items list of the drinks, whose grid G2 lists the items: `row(name)`, the current row's
+// cell of a column, and a cell typed into (a click, F2, the text, the key that leaves it).
+async function drinksGrid(page) {
+  await named(page, 'btnc_Setupdata').click();
+  await page.locator('.tv-menu-item[data-name="mItemsListDetails"]').click();
+  const list = named(page, 'ItemsList');
+  await list.waitFor({ state: 'visible' });
+  await list.locator('[data-name="G"] .tv-grid-row', { hasText: 'Drinks' }).click();
+  const grid = list.locator('[data-name="G2"]');
+  return {
+    list,
+    grid,
+    row: (name) => grid.locator('.tv-grid-row', { hasText: name }),
+    current: (col) => grid.locator(`.tv-grid-row.tv-current .tv-grid-cell[data-col="${col}"]`),
+    typeCell: async (cell, text, leave) => {
+      await cell.click();
+      await page.keyboard.press('F2');
+      await grid.locator('.tv-grid-editor').fill(text);
+      await page.keyboard.press(leave);
+    },
+  };
+}
+
+// A box, and once the page is idle no other: it says `refusal`, and is closed.
+async function toldOnce(page, refusal) {
+  const boxes = page.locator('.tv-dialog .tv-dialog-text');
+  await boxes.first().waitFor();
+  await settled(page);
+  assert.equal(await boxes.count(), 1, 'one failure, one box');
+  assert.match(await boxes.first().textContent(), refusal);
+  await page.locator('.tv-dialog button').first().click();
+}
+
+const priceRefusal = (arabic) => (arabic ? /'1\.2\.3' ليس مبلغاً صحيحاً/ : /'1\.2\.3' is not a valid amount/);
+
 // A price the items list's grid refuses: the cell keeps the text, drawn red, and holds Save
 // while another cell of the row is typed; a sound price then saves the row. A dialog's answer
 // queued behind a refusal still reaches the server, while the refusing window's own action
 // pressed with it does not.
 for (const arabic of [false, true]) {
   const lang = arabic ? 'arabic' : 'english';
-  const priceRefused = arabic ? /'1\.2\.3' ليس مبلغاً صحيحاً/ : /'1\.2\.3' is not a valid amount/;
   test(`a refused grid cell holds the row until it is typed again (${lang})`, async () => {
     await withRoom(arabic, async ({ folder, server, page }) => {
       const posted = postedEvents(page);
       await login(page, server.url);
-      await named(page, 'btnc_Setupdata').click();
-      await page.locator('.tv-menu-item[data-name="mItemsListDetails"]').click();
-      const list = named(page, 'ItemsList');
-      await list.waitFor({ state: 'visible' });
-      await list.locator('[data-name="G"] .tv-grid-row', { hasText: 'Drinks' }).click();
-      const grid = list.locator('[data-name="G2"]');
-      const row = (name) => grid.locator('.tv-grid-row', { hasText: name });
-      const current = (col) => grid.locator(`.tv-grid-row.tv-current .tv-grid-cell[data-col="${col}"]`);
-      const typeCell = async (cell, text, leave) => {
-        await cell.click();
-        await page.keyboard.press('F2');
-        await grid.locator('.tv-grid-editor').fill(text);
-        await page.keyboard.press(leave);
-      };
-      const toldOnce = async () => {
-        await settled(page);
-        const boxes = page.locator('.tv-dialog .tv-dialog-text');
-        assert.equal(await boxes.count(), 1, 'one failure, one box');
-        assert.match(await boxes.first().textContent(), priceRefused);
-        await page.locator('.tv-dialog button').first().click();
-      };
+      const { list, grid, row, current, typeCell } = await drinksGrid(page);
       const teaStored = () => sql(folder, "SELECT Name_e || '|' || Price FROM Items WHERE Item_id = 1");
 
       await typeCell(row('Tea').locator('.tv-grid-cell[data-col="3"]'), '1.2.3', 'Enter');
-      await toldOnce();
+      await toldOnce(page, priceRefusal(arabic));
       // The price keeps its text, drawn red.
       const refusedPrice = () =>
         grid.locator('.tv-grid-row.tv-current .tv-grid-cell.tv-refused[data-col="3"]', { hasText: '1.2.3' }).waitFor();
@@ -190,7 +204,7 @@ for (const arabic of [false, true]) {
 
       await typeCell(current(2), 'Green tea', 'Tab');
       await list.locator('[data-name="btnSave"]').click();
-      await toldOnce();
+      await toldOnce(page, priceRefusal(arabic));
       assert.equal(teaStored(), 'Tea|10');
       await refusedPrice();
 
@@ -212,13 +226,52 @@ for (const arabic of [false, true]) {
         document.querySelector('[data-name="ItemsList"] [data-name="btnAdd"]').click();
         document.querySelector('.tv-dialog button[data-result="6"]').click();
       });
-      await toldOnce();
+      await toldOnce(page, priceRefusal(arabic));
       assert.deepEqual(posted.slice(from).map((e) => e.type), ['setcell', 'dialog'], 'Add pressed with the text is not sent');
       await waitForSql(folder, 'SELECT COUNT(*) FROM Items WHERE Item_id = 2', '0');
       await row('Coffee').waitFor({ state: 'detached' });
     });
   });
 }
+
+// While a price stands refused, the items grid keeps its row current, as the server does,
+// however another row is chosen: a click while the refusal's reply is on its way (dropped by
+// the page), a click after its box and the arrow key (held by the server, and told again). A
+// price typed into the row the page shows then goes to the refused row and ends its refusal.
+test('the items grid keeps a refused row current when another row is chosen', async () => {
+  await withRoom(false, async ({ folder, server, page }) => {
+    await login(page, server.url);
+    const { grid, row, current, typeCell } = await drinksGrid(page);
+    const price = (name) => row(name).locator('.tv-grid-cell[data-col="3"]');
+    const refusal = priceRefusal(false);
+    const teaCurrent = async (how) => {
+      await settled(page);
+      assert.equal(await current(2).textContent(), 'Tea', how);
+      assert.equal(await grid.locator('.tv-grid-row.tv-current').count(), 1, how);
+    };
+
+    await slowReplies(page, 200);
+    await typeCell(price('Tea'), '1.2.3', 'Enter');
+    await price('Coffee').click();
+    await toldOnce(page, refusal);
+    await page.unroute('**/api/event');
+    await teaCurrent('a click while the refusal was on its way');
+
+    await price('Coffee').click();
+    await toldOnce(page, refusal);
+    await teaCurrent('a click after the box');
+
+    await grid.focus();
+    await page.keyboard.press('ArrowDown');
+    await toldOnce(page, refusal);
+    await teaCurrent('the arrow key after the box');
+
+    await typeCell(current(3), '7.5', 'Enter');
+    await waitForSql(folder, "SELECT group_concat(Name_e || '|' || Price, ' ') FROM Items WHERE Item_id IN (1, 2)",
+      'Tea|7.5 Coffee|4');
+    await grid.locator('.tv-grid-cell.tv-refused').waitFor({ state: 'detached' });
+  });
+});
 
 // A customer's credit limit that is no amount, in the details form's bound edit: drawn red,
 // Save pressed again is told again and stores nothing, and Cancel pressed by finger discards it.

@@ -25,12 +25,13 @@ export function privateCopy() {
   return tmp;
 }
 
-// A free loopback port.
-export function freePort() {
+// A port free on every address at this moment: the server binds them all, and a port free on
+// 127.0.0.1 alone may be held on 127.81.0.x by another program.
+function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();
     s.on('error', reject);
-    s.listen(0, '127.0.0.1', () => {
+    s.listen(0, '0.0.0.0', () => {
       const { port } = s.address();
       s.close(() => resolve(port));
     });
@@ -38,22 +39,35 @@ export function freePort() {
 }
 
 // Starts an executable that prints "listening <port>" once it serves; resolves with the
-// base URL, a promise of its exit code and a stop function.
+// base URL, the port, a promise of its exit code and a stop function. One that ends before it
+// serves rejects with what it wrote to stderr (which is passed on), `portTaken` set when it
+// says its port is already used.
 export function startServer(executable, args, { cwd } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(executable, args, { cwd, stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(executable, args, { cwd, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
+    let err = '';
     const timer = setTimeout(() => reject(new Error('server did not start')), 20000);
     child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
+    child.stderr.on('data', (d) => {
+      err += d;
+      process.stderr.write(d);
+    });
+    child.on('close', (code) => {
+      clearTimeout(timer);
+      const e = new Error(`server exited with ${code}: ${err.trim()}`);
+      e.portTaken = /already used/.test(err);
+      reject(e);
+    });
     child.stdout.on('data', (d) => {
       out += d;
       const m = /listening (\d+)/.exec(out);
       if (m) {
         clearTimeout(timer);
-        child.removeAllListeners('exit');
+        child.removeAllListeners('close');
         resolve({
           url: `http://127.0.0.1:${m[1]}/`,
+          port: Number(m[1]),
           exited: new Promise((done) => child.on('exit', done)),
           stop: () => new Promise((done) => {
             if (child.exitCode !== null || child.signalCode !== null) return done();  // already gone
@@ -66,14 +80,21 @@ export function startServer(executable, args, { cwd } = {}) {
   });
 }
 
-// The staged program started from its own folder, on a free port written into its program
-// ini, with the language of this client machine when `arabic` is given.
-export async function startTorvane(folder, arabic) {
-  const port = await freePort();
-  let ini = `[Port]\nHTTP=${port}\n`;
-  if (arabic !== undefined) ini += `[Lang]\nRTL_127.0.0.1_0_0_0=${arabic ? 1 : 0}\n`;
-  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'), ini);
-  return startServer(path.join(folder, 'TorvaneWeb'), [], { cwd: folder });
+// A program that reads its port from its folder's program ini (the staged TorvaneWeb, or a
+// test server on the same start), started on a free port with the language of this client
+// machine when `arabic` is given and the ini's further sections `ini`. A port another program
+// took in between is tried again with another.
+export async function startTorvane(folder, arabic, { executable = path.join(folder, 'TorvaneWeb'), args = [], ini = '' } = {}) {
+  for (let attempt = 1; ; attempt++) {
+    let text = `[Port]\nHTTP=${await freePort()}\n`;
+    if (arabic !== undefined) text += `[Lang]\nRTL_127.0.0.1_0_0_0=${arabic ? 1 : 0}\n`;
+    fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'), text + ini);
+    try {
+      return await startServer(executable, args, { cwd: folder });
+    } catch (e) {
+      if (!e.portTaken || attempt === 5) throw e;
+    }
+  }
 }
 
 export function demoServerPath() {

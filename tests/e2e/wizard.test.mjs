@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import fs from 'node:fs';
 import path from 'node:path';
-import { freePort, launchBrowser, named, privateCopy, screenshot, startServer } from './support.mjs';
+import { launchBrowser, named, privateCopy, screenshot, startTorvane } from './support.mjs';
 
 const input = (scope, name) => scope.locator(`[data-name="${name}"] input, input[data-name="${name}"]`).first();
 
@@ -12,10 +12,7 @@ async function withBrokenDataSource(arabic, body) {
   const folder = privateCopy();
   fs.writeFileSync(path.join(folder, 'files', 'Database.ini'),
     `[Data Sources]\nBroken=0\n[Broken]\nEngine=1\nDataPath=${path.join(folder, 'missing')}/\n`);
-  const port = await freePort();
-  fs.writeFileSync(path.join(folder, 'TorvaneWeb.ini'),
-    `[Port]\nHTTP=${port}\n[Lang]\nRTL_127.0.0.1_0_0_0=${arabic ? 1 : 0}\n[Connection]\nDataSource=Broken\n`);
-  const server = await startServer(path.join(folder, 'TorvaneWeb'), [], { cwd: folder });
+  const server = await startTorvane(folder, arabic, { ini: '[Connection]\nDataSource=Broken\n' });
   const browser = await launchBrowser();
   try {
     const page = browser.context.pages()[0] || (await browser.context.newPage());

@@ -242,9 +242,11 @@ export async function request(path, body, first) {
 // The server refused what was typed (a text that is no amount) or an action while such a
 // text stands: what the user pressed together with it on that window (Save, F12) must not
 // run on the value kept before it. Typing of other inputs still goes on, and so do other
-// windows' events and the answers of dialogs, which the server takes as they come.
+// windows' events and the answers of dialogs, which the server takes as they come. A grid's
+// cursor move (it carries a tick) goes on as well: the page already shows it, and the server,
+// holding it, sends back the row it stays on.
 function dropQueuedActions(windows = []) {
-  app.queue = app.queue.filter((ev) => ev.type === 'change' || !windows.includes(ev.form));
+  app.queue = app.queue.filter((ev) => ev.type === 'change' || 'tick' in ev.args || !windows.includes(ev.form));
 }
 
 // The server no longer knows this page's session (it restarted, or the session timed out):

@@ -319,7 +319,7 @@ registerKind('dbgrid', {
     el.append(ctl.head, ctl.body);
     ctl.row = -1;
     ctl.col = 0;
-    ctl.tick = 0;  // the client's last move; the server echoes the last one it applied
+    ctl.tick = 0;  // the client's last move; the server echoes the last one it has seen
     ctl.cache = new Map();
     ctl.asked = new Set();
     ctl.body.addEventListener('scroll', () => {
