@@ -63,8 +63,8 @@ inline const std::vector<std::string> kMaybeStoredBill{
     "The connection to the database was lost while the bill was being saved; it may have been saved. Close the bill "
     "and open it again to see it as stored."};
 inline const std::vector<std::string> kMaybeStoredBillsList{
-    "The connection to the database was lost while the bill was being changed; the change may have been stored. "
-    "Close the bills list and open it again to see the bills as stored."};
+    "The connection to the database was lost while the bill was being deleted; it may have been deleted. Close the "
+    "bills list and open it again to see the bills as stored."};
 inline const std::vector<std::string> kMaybeStoredItem{
     "The connection to the database was lost while the item was being stored; it may have been stored. Close the "
     "items list and open it again to see the items as stored."};
