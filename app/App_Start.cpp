@@ -26,6 +26,7 @@
 #include "core/Session_Paths.h"
 #include "platform/db/PgIdlePool.h"
 #include "platform/os/FileLimit.h"
+#include "platform/os/Files.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Server.h"
 #include "restaurant/frxQRcode.h"
@@ -58,6 +59,13 @@ void ProvisionDataSource(const std::string& programFolder) {
         std::fprintf(stderr, "TorvaneWeb: the embedded database could not be made: %s\n", error.c_str());
         AppendDataLog(dataFolder, kTraceLogName, "Embedded database: " + error);
     }
+}
+
+// An ini write a kill cut short (the program's, the data folder's) left its temporary file
+// beside the ini.
+void RemoveAbandonedIniWrites(const std::string& programFolder) {
+    os::RemoveAbandonedWrites(programFolder);
+    os::RemoveAbandonedWrites(ReadDataFolder(programFolder).folder);
 }
 
 // Every socket and database file is a descriptor: the server takes all the system allows it.
@@ -148,6 +156,7 @@ int RunTorvaneServer(const AppStartOptions& Options) {
     if (Options.programFolder.empty()) InitLibraryPaths();
     else InitLibraryPaths(Options.programFolder);
     RegisterApplication();
+    RemoveAbandonedIniWrites(AppPath);
     try {
         TUniServerModule server;
         ProvisionDataSource(server.StartPath);

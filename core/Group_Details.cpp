@@ -40,6 +40,12 @@ TGroupDetails::TGroupDetails() : web::Form("GroupDetails"), Fx("GroupDetails", "
     Flags.GuardEdits();
     btnSave = new web::Button(this, "btnSave");
     btnSave->SetCaption(web::BiText("Save", "حفظ"));
+    // A save that may have been stored keeps the group as saved (PostWhole): Save again stores it once.
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the group was being saved; it may have been saved. Press "
+         "Save again to be sure: the group is not saved twice.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ المجموعة، وقد تكون حُفظت. اضغط حفظ مرة أخرى للتأكد؛ لن تُحفظ "
+         "المجموعة مرتين."});
     btnSave->SetBounds(120, 230, 110, 32);
     btnSave->SetDefault(true);
     btnCancel = new web::Button(this, "btnCancel");

@@ -80,6 +80,12 @@ TGroupsUsersSec::TGroupsUsersSec() : web::Form("GroupsUsersSec"), Fx("GroupsUser
     AddMsgHolder(Fx);
     AddDataSet(dbGr);
     SetCaption(web::BiText("Groups & Users", "المجموعات والمستخدمين"));
+    // Its one write is a delete, after which the tree is read again.
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the user or group was being deleted; it may have been "
+         "deleted. The tree now shows the users and groups as stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حذف المستخدم أو المجموعة، وقد يكون حُذف. تعرض الشجرة الآن المستخدمين "
+         "والمجموعات كما حُفظت."});
     SetBounds(0, 0, 620, 520);
     SetMinSize(480, 360);
     SetCloseOnEscape(true);

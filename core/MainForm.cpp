@@ -297,7 +297,19 @@ void TMainForm::SetLock(bool Locked) {
     if (!m) return;
     TAppSetupDataRec edited = m->SetupData;
     edited.LockDesktop = Locked;
-    SaveSessionSettings(edited);  // a failure is told and the buttons stay as they are
+    // A failure is told and the buttons stay as they are. A cut that may have stored the lock
+    // leaves it to be pressed again, which stores the same value.
+    static const web::BiText kLockMaybeStored{
+        "The connection to the database was lost while the lock of the floor plan was being saved; it may have been "
+        "saved. The plan stays unlocked here: press Lock again to be sure.",
+        "انقطع الاتصال بقاعدة البيانات أثناء حفظ قفل مخطط الطاولات، وقد يكون حُفظ. يبقى المخطط مفتوحاً هنا: اضغط قفل "
+        "مرة أخرى للتأكد."};
+    static const web::BiText kUnlockMaybeStored{
+        "The connection to the database was lost while the unlocking of the floor plan was being saved; it may have "
+        "been saved. The plan stays locked here: press Unlock again to be sure.",
+        "انقطع الاتصال بقاعدة البيانات أثناء حفظ فتح مخطط الطاولات، وقد يكون حُفظ. يبقى المخطط مقفلاً هنا: اضغط فتح "
+        "مرة أخرى للتأكد."};
+    SaveSessionSettings(edited, {}, Locked ? kLockMaybeStored : kUnlockMaybeStored);
     btnLock->SetVisible(!Locked);
     btnUnlock->SetVisible(Locked);
     if (TFloorPlan* plan = FloorPlan()) plan->SyncDragGrid();

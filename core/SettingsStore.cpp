@@ -348,13 +348,23 @@ void LoadSettings(int User_id, int) {
 
 namespace {
 
-void SaveSessionSettingsFor(int Given, TAppSetupDataRec& Edited, const TSettingsFilter& Only) {
+// A settings window keeps what was typed when its save fails: saving again stores it for
+// certain, and a setting written twice is stored once.
+const web::BiText kSettingsMaybeStored{
+    "The connection to the database was lost while the settings were being saved; they may have been saved. This "
+    "window keeps what you typed: save it again to be sure.",
+    "انقطع الاتصال بقاعدة البيانات أثناء حفظ الإعدادات، وقد تكون حُفظت. ما أدخلته باقٍ في هذه النافذة: احفظه مرة "
+    "أخرى للتأكد."};
+
+void SaveSessionSettingsFor(int Given, TAppSetupDataRec& Edited, const TSettingsFilter& Only,
+                            const web::BiText& MaybeStored) {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
     try {
         SaveSettingsTo(&m->Conn, Edited, Given, m->UserInfo.User_id, WriteLog, Only);
     } catch (const db::DbError& e) {
-        const std::string text = web::UserErrorText(e, "Settings: ");
+        const std::string text =
+            web::UserErrorText(e, "Settings: ", MaybeStored.en.empty() ? kSettingsMaybeStored : MaybeStored);
         if (e.sqlState() != db::sqlstate::kCommittedNotFlushed) MsgAndAbort(text);
         // Stored, though the disk complained: the session goes on with it, and is warned.
         m->SetupData = Edited;
@@ -366,15 +376,16 @@ void SaveSessionSettingsFor(int Given, TAppSetupDataRec& Edited, const TSettings
 
 }  // namespace
 
-void SaveSessionSettings(TAppSetupDataRec& Edited, const TSettingsFilter& Only) {
-    if (const TUniMainModule* m = GetMainModule()) SaveSessionSettingsFor(m->UserInfo.User_id, Edited, Only);
+void SaveSessionSettings(TAppSetupDataRec& Edited, const TSettingsFilter& Only, const web::BiText& MaybeStored) {
+    if (const TUniMainModule* m = GetMainModule())
+        SaveSessionSettingsFor(m->UserInfo.User_id, Edited, Only, MaybeStored);
 }
 
 void SaveSettings(int User_id, int) {
     TUniMainModule* m = GetMainModule();
     if (!m) return;
     TAppSetupDataRec edited = m->SetupData;
-    SaveSessionSettingsFor(User_id, edited, {});
+    SaveSessionSettingsFor(User_id, edited, {}, {});
 }
 
 bool SharedPageSettings(const std::string& Folder, TAppSetupDataRec& Rec) {

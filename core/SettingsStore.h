@@ -13,6 +13,7 @@
 
 #include "core/Top_General.h"
 #include "platform/db/Money.h"
+#include "platform/web/BiText.h"
 
 namespace db {
 class Connection;
@@ -110,7 +111,10 @@ void LoadSettings(int User_id, int Dept);
 // user (SaveSettingsTo with Only) and, once it is stored, makes it the session's SetupData. A
 // failure is told in one box, in the session's language, and ends the action (os::EAbort):
 // nothing of it is stored and the session keeps its settings as they were. A save stored
-// although the disk complained is stored: the session takes it and the box warns.
-void SaveSessionSettings(TAppSetupDataRec& Edited, const TSettingsFilter& Only = {});
+// although the disk complained is stored: the session takes it and the box warns. A save cut
+// while its commit was answered may have been stored: the box says so in MaybeStored's words, by
+// default those of a settings window, which keeps what was typed for a second save.
+void SaveSessionSettings(TAppSetupDataRec& Edited, const TSettingsFilter& Only = {},
+                         const web::BiText& MaybeStored = {});
 // The same for SetupData as it is, with the given user for the rows keyed to the given user.
 void SaveSettings(int User_id, int Dept);

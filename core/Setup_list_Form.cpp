@@ -41,6 +41,11 @@ TSetupList::TSetupList() : web::Form("SetupList"), Fx("SetupList", "Fx", kFxItem
     SetBounds(0, 0, 860, 560);
     SetMinSize(600, 360);
     SetCloseOnEscape(true);
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the entry was being stored; it may have been stored. Close "
+         "the lists and open them again to see the entries as stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ البند، وقد يكون حُفظ. أغلق القوائم وافتحها مرة أخرى لترى البنود كما "
+         "حُفظت."});
     web::Panel* bar = AddFormHead(*this, web::BiText("Setup programs lists", "اعداد قوائم البرنامج "), CaptionPanel);
     btnSave = ToolbarButton(bar, "btnSave", web::BiText("Save", "حفظ"), 4);
     btnCancel = ToolbarButton(bar, "btnCancel", web::BiText("Cancel", "إلغاء"), 88);

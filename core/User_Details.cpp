@@ -140,6 +140,12 @@ TUserDetails::TUserDetails() : web::Form("UserDetails"), Fx("UserDetails", "Fx",
     bottom->SetHeight(44);
     btnSave = new web::Button(bottom, "btnSave");
     btnSave->SetCaption(web::BiText("Save", "حفظ"));
+    // A save that may have been stored keeps the user as saved (PostWhole): Save again stores it once.
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the user was being saved; it may have been saved. Press Save "
+         "again to be sure: the user is not saved twice.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ المستخدم، وقد يكون حُفظ. اضغط حفظ مرة أخرى للتأكد؛ لن يُحفظ المستخدم "
+         "مرتين."});
     btnSave->SetBounds(12, 6, 110, 32);
     btnCancel = new web::Button(bottom, "btnCancel");
     btnCancel->SetCaption(web::BiText("Cancel", "إلغاء"));

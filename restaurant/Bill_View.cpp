@@ -194,6 +194,11 @@ void TypeLineQuantity(TBillForm& Bill, web::Edit& Edit, web::Form* Form) {
 
 TBillWindow::TBillWindow(const TBillWindowKind& K) : web::Form(K.FormName), wkind_(K) {
     SetCaption(K.Caption);
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the bill was being saved; it may have been saved. Close the "
+         "bill and open it again to see it as stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ الفاتورة، وقد تكون حُفظت. أغلق الفاتورة وافتحها مرة أخرى لتراها كما "
+         "حُفظت."});
     SetBounds(0, 0, 900, K.Layout.Height);
     SetKeyPreview(true);
 

@@ -60,6 +60,12 @@ TTableDb SessionDb() {
 }  // namespace
 
 TBillsList::TBillsList() : TDocListForm("BillsList", web::BiText("Bills List", "قائمة الفواتير"), "BillsList") {
+    // Its one write is a bill's delete.
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the bill was being deleted; it may have been deleted. Close "
+         "the bills list and open it again to see the bills as stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حذف الفاتورة، وقد تكون حُذفت. أغلق قائمة الفواتير وافتحها مرة أخرى لترى "
+         "الفواتير كما حُفظت."});
     const auto bar = AddButtonBar({{"btnAddNewCashInvoice", web::BiText("Add", "اضافة"), 80},
                                    {"btnEdit", web::BiText("Edit", "تعديل"), 80},
                                    {"btnDel", web::BiText("Delete", "حذف"), 80},

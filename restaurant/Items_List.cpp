@@ -31,6 +31,11 @@ enum ItemColumn { kNumberColumn, kArabicColumn, kEnglishColumn, kPriceColumn };
 
 TItemsList::TItemsList() : web::Form("ItemsList") {
     SetCaption(web::BiText("Items List", "قوائم الأصناف"));
+    SetMaybeStoredText(
+        {"The connection to the database was lost while the item was being stored; it may have been stored. Close the "
+         "items list and open it again to see the items as stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ الصنف، وقد يكون حُفظ. أغلق قائمة الأصناف وافتحها مرة أخرى لترى "
+         "الأصناف كما حُفظت."});
     SetBounds(0, 0, 820, 560);
     auto* bar = new web::Panel(this, "pButtons");
     bar->SetAlign(web::Align::Top);

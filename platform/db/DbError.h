@@ -57,14 +57,46 @@ private:
 // A value refused before it reaches the database, with a text written for the user who typed
 // it ("'8x' is not a valid integer value"), and its Arabic text where it has one: a box shows
 // it as it is, in the session's language.
+//
+// A refusal that concerns one field names it as the window shows it, never by its column: its
+// texts hold kFieldName where that name goes, and the control the value was typed into names
+// the field (NameField). Until then (a value a program set) the box says the nameless texts.
 class ValueRefused : public DbError {
 public:
+    static constexpr const char* kFieldName = "%field%";
+    struct Texts {
+        std::string english, arabic;
+    };
+
     explicit ValueRefused(const std::string& message, std::string arabic = {})
-        : DbError(message), arabic_(std::move(arabic)) {}
-    std::string text(bool rightToLeft) const { return rightToLeft && !arabic_.empty() ? arabic_ : what(); }
+        : DbError(message), named_{message, std::move(arabic)} {}
+    // The log reads the column's name.
+    ValueRefused(const std::string& column, Texts named, Texts nameless)
+        : DbError(Put(named.english, column)), named_(std::move(named)), nameless_(std::move(nameless)),
+          field_(true) {}
+
+    std::string text(bool rightToLeft) const {
+        const Texts& t = field_ && shown_.english.empty() ? nameless_ : named_;
+        const std::string& chosen = rightToLeft && !t.arabic.empty() ? t.arabic : t.english;
+        return field_ ? Put(chosen, rightToLeft && !shown_.arabic.empty() ? shown_.arabic : shown_.english) : chosen;
+    }
+    // Names the field as the window shows it; the first name given stands (the innermost
+    // control's). False when this refusal names no field or has its name already.
+    bool NameField(std::string english, std::string arabic) {
+        if (!field_ || !shown_.english.empty() || english.empty()) return false;
+        shown_ = {std::move(english), std::move(arabic)};
+        return true;
+    }
 
 private:
-    std::string arabic_;
+    static std::string Put(std::string text, const std::string& name) {
+        const std::size_t at = text.find(kFieldName);
+        if (at != std::string::npos) text.replace(at, std::char_traits<char>::length(kFieldName), name);
+        return text;
+    }
+
+    Texts named_, nameless_, shown_;
+    bool field_ = false;
 };
 
 }  // namespace db

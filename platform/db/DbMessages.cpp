@@ -25,10 +25,9 @@ const Message kMessages[] = {
     {sqlstate::kDiskFull, "لم يتم الحفظ: قرص الخادم ممتلئ. يرجى إبلاغ مدير النظام.",
      "Nothing was saved: the server's disk is full. Please tell the administrator."},
     {sqlstate::kCommitOutcomeUnknown,
-     "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. افتح الفاتورة أو القائمة مرة أخرى لترى ما "
-     "تم حفظه.",
-     "The connection to the database was lost while this action was being stored; it may have been stored. Open the "
-     "bill or the list again to see what is stored."},
+     "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. راجع ما تم حفظه قبل تكرارها.",
+     "The connection to the database was lost while this action was being stored; it may have been stored. Look at "
+     "what is stored before doing it again."},
     {sqlstate::kRowChanged, "قام مستخدم آخر بتعديل هذا السجل أو حذفه، ولم يتم الحفظ. افتحه مرة أخرى لترى ما تم حفظه.",
      "Another user changed or deleted this record, and nothing was saved. Open it again to see it as stored."},
     {sqlstate::kTooManyConnections, "قاعدة البيانات مشغولة حالياً. يرجى المحاولة مرة أخرى بعد ثوانٍ.",

@@ -175,11 +175,16 @@ Variant Field::coerce(const Variant& v) const {
             std::int64_t i = v.toInt64();
             std::int64_t lo, hi;
             RangeOf(type_, lo, hi);
-            if (i < lo || i > hi)
-                throw ValueRefused(std::to_string(i) + " is not a valid value for field '" + name_ +
-                                       "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi),
-                                   std::to_string(i) + " ليست قيمة صحيحة للحقل '" + name_ + "'. المسموح من " +
-                                       std::to_string(lo) + " إلى " + std::to_string(hi));
+            if (i < lo || i > hi) {
+                const std::string value = std::to_string(i), from = std::to_string(lo), to = std::to_string(hi);
+                throw ValueRefused(name_,
+                                   {value + " is not a valid value for field '" + ValueRefused::kFieldName +
+                                        "'. The allowed range is " + from + " to " + to + ".",
+                                    value + " ليست قيمة صحيحة للحقل '" + ValueRefused::kFieldName + "'. المسموح من " +
+                                        from + " إلى " + to + "."},
+                                   {value + " is not a valid value: the allowed range is " + from + " to " + to + ".",
+                                    value + " ليست قيمة صحيحة: المسموح من " + from + " إلى " + to + "."});
+            }
             return Variant(static_cast<long long>(i));
         }
         switch (type_) {
@@ -216,11 +221,17 @@ Variant Field::coerce(const Variant& v) const {
                     static constexpr os::CountNouns kCharacters{"character", "characters", "حرف واحد", "حرفان",
                                                                 "أحرف",      "حرفاً",       "حرف"};
                     const auto length = static_cast<long long>(Utf8Length(s));
+                    const std::string given = os::CountText(length, kCharacters, false),
+                                      givenAr = os::CountText(length, kCharacters, true),
+                                      most = std::to_string(size_);
                     throw ValueRefused(
-                        "The text for field '" + name_ + "' is too long: " + os::CountText(length, kCharacters, false) +
-                            ", at most " + std::to_string(size_) + " allowed.",
-                        "النص فى الحقل '" + name_ + "' طويل جداً: " + os::CountText(length, kCharacters, true) +
-                            "، والمسموح " + std::to_string(size_) + " على الأكثر.");
+                        name_,
+                        {"The text for field '" + std::string(ValueRefused::kFieldName) + "' is too long: " + given +
+                             ", at most " + most + " allowed.",
+                         "النص فى الحقل '" + std::string(ValueRefused::kFieldName) + "' طويل جداً: " + givenAr +
+                             "، والمسموح " + most + " على الأكثر."},
+                        {"The text is too long: " + given + ", at most " + most + " allowed.",
+                         "النص طويل جداً: " + givenAr + "، والمسموح " + most + " على الأكثر."});
                 }
                 return Variant(std::move(s));
             }

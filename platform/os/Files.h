@@ -17,6 +17,11 @@ enum class FileFlush { ToDisk, Skip };
 void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly = false,
                          FileFlush flush = FileFlush::ToDisk);
 
+// Removes from the folder (not below it) the temporary files WriteFileAtomically left when the
+// process writing them was killed mid-write. A file of a process still running stays: it may be
+// writing it now. Returns how many went.
+int RemoveAbandonedWrites(const std::string& folder);
+
 // Writes every byte to the descriptor, retrying short writes and interrupted calls;
 // false (errno set) on failure.
 bool WriteAllBytes(int fd, const char* data, std::size_t size);

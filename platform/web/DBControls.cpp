@@ -17,10 +17,14 @@ bool SameKey(const db::Variant& a, const db::Variant& b) {
 
 // Runs a change of the bound field; a refused one puts the control back and goes on up.
 template <class Write>
-void WriteField(const DataLink& link, Write write, const std::function<void()>& refresh) {
+void WriteField(const Control& c, const DataLink& link, Write write, const std::function<void()>& refresh) {
     try {
         link.Edit();
         write(*link.Field());
+    } catch (std::exception& e) {
+        NameRefusedField(e, c);
+        refresh();
+        throw;
     } catch (...) {
         refresh();
         throw;
@@ -62,7 +66,7 @@ void DBCheckBox::ApplyValue(const json& value) {
     db::Field* f = link_.Field();
     if (!f->isNull() && f->asBoolean() == v) return;
     WriteField(
-        link_, [v](db::Field& fld) { fld.setAsBoolean(v); }, [this] { Refresh(); });
+        *this, link_, [v](db::Field& fld) { fld.setAsBoolean(v); }, [this] { Refresh(); });
 }
 
 void DBCheckBox::WriteProps(json& p) const {
@@ -101,7 +105,7 @@ void DBDateTimePicker::ApplyValue(const json& value) {
     time_ = t;
     db::DateTime picked = Value();  // entering edit state shows the field's value again
     WriteField(
-        link_,
+        *this, link_,
         [this, d, t, picked](db::Field& f) {
             if (f.type() == db::FieldType::DateTime) f.setAsDateTime(picked);
             else f.setAsInteger(kind_ == PickerKind::Date ? d : t);
@@ -181,7 +185,7 @@ void DBLookupComboBox::ApplyValue(const json& value) {
     if (index < 0 || index == itemIndex_) return;
     db::Variant key = keys_[index];
     WriteField(
-        link_, [&key](db::Field& f) { f.setValue(key); }, [this] { Select(); });
+        *this, link_, [&key](db::Field& f) { f.setValue(key); }, [this] { Select(); });
 }
 
 void DBLookupComboBox::WriteProps(json& p) const {

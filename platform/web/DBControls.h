@@ -12,6 +12,7 @@
 #include "platform/web/DatePicker.h"
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
+#include "platform/web/ShownName.h"
 #include "platform/web/StdControls.h"
 
 namespace web {
@@ -95,7 +96,8 @@ private:
         try {
             link_.Edit();
             f->setEditText(text);
-        } catch (const std::exception& e) {
+        } catch (std::exception& e) {
+            NameRefusedField(e, *this);
             if (Kept(std::move(text)) && !dynamic_cast<const os::EAbort*>(&e))
                 if (Form* form = this->OwnerForm()) form->RefuseInput(*this, e);
             throw;

@@ -6,6 +6,7 @@
 #include "platform/web/Form.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
+#include "platform/web/ShownName.h"
 #include "platform/web/StdControls.h"
 
 namespace web {
@@ -107,7 +108,8 @@ void DBGrid::OnData(db::DataEvent e) {
         if (!f) return;
         try {
             f->setEditText(refusedText_);
-        } catch (const db::ValueRefused& x) {
+        } catch (db::ValueRefused& x) {
+            NameRefusedField(x, columns_[refusedCol_].title);
             RefuseCell(x);  // this event's reply tells the page, which drops what was pressed with it
             throw;
         }
@@ -206,7 +208,8 @@ void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
             if (!ds->inEditMode()) ds->edit();
             try {
                 f->setEditText(text);
-            } catch (const db::ValueRefused& e) {
+            } catch (db::ValueRefused& e) {
+                NameRefusedField(e, c.title);
                 // The text stays in its cell, and the window's actions wait for a sound one.
                 if (ds->active() && ds->inEditMode()) {
                     refusedCol_ = col;

@@ -105,6 +105,12 @@ public:
     bool EnabledOverRefusal(const Control& c) const;
     std::function<bool(const KeyEvent&)> DiscardKey;
 
+    // What a box of this window says of an action whose commit may have stored it (the
+    // connection lost while the server answered it): that it may be stored, and how to see
+    // what is, in this window's own terms. Empty: the general text.
+    const BiText& MaybeStoredText() const { return maybeStored_; }
+    void SetMaybeStoredText(BiText t) { maybeStored_ = std::move(t); }
+
 protected:
     void WriteProps(json& p) const override;
 
@@ -150,6 +156,7 @@ private:
     };
     std::vector<Refusal> refusals_;
     std::vector<Control*> overRefusal_;
+    BiText maybeStored_;
     const Refusal* HeldRefusal() const { return refusals_.empty() ? nullptr : &refusals_.front(); }
     bool WorksOverRefusal(const Control& target, const std::string& type, const json& args) const;
     // Removes c's refusal; the discarding controls are shown anew when the last one ends.

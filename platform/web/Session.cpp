@@ -365,7 +365,7 @@ void Session::StopServer() { stopServer_ = true; }
 void Session::ReportError(const std::exception& e) {
     LogFailure(e);
     try {
-        ShowMessage(ShownErrorText(e, rtl_), MessageKind::Error);
+        ShowMessage(ShownErrorText(e, rtl_, active_), MessageKind::Error);
     } catch (...) {
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,6 +36,34 @@ TEST(AppStart, ANonNumericPortStopsTheStartAndLeavesTheIniAlone) {
     // The registries were filled before the server module was made.
     EXPECT_EQ(ScreenRegistry().Entries().size(), 39u);
     InitLibraryPaths();
+}
+
+// A start removes the temporary files that ini writes of a killed run left beside the program
+// ini and Database.ini, and keeps those of a process still running.
+TEST(AppStart, TemporaryIniFilesOfAKilledRunGoAtStart) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    os::IniWriteString(dir.str() + "/TorvaneWeb.ini", "Port", "HTTP", "80a");  // the start stops there
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = ".tmp-" + std::to_string(gone) + "-", live = ".tmp-" + std::to_string(::getpid()) + "-";
+    fs::create_directories(dir.path() / "files");
+    const std::vector<fs::path> left{dir.path() / ("TorvaneWeb.ini" + dead + "0"),
+                                     dir.path() / ("TorvaneWeb.ini" + dead + "7"),
+                                     dir.path() / "files" / ("Database.ini" + dead + "1")};
+    const fs::path running = dir.path() / ("TorvaneWeb.ini" + live + "2");
+    for (const fs::path& f : left) std::ofstream(f) << "[Port]";
+    std::ofstream(running) << "[Port]";
+    AppStartOptions o;
+    o.programFolder = dir.str();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunTorvaneServer(o), 1);
+    testing::internal::GetCapturedStderr();
+    InitLibraryPaths();
+    for (const fs::path& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::exists(running));
 }
 
 // A start removes the session folders under temp/cache that an earlier run left, but never those

@@ -217,6 +217,55 @@ TEST_F(MainFormTest, ALockTheDatabaseRefusesIsToldAndLeavesThePlanAsItWas) {
     EXPECT_EQ(storedLock(), "True");
 }
 
+// A lock or unlock cut as its commit was answered may have been stored: the box says so in the
+// words of the lock, in the session's language, and the buttons stay as they were, so that the
+// same button pressed again stores it for certain.
+TEST_F(MainFormTest, ALockCutAtItsCommitIsToldInTheLocksOwnWords) {
+    auto h = Start();
+    TMainForm& f = Main(*h);
+    TryLogin(*h, Login(*h), "admin", "admin");
+    TUniMainModule& m = Module(*h);
+    db::Connection& session = *m.Conn.Connection();
+    bool armed = false;
+    session.setStatementRecorder([&](const std::string& sql) {
+        if (!armed || sql != "COMMIT") return;
+        armed = false;
+        session.execute("COMMIT");
+        throw db::DbError("the connection was lost as the COMMIT was answered", db::sqlstate::kCommitOutcomeUnknown);
+    });
+    const struct {
+        web::Button* button;
+        bool locks;
+        const char* told[2];
+    } cases[] = {
+        {f.btnLock, true,
+         {"The connection to the database was lost while the lock of the floor plan was being saved; it may have "
+          "been saved. The plan stays unlocked here: press Lock again to be sure.",
+          "انقطع الاتصال بقاعدة البيانات أثناء حفظ قفل مخطط الطاولات، وقد يكون حُفظ. يبقى المخطط مفتوحاً هنا: اضغط قفل "
+          "مرة أخرى للتأكد."}},
+        {f.btnUnlock, false,
+         {"The connection to the database was lost while the unlocking of the floor plan was being saved; it may "
+          "have been saved. The plan stays locked here: press Unlock again to be sure.",
+          "انقطع الاتصال بقاعدة البيانات أثناء حفظ فتح مخطط الطاولات، وقد يكون حُفظ. يبقى المخطط مقفلاً هنا: اضغط فتح "
+          "مرة أخرى للتأكد."}},
+    };
+    for (bool arabic : {false, true}) {
+        h->Run([&] { m.SetRTL(arabic); });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.locks ? "lock" : "unlock") + (arabic ? ", Arabic" : ", English"));
+            armed = true;
+            h->Click(*c.button);
+            EXPECT_EQ(h->Messages(), std::vector<std::string>{c.told[arabic]});
+            EXPECT_TRUE(c.button->Visible()) << "the buttons stay as they were";
+            EXPECT_EQ(m.SetupData.LockDesktop, !c.locks);
+            h->Click(*c.button);
+            EXPECT_TRUE(h->Messages().empty());
+            EXPECT_EQ(m.SetupData.LockDesktop, c.locks);
+        }
+    }
+    session.setStatementRecorder({});
+}
+
 TEST_F(MainFormTest, FinderLockAndMenus) {
     auto h = Start();
     TMainForm& f = Main(*h);

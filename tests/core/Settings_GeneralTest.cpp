@@ -342,8 +342,8 @@ TEST_P(GeneralSettingsTest, ASaveCutAtItsCommitIsToldAsItStands) {
          "administrator to check the disk.",
          true},
         {billtest::TFault::CommitStoredConnectionDies, true,
-         "The connection to the database was lost while this action was being stored; it may have been stored. Open "
-         "the bill or the list again to see what is stored.",
+         "The connection to the database was lost while the settings were being saved; they may have been saved. This "
+         "window keeps what you typed: save it again to be sure.",
          false},
     };
     for (const Case& c : cases) {

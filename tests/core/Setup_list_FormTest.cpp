@@ -214,7 +214,7 @@ TEST_P(SetupListCut, AnEntryDeletedWithTheCutIsToldOnceAndLeavesTheList) {
     harness.Click(*f->btnDel);
     harness.AnswerDialog(web::mrYes);
     ASSERT_TRUE(proxy->Cut());
-    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredListEntry);
     EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
     EXPECT_EQ(f->DB2.recordCount(), 8);
     for (int r = 0; r < f->DB2.recordCount(); ++r) EXPECT_NE(f->DB2.valueAt(r, "Item_Id").toInt(), gone);

@@ -336,29 +336,41 @@ TEST_P(UsersAdminTest, AFailedRightsWriteSavesNothingAndSaysSo) {
 
 // A save or delete whose COMMIT was stored although it failed (its flush to disk, or the
 // connection as the COMMIT was answered) is told with that failure's own text alone, never after
-// "Not saved". A saved account or group stays saved in its window: Save pressed again stores it
-// once and closes the window.
+// "Not saved"; one that may have been stored in the words of its window. A saved account or group
+// stays saved in its window: Save pressed again stores it once and closes the window.
 TEST_P(UsersAdminTest, AnActionStoredAtAFailedCommitIsToldSoAndNotMadeTwice) {
     const struct Told {
         billtest::TFault fault;
-        std::string text[2];  // English, Arabic
+        std::string text[2];  // English, Arabic; empty: the window's own
     } told[] = {
         {billtest::TFault::CommitNotFlushed,
          {"The save is stored, but the server's disk reported an error while writing it. Please tell the "
           "administrator to check the disk.",
           "تم حفظ البيانات، ولكن قرص الخادم أبلغ عن خطأ أثناء كتابتها. يرجى إبلاغ مدير النظام لفحص القرص."}},
-        {billtest::TFault::CommitStoredConnectionDies,
-         {"The connection to the database was lost while this action was being stored; it may have been stored. "
-          "Open the bill or the list again to see what is stored.",
-          "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. افتح الفاتورة أو القائمة مرة أخرى "
-          "لترى ما تم حفظه."}},
+        {billtest::TFault::CommitStoredConnectionDies, {}},
     };
+    const std::string savedUser[2] = {
+        "The connection to the database was lost while the user was being saved; it may have been saved. Press Save "
+        "again to be sure: the user is not saved twice.",
+        "انقطع الاتصال بقاعدة البيانات أثناء حفظ المستخدم، وقد يكون حُفظ. اضغط حفظ مرة أخرى للتأكد؛ لن يُحفظ المستخدم "
+        "مرتين."};
+    const std::string savedGroup[2] = {
+        "The connection to the database was lost while the group was being saved; it may have been saved. Press Save "
+        "again to be sure: the group is not saved twice.",
+        "انقطع الاتصال بقاعدة البيانات أثناء حفظ المجموعة، وقد تكون حُفظت. اضغط حفظ مرة أخرى للتأكد؛ لن تُحفظ المجموعة "
+        "مرتين."};
+    const std::string deleted[2] = {
+        "The connection to the database was lost while the user or group was being deleted; it may have been "
+        "deleted. The tree now shows the users and groups as stored.",
+        "انقطع الاتصال بقاعدة البيانات أثناء حذف المستخدم أو المجموعة، وقد يكون حُذف. تعرض الشجرة الآن المستخدمين "
+        "والمجموعات كما حُفظت."};
     struct Case {
         const char* what;
         // Opens the window and fills it: answers it and its save button.
         std::function<std::pair<web::Form*, web::Control*>()> open;
         const char* stored;  // counts the rows the action leaves, once done
         int expected;
+        const std::string* maybeStored;  // the window's words, English and Arabic
     };
     const Case cases[] = {
         {"a new user",
@@ -371,7 +383,7 @@ TEST_P(UsersAdminTest, AnActionStoredAtAFailedCommitIsToldSoAndNotMadeTwice) {
          },
          // once, with its rights
          "SELECT COUNT(*) FROM secUsers U JOIN secUsersList L ON L.User_id = U.User_id WHERE U.User_name = 'Nour'",
-         int(ScreenKeys())},
+         int(ScreenKeys()), savedUser},
         {"a new group",
          [&]() -> std::pair<web::Form*, web::Control*> {
              harness.Run([] { ShowGroupDetails(0); });
@@ -379,14 +391,14 @@ TEST_P(UsersAdminTest, AnActionStoredAtAFailedCommitIsToldSoAndNotMadeTwice) {
              harness.Type(*g->xUser_name, "Kitchen");
              return {g, g->btnSave};
          },
-         "SELECT COUNT(*) FROM secUsers WHERE User_name = 'Kitchen'", 1},
+         "SELECT COUNT(*) FROM secUsers WHERE User_name = 'Kitchen'", 1, savedGroup},
         {"a user's deletion",
          [&]() -> std::pair<web::Form*, web::Control*> {
              auto& f = OpenTree();
              SelectUser(f, 6);
              return {&f, f.btnDelete};
          },
-         "SELECT COUNT(*) FROM secUsers WHERE User_id = 6", 0},
+         "SELECT COUNT(*) FROM secUsers WHERE User_id = 6", 0, deleted},
     };
     billtest::TDbFault fault(*module->Conn.Connection(), *conn);
     for (const Told& t : told) {
@@ -394,7 +406,8 @@ TEST_P(UsersAdminTest, AnActionStoredAtAFailedCommitIsToldSoAndNotMadeTwice) {
         if (t.fault == billtest::TFault::CommitStoredConnectionDies && !isPg()) continue;
         for (const bool arabic : {false, true}) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.what) + (arabic ? " in Arabic, " : " in English, ") + t.text[0]);
+                SCOPED_TRACE(std::string(c.what) + (arabic ? " in Arabic, " : " in English, ") +
+                             (t.text[0].empty() ? "maybe stored" : t.text[0]));
                 conn->execute(
                     "DELETE FROM secUsersList WHERE User_id > 6; DELETE FROM secUsers WHERE User_id > 6;"
                     "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) SELECT 6, 5, 'Ali', 20 WHERE NOT "
@@ -406,7 +419,8 @@ TEST_P(UsersAdminTest, AnActionStoredAtAFailedCommitIsToldSoAndNotMadeTwice) {
                 harness.Click(*button);
                 if (!harness.PendingDialogs().empty()) harness.AnswerDialog(web::mrYes);
                 ASSERT_TRUE(fault.Fired());
-                EXPECT_EQ(harness.Messages(), std::vector<std::string>{t.text[arabic]});
+                EXPECT_EQ(harness.Messages(),
+                          std::vector<std::string>{t.text[0].empty() ? c.maybeStored[arabic] : t.text[arabic]});
                 EXPECT_EQ(Count(c.stored), c.expected);
 
                 if (auto* tree = dynamic_cast<TGroupsUsersSec*>(window)) {

@@ -214,8 +214,8 @@ TEST_P(BillFault, AFailedOpenOpensNoBillAndStoresNoLine) {
 }
 
 // A line's save whose connection to the server dies at its COMMIT may have been stored or not:
-// the waiter is told so in the session's language, and that opening the bill again shows what
-// is stored. A connection that dies before the COMMIT keeps the text that nothing was saved.
+// the waiter is told so in the session's language, and that opening the bill again shows it as
+// stored. A connection that dies before the COMMIT keeps the text that nothing was saved.
 // Opened again, the bill is as stored either way.
 TEST_P(BillFault, ASaveCutAtItsCommitIsToldAsMaybeStored) {
     if (!isPg()) GTEST_SKIP() << "an embedded file's connection does not die at its commit";
@@ -225,10 +225,10 @@ TEST_P(BillFault, ASaveCutAtItsCommitIsToldAsMaybeStored) {
         const char* arabic;
     } cases[] = {
         {"COMMIT",
-         "The connection to the database was lost while this action was being stored; it may have been stored. Open "
-         "the bill or the list again to see what is stored.",
-         "انقطع الاتصال بقاعدة البيانات أثناء حفظ هذه العملية، وقد تكون حُفظت. افتح الفاتورة أو القائمة مرة أخرى لترى ما "
-         "تم حفظه."},
+         "The connection to the database was lost while the bill was being saved; it may have been saved. Close the bill "
+         "and open it again to see it as stored.",
+         "انقطع الاتصال بقاعدة البيانات أثناء حفظ الفاتورة، وقد تكون حُفظت. أغلق الفاتورة وافتحها مرة أخرى لتراها كما "
+         "حُفظت."},
         {"INSERT INTO Bill_items",
          "The connection to the database was lost or cannot be made at the moment; nothing of this action was saved. "
          "What you typed is kept: please try again in a few seconds.",
@@ -300,7 +300,7 @@ TEST_P(BillFault, ASaveStoredAsItsConnectionWentIsNotMadeTwice) {
             fault->Arm(TFault::CommitStoredConnectionDies, "COMMIT");
             harness.Key(*f, "F12");
             ASSERT_TRUE(fault->Fired());
-            EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+            EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBill);
             ExpectFormAsStored(*f);
 
             harness.Key(*f, "F12");

@@ -252,7 +252,7 @@ TEST_P(BillsListForm, ABillDeletedAlreadyIsNotReversedAgain) {
             fault.Arm(billtest::TFault::CommitStoredConnectionDies, "COMMIT");
             Delete(f, 1, os::kAnswerYes);
             ASSERT_TRUE(fault.Fired());
-            EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+            EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBillsList);
         } else {
             conn->execute("UPDATE Bill SET Deleted = 1 WHERE Bill_id = 1");
         }

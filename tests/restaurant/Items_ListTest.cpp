@@ -157,7 +157,7 @@ TEST_P(ItemsEditorCut, ANewItemCutAfterItWasStoredIsToldSoAndSavedOnce) {
     proxy->CutAfterAnswerTo("INSERT INTO Items");
     harness.Click(*f->btnSave);
     ASSERT_TRUE(proxy->Cut());
-    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredItem);
     EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
     EXPECT_EQ(Buttons(), "0011");
 
@@ -185,7 +185,7 @@ TEST_P(ItemsEditorCut, AnItemDeletedWithTheCutIsToldOnceAndLeavesTheList) {
     harness.Click(*f->btnDelete);
     harness.AnswerDialog(web::mrYes);
     ASSERT_TRUE(proxy->Cut());
-    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredBox);
+    EXPECT_EQ(harness.Messages(), testsupport::kMaybeStoredItem);
     EXPECT_EQ(f->DB2.state(), db::DataSetState::Browse);
     EXPECT_EQ(f->DB2.recordCount(), 0);
     EXPECT_EQ(f->G2->RowCount(), 0);

@@ -16,6 +16,7 @@
 #include "platform/web/Inputs.h"
 #include "restaurant/Cust_Edit.h"
 #include "restaurant/Items_List.h"
+#include "restaurant/Tables_List.h"
 #include "tests/restaurant/SessionFixture.h"
 
 namespace {
@@ -296,6 +297,87 @@ TEST_P(RefusedInputTest, ACustomersRefusedTextHoldsItsWindowUntilTypedAgain) {
         harness.Click(*f->btnClose);
         EXPECT_EQ(harness.Window<TCusTuniEdit>(), nullptr);
         EXPECT_EQ(Dump("Customers", "Cust_id"), stored);
+    }
+}
+
+// A text too long for its column names the field as its window shows it, the label beside a
+// bound edit or the title of a grid's column, in the session's language: never the column.
+TEST_P(RefusedInputTest, ATooLongTextIsToldByTheNameItsWindowShows) {
+    conn->execute("INSERT INTO Customers (Cust_id, Name_a, Name_e, Phone, Active) VALUES (1, 'زياد', 'Ziad', '055', 1)");
+    TCusTuniEdit* customer = nullptr;
+    TTablesList* tables = nullptr;
+    TItemsList* items = nullptr;
+    auto typeAndSave = [&](web::Edit* edit, web::Control* save, const std::string& t) {
+        harness.Type(*edit, t);
+        harness.Click(*save);
+    };
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+        std::function<void(const std::string&)> type;
+        std::function<web::Form*()> shown;
+        web::Control** cancel;
+        int most;
+        web::BiText name;
+        const char* arabicCount;  // of most + 1 characters
+    };
+    web::Control *cancelCustomer = nullptr, *cancelTable = nullptr, *cancelItem = nullptr;
+    const std::function<void()> openCustomer = [&] {
+        harness.Run([] { ShowCustEdit(1); });
+        customer = harness.Window<TCusTuniEdit>();
+        if (customer) cancelCustomer = customer->btnCancel_db1;
+    };
+    const Case cases[] = {
+        {"customer's phone", openCustomer, [&](const std::string& t) { typeAndSave(customer->xPhone, customer->btnSave_db1, t); },
+         [&] { return customer; }, &cancelCustomer, 15, {"Phone", "الهاتف"}, "16 حرفاً"},
+        {"customer's English name", openCustomer,
+         [&](const std::string& t) { typeAndSave(customer->xName_e, customer->btnSave_db1, t); },
+         [&] { return customer; }, &cancelCustomer, 100, {"English name", "الاسم بالانجليزية"},
+         "101 حرف"},
+        {"table's number",
+         [&] {
+             module->AppFolder = (testsupport::SourceDir() / "resources").string() + "/";  // the tables' pictures
+             harness.Run([] { ShowTablesList(5); });
+             tables = harness.Window<TTablesList>();
+             if (tables) cancelTable = tables->btnCancel_DB;
+         },
+         [&](const std::string& t) { typeAndSave(tables->xUnit_id, tables->btnSave_DB, t); }, [&] { return tables; },
+         &cancelTable, 15, {"Table no.", "رقم الطاولة"}, "16 حرفاً"},
+        {"item's English name in the grid",
+         [&] {
+             harness.Run([] { ShowItemsList(0); });
+             items = harness.Window<TItemsList>();
+             if (!items) return;
+             harness.Choose(*items->G, 3);  // category 4, Drinks
+             cancelItem = items->btnCancel;
+         },
+         [&](const std::string& t) {
+             auto& g = *items->G2;
+             harness.Fire(g, "setcell", {{"row", g.CurrentRow()}, {"col", 2}, {"text", t}, {"post", true}});
+         },
+         [&]() -> web::Form* { return items; }, &cancelItem, 100, {"English name", "الاسم الانجليزي"}, "101 حرف"},
+    };
+    for (bool arabic : {false, true}) {
+        module->SetRTL(arabic);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.window) + (arabic ? ", Arabic" : ", English"));
+            c.open();
+            web::Form* f = c.shown();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(harness.Messages(), std::vector<std::string>{});
+            c.type(std::string(c.most + 1, '7'));
+            const std::string most = std::to_string(c.most), given = std::to_string(c.most + 1);
+            const std::vector<std::string> told{
+                arabic ? "النص فى الحقل '" + c.name.ar + "' طويل جداً: " + c.arabicCount + "، والمسموح " + most +
+                             " على الأكثر."
+                       : "The text for field '" + c.name.en + "' is too long: " + given + " characters, at most " +
+                             most + " allowed."};
+            EXPECT_EQ(harness.Messages(), told);
+            harness.Click(**c.cancel);
+            harness.CloseBox(*f);
+            EXPECT_EQ(harness.Window<web::Form>(), nullptr) << "the window closes";
+            harness.Messages();
+        }
     }
 }
 

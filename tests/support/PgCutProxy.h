@@ -57,9 +57,19 @@ protected:
     std::unique_ptr<TPgCutProxy> proxy;
 };
 
-// The one box a user sees for a write cut after the server may have stored it.
-inline const std::vector<std::string> kMaybeStoredBox{
-    "The connection to the database was lost while this action was being stored; it may have been stored. Open the "
-    "bill or the list again to see what is stored."};
+// The one box a user sees for a write cut after the server may have stored it, in the words of
+// the window it was made in.
+inline const std::vector<std::string> kMaybeStoredBill{
+    "The connection to the database was lost while the bill was being saved; it may have been saved. Close the bill "
+    "and open it again to see it as stored."};
+inline const std::vector<std::string> kMaybeStoredBillsList{
+    "The connection to the database was lost while the bill was being deleted; it may have been deleted. Close the "
+    "bills list and open it again to see the bills as stored."};
+inline const std::vector<std::string> kMaybeStoredItem{
+    "The connection to the database was lost while the item was being stored; it may have been stored. Close the "
+    "items list and open it again to see the items as stored."};
+inline const std::vector<std::string> kMaybeStoredListEntry{
+    "The connection to the database was lost while the entry was being stored; it may have been stored. Close the "
+    "lists and open them again to see the entries as stored."};
 
 }  // namespace testsupport

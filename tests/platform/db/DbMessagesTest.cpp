@@ -32,8 +32,8 @@ TEST(DbMessages, EachFailureHasAUserTextInBothLanguages) {
          "Nothing was saved: the server's disk reported an error, and the database takes no changes until it has been "
          "checked. Reading goes on. Please tell the administrator."},
         {db::sqlstate::kCommitOutcomeUnknown,
-         "The connection to the database was lost while this action was being stored; it may have been stored. Open "
-         "the bill or the list again to see what is stored."},
+         "The connection to the database was lost while this action was being stored; it may have been stored. Look at "
+         "what is stored before doing it again."},
         {db::sqlstate::kDiskFull, "Nothing was saved: the server's disk is full. Please tell the administrator."},
         {"53200", "The database is busy at the moment. Please try again in a few seconds."},
         {"58030",

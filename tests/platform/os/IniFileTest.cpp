@@ -1,8 +1,13 @@
 #include "platform/os/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -204,4 +209,42 @@ TEST(IniFile, AFileChangedByAnotherProgramIsReadAgain) {
     // This process's own write is read back at once.
     os::IniWriteString(file, "Connection", "DataSource", "four");
     EXPECT_EQ(os::IniReadString(file, "Connection", "DataSource", ""), "four");
+}
+
+// A writer killed mid-write leaves its temporary file beside the ini; the clean-up removes it,
+// and keeps a running writer's, a file of another name and anything below the folder.
+TEST(IniFile, AKilledWritersTemporaryFileIsRemovedAndARunningOnesStays) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string ini = (dir / "TorvaneWeb.ini").string();
+    auto temps = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().starts_with("TorvaneWeb.ini.tmp-")) names.push_back(e.path().string());
+        return names;
+    };
+    const std::string big(8 << 20, 'x');  // long to write: a kill lands inside the write
+    for (int tries = 0; tries < 200 && temps().empty(); ++tries) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (;;) os::WriteFileAtomically(ini, big);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + tries % 7 * 5));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    const std::vector<std::string> killed = temps();
+    ASSERT_EQ(killed.size(), 1u) << "no kill landed inside a write";
+
+    const std::string running = ini + ".tmp-" + std::to_string(::getpid()) + "-5";
+    const std::string other = (dir / "notes.tmp-x-1").string();
+    fs::create_directories(dir / "files");
+    const std::string below = (dir / "files" / fs::path(killed[0]).filename()).string();
+    for (const std::string& f : {running, other, below}) Spit(f, "keep");
+
+    EXPECT_EQ(os::RemoveAbandonedWrites(dir.str()), 1);
+    EXPECT_FALSE(fs::exists(killed[0]));
+    for (const std::string& f : {running, other, below}) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(os::RemoveAbandonedWrites(dir.str()), 0);
 }

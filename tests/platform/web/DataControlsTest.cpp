@@ -7,6 +7,7 @@
 #include "platform/web/Buttons.h"
 #include "platform/web/DBControls.h"
 #include "platform/web/Harness.h"
+#include "platform/web/ShownName.h"
 
 using namespace web;
 
@@ -117,6 +118,62 @@ TEST(DataControls, RefusedValueStaysAndRefusesThePost) {
     h.Click(*f.save);
     EXPECT_EQ(f.ds["Name"].asString(), "Sami");
     EXPECT_FALSE(f.name->Pending());
+}
+
+// A box names a field by what its window shows beside the control (a label on its row before
+// it, else one just above it, without its colon), or by no name: never by the column.
+TEST(DataControls, ARefusedFieldIsNamedAsItsWindowShowsIt) {
+    Harness h;
+    auto& f = h.Open<CardForm>();
+    auto label = [&](BiText caption, int left, int top, int width = 100) {
+        auto* l = new Label(&f, "l" + std::to_string(left) + "_" + std::to_string(top));
+        l->SetBounds(left, top, width, 22);
+        l->SetCaption(std::move(caption));
+        return l;
+    };
+    auto at = [&](Control& c, int left, int top) { c.SetBounds(left, top, 200, 26); };
+    label({"Customer name :", "اسم العميل :"}, 8, 12);  // beside the name's edit
+    at(*f.name, 120, 8);
+    label({"Balance", "الرصيد"}, 300, 60);  // above the balance's edit
+    at(*f.balance, 300, 84);
+    label({"Far away", "بعيد"}, 8, 300);  // neither beside nor above the day
+    label({"After", "بعد"}, 340, 200);    // on the day's row, after it
+    at(*f.day, 120, 196);
+    (new DBText(&f, "xValue"))->SetBounds(8, 140, 100, 22);  // a value, which names nothing
+    at(*f.note, 120, 136);
+    f.vip->SetCaption({"Regular guest", "ضيف دائم"});
+    const struct {
+        Control* control;
+        BiText name;
+    } cases[] = {{f.name, {"Customer name", "اسم العميل"}},
+                 {f.balance, {"Balance", "الرصيد"}},
+                 {f.vip, {"Regular guest", "ضيف دائم"}},
+                 {f.day, {"", ""}},
+                 {f.note, {"", ""}}};
+    for (const auto& c : cases) EXPECT_EQ(ShownName(*c.control), c.name) << c.control->Name();
+
+    for (bool arabic : {false, true}) {
+        h.GetSession().SetRightToLeft(arabic);
+        h.Type(*f.name, "A name far too long");
+        h.Click(*f.save);
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{arabic ? "النص فى الحقل 'اسم العميل' طويل جداً: 19 حرفاً، "
+                                                                  "والمسموح 10 على الأكثر."
+                                                                : "The text for field 'Customer name' is too long: "
+                                                                  "19 characters, at most 10 allowed."});
+        h.Run([&] { f.ds.cancel(); });
+    }
+    // A value a program sets is refused without a name.
+    std::string told;
+    h.Run([&] {
+        f.ds.edit();
+        try {
+            f.ds["Name"].setAsString("Another far too long name");
+        } catch (const db::ValueRefused& e) {
+            told = e.text(false);
+        }
+        f.ds.cancel();
+    });
+    EXPECT_EQ(told, "The text is too long: 25 characters, at most 10 allowed.");
 }
 
 TEST(DataControls, RefusedEditPutsTheControlBack) {
