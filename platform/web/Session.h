@@ -188,10 +188,11 @@ public:
 
     // os::PromptHost: the library's message boxes.
     // A question beyond the questions its user or the server may hold waiting (SessionOptions
-    // maxQuestionsPerUser, maxQuestions) is not asked: a box says why and the event stops with
-    // os::EAbort. Before the wait, the application lets go of what it need not hold
-    // (SessionManager's QuestionHook). A question nobody answers within questionTimeout is
-    // withdrawn as No; one asked inside a transaction is withdrawn after questionInTransaction,
+    // maxQuestionsPerUser, maxQuestions; an administrator's, SessionManager's AdministratorHook,
+    // only the first) is not asked: a box says why and the event stops with os::EAbort. Before
+    // the wait, the application lets go of what it need not hold (SessionManager's
+    // QuestionHook). A question nobody answers within questionTimeout is withdrawn as No, with a
+    // box that says so; one asked inside a transaction is withdrawn after questionInTransaction,
     // and the event then fails with os::EAbort, so that the transaction rolls back.
     int AskBlocking(const os::BoxRequest& box) override;
     void Notify(const os::BoxRequest& box) override;
@@ -228,6 +229,7 @@ private:
     // Around a blocking question: whether the event holds a transaction across it, and what
     // ends a question that waited too long inside one.
     bool HoldsAcrossQuestion();
+    QuestionPlaces::Refusal TakeQuestionPlace(const std::string& user);
     [[noreturn]] void RefuseQuestion(QuestionPlaces::Refusal refusal);
     [[noreturn]] void WithdrawHeldQuestion(const os::BoxRequest& box);
     static json Reload();
