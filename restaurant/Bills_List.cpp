@@ -170,7 +170,7 @@ void TBillsList::LoadBillsList() {
                 db.setKnownTotals(
                     {kept.Bills, {{"Total_Cost", kept.Total_cost}, {"Credits", kept.Credits}, {"Dues", kept.Dues}}});
             } catch (const db::DbError& e) {
-                WriteLog("Bill_days: " + std::string(e.what()));  // the list counts its rows itself
+                WriteFailedQueryLog("Bill_days: " + std::string(e.what()));  // the list counts its rows itself
             }
         }
         OpenClientQuery(db, BillsListSql(), true);

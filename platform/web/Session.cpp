@@ -91,6 +91,12 @@ bool Contains(const json& buttons, int v) {
 
 Session* CurrentSession() { return t_current; }
 
+bool LogForCurrentClient(const ClientLog::Kind& kind, const std::string& line) {
+    if (!t_current) return false;
+    t_current->Manager().LogForClient(kind, t_current->ClientAddress(), line);
+    return true;
+}
+
 bool SessionRightToLeft() { return t_current && t_current->RightToLeft(); }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "platform/os/Prompt.h"
+#include "platform/web/ClientLog.h"
 #include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
 #include "platform/web/QuestionPlaces.h"
@@ -296,6 +297,9 @@ private:
 
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
+// Inside a session's event: tallies `line` for its client (SessionManager::LogForClient) and
+// returns true. Outside any session false: the caller writes the line as it did.
+bool LogForCurrentClient(const ClientLog::Kind& kind, const std::string& line);
 // The language of that session: true for Arabic (right to left). Outside a session (start-up,
 // background work) English.
 bool SessionRightToLeft();

@@ -431,11 +431,11 @@ TEST_P(EscapedFailure, ShowsTheProjectsTextInTheSessionsLanguageAndLogsItsOwn) {
          "'8x' is not a valid integer value", "'8x' ليست قيمة عددية صحيحة", "'8x'"},
     };
     for (bool arabic : {false, true}) {
-        Harness h;
-        h.GetSession().SetRightToLeft(arabic);
-        auto& f = h.Open<Failing>();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (arabic ? " (Arabic)" : " (English)"));
+            Harness h;  // a server of its own: a client's failed statements are written once a minute
+            h.GetSession().SetRightToLeft(arabic);
+            auto& f = h.Open<Failing>();
             std::vector<std::string> log;
             SetErrorLogger([&](const std::string& l) { log.push_back(l); });
             f.failure = c.failure;
