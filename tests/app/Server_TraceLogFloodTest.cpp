@@ -20,6 +20,7 @@
 #include "complib/T11_Ini.h"
 #include "platform/web/ClientLog.h"
 #include "tests/app/ServerRoadFixture.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/PgCluster.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST_P(TraceLogFlood, AGuestsRefusedInputsWriteALineAMinutePerAddress) {
 // whole SQL, its day totals, the server's own message) are written as any client's lines are,
 // the first of a minute in full on one line, the rest counted.
 TEST_P(TraceLogFlood, ALoggedInClerksFailedStatementsWriteALineAMinute) {
-    constexpr auto kClicking = std::chrono::seconds(4);
+    constexpr int kRounds = 150;  // the list and Delete: a connection of the machine's ports each
     const bool postgres = GetParam() == "postgres";
     std::optional<testsupport::PgCluster> cluster;
     if (postgres) {
@@ -160,24 +161,26 @@ TEST_P(TraceLogFlood, ALoggedInClerksFailedStatementsWriteALineAMinute) {
     if (r.ok) r = load::OpenBillsList(clerk);
     ASSERT_TRUE(r.ok) << serverroad::Shown(r);
 
+    const long long before = SizeOf(LogFile(server));
     if (postgres) {
         cluster.reset();
     } else {
         for (const char* file : {"Torvane.db", "Torvane.db-wal", "Torvane.db-shm"})
             std::filesystem::remove(server.Folder() / "files" / file);
-        std::this_thread::sleep_for(std::chrono::seconds(7));  // the sweep takes the idle connection back
+        // Until the sweep took back the session's connection, idle for a second, the list still
+        // reads the open file.
+        ASSERT_TRUE(testsupport::Eventually(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                return !clerk.Click("btnFind").messages.empty();
+            },
+            std::chrono::seconds(60)));
     }
-    const long long before = SizeOf(LogFile(server));
-    const auto since = std::chrono::steady_clock::now();
-    int clicks = 0, refused = 0;
-    while (std::chrono::steady_clock::now() - since < kClicking) {
-        for (const char* button : {"btnFind", "btnDel"}) {
-            ++clicks;
+    int refused = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (const char* button : {"btnFind", "btnDel"})
             if (!clerk.Click(button).messages.empty()) ++refused;
-        }
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-    ASSERT_GT(refused, 10);
+    ASSERT_GT(refused, kRounds / 2);
 
     const std::vector<std::string> lines = LinesAfter(server, before);
     for (const auto& l : lines) {
@@ -187,8 +190,8 @@ TEST_P(TraceLogFlood, ALoggedInClerksFailedStatementsWriteALineAMinute) {
     // A line for each kind of the clerk's minute: a failed statement, a control it disabled.
     EXPECT_LE(lines.size(), 4u) << testing::PrintToString(lines);
     const long long grown = SizeOf(LogFile(server)) - before;
-    std::printf("Trace log: %lld bytes in %.1f s from %d clicks of a logged-in clerk while the database is away\n",
-                grown, seconds, clicks);
+    std::printf("Trace log: %lld bytes from %d clicks of a logged-in clerk while the database is away\n", grown,
+                2 * kRounds);
     RecordProperty("TraceLogBytes", std::to_string(grown));
     EXPECT_LT(grown, 4096);
 }
