@@ -54,7 +54,7 @@ TTableDb SessionDb() {
     const auto& services = FloorPlanServices();
     if (services.Db) return services.Db();
     TUniMainModule* m = GetMainModule();
-    return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteLog};
+    return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteFailedQueryLog};
 }
 
 }  // namespace
