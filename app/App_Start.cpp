@@ -24,6 +24,7 @@
 #include "core/Session_Connect.h"
 #include "core/Session_Log.h"
 #include "core/Session_Paths.h"
+#include "core/Users_Admin.h"
 #include "platform/db/PgIdlePool.h"
 #include "platform/os/FileLimit.h"
 #include "platform/os/Files.h"
@@ -189,6 +190,9 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         http.Sessions().SetQuestionHook([](web::Session& s) {
             auto* m = s.State<TUniMainModule>();
             return m && PauseForQuestion(*m);
+        });
+        http.Sessions().SetAdministratorHook([](web::Session& s) {
+            return s.State<TUniMainModule>() && SessionUserIsAdministrator();
         });
         // A line of no session's event (a refused page, the sweep) goes to the trace log as well.
         web::SetErrorLogger([folder = ReadDataFolder(server.StartPath).folder](const std::string& line) {

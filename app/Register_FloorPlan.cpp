@@ -14,7 +14,7 @@ TTableDb SessionTableDb() {
     if (!m) return {};
     const int user = m->UserInfo.User_id;
     return TTableDb{&m->Conn, user, [m, user](const std::string& sql) { return m->SessionExec(user, sql); },
-                    [](const std::string& line) { WriteLog(line); }};
+                    [](const std::string& line) { WriteFailedQueryLog(line); }};
 }
 
 TAppSetupDataRec& SessionSettings() {

@@ -311,7 +311,8 @@ void Tx11AdoConnection::OpenSettingsTable() {
         dbOpt_->setCommandText("Select * From Settings");
         dbOpt_->open();
     } catch (const std::exception& e) {
-        TraceLog("ERROR: " + Name + ".OpenSettingsTable" + "\r\n" + e.what());
+        const std::string line = "ERROR: " + Name + ".OpenSettingsTable" + "\r\n" + e.what();
+        if (!web::LogForCurrentClient(web::ClientLog::kFailedQuery, line)) TraceLog(line);
     }
 }
 

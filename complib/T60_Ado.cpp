@@ -340,7 +340,8 @@ std::unique_ptr<db::DataSet> Tx60AdoConnection::OpenRecordSet(const std::string&
         ds->open();
         return ds;
     } catch (const db::DbError& e) {
-        AppendLogLine("OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL);
+        const std::string line = "OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL;
+        if (!web::LogForCurrentClient(web::ClientLog::kFailedQuery, line)) AppendLogLine(line);
         ShowErrorBox(web::UserErrorText(e, "OpenRecordset: " + SQL + "\r\n"));
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "core/Session_Log.h"
 #include "platform/os/Abort.h"
 #include "platform/web/Form.h"
+#include "platform/web/Session.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ void WriteLog(const std::string& Line) {
         return;
     }
     AppendDataLog(m->DataFolder, kTraceLogName, Line);
+}
+
+void WriteFailedQueryLog(const std::string& Line) {
+    if (!web::LogForCurrentClient(web::ClientLog::kFailedQuery, Line)) WriteLog(Line);
 }
 
 db::Variant DbLookup(const std::string& TableName, const std::string& FieldName, const std::string& Criteria) {

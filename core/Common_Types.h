@@ -34,6 +34,9 @@ void ShowMsgOn(web::Form* Form, const std::string& Text);
 // Appends Line to the trace log "Torvane.LOG" of the session's data folder. A line that cannot
 // be written is reported on standard error and never stops the caller.
 void WriteLog(const std::string& Line);
+// A failed statement's line: inside a session's event tallied per client (the first of a minute
+// in full, then a count), elsewhere as WriteLog.
+void WriteFailedQueryLog(const std::string& Line);
 
 // One-value helpers over the session's connection (failures give 0, the empty text or false;
 // see the session module's logged operations). Outside a session they give the failure value.

@@ -80,7 +80,7 @@ T Logged(TUniMainModule& m, const char* prefix, T failure, F&& op) {
         return op();
     } catch (const std::exception& e) {
         m.LastError = e.what();
-        AppendDataLog(m.DataFolder, kTraceLogName, prefix + m.LastError);
+        AppendClientLog(web::ClientLog::kFailedQuery, m.DataFolder, prefix + m.LastError);
         return failure;
     }
 }
@@ -131,7 +131,7 @@ bool TUniMainModule::SessionExec(int UserNo, const std::string& SQL) {
     }
     if (failed) {
         LastError = message;
-        AppendDataLog(DataFolder, kTraceLogName, "Exec:" + message + SQL);
+        AppendClientLog(web::ClientLog::kFailedQuery, DataFolder, "Exec:" + message + SQL);
         HistoryLog(UserNo, " Exec:Fail| " + SQL);
     }
     return result;

@@ -309,7 +309,7 @@ void TSelectNewConnectionForm::FillDatabaseList() {
             conn->query("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname");
         for (const db::Row& row : rs.rows) ExistingSQLDbName->AddItem(web::BiText(row[0].toString()));
     } catch (const std::exception& e) {
-        WriteLog(std::string("Database list: ") + e.what());
+        WriteFailedQueryLog(std::string("Database list: ") + e.what());
     }
     conn->close();
 }

@@ -6,7 +6,6 @@
 #include "core/Core_Text.h"
 #include "platform/os/LogFile.h"
 #include "platform/web/Session.h"
-#include "platform/web/SessionManager.h"
 
 bool IsFloorPlanStateStatement(std::string_view Text) {
     for (std::string_view table : {"CurrentUnitsInfo", "UserUnitsInfo", "CurrentUnitsRentInfo"})
@@ -32,6 +31,5 @@ bool AppendDataLog(const std::string& Folder, const char* FileName, std::string_
 }
 
 void AppendClientLog(const web::ClientLog::Kind& Kind, const std::string& Folder, const std::string& Line) {
-    if (web::Session* s = web::CurrentSession()) s->Manager().LogForClient(Kind, s->ClientAddress(), Line);
-    else AppendDataLog(Folder, kTraceLogName, Line);
+    if (!web::LogForCurrentClient(Kind, Line)) AppendDataLog(Folder, kTraceLogName, Line);
 }

@@ -133,7 +133,7 @@ TBillFormEnv BillSessionEnv(const TBillFormKind& Kind) {
     if (!m) return e;
     // The session's connection as the floor plan reaches it (statements in the history log).
     const auto& services = FloorPlanServices();
-    e.Db = services.Db ? services.Db() : TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteLog};
+    e.Db = services.Db ? services.Db() : TTableDb{&m->Conn, m->UserInfo.User_id, {}, WriteFailedQueryLog};
     e.Arabic = m->RTL();
     e.UserName = m->UserInfo.User_name;
     const char* key = Kind.ScreenKey;

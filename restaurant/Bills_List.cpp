@@ -54,7 +54,7 @@ TTableDb SessionDb() {
     const auto& services = FloorPlanServices();
     if (services.Db) return services.Db();
     TUniMainModule* m = GetMainModule();
-    return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteLog};
+    return TTableDb{m ? &m->Conn : nullptr, m ? m->UserInfo.User_id : 0, {}, WriteFailedQueryLog};
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void TBillsList::LoadBillsList() {
                 db.setKnownTotals(
                     {kept.Bills, {{"Total_Cost", kept.Total_cost}, {"Credits", kept.Credits}, {"Dues", kept.Dues}}});
             } catch (const db::DbError& e) {
-                WriteLog("Bill_days: " + std::string(e.what()));  // the list counts its rows itself
+                WriteFailedQueryLog("Bill_days: " + std::string(e.what()));  // the list counts its rows itself
             }
         }
         OpenClientQuery(db, BillsListSql(), true);

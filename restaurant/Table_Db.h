@@ -15,7 +15,8 @@ struct TTableDb {
     // Runs statement text; answers false on failure (the runner keeps and logs the error).
     // Unset: the connection's own Exec.
     std::function<bool(const std::string&)> Exec;
-    // The trace log of the session (failures of settings writes); may be unset.
+    // Where the failed statements of the session go (settings writes; WriteFailedQueryLog); may be
+    // unset.
     std::function<void(const std::string&)> Log;
 
     db::Engine Engine() const { return Conn->Engine(); }

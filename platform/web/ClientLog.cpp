@@ -20,6 +20,8 @@ const ClientLog::Kind ClientLog::kFailedRequest{"1 request of {of} failed in the
                                                 "{n} requests of {of} failed in the last minute"};
 const ClientLog::Kind ClientLog::kFailedConnect{"1 connection to the database for {of} failed in the last minute",
                                                 "{n} connections to the database for {of} failed in the last minute"};
+const ClientLog::Kind ClientLog::kFailedQuery{"1 statement for {of} failed at the database in the last minute",
+                                              "{n} statements for {of} failed at the database in the last minute"};
 
 namespace {
 // How often a note looks for counts whose minute is over (the sweep looks too).

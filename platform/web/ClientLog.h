@@ -1,7 +1,7 @@
 #pragma once
 // Log lines a client can cause as often as it likes (a page refused or ended to make room, an
 // input for a control it cannot reach, a login past the caps, a request that failed, a database
-// that did not open for it), written at most once a minute per client and kind: the first at
+// that did not open for it or failed its statements), written at most once a minute per client and kind: the first at
 // once, in full, the rest counted and written as one line when its minute is over. A client is
 // counted as everywhere else per address (an IPv6 client as its /64). A flood from many addresses
 // writes a line or two a minute for each, and what is kept is bounded whatever the number of
@@ -30,6 +30,7 @@ public:
     static const Kind kRefusedLogin;   // a login past the caps of logged-in sessions
     static const Kind kFailedRequest;  // a request whose handler failed
     static const Kind kFailedConnect;  // a page start or login that found the database unreachable or busy
+    static const Kind kFailedQuery;    // a statement of a session's action that failed at the database
 
     // Clients counted apart in a minute, all kinds together.
     static constexpr size_t kMostAddresses = 1024;

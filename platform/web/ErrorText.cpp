@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbMessages.h"
+#include "platform/web/ClientLog.h"
 #include "platform/web/ErrorLog.h"
 #include "platform/web/Form.h"
 #include "platform/web/Session.h"
@@ -21,7 +22,9 @@ std::string ShownErrorText(const std::exception& e, bool rightToLeft, const Form
 }
 
 void LogFailure(const std::exception& e, const std::string& where) {
-    LogError((dynamic_cast<const db::DbError*>(&e) ? "Database: " : "Error: ") + where + std::string(e.what()));
+    if (!dynamic_cast<const db::DbError*>(&e)) return LogError("Error: " + where + e.what());
+    const std::string line = "Database: " + where + e.what();
+    if (!LogForCurrentClient(ClientLog::kFailedQuery, line)) LogError(line);
 }
 
 std::string UserErrorText(const std::exception& e, const std::string& where, const BiText& maybeStored) {

@@ -2,13 +2,13 @@
 
 namespace web {
 
-QuestionPlaces::Refusal QuestionPlaces::Take(const std::string& userName) {
+QuestionPlaces::Refusal QuestionPlaces::Take(const std::string& userName, bool administrator) {
     std::lock_guard<std::mutex> lock(mu_);
     if (perUser_ && !userName.empty()) {
         auto it = byUser_.find(userName);
         if (it != byUser_.end() && it->second >= perUser_) return Refusal::UserFull;
     }
-    if (inAll_ && waiting_ >= inAll_) return Refusal::ServerFull;
+    if (inAll_ && waiting_ >= inAll_ && !administrator) return Refusal::ServerFull;
     ++waiting_;
     if (!userName.empty()) ++byUser_[userName];
     return Refusal::None;

@@ -91,6 +91,12 @@ bool Contains(const json& buttons, int v) {
 
 Session* CurrentSession() { return t_current; }
 
+bool LogForCurrentClient(const ClientLog::Kind& kind, const std::string& line) {
+    if (!t_current) return false;
+    t_current->Manager().LogForClient(kind, t_current->ClientAddress(), line);
+    return true;
+}
+
 bool SessionRightToLeft() { return t_current && t_current->RightToLeft(); }
 
 namespace {
@@ -598,7 +604,7 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     // of the event threads, the action stops here and says why.
     QuestionPlaces& places = manager_.Questions();
     const std::string user = UserName();
-    if (auto refusal = places.Take(user); refusal != QuestionPlaces::Refusal::None) RefuseQuestion(refusal);
+    if (auto refusal = TakeQuestionPlace(user); refusal != QuestionPlaces::Refusal::None) RefuseQuestion(refusal);
     struct Place {
         QuestionPlaces& places;
         const std::string& user;
@@ -642,11 +648,28 @@ int Session::AskBlocking(const os::BoxRequest& box) {
     answerValues_ = json::object();
     lock.unlock();
     if (expired && holdsTransaction) WithdrawHeldQuestion(box);
-    if (expired)
+    if (expired) {
         LogError("A question nobody answered in time was withdrawn as if No were chosen (session " + handle_ +
                  "): " + ClientLog::OneLine(box.text));
+        ShowMessage(rtl_ ? "انتظر السؤال الإجابة وقتاً طويلاً فأُغلق، ولم يتم تنفيذ شيء."
+                         : "The question waited too long for an answer and was closed: nothing was done.",
+                    MessageKind::Warning);
+    }
     ApplyValues(values);
     return result;
+}
+
+QuestionPlaces::Refusal Session::TakeQuestionPlace(const std::string& user) {
+    QuestionPlaces& places = manager_.Questions();
+    const auto refusal = places.Take(user);
+    if (refusal != QuestionPlaces::Refusal::ServerFull || user.empty()) return refusal;
+    // Asked only now, so that no question pays for it while the share has room.
+    bool administrator = false;
+    try {
+        administrator = manager_.FireAdministrator(*this);
+    } catch (...) {
+    }
+    return administrator ? places.Take(user, true) : refusal;
 }
 
 void Session::RefuseQuestion(QuestionPlaces::Refusal refusal) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "platform/os/Prompt.h"
+#include "platform/web/ClientLog.h"
 #include "platform/web/ErrorText.h"
 #include "platform/web/Form.h"
 #include "platform/web/QuestionPlaces.h"
@@ -188,10 +189,11 @@ public:
 
     // os::PromptHost: the library's message boxes.
     // A question beyond the questions its user or the server may hold waiting (SessionOptions
-    // maxQuestionsPerUser, maxQuestions) is not asked: a box says why and the event stops with
-    // os::EAbort. Before the wait, the application lets go of what it need not hold
-    // (SessionManager's QuestionHook). A question nobody answers within questionTimeout is
-    // withdrawn as No; one asked inside a transaction is withdrawn after questionInTransaction,
+    // maxQuestionsPerUser, maxQuestions; an administrator's, SessionManager's AdministratorHook,
+    // only the first) is not asked: a box says why and the event stops with os::EAbort. Before
+    // the wait, the application lets go of what it need not hold (SessionManager's
+    // QuestionHook). A question nobody answers within questionTimeout is withdrawn as No, with a
+    // box that says so; one asked inside a transaction is withdrawn after questionInTransaction,
     // and the event then fails with os::EAbort, so that the transaction rolls back.
     int AskBlocking(const os::BoxRequest& box) override;
     void Notify(const os::BoxRequest& box) override;
@@ -228,6 +230,7 @@ private:
     // Around a blocking question: whether the event holds a transaction across it, and what
     // ends a question that waited too long inside one.
     bool HoldsAcrossQuestion();
+    QuestionPlaces::Refusal TakeQuestionPlace(const std::string& user);
     [[noreturn]] void RefuseQuestion(QuestionPlaces::Refusal refusal);
     [[noreturn]] void WithdrawHeldQuestion(const os::BoxRequest& box);
     static json Reload();
@@ -294,6 +297,9 @@ private:
 
 // The session whose event runs on this thread (nullptr elsewhere).
 Session* CurrentSession();
+// Inside a session's event: tallies `line` for its client (SessionManager::LogForClient) and
+// returns true. Outside any session false: the caller writes the line as it did.
+bool LogForCurrentClient(const ClientLog::Kind& kind, const std::string& line);
 // The language of that session: true for Arabic (right to left). Outside a session (start-up,
 // background work) English.
 bool SessionRightToLeft();

@@ -50,11 +50,12 @@ struct SessionOptions {
     // withdrawn after this long, and the event fails, so that the transaction rolls back.
     std::chrono::milliseconds questionInTransaction = std::chrono::seconds(30);
     // A blocking question nobody answers is withdrawn after this long, as if No were chosen:
-    // nothing of its action is done, and its event's thread is free again.
+    // nothing of its action is done, a box says so, and its event's thread is free again.
     std::chrono::milliseconds questionTimeout = kUnansweredQuestionLimit;
     // Blocking questions waiting at once: of one user name across its pages, and in all (a
-    // server takes at most half its event threads); 0: no cap. A further question is not asked:
-    // its action stops with a box that says why.
+    // server takes at most half its event threads; the administrators' questions are held by
+    // their own cap only); 0: no cap. A further question is not asked: its action stops with a
+    // box that says why.
     size_t maxQuestionsPerUser = 3;
     size_t maxQuestions = 128;
     std::chrono::milliseconds sweepInterval = std::chrono::seconds(5);  // 0: no sweeper thread
@@ -68,6 +69,7 @@ struct SessionOptions {
 };
 
 using SessionHook = std::function<void(Session&)>;
+using SessionPredicate = std::function<bool(Session&)>;
 
 // The places of a server holding `maxSessions` that pages nobody logged into may hold: about four
 // fifths. However many addresses a guest brings, its pages age while only polled, and a page for
@@ -102,6 +104,10 @@ public:
     // question then waits at most questionInTransaction.
     using QuestionHook = std::function<bool(Session&)>;
     void SetQuestionHook(QuestionHook hook) { onQuestion_ = std::move(hook); }
+    // Runs on the event's thread when a logged-in session's question finds the share of all
+    // questions (maxQuestions) taken: whether its user is one of the administrators at this
+    // moment, whose questions no share holds. A failure counts as not.
+    void SetAdministratorHook(SessionPredicate hook) { isAdministrator_ = std::move(hook); }
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
@@ -145,6 +151,7 @@ public:
         if (onEventEnd_) onEventEnd_(s);
     }
     bool FireQuestion(Session& s) { return onQuestion_ && onQuestion_(s); }
+    bool FireAdministrator(Session& s) { return isAdministrator_ && isAdministrator_(s); }
     void RequestStop() {
         if (onStop_) onStop_();
     }
@@ -163,6 +170,7 @@ private:
     QuestionPlaces questions_;
     SessionHook onStart_, onEnd_, onIdle_, onEventEnd_;
     QuestionHook onQuestion_;
+    SessionPredicate isAdministrator_;
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;

@@ -2,7 +2,8 @@
 // threads, staff of a group without any flag leave "Bill number (1) will be deleted. Are you
 // sure?" open on page after page. A user keeps three such questions waiting, and all of them
 // together half the threads; every further Delete does nothing, and its page is told why. The
-// administrator logs in at once meanwhile, and another member of staff works on.
+// administrator logs in at once meanwhile and is asked his own Delete, and another member of staff
+// works on.
 #include <chrono>
 #include <memory>
 
@@ -82,6 +83,11 @@ TEST_P(OpenQuestions, TheAdministratorLogsInAtOnceWhileStaffLeaveQuestionsOpen) 
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
     EXPECT_TRUE(r.ok && r.messages.empty()) << Shown(r);
     EXPECT_LT(took, std::chrono::seconds(10)) << "the administrator's login took " << took.count() << " ms";
+    if (r.ok) r = load::OpenBillsList(admin);
+    if (r.ok) r = admin.ClickAndLeave("btnDel");
+    EXPECT_TRUE(r.ok && r.messages.empty() && r.questions.size() == 1 &&
+                r.questions.front().find("will be deleted") != std::string::npos)
+        << Shown(r);
 
     load::Waiter other(server.Port(), "127.0.0.3");
     r = OnTheBillsList(other, "staff24");

@@ -6,17 +6,22 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
 
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
+#include "platform/web/ClientLog.h"
 #include "tests/app/ServerRoadFixture.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/PgCluster.h"
 
 namespace {
 
@@ -26,6 +31,15 @@ class TraceLogFlood : public ServerRoadTest {
 protected:
     std::filesystem::path LogFile(const load::ServerProcess& server) const {
         return server.Folder() / "files" / "Torvane.LOG";
+    }
+    // The lines written past the first `before` bytes of the server's trace log.
+    std::vector<std::string> LinesAfter(const load::ServerProcess& server, long long before) const {
+        std::ifstream in(LogFile(server));
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        std::istringstream split(log.substr(size_t(std::min<long long>(before, log.size()))));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(split, line);) lines.push_back(line);
+        return lines;
     }
     static long long SizeOf(const std::filesystem::path& file) {
         std::error_code ec;
@@ -82,13 +96,7 @@ TEST_P(TraceLogFlood, AGuestsRefusedInputsWriteALineAMinutePerAddress) {
     ASSERT_GT(pages, 2 * kAddresses);
     ASSERT_GT(refusedLogins, 0);
 
-    std::ifstream in(LogFile(server));
-    const std::string log((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::string> lines;
-    {
-        std::istringstream split(log.substr(size_t(std::min<long long>(before, log.size()))));
-        for (std::string line; std::getline(split, line);) lines.push_back(line);
-    }
+    const std::vector<std::string> lines = LinesAfter(server, before);
     auto count = [&](const std::string& part) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -122,6 +130,70 @@ TEST_P(TraceLogFlood, AGuestsRefusedInputsWriteALineAMinutePerAddress) {
                 seconds, int(pages), kAddresses + 1, perMinute);
     RecordProperty("TraceLogBytesPerMinute", std::to_string(static_cast<long long>(perMinute)));
     EXPECT_LT(perMinute, 1024.0 * 1024);
+}
+
+// A logged-in clerk clicks on while the database is away (the PostgreSQL cluster stopped, or the
+// SQLite file gone and the session's connection given back): his failed statements (the list's
+// whole SQL, its day totals, the server's own message) are written as any client's lines are,
+// the first of a minute in full on one line, the rest counted.
+TEST_P(TraceLogFlood, ALoggedInClerksFailedStatementsWriteALineAMinute) {
+    constexpr int kRounds = 150;  // the list and Delete: a connection of the machine's ports each
+    const bool postgres = GetParam() == "postgres";
+    std::optional<testsupport::PgCluster> cluster;
+    if (postgres) {
+        cluster.emplace(20);
+        ASSERT_TRUE(cluster->running()) << cluster->failure();
+    }
+    load::ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+    InitLibraryPaths(server.Folder().string() + "/");
+    WriteIniValue("Sessions", "ConnectionIdleSeconds", 1);
+    ASSERT_TRUE(server.Launch(error)) << error;
+    {
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+    }
+    ASSERT_TRUE(server.SeedStaff(20, {"clerk"}, error)) << error;
+    load::Waiter clerk(server.Port(), "127.0.7.1");
+    load::StepResult r = clerk.Start();
+    if (r.ok) r = clerk.Login("clerk", "");
+    if (r.ok) r = load::OpenBillsList(clerk);
+    ASSERT_TRUE(r.ok) << serverroad::Shown(r);
+
+    const long long before = SizeOf(LogFile(server));
+    if (postgres) {
+        cluster.reset();
+    } else {
+        for (const char* file : {"Torvane.db", "Torvane.db-wal", "Torvane.db-shm"})
+            std::filesystem::remove(server.Folder() / "files" / file);
+        // Until the sweep took back the session's connection, idle for a second, the list still
+        // reads the open file.
+        ASSERT_TRUE(testsupport::Eventually(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                return !clerk.Click("btnFind").messages.empty();
+            },
+            std::chrono::seconds(60)));
+    }
+    int refused = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (const char* button : {"btnFind", "btnDel"})
+            if (!clerk.Click(button).messages.empty()) ++refused;
+    ASSERT_GT(refused, kRounds / 2);
+
+    const std::vector<std::string> lines = LinesAfter(server, before);
+    for (const auto& l : lines) {
+        EXPECT_LE(l.size(), web::ClientLog::kLongestLine + 3) << l;
+        EXPECT_TRUE(!l.empty() && !std::isspace(static_cast<unsigned char>(l[0]))) << "a line of its own: " << l;
+    }
+    // A line for each kind of the clerk's minute: a failed statement, a control it disabled.
+    EXPECT_LE(lines.size(), 4u) << testing::PrintToString(lines);
+    const long long grown = SizeOf(LogFile(server)) - before;
+    std::printf("Trace log: %lld bytes from %d clicks of a logged-in clerk while the database is away\n", grown,
+                2 * kRounds);
+    RecordProperty("TraceLogBytes", std::to_string(grown));
+    EXPECT_LT(grown, 4096);
 }
 
 TORVANE_SERVER_ENGINES(TraceLogFlood);

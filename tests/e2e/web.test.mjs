@@ -106,14 +106,17 @@ test('type, click, confirm, blocking question and modal dialog', async () => {
 
 
 // A question nobody answers is withdrawn after its time as if No were chosen: the box closes by
-// itself, the handler goes on as with No, and the page says nothing more.
-test('a question left unanswered closes by itself and counts as No', async () => {
+// itself, one box says it waited too long and nothing was done, and the handler goes on as with No.
+test('a question left unanswered closes by itself, says so and counts as No', async () => {
   await withDemo(async (page) => {
     await named(page, 'btnAsk').click();
     await page.locator('.tv-dialog', { hasText: 'Close the day?' }).waitFor();
     await page.locator('.tv-dialog', { hasText: 'Close the day?' }).waitFor({ state: 'detached' });
-    await named(page, 'lblResult').filter({ hasText: 'Day open' }).waitFor();
-    assert.equal(await page.locator('.tv-dialog').count(), 0);  // it came with the same reply
+    await page.locator('.tv-dialog', { hasText: 'The question waited too long for an answer' }).waitFor();
+    await named(page, 'lblResult').filter({ hasText: 'Day open' }).waitFor();  // it came with the same reply
+    assert.equal(await page.locator('.tv-dialog').count(), 1);
+    await dialogButton(page, 1).click();
+    assert.equal(await page.locator('.tv-dialog').count(), 0);
     await named(page, 'btnAsk').click();  // the page goes on: the next question comes and is answered
     await dialogButton(page, 6).click();
     await named(page, 'lblResult').filter({ hasText: 'Day closed' }).waitFor();

@@ -113,11 +113,11 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         TFault kind;
         const char* statement;
         const char* told = nullptr;  // the message, where it is not the engine's failure
-        const char* logged = nullptr;  // the failure's own words, which go to the error log
+        // The failure's own words, which go to the error log as the first failed statement of the
+        // session's minute (the rest of the minute is counted).
+        const char* logged = nullptr;
     };
     const Case cases[] = {
-        {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
-        {"first save: stored, its flush failed", 0, TFault::CommitNotFlushed, "COMMIT"},
         {"first save: stored, not read back", 0, TFault::Unreachable, "Select * From Bill Where",
          "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
          "seconds.",
@@ -126,6 +126,8 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
          "The save is stored, but the database cannot be reached to show it again. Open the bill again in a few "
          "seconds.",
          "closed dataset"},
+        {"first save: the table's row", 0, TFault::ConnectionDies, "Update Units"},
+        {"first save: stored, its flush failed", 0, TFault::CommitNotFlushed, "COMMIT"},
         {"line 1: its insert", 1, TFault::ConnectionDies, "INSERT INTO Bill_items"},
         {"line 1: the bill's totals", 1, TFault::ConnectionDies, "UPDATE Bill "},
         {"line 1: writes stopped at the totals", 1, TFault::WritesStopped, "UPDATE Bill "},
@@ -157,9 +159,13 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         fault->Disarm();
         ASSERT_FALSE(harness.Messages().empty());
         if (c.told) EXPECT_EQ(harness.Messages().back(), c.told);
-        if (c.logged)
+        if (&c == &cases[0])
             EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
                 return line.find(c.logged) != std::string::npos;
+            })) << ::testing::PrintToString(log);
+        else
+            EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&](const std::string& line) {
+                return line.rfind("Database: ", 0) == 0;
             })) << ::testing::PrintToString(log);
         billtest::ExpectBillsWhole(*conn);
         if (f->Showing()) ExpectFormAsStored(*f);

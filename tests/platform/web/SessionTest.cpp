@@ -240,30 +240,38 @@ TEST(WebSession, AQuestionLetsGoFirstAndOneInsideATransactionHasATimeLimit) {
     }
 }
 
-// A question nobody answers is withdrawn after its time as if No were chosen: the handler goes
-// on with No and says nothing more than No would, its thread and its place are free, and an
-// answer sent afterwards changes nothing.
+// A question nobody answers is withdrawn after its time as if No were chosen: one box in the
+// page's language says that it waited too long and nothing was done, the handler goes on with No,
+// its thread and its place are free, and an answer sent afterwards changes nothing.
 TEST(WebSession, AQuestionNobodyAnswersIsWithdrawnAsNoAfterItsTime) {
-    Harness h({.questionTimeout = 200ms});
-    auto& f = h.Open<Asker>();
-    h.Click(*f.ask);
-    ASSERT_TRUE(h.PendingPrompt());
-    EXPECT_EQ(h.Manager().Questions().Waiting(), 1u);
-    ASSERT_TRUE(testsupport::Eventually([&] { return !h.PendingPrompt(); }));
-    json reply = h.Answer(os::kAnswerYes);
-    EXPECT_FALSE(reply.contains("prompt"));
-    EXPECT_EQ(*f.answers, std::vector<int>{os::kAnswerNo});
-    EXPECT_EQ(h.Messages(), std::vector<std::string>{"after"});
-    EXPECT_EQ(f.label->Caption(), "answered");
-    EXPECT_EQ(h.Manager().Questions().Waiting(), 0u);
-    h.Click(*f.ask);  // the next event runs, and asks again
-    EXPECT_TRUE(h.PendingPrompt());
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Arabic" : "English");
+        Harness h({.rightToLeft = rtl, .questionTimeout = 200ms});
+        auto& f = h.Open<Asker>();
+        h.Click(*f.ask);
+        ASSERT_TRUE(h.PendingPrompt());
+        EXPECT_EQ(h.Manager().Questions().Waiting(), 1u);
+        ASSERT_TRUE(testsupport::Eventually([&] { return !h.PendingPrompt(); }));
+        json reply = h.Answer(os::kAnswerYes);
+        EXPECT_FALSE(reply.contains("prompt"));
+        EXPECT_EQ(*f.answers, std::vector<int>{os::kAnswerNo});
+        EXPECT_EQ(h.Messages(),
+                  (std::vector<std::string>{
+                      rtl ? "انتظر السؤال الإجابة وقتاً طويلاً فأُغلق، ولم يتم تنفيذ شيء."
+                          : "The question waited too long for an answer and was closed: nothing was done.",
+                      "after"}));
+        EXPECT_EQ(f.label->Caption(), "answered");
+        EXPECT_EQ(h.Manager().Questions().Waiting(), 0u);
+        h.Click(*f.ask);  // the next event runs, and asks again
+        EXPECT_TRUE(h.PendingPrompt());
+    }
 }
 
 // A user holds a few questions waiting at once, across its pages and whatever the letter case of
 // its name; all users together at most the server's share. A further question is not asked: its
 // action stops where it would have asked, with one box in the page's language that says why.
-// Another user still asks, and a place given back is taken again.
+// Another user still asks, and a place given back is taken again. An administrator (asked only
+// once the share is taken; a failure to tell counts as not) is held by his own cap only.
 TEST(WebSession, QuestionsWaitingAreCappedPerUserAndInAll) {
     const std::string userFull =
         "Questions are waiting for your answer on other pages. Answer the question open on "
@@ -275,6 +283,12 @@ TEST(WebSession, QuestionsWaitingAreCappedPerUserAndInAll) {
         "The server is waiting for answers to many questions at the moment. Please try "
         "again in a little while. Nothing of this action was done.";
     Harness server({.maxQuestions = 4});
+    int askedWhetherAdministrator = 0;
+    server.Manager().SetAdministratorHook([&](Session& s) {
+        ++askedWhetherAdministrator;
+        if (s.UserName() == "unknown") throw std::runtime_error("the accounts cannot be read");
+        return s.UserName() == "owner";
+    });
     struct Page {
         std::unique_ptr<Harness> h;
         Asker* form;
@@ -302,10 +316,20 @@ TEST(WebSession, QuestionsWaitingAreCappedPerUserAndInAll) {
     ASSERT_TRUE(fourth.Ask());  // the place given back
     EXPECT_EQ(server.Manager().Questions().Waiting(), 4u);
 
+    EXPECT_EQ(askedWhetherAdministrator, 0);
+
     Page& last = open("waiter");  // the share is taken, by other users
     EXPECT_FALSE(last.Ask());
     EXPECT_EQ(last.h->Messages(), (std::vector<std::string>{"before", serverFull}));
     EXPECT_TRUE(last.form->answers->empty());
+    EXPECT_FALSE(open("unknown").Ask());
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(open("owner").Ask()) << i;
+    EXPECT_EQ(server.Manager().Questions().Waiting(), 7u);
+    Page& fourthOfOwner = open("owner");
+    EXPECT_FALSE(fourthOfOwner.Ask());
+    EXPECT_EQ(fourthOfOwner.h->Messages(), (std::vector<std::string>{"before", userFull}));
+    EXPECT_FALSE(open("waiter").Ask());  // the share is still taken for the others
 }
 
 TEST(WebSession, QuestionWithoutASessionAnswersNo) {
@@ -407,11 +431,11 @@ TEST_P(EscapedFailure, ShowsTheProjectsTextInTheSessionsLanguageAndLogsItsOwn) {
          "'8x' is not a valid integer value", "'8x' ليست قيمة عددية صحيحة", "'8x'"},
     };
     for (bool arabic : {false, true}) {
-        Harness h;
-        h.GetSession().SetRightToLeft(arabic);
-        auto& f = h.Open<Failing>();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (arabic ? " (Arabic)" : " (English)"));
+            Harness h;  // a server of its own: a client's failed statements are written once a minute
+            h.GetSession().SetRightToLeft(arabic);
+            auto& f = h.Open<Failing>();
             std::vector<std::string> log;
             SetErrorLogger([&](const std::string& l) { log.push_back(l); });
             f.failure = c.failure;
