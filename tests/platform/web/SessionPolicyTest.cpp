@@ -226,12 +226,21 @@ TEST(SessionPolicy, OnlyAnEventAReachableControlTakesCountsAsActing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto s = m.Create("10.0.5.1");
+        const auto made = std::chrono::steady_clock::now();
         ASSERT_NE(s, nullptr);
         s->Start(800, 600);
         std::this_thread::sleep_for(20ms);
+        const auto sent = std::chrono::steady_clock::now();
         c.send(*s, DoorOf(*s));
         EXPECT_EQ(s->Acted(), c.acted);
-        EXPECT_EQ(s->UnattendedFor() < 20ms, c.acted);
+        // Against the times actually taken: a stall of a busy machine anywhere fails neither.
+        const auto asked = std::chrono::steady_clock::now();
+        const auto unattended = s->UnattendedFor();
+        if (c.acted) {
+            EXPECT_LE(unattended, std::chrono::steady_clock::now() - sent);  // since the event
+        } else {
+            EXPECT_GE(unattended, asked - made);  // since its making
+        }
         m.End(s->Handle());
     }
 }
