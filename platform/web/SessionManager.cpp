@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/web/ClientAddress.h"
 #include "platform/web/ErrorLog.h"
@@ -112,7 +113,7 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
         if (refusal == Refusal::None &&
             (sessions_.size() >= options_.maxSessions || anonymous >= AnonymousPlaces(options_.maxSessions))) {
-            auto room = PageToGiveWay();
+            auto room = PageToGiveWay(address);
             if (room == sessions_.end()) {
                 refusal = Refusal::ServerFull;
             } else {
@@ -151,20 +152,28 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
     return s;
 }
 
-SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
-    // The page a person left alone longest: a guest's pages, however many addresses hold them,
+SessionManager::SessionMap::iterator SessionManager::PageToGiveWay(const std::string& address) {
+    // A page of the client holding most pages nobody logged into, the newcomer counted with its
+    // own: a client's flood turns over its own pages, and a waiter's one page goes only to
+    // clients holding no more. Of those, the page a person left alone longest: a guest's pages
     // age while they are only polled, and a waiter's page stays young while the waiter clicks,
     // types or chooses.
+    std::unordered_map<std::string_view, size_t> held{{address, 1}};
+    for (const auto& [h, s] : sessions_)
+        if (!s->SignedIn()) ++held[s->ClientAddress()];
     auto chosen = sessions_.end();
+    size_t most = 0;
     std::chrono::steady_clock::duration longest{};
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = *it->second;
-        if (s.SignedIn() || !s.CanTimeOut()) continue;
+        if (s.SignedIn()) continue;
+        const size_t pages = held[s.ClientAddress()];
         const auto unattended = s.UnattendedFor();
-        if (chosen == sessions_.end() || unattended > longest) {
-            longest = unattended;
-            chosen = it;
-        }
+        if (chosen != sessions_.end() && (pages < most || (pages == most && unattended <= longest))) continue;
+        if (!s.CanTimeOut()) continue;  // its event runs
+        most = pages;
+        longest = unattended;
+        chosen = it;
     }
     return chosen;
 }

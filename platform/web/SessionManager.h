@@ -31,9 +31,10 @@ struct SessionOptions {
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all, of
     // which pages nobody logged into hold at most AnonymousPlaces. With either reached, a
-    // newcomer takes the place of the page nobody logged into that a person left alone longest
-    // (Session::UnattendedFor), whichever address holds it; a logged-in page never gives way.
-    // When no page may give way the newcomer is refused.
+    // newcomer takes the place of a page nobody logged into of the client address holding most
+    // of them (the newcomer counted with its own), the one of its pages a person left alone
+    // longest (Session::UnattendedFor): a client's flood turns over its own pages. A logged-in
+    // page never gives way; when no page may, the newcomer is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
     // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
@@ -71,7 +72,7 @@ using SessionHook = std::function<void(Session&)>;
 
 // The places of a server holding `maxSessions` that pages nobody logged into may hold: about four
 // fifths. However many addresses a guest brings, its pages age while only polled, and a page for
-// the staff is always to be had in place of the one left alone longest.
+// the staff is always to be had in place of one of the client holding most.
 constexpr size_t AnonymousPlaces(size_t maxSessions) {
     return maxSessions - maxSessions / 5 > 0 ? maxSessions - maxSessions / 5 : 1;
 }
@@ -155,8 +156,8 @@ private:
     // The sessions at this moment, taken under the map's lock and used without it.
     std::vector<std::shared_ptr<Session>> Snapshot() const;
     using SessionMap = std::map<std::string, std::shared_ptr<Session>>;
-    // Under the map's lock: the page that gives way to a newcomer, or end().
-    SessionMap::iterator PageToGiveWay();
+    // Under the map's lock: the page that gives way to a newcomer of client `address`, or end().
+    SessionMap::iterator PageToGiveWay(const std::string& address);
     void SweeperLoop();
 
     SessionOptions options_;

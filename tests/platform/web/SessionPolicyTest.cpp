@@ -1,7 +1,8 @@
 // What a session costs before anyone logs in: pages nobody logged into go after a short idle
 // time, each client address and the server have caps on new sessions (the refused page is told
 // why, the log gets a line per address and minute; an IPv6 client counts as its /64), a full
-// server makes room in place of the page a person left alone longest, and a page closed for good
+// server makes room in place of a page of the client holding most, the one a person left alone
+// longest, and a page closed for good
 // ends its session with a beacon that only that page's own cookie and token can send.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -124,10 +125,11 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
 }
 
 // Pages nobody logged into hold at most about four fifths of the places. Once they do, or the
-// server is full, a newcomer takes the place of the one a person left alone longest, whichever
-// address holds it: a guest's pages from many addresses, each clicked once and then only polled,
-// make room for the staff's pages, and logged-in pages never give way.
-TEST(SessionPolicy, TheAnonymousPageLeftAloneLongestGivesWayWhicheverAddressHoldsIt) {
+// server is full, a newcomer takes the place of a page of the client holding most; of clients
+// holding one each, of the page a person left alone longest: a guest's pages from many addresses,
+// each clicked once and then only polled, make room for the staff's pages, and logged-in pages
+// never give way.
+TEST(SessionPolicy, OfPagesFromAClientEachThePageLeftAloneLongestGivesWay) {
     static_assert(AnonymousPlaces(10) == 8 && AnonymousPlaces(1000) == 800 && AnonymousPlaces(1) == 1);
     DoorPages m(PageCaps(100, 10));
     auto waiter = m.Create("10.0.1.1");
@@ -168,6 +170,80 @@ TEST(SessionPolicy, TheAnonymousPageLeftAloneLongestGivesWayWhicheverAddressHold
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
     EXPECT_FALSE(a->Ended());
     EXPECT_FALSE(b->Ended());
+}
+
+// The places of a server whose pages nobody logged into hold `pages` when full.
+size_t ServerFullAt(size_t pages) {
+    size_t sessions = pages;
+    while (AnonymousPlaces(sessions) < pages) ++sessions;
+    return sessions;
+}
+
+// The page that gives way is of the client holding most pages nobody logged into, the newcomer
+// counted with its own; of that client's (or of clients holding equally many), the page a person
+// left alone longest.
+TEST(SessionPolicy, ThePageOfTheClientHoldingMostGivesWay) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;  // their clients, left alone longest first
+        std::string newcomer;
+        size_t goes;  // the page that gives way
+    };
+    const Case cases[] = {
+        {"a client's flood turns over its own pages", {"w", "a", "a", "a"}, "a", 1},
+        {"another client's newcomer takes a page of the client holding most", {"w", "a", "a", "a"}, "b", 1},
+        {"clicked pages of many clients go before a waiter's one", {"w", "a", "a", "b", "b", "c", "c"}, "d", 1},
+        {"the newcomer counts with its own client", {"b", "a", "a", "b"}, "a", 1},
+        {"of clients holding equally many, the page left alone longest", {"a", "b", "a", "b"}, "c", 0},
+        {"of clients holding one each, the page left alone longest", {"w", "a", "b", "c"}, "d", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DoorPages m(PageCaps(100, int(ServerFullAt(c.pages.size()))));
+        auto address = [](const std::string& client) { return "10.0.7." + std::to_string(client[0]); };
+        std::vector<std::shared_ptr<Session>> pages;
+        for (const std::string& client : c.pages) {
+            pages.push_back(m.Create(address(client)));
+            ASSERT_NE(pages.back(), nullptr);
+            pages.back()->Start(800, 600);
+        }
+        for (auto& p : pages) {  // a person acts on each, in turn
+            std::this_thread::sleep_for(1ms);
+            Act(*p);
+        }
+        ASSERT_NE(m.Create(address(c.newcomer)), nullptr);
+        for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i]->Ended(), i == c.goes) << i;
+    }
+}
+
+// Waiters pause at the login (looking up a password) while a flood of pages comes from a few
+// addresses, many times the server's places and faster than any pause: the flood turns over
+// its own pages, at a small server's caps as at the default ones.
+TEST(SessionPolicy, WaitersWhoPauseKeepTheirPagesWhileAFewAddressesFlood) {
+    struct Case {
+        size_t sessions;
+        int addresses;
+    } cases[] = {{1000, 12}, {1000, 9}, {10, 1}, {10, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sessions) + " places, " + std::to_string(c.addresses) + " addresses");
+        DoorPages m(PageCaps(100, int(c.sessions)));
+        std::vector<std::shared_ptr<Session>> waiters;
+        for (int i = 0; i < 2; ++i) {
+            waiters.push_back(m.Create("10.0.6." + std::to_string(i)));
+            waiters.back()->Start(800, 600);
+            Act(*waiters.back());
+        }
+        size_t opened = 0;
+        for (size_t i = 0; i < 3 * c.sessions; ++i) {
+            auto page = m.Create("10.2.0." + std::to_string(i % c.addresses));
+            if (!page) continue;
+            ++opened;
+            page->Start(800, 600);
+            Act(*page);  // the flood's pages are the young ones
+        }
+        EXPECT_GT(opened, AnonymousPlaces(c.sessions));
+        for (auto& w : waiters) EXPECT_FALSE(w->Ended());
+    }
 }
 
 // A waiter types into the login window while a guest opens pages without pause from as many
