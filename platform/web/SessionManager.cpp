@@ -191,17 +191,26 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
         if (strcasecmp(other->UserName().c_str(), userName.c_str()) == 0) ++sameUser;
         if (other->ClientAddress() == s.ClientAddress()) ++sameAddress;
     }
-    if (options_.maxSignedInPerUser && sameUser >= options_.maxSignedInPerUser) refusal = Refusal::UserFull;
+    const size_t perUser = options_.maxSignedInPerUser
+                               ? std::min(options_.maxSignedInPerUser, UserLoginPlaces(options_.maxSessions))
+                               : UserLoginPlaces(options_.maxSessions);
+    // Past the places kept for new pages only an administrator, and never into the last one.
+    const size_t places = !administrator             ? LoginPlaces(options_.maxSessions)
+                          : options_.maxSessions > 1 ? options_.maxSessions - 1
+                                                     : 1;
+    if (sameUser >= perUser) refusal = Refusal::UserFull;
     else if (options_.maxSignedInPerAddress && sameAddress >= options_.maxSignedInPerAddress)
         refusal = Refusal::AddressLoginsFull;
     else if (options_.maxSignedIn && !administrator && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
+    else if (all >= places) refusal = Refusal::LoginPlacesFull;
     if (refusal != Refusal::None) {
         tallies_.Note(
             ClientLog::kRefusedLogin, s.ClientAddress(),
             "Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
-                (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
-                 : refusal == Refusal::LoginsFull
-                     ? std::to_string(all) + " sessions are logged in"
+                (refusal == Refusal::UserFull     ? std::to_string(sameUser) + " sessions of that user are logged in"
+                 : refusal == Refusal::LoginsFull ? std::to_string(all) + " sessions are logged in"
+                 : refusal == Refusal::LoginPlacesFull
+                     ? std::to_string(all) + " sessions are logged in, the other places are kept for new pages"
                      : std::to_string(sameAddress) + " sessions of that address are logged in"));
         return false;
     }
@@ -225,6 +234,13 @@ json SessionManager::RefusalText(Refusal refusal) {
         return {
             {"en", "The server has as many logged-in users as it is set to hold. Please try again in a few minutes."},
             {"ar", "عدد المستخدمين المسجلين بلغ الحد المضبوط للخادم. يرجى المحاولة مرة أخرى بعد دقائق."}};
+    if (refusal == Refusal::LoginPlacesFull)
+        return {{"en",
+                 "The server holds as many logged-in pages as it can. Log out of pages you no longer use, or "
+                 "try again in a few minutes."},
+                {"ar",
+                 "الخادم يحمل أكبر عدد يمكنه من الصفحات المسجلة الدخول. سجّل الخروج من الصفحات التي لم تعد "
+                 "تستخدمها، أو حاول مرة أخرى بعد دقائق."}};
     if (refusal == Refusal::AddressFull)
         return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
                 {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};

@@ -37,10 +37,12 @@ struct SessionOptions {
     // page never gives way; when no page may, the newcomer is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
-    // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
-    // cap). The total is the administrator's own choice, never a database's count (sessions
-    // share the database's connections between their events), and keeps out no user with an
-    // administrative flag.
+    // Caps on logged-in sessions: of one user name (and at most UserLoginPlaces), of one client
+    // address, and in all (0: no cap). The total is the administrator's own choice, never a
+    // database's count (sessions share the database's connections between their events), and
+    // keeps out no user with an administrative flag. Whatever it is, logged-in sessions hold at
+    // most LoginPlaces, an administrator's all but one place: a new page for a login is always
+    // to be had.
     size_t maxSignedInPerUser = 20;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
@@ -76,6 +78,15 @@ using SessionHook = std::function<void(Session&)>;
 constexpr size_t AnonymousPlaces(size_t maxSessions) {
     return maxSessions - maxSessions / 5 > 0 ? maxSessions - maxSessions / 5 : 1;
 }
+// The places logged-in sessions may hold: all but a few (a twentieth, at least 2), kept for new
+// pages, so that the staff reach the login window whatever the logged-in pages hold.
+constexpr size_t LoginPlaces(size_t maxSessions) {
+    const size_t kept = maxSessions / 20 > 2 ? maxSessions / 20 : 2;
+    return maxSessions > kept ? maxSessions - kept : 1;
+}
+// The places one user name's logged-in sessions may hold: a fifth, at least 1, so that one
+// clerk's tabs leave the others theirs.
+constexpr size_t UserLoginPlaces(size_t maxSessions) { return maxSessions / 5 > 0 ? maxSessions / 5 : 1; }
 
 class SessionManager {
 public:
@@ -106,14 +117,15 @@ public:
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
-    enum class Refusal { None, AddressFull, ServerFull, UserFull, AddressLoginsFull, LoginsFull };
+    enum class Refusal { None, AddressFull, ServerFull, UserFull, AddressLoginsFull, LoginsFull, LoginPlacesFull };
     std::shared_ptr<Session> Create(const std::string& clientAddress, Refusal& refusal);
     // The text a refused browser shows, in both languages ({"en": ..., "ar": ...}).
     static json RefusalText(Refusal refusal);
     static std::string RefusalText(Refusal refusal, bool rightToLeft);
     // Marks the session logged in as UserName unless a cap of logged-in sessions refuses it
-    // (Refusal says which). The session itself is not counted. An administrator passes the cap
-    // of logged-in sessions in all, never the caps per user name and per address.
+    // (Refusal says which); nothing of the user's is ended. The session itself is not counted.
+    // An administrator passes the cap of logged-in sessions in all and the places kept for new
+    // pages but the last, never the caps per user name and per address.
     bool SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator = false);
     // Ends a session at its browser's request (the page closed for good): only with the
     // session's own cookie secret and token. False when they do not match or it is gone.

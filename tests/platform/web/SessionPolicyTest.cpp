@@ -2,7 +2,7 @@
 // time, each client address and the server have caps on new sessions (the refused page is told
 // why, the log gets a line per address and minute; an IPv6 client counts as its /64), a full
 // server makes room in place of a page of the client holding most, the one a person left alone
-// longest, and a page closed for good
+// longest, logins hold at most their share of the places, and a page closed for good
 // ends its session with a beacon that only that page's own cookie and token can send.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -115,9 +115,9 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     ASSERT_TRUE(v6.SignIn(*p1, "waiter", why));
     EXPECT_FALSE(v6.SignIn(*p2, "cashier", why));
     EXPECT_EQ(why, SessionManager::Refusal::AddressLoginsFull);
-    for (auto r :
-         {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull, SessionManager::Refusal::UserFull,
-          SessionManager::Refusal::AddressLoginsFull, SessionManager::Refusal::LoginsFull}) {
+    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull,
+                   SessionManager::Refusal::UserFull, SessionManager::Refusal::AddressLoginsFull,
+                   SessionManager::Refusal::LoginsFull, SessionManager::Refusal::LoginPlacesFull}) {
         json text = SessionManager::RefusalText(r);
         EXPECT_FALSE(text.value("en", "").empty());
         EXPECT_FALSE(text.value("ar", "").empty());
@@ -414,6 +414,53 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
             EXPECT_TRUE(m.SignIn(*s, l.user, why, l.administrator));
         }
     }
+}
+
+// On a small server one user name's logins hold at most a fifth of the places, and logins in
+// all leave a few places for new pages: an administrator passes that, but never takes the last
+// place. A refused login ends nothing.
+TEST(SessionPolicy, LoginsLeaveOthersAndNewPagesTheirPlaces) {
+    static_assert(UserLoginPlaces(10) == 2 && UserLoginPlaces(1000) == 200 && UserLoginPlaces(3) == 1);
+    static_assert(LoginPlaces(10) == 8 && LoginPlaces(1000) == 950 && LoginPlaces(2) == 1 && LoginPlaces(1) == 1);
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxSessions = 10;
+    SessionManager m(o);
+    using R = SessionManager::Refusal;
+    struct Login {
+        const char* user;
+        bool administrator;
+        R expected;
+    } logins[] = {
+        {"clerk", false, R::None},
+        {"clerk", false, R::None},
+        {"CLERK", false, R::UserFull},
+        {"admin", true, R::None},
+        {"admin", true, R::None},
+        {"admin", true, R::UserFull},
+        {"waiter", false, R::None},
+        {"waiter", false, R::None},
+        {"cashier", false, R::None},
+        {"cashier", false, R::None},
+        {"chef", false, R::LoginPlacesFull},
+        {"manager", true, R::None},
+        {"manager", true, R::LoginPlacesFull},
+    };
+    std::vector<std::shared_ptr<Session>> in;
+    for (const auto& l : logins) {
+        SCOPED_TRACE(l.user);
+        auto s = m.Create("10.0.0." + std::to_string(in.size()));
+        ASSERT_NE(s, nullptr);
+        SessionManager::Refusal why;
+        EXPECT_EQ(m.SignIn(*s, l.user, why, l.administrator), l.expected == R::None);
+        EXPECT_EQ(why, l.expected);
+        if (l.expected == R::None) in.push_back(s);
+        else m.End(s->Handle());
+    }
+    for (auto& s : in) EXPECT_FALSE(s->Ended());
+    EXPECT_EQ(m.Count(), 9u);
+    // The last place is a new page's, to log in with once a place is free.
+    EXPECT_NE(m.Create("10.0.1.1"), nullptr);
 }
 
 // The count of users logged in (End Program's question) counts people, not pages: a user on
