@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,6 +117,8 @@ struct PageFlood {
     std::atomic<bool> stop{false};
     std::atomic<uint32_t> next{0};
     std::atomic<long> made{0}, refused{0};
+    std::mutex mu;
+    std::string why;  // the last refusal's, under mu
     std::vector<std::thread> threads;
 
     void Begin(int port, int flooders, int addresses, double rate) {
@@ -123,10 +126,15 @@ struct PageFlood {
             threads.emplace_back([=, this] {
                 ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
                 const auto gap = std::chrono::duration<double>(rate > 0 ? flooders / rate : 0);
-                auto due = Clock::now();
+                auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(gap * t / flooders);  // spread
                 while (!stop) {
                     load::Waiter page(port, FloodAddress(next++ % uint32_t(addresses)));
-                    ++(page.Start().ok ? made : refused);
+                    const load::StepResult r = page.Start();
+                    ++(r.ok ? made : refused);
+                    if (!r.ok) {
+                        std::lock_guard<std::mutex> lock(mu);
+                        why = r.failure;
+                    }
                     due += std::chrono::duration_cast<Clock::duration>(gap);
                     std::this_thread::sleep_until(due);
                 }
@@ -190,6 +198,7 @@ int PageFloodRun(const Options& o, load::ServerProcess& server) {
         o.flooders, o.pages, double(madeWarm) / seconds(warmed - begun), double(refusedWarm) / seconds(warmed - begun),
         double(flood.made - madeWarm) / seconds(ended - warmed),
         double(flood.refused - refusedWarm) / seconds(ended - warmed), seconds(ended - begun));
+    if (flood.refused) std::printf("the flood's last page refused: %s\n", flood.why.c_str());
     int all = 0;
     for (size_t k = 0; k < o.pauses.size(); ++k) {
         std::printf("waiter pausing %4.1f s: in %d of %d%s%s\n", o.pauses[k], waiters[k].in, o.rounds,
