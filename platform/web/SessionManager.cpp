@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/web/ClientAddress.h"
 #include "platform/web/ErrorLog.h"
@@ -112,7 +113,7 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
         if (sameAddress >= options_.maxAnonymousPerAddress) refusal = Refusal::AddressFull;
         if (refusal == Refusal::None &&
             (sessions_.size() >= options_.maxSessions || anonymous >= AnonymousPlaces(options_.maxSessions))) {
-            auto room = PageToGiveWay();
+            auto room = PageToGiveWay(address);
             if (room == sessions_.end()) {
                 refusal = Refusal::ServerFull;
             } else {
@@ -151,20 +152,28 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& clientAddress
     return s;
 }
 
-SessionManager::SessionMap::iterator SessionManager::PageToGiveWay() {
-    // The page a person left alone longest: a guest's pages, however many addresses hold them,
+SessionManager::SessionMap::iterator SessionManager::PageToGiveWay(const std::string& address) {
+    // A page of the client holding most pages nobody logged into, the newcomer counted with its
+    // own: a client's flood turns over its own pages, and a waiter's one page goes only to
+    // clients holding no more. Of those, the page a person left alone longest: a guest's pages
     // age while they are only polled, and a waiter's page stays young while the waiter clicks,
     // types or chooses.
+    std::unordered_map<std::string_view, size_t> held{{address, 1}};
+    for (const auto& [h, s] : sessions_)
+        if (!s->SignedIn()) ++held[s->ClientAddress()];
     auto chosen = sessions_.end();
+    size_t most = 0;
     std::chrono::steady_clock::duration longest{};
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = *it->second;
-        if (s.SignedIn() || !s.CanTimeOut()) continue;
+        if (s.SignedIn()) continue;
+        const size_t pages = held[s.ClientAddress()];
         const auto unattended = s.UnattendedFor();
-        if (chosen == sessions_.end() || unattended > longest) {
-            longest = unattended;
-            chosen = it;
-        }
+        if (chosen != sessions_.end() && (pages < most || (pages == most && unattended <= longest))) continue;
+        if (!s.CanTimeOut()) continue;  // its event runs
+        most = pages;
+        longest = unattended;
+        chosen = it;
     }
     return chosen;
 }
@@ -182,17 +191,26 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
         if (strcasecmp(other->UserName().c_str(), userName.c_str()) == 0) ++sameUser;
         if (other->ClientAddress() == s.ClientAddress()) ++sameAddress;
     }
-    if (options_.maxSignedInPerUser && sameUser >= options_.maxSignedInPerUser) refusal = Refusal::UserFull;
+    const size_t perUser = options_.maxSignedInPerUser
+                               ? std::min(options_.maxSignedInPerUser, UserLoginPlaces(options_.maxSessions))
+                               : UserLoginPlaces(options_.maxSessions);
+    // Past the places kept for new pages only an administrator, and never into the last one.
+    const size_t places = !administrator             ? LoginPlaces(options_.maxSessions)
+                          : options_.maxSessions > 1 ? options_.maxSessions - 1
+                                                     : 1;
+    if (sameUser >= perUser) refusal = Refusal::UserFull;
     else if (options_.maxSignedInPerAddress && sameAddress >= options_.maxSignedInPerAddress)
         refusal = Refusal::AddressLoginsFull;
     else if (options_.maxSignedIn && !administrator && all >= options_.maxSignedIn) refusal = Refusal::LoginsFull;
+    else if (all >= places) refusal = Refusal::LoginPlacesFull;
     if (refusal != Refusal::None) {
         tallies_.Note(
             ClientLog::kRefusedLogin, s.ClientAddress(),
             "Refused a login of " + userName + " from " + s.ClientAddress() + ": " +
-                (refusal == Refusal::UserFull ? std::to_string(sameUser) + " sessions of that user are logged in"
-                 : refusal == Refusal::LoginsFull
-                     ? std::to_string(all) + " sessions are logged in"
+                (refusal == Refusal::UserFull     ? std::to_string(sameUser) + " sessions of that user are logged in"
+                 : refusal == Refusal::LoginsFull ? std::to_string(all) + " sessions are logged in"
+                 : refusal == Refusal::LoginPlacesFull
+                     ? std::to_string(all) + " sessions are logged in, the other places are kept for new pages"
                      : std::to_string(sameAddress) + " sessions of that address are logged in"));
         return false;
     }
@@ -216,6 +234,13 @@ json SessionManager::RefusalText(Refusal refusal) {
         return {
             {"en", "The server has as many logged-in users as it is set to hold. Please try again in a few minutes."},
             {"ar", "عدد المستخدمين المسجلين بلغ الحد المضبوط للخادم. يرجى المحاولة مرة أخرى بعد دقائق."}};
+    if (refusal == Refusal::LoginPlacesFull)
+        return {{"en",
+                 "The server holds as many logged-in pages as it can. Log out of pages you no longer use, or "
+                 "try again in a few minutes."},
+                {"ar",
+                 "الخادم يحمل أكبر عدد يمكنه من الصفحات المسجلة الدخول. سجّل الخروج من الصفحات التي لم تعد "
+                 "تستخدمها، أو حاول مرة أخرى بعد دقائق."}};
     if (refusal == Refusal::AddressFull)
         return {{"en", "Too many pages of this program are open on this computer. Close some of them and try again."},
                 {"ar", "عدد كبير من صفحات البرنامج مفتوح على هذا الجهاز. أغلق بعضها ثم حاول مرة أخرى."}};

@@ -31,15 +31,18 @@ struct SessionOptions {
     std::chrono::milliseconds anonymousTimeout = std::chrono::minutes(5);
     // Caps on new sessions: anonymous sessions of one client address, and sessions in all, of
     // which pages nobody logged into hold at most AnonymousPlaces. With either reached, a
-    // newcomer takes the place of the page nobody logged into that a person left alone longest
-    // (Session::UnattendedFor), whichever address holds it; a logged-in page never gives way.
-    // When no page may give way the newcomer is refused.
+    // newcomer takes the place of a page nobody logged into of the client address holding most
+    // of them (the newcomer counted with its own), the one of its pages a person left alone
+    // longest (Session::UnattendedFor): a client's flood turns over its own pages. A logged-in
+    // page never gives way; when no page may, the newcomer is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
-    // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
-    // cap). The total is the administrator's own choice, never a database's count (sessions
-    // share the database's connections between their events), and keeps out no user with an
-    // administrative flag.
+    // Caps on logged-in sessions: of one user name (and at most UserLoginPlaces), of one client
+    // address, and in all (0: no cap). The total is the administrator's own choice, never a
+    // database's count (sessions share the database's connections between their events), and
+    // keeps out no user with an administrative flag. Whatever it is, logged-in sessions hold at
+    // most LoginPlaces, an administrator's all but one place: a new page for a login is always
+    // to be had.
     size_t maxSignedInPerUser = 20;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
@@ -73,10 +76,19 @@ using SessionPredicate = std::function<bool(Session&)>;
 
 // The places of a server holding `maxSessions` that pages nobody logged into may hold: about four
 // fifths. However many addresses a guest brings, its pages age while only polled, and a page for
-// the staff is always to be had in place of the one left alone longest.
+// the staff is always to be had in place of one of the client holding most.
 constexpr size_t AnonymousPlaces(size_t maxSessions) {
     return maxSessions - maxSessions / 5 > 0 ? maxSessions - maxSessions / 5 : 1;
 }
+// The places logged-in sessions may hold: all but a few (a twentieth, at least 2), kept for new
+// pages, so that the staff reach the login window whatever the logged-in pages hold.
+constexpr size_t LoginPlaces(size_t maxSessions) {
+    const size_t kept = maxSessions / 20 > 2 ? maxSessions / 20 : 2;
+    return maxSessions > kept ? maxSessions - kept : 1;
+}
+// The places one user name's logged-in sessions may hold: a fifth, at least 1, so that one
+// clerk's tabs leave the others theirs.
+constexpr size_t UserLoginPlaces(size_t maxSessions) { return maxSessions / 5 > 0 ? maxSessions / 5 : 1; }
 
 class SessionManager {
 public:
@@ -111,14 +123,15 @@ public:
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
-    enum class Refusal { None, AddressFull, ServerFull, UserFull, AddressLoginsFull, LoginsFull };
+    enum class Refusal { None, AddressFull, ServerFull, UserFull, AddressLoginsFull, LoginsFull, LoginPlacesFull };
     std::shared_ptr<Session> Create(const std::string& clientAddress, Refusal& refusal);
     // The text a refused browser shows, in both languages ({"en": ..., "ar": ...}).
     static json RefusalText(Refusal refusal);
     static std::string RefusalText(Refusal refusal, bool rightToLeft);
     // Marks the session logged in as UserName unless a cap of logged-in sessions refuses it
-    // (Refusal says which). The session itself is not counted. An administrator passes the cap
-    // of logged-in sessions in all, never the caps per user name and per address.
+    // (Refusal says which); nothing of the user's is ended. The session itself is not counted.
+    // An administrator passes the cap of logged-in sessions in all and the places kept for new
+    // pages but the last, never the caps per user name and per address.
     bool SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator = false);
     // Ends a session at its browser's request (the page closed for good): only with the
     // session's own cookie secret and token. False when they do not match or it is gone.
@@ -162,8 +175,8 @@ private:
     // The sessions at this moment, taken under the map's lock and used without it.
     std::vector<std::shared_ptr<Session>> Snapshot() const;
     using SessionMap = std::map<std::string, std::shared_ptr<Session>>;
-    // Under the map's lock: the page that gives way to a newcomer, or end().
-    SessionMap::iterator PageToGiveWay();
+    // Under the map's lock: the page that gives way to a newcomer of client `address`, or end().
+    SessionMap::iterator PageToGiveWay(const std::string& address);
     void SweeperLoop();
 
     SessionOptions options_;

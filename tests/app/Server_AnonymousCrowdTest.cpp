@@ -3,10 +3,11 @@
 // connections the database server caps (PostgreSQL), holds more such pages than the limit
 // and still lets a waiter log in, bill a table and print its receipt. While the database
 // server is full, a new page says so and tries again instead of offering a new connection.
-// With the server full, or its pages nobody logged into holding their share, the page a person
-// left alone longest gives way, whichever address holds it: a guest's pages from as many addresses
+// With the server full, or its pages nobody logged into holding their share, a page of the client
+// holding most gives way, the one a person left alone longest: a guest's pages from as many addresses
 // as it likes, clicked once and then only polled, make room for the staff, and a waiter typing at
-// the login keeps the place. The refused and ended pages write a line per address to the trace
+// the login keeps the place, and a flood from a few addresses turns over its own pages while
+// waiters pause at the login. The refused and ended pages write a line per address to the trace
 // log, not one per page.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -329,12 +330,14 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestHoldsClickedPagesFromManyAddresses) 
         bool proxied;       // the guest and the staff come through the proxy, named by X-Forwarded-For
         std::string guest;  // the guest's address for each page
         std::string staff;  // each person's own
-        int pagesHeld;      // of the guest's pages, at its first round
+        // Of the guest's pages at its first round, at least: one /64 holding more than the other
+        // clients turns over its own pages.
+        int pagesHeld;
     };
     const Crowd crowds[] = {
         {"directly from many addresses", false, "127.0.3.#", "127.0.5.#", kThreads * kPagesEach},
         {"through the proxy from many IPv4 addresses", true, "198.51.100.#", "192.0.2.#", kThreads * kPagesEach},
-        {"through the proxy from one IPv6 /64", true, "2001:db8:1:2::#", "2001:db8:7:#::1", kPerAddress},
+        {"through the proxy from one IPv6 /64", true, "2001:db8:1:2::#", "2001:db8:7:#::1", 1},
     };
     for (const Crowd& crowd : crowds) {
         SCOPED_TRACE(crowd.what);
@@ -371,7 +374,7 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestHoldsClickedPagesFromManyAddresses) 
             });
         for (int i = 0; i < 600 && tried < kThreads * kPagesEach; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(held, crowd.pagesHeld);
+        EXPECT_GE(held, crowd.pagesHeld);
 
         struct Staff {
             const char* who;
@@ -401,6 +404,56 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestHoldsClickedPagesFromManyAddresses) 
         });
         stop = true;
         for (auto& t : guest) t.join();
+    }
+}
+
+// A guest opens pages without pause from a few addresses, many times the server's places, while
+// waiters type their names at the login and pause (looking up the password) before they log in:
+// the guest's pages give way to one another, and every waiter gets in, at the default places and
+// at a small server's.
+TEST_P(AnonymousCrowd, WaitersWhoPauseAtTheLoginGetInWhileAFewAddressesFlood) {
+    struct Case {
+        int sessions, addresses;
+    } cases[] = {{1000, 9}, {10, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sessions) + " places, " + std::to_string(c.addresses) + " addresses");
+        load::ServerProcess server;
+        LaunchStaffed(server, c.sessions, 100);
+        if (HasFatalFailure()) return;
+        std::atomic<bool> stop{false};
+        std::atomic<int> made{0};
+        std::vector<std::thread> guest;
+        for (int t = 0; t < 4; ++t)
+            guest.emplace_back([&, t] {
+                for (int i = t; !stop; i += 4)
+                    if (OpenBarePage(server.Port(), "127.0.3." + std::to_string(1 + i % c.addresses))) ++made;
+            });
+        for (int i = 0; i < 600 && made < c.sessions; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto since = std::chrono::steady_clock::now();
+        const int before = made;
+        const int pauses[] = {1, 3};  // seconds
+        std::vector<load::StepResult> got(std::size(pauses));
+        std::vector<std::thread> waiters;
+        for (size_t k = 0; k < std::size(pauses); ++k)
+            waiters.emplace_back([&, k] {
+                const std::string name = "waiter1" + std::to_string(k);
+                load::Waiter w(server.Port(), "127.0.5." + std::to_string(1 + k));
+                load::StepResult& r = got[k];
+                r = w.Start();
+                if (r.ok) r = w.Click("btnLogin");
+                if (r.ok) r = w.Fire("XUserName", "change", load::json::object(), {{"XUserName", name}});
+                std::this_thread::sleep_for(std::chrono::seconds(pauses[k]));
+                if (r.ok) r = w.Login(name, "");
+            });
+        for (auto& t : waiters) t.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        stop = true;
+        for (auto& t : guest) t.join();
+        std::printf("%d places, %d addresses: %.0f pages a second while the waiters logged in\n", c.sessions,
+                    c.addresses, (made - before) / seconds);
+        EXPECT_GT(made - before, 2 * c.sessions);  // the guest's pages turned over while they paused
+        for (size_t k = 0; k < std::size(pauses); ++k)
+            EXPECT_TRUE(got[k].ok) << "paused " << pauses[k] << " s: " << serverroad::Shown(got[k]);
     }
 }
 

@@ -2,7 +2,9 @@
 // connections between their events, so logins are not counted against the connections the
 // database had free when the server started: a server started while other clients held most of
 // them lets the whole staff in once those clients are gone. A cap of logins in all set in the
-// program ini keeps staff out beyond it, never a user with an administrative flag.
+// program ini keeps staff out beyond it, never a user with an administrative flag. On a small
+// server one clerk's tabs hold at most a fifth of the places and the staff's logins leave a few
+// for new pages: the administrator reaches the login window and gets in beside them.
 #include <unistd.h>
 
 #include <optional>
@@ -78,6 +80,64 @@ TEST_P(LoginCaps, StaffAndTheAdministratorGetInWhateverTheDatabaseHadFreeAtStart
         EXPECT_TRUE(r.ok) << r.failure;
     }
     if (admin) admin->execute("DROP ROLE " + role);
+}
+
+TEST_P(LoginCaps, TheAdministratorGetsInBesideOneClerksManyTabsOnASmallServer) {
+    load::ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+    InitLibraryPaths(server.Folder().string() + "/");
+    WriteIniValue("Sessions", "MaxSessions", 10);
+    ASSERT_TRUE(server.Launch(error)) << error;
+    {
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+        auto c = server.OpenDatabase();
+        for (int id = 10; id < 15; ++id)  // clerks without any administrative flag, no password
+            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
+                       {id, "clerk" + std::to_string(id)});
+    }
+    std::vector<std::unique_ptr<load::Waiter>> in;
+    auto login = [&](const std::string& from, const std::string& user, const std::string& password) {
+        in.push_back(std::make_unique<load::Waiter>(server.Port(), from));
+        load::StepResult r = in.back()->Start();
+        if (r.ok) r = in.back()->Login(user, password);
+        if (!r.ok) in.pop_back();
+        return r;
+    };
+    // One clerk opens tab after tab on his computer: two of the ten places are his.
+    int tabs = 0;
+    for (int i = 0; i < 10; ++i) {
+        load::StepResult r = login("127.0.6.1", "clerk10", "");
+        if (r.ok) ++tabs;
+        else if (tabs == 2) {
+            EXPECT_EQ(r.messages, std::vector<std::string>{"This user name is logged in on too many pages. Log out "
+                                                           "of some of them and try again."});
+        }
+    }
+    EXPECT_EQ(tabs, 2);
+    load::StepResult r = login("127.0.6.9", "admin", "admin");
+    EXPECT_TRUE(r.ok) << "beside one clerk's tabs: " << serverroad::Shown(r);
+    // The other clerks take what logins may hold; the last clerk is told the server is full.
+    for (int id = 11; id < 14; ++id)
+        for (int i = 0; i < 2; ++i) {
+            r = login("127.0.6." + std::to_string(id), "clerk" + std::to_string(id), "");
+            EXPECT_EQ(r.ok, id < 13 || i == 0) << id << ": " << serverroad::Shown(r);
+        }
+    r = login("127.0.6.14", "clerk14", "");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"The server holds as many logged-in pages as it can. Log out of "
+                                                   "pages you no longer use, or try again in a few minutes."});
+    // A new page still gets the login window, and the administrator's second tab gets in.
+    r = login("127.0.6.9", "admin", "admin");
+    EXPECT_TRUE(r.ok) << "among full logins: " << serverroad::Shown(r);
+    load::Waiter late(server.Port(), "127.0.6.20");
+    r = late.Start();
+    if (r.ok) r = late.Click("btnLogin");
+    EXPECT_TRUE(r.ok && late.Has("XUserName")) << serverroad::Shown(r);
+    // Nobody logged in was ended to make room.
+    EXPECT_EQ(in.size(), 9u);
+    for (auto& w : in) EXPECT_TRUE(w->Poll());
 }
 
 TORVANE_SERVER_ENGINES(LoginCaps);

@@ -1,7 +1,8 @@
 // What a session costs before anyone logs in: pages nobody logged into go after a short idle
 // time, each client address and the server have caps on new sessions (the refused page is told
 // why, the log gets a line per address and minute; an IPv6 client counts as its /64), a full
-// server makes room in place of the page a person left alone longest, and a page closed for good
+// server makes room in place of a page of the client holding most, the one a person left alone
+// longest, logins hold at most their share of the places, and a page closed for good
 // ends its session with a beacon that only that page's own cookie and token can send.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -114,9 +115,9 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
     ASSERT_TRUE(v6.SignIn(*p1, "waiter", why));
     EXPECT_FALSE(v6.SignIn(*p2, "cashier", why));
     EXPECT_EQ(why, SessionManager::Refusal::AddressLoginsFull);
-    for (auto r :
-         {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull, SessionManager::Refusal::UserFull,
-          SessionManager::Refusal::AddressLoginsFull, SessionManager::Refusal::LoginsFull}) {
+    for (auto r : {SessionManager::Refusal::AddressFull, SessionManager::Refusal::ServerFull,
+                   SessionManager::Refusal::UserFull, SessionManager::Refusal::AddressLoginsFull,
+                   SessionManager::Refusal::LoginsFull, SessionManager::Refusal::LoginPlacesFull}) {
         json text = SessionManager::RefusalText(r);
         EXPECT_FALSE(text.value("en", "").empty());
         EXPECT_FALSE(text.value("ar", "").empty());
@@ -124,10 +125,11 @@ TEST(SessionPolicy, CapsCountAnonymousPagesPerAddressAndAllSessions) {
 }
 
 // Pages nobody logged into hold at most about four fifths of the places. Once they do, or the
-// server is full, a newcomer takes the place of the one a person left alone longest, whichever
-// address holds it: a guest's pages from many addresses, each clicked once and then only polled,
-// make room for the staff's pages, and logged-in pages never give way.
-TEST(SessionPolicy, TheAnonymousPageLeftAloneLongestGivesWayWhicheverAddressHoldsIt) {
+// server is full, a newcomer takes the place of a page of the client holding most; of clients
+// holding one each, of the page a person left alone longest: a guest's pages from many addresses,
+// each clicked once and then only polled, make room for the staff's pages, and logged-in pages
+// never give way.
+TEST(SessionPolicy, OfPagesFromAClientEachThePageLeftAloneLongestGivesWay) {
     static_assert(AnonymousPlaces(10) == 8 && AnonymousPlaces(1000) == 800 && AnonymousPlaces(1) == 1);
     DoorPages m(PageCaps(100, 10));
     auto waiter = m.Create("10.0.1.1");
@@ -168,6 +170,80 @@ TEST(SessionPolicy, TheAnonymousPageLeftAloneLongestGivesWayWhicheverAddressHold
     EXPECT_EQ(why, SessionManager::Refusal::ServerFull);
     EXPECT_FALSE(a->Ended());
     EXPECT_FALSE(b->Ended());
+}
+
+// The places of a server whose pages nobody logged into hold `pages` when full.
+size_t ServerFullAt(size_t pages) {
+    size_t sessions = pages;
+    while (AnonymousPlaces(sessions) < pages) ++sessions;
+    return sessions;
+}
+
+// The page that gives way is of the client holding most pages nobody logged into, the newcomer
+// counted with its own; of that client's (or of clients holding equally many), the page a person
+// left alone longest.
+TEST(SessionPolicy, ThePageOfTheClientHoldingMostGivesWay) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;  // their clients, left alone longest first
+        std::string newcomer;
+        size_t goes;  // the page that gives way
+    };
+    const Case cases[] = {
+        {"a client's flood turns over its own pages", {"w", "a", "a", "a"}, "a", 1},
+        {"another client's newcomer takes a page of the client holding most", {"w", "a", "a", "a"}, "b", 1},
+        {"clicked pages of many clients go before a waiter's one", {"w", "a", "a", "b", "b", "c", "c"}, "d", 1},
+        {"the newcomer counts with its own client", {"b", "a", "a", "b"}, "a", 1},
+        {"of clients holding equally many, the page left alone longest", {"a", "b", "a", "b"}, "c", 0},
+        {"of clients holding one each, the page left alone longest", {"w", "a", "b", "c"}, "d", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DoorPages m(PageCaps(100, int(ServerFullAt(c.pages.size()))));
+        auto address = [](const std::string& client) { return "10.0.7." + std::to_string(client[0]); };
+        std::vector<std::shared_ptr<Session>> pages;
+        for (const std::string& client : c.pages) {
+            pages.push_back(m.Create(address(client)));
+            ASSERT_NE(pages.back(), nullptr);
+            pages.back()->Start(800, 600);
+        }
+        for (auto& p : pages) {  // a person acts on each, in turn
+            std::this_thread::sleep_for(1ms);
+            Act(*p);
+        }
+        ASSERT_NE(m.Create(address(c.newcomer)), nullptr);
+        for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i]->Ended(), i == c.goes) << i;
+    }
+}
+
+// Waiters pause at the login (looking up a password) while a flood of pages comes from a few
+// addresses, many times the server's places and faster than any pause: the flood turns over
+// its own pages, at a small server's caps as at the default ones.
+TEST(SessionPolicy, WaitersWhoPauseKeepTheirPagesWhileAFewAddressesFlood) {
+    struct Case {
+        size_t sessions;
+        int addresses;
+    } cases[] = {{1000, 12}, {1000, 9}, {10, 1}, {10, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sessions) + " places, " + std::to_string(c.addresses) + " addresses");
+        DoorPages m(PageCaps(100, int(c.sessions)));
+        std::vector<std::shared_ptr<Session>> waiters;
+        for (int i = 0; i < 2; ++i) {
+            waiters.push_back(m.Create("10.0.6." + std::to_string(i)));
+            waiters.back()->Start(800, 600);
+            Act(*waiters.back());
+        }
+        size_t opened = 0;
+        for (size_t i = 0; i < 3 * c.sessions; ++i) {
+            auto page = m.Create("10.2.0." + std::to_string(i % c.addresses));
+            if (!page) continue;
+            ++opened;
+            page->Start(800, 600);
+            Act(*page);  // the flood's pages are the young ones
+        }
+        EXPECT_GT(opened, AnonymousPlaces(c.sessions));
+        for (auto& w : waiters) EXPECT_FALSE(w->Ended());
+    }
 }
 
 // A waiter types into the login window while a guest opens pages without pause from as many
@@ -226,12 +302,21 @@ TEST(SessionPolicy, OnlyAnEventAReachableControlTakesCountsAsActing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto s = m.Create("10.0.5.1");
+        const auto made = std::chrono::steady_clock::now();
         ASSERT_NE(s, nullptr);
         s->Start(800, 600);
         std::this_thread::sleep_for(20ms);
+        const auto sent = std::chrono::steady_clock::now();
         c.send(*s, DoorOf(*s));
         EXPECT_EQ(s->Acted(), c.acted);
-        EXPECT_EQ(s->UnattendedFor() < 20ms, c.acted);
+        // Against the times actually taken: a stall of a busy machine anywhere fails neither.
+        const auto asked = std::chrono::steady_clock::now();
+        const auto unattended = s->UnattendedFor();
+        if (c.acted) {
+            EXPECT_LE(unattended, std::chrono::steady_clock::now() - sent);  // since the event
+        } else {
+            EXPECT_GE(unattended, asked - made);  // since its making
+        }
         m.End(s->Handle());
     }
 }
@@ -329,6 +414,53 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
             EXPECT_TRUE(m.SignIn(*s, l.user, why, l.administrator));
         }
     }
+}
+
+// On a small server one user name's logins hold at most a fifth of the places, and logins in
+// all leave a few places for new pages: an administrator passes that, but never takes the last
+// place. A refused login ends nothing.
+TEST(SessionPolicy, LoginsLeaveOthersAndNewPagesTheirPlaces) {
+    static_assert(UserLoginPlaces(10) == 2 && UserLoginPlaces(1000) == 200 && UserLoginPlaces(3) == 1);
+    static_assert(LoginPlaces(10) == 8 && LoginPlaces(1000) == 950 && LoginPlaces(2) == 1 && LoginPlaces(1) == 1);
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxSessions = 10;
+    SessionManager m(o);
+    using R = SessionManager::Refusal;
+    struct Login {
+        const char* user;
+        bool administrator;
+        R expected;
+    } logins[] = {
+        {"clerk", false, R::None},
+        {"clerk", false, R::None},
+        {"CLERK", false, R::UserFull},
+        {"admin", true, R::None},
+        {"admin", true, R::None},
+        {"admin", true, R::UserFull},
+        {"waiter", false, R::None},
+        {"waiter", false, R::None},
+        {"cashier", false, R::None},
+        {"cashier", false, R::None},
+        {"chef", false, R::LoginPlacesFull},
+        {"manager", true, R::None},
+        {"manager", true, R::LoginPlacesFull},
+    };
+    std::vector<std::shared_ptr<Session>> in;
+    for (const auto& l : logins) {
+        SCOPED_TRACE(l.user);
+        auto s = m.Create("10.0.0." + std::to_string(in.size()));
+        ASSERT_NE(s, nullptr);
+        SessionManager::Refusal why;
+        EXPECT_EQ(m.SignIn(*s, l.user, why, l.administrator), l.expected == R::None);
+        EXPECT_EQ(why, l.expected);
+        if (l.expected == R::None) in.push_back(s);
+        else m.End(s->Handle());
+    }
+    for (auto& s : in) EXPECT_FALSE(s->Ended());
+    EXPECT_EQ(m.Count(), 9u);
+    // The last place is a new page's, to log in with once a place is free.
+    EXPECT_NE(m.Create("10.0.1.1"), nullptr);
 }
 
 // The count of users logged in (End Program's question) counts people, not pages: a user on
