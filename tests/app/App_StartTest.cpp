@@ -11,6 +11,7 @@
 
 #include "complib/T11_Globals.h"
 #include "core/Screen_Registry.h"
+#include "platform/db/PgIdlePool.h"
 #include "platform/os/Files.h"
 #include "platform/os/IniFile.h"
 #include "platform/web/SessionManager.h"
@@ -18,7 +19,19 @@
 
 namespace {
 
-TEST(AppStart, ANonNumericPortStopsTheStartAndLeavesTheIniAlone) {
+// A start sets up the process-wide connection pool for its server; the tests after these in the
+// same process expect it as a program that never started a server has it.
+class AppStart : public testing::Test {
+protected:
+    void TearDown() override {
+        db::pgpool::SetAllowanceReport(nullptr);
+        db::pgpool::SetMostInUse(0, std::chrono::milliseconds(0));
+        db::pgpool::SetLinger(std::chrono::milliseconds(0));
+        db::pgpool::CloseAll();
+    }
+};
+
+TEST_F(AppStart, ANonNumericPortStopsTheStartAndLeavesTheIniAlone) {
     testsupport::TempDir dir;
     const std::string ini = dir.str() + "/TorvaneWeb.ini";
     os::IniWriteString(ini, "Port", "HTTP", "80a");
@@ -40,7 +53,7 @@ TEST(AppStart, ANonNumericPortStopsTheStartAndLeavesTheIniAlone) {
 
 // A start removes the temporary files that ini writes of a killed run left beside the program
 // ini and Database.ini, and keeps those of a process still running.
-TEST(AppStart, TemporaryIniFilesOfAKilledRunGoAtStart) {
+TEST_F(AppStart, TemporaryIniFilesOfAKilledRunGoAtStart) {
     namespace fs = std::filesystem;
     testsupport::TempDir dir;
     os::IniWriteString(dir.str() + "/TorvaneWeb.ini", "Port", "HTTP", "80a");  // the start stops there
@@ -69,7 +82,7 @@ TEST(AppStart, TemporaryIniFilesOfAKilledRunGoAtStart) {
 // A start removes the session folders under temp/cache that an earlier run left, but never those
 // of a server still running on the same program folder: here a second start that then finds the
 // port taken.
-TEST(AppStart, SessionFoldersOfAnEarlierRunGoAtStartAndARunningServersStay) {
+TEST_F(AppStart, SessionFoldersOfAnEarlierRunGoAtStartAndARunningServersStay) {
     namespace fs = std::filesystem;
     testsupport::TempDir dir;
     const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
