@@ -1,11 +1,11 @@
 #pragma once
 // Log lines a client can cause as often as it likes (a page refused or ended to make room, an
 // input for a control it cannot reach, a login past the caps, a request that failed, a database
-// that did not open for it or failed its statements), written at most once a minute per client and kind: the first at
-// once, in full, the rest counted and written as one line when its minute is over. A client is
-// counted as everywhere else per address (an IPv6 client as its /64). A flood from many addresses
-// writes a line or two a minute for each, and what is kept is bounded whatever the number of
-// addresses: those past the bound are counted together, per kind.
+// that did not open for it or failed its statements), written at most once a minute per client
+// and kind: the first at once, in full, the rest counted and written as one line when its minute
+// is over. A client is counted as everywhere else per address (an IPv6 client as its /64). A
+// flood from many addresses writes a line or two a minute for each, and what is kept is bounded
+// whatever the number of addresses: those past the bound are counted together, per kind.
 #include <chrono>
 #include <map>
 #include <mutex>

@@ -25,6 +25,7 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "tests/app/ServerRoadFixture.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -442,7 +443,13 @@ TEST_P(AnonymousCrowd, WaitersWhoPauseAtTheLoginGetInWhileAFewAddressesFlood) {
                 r = w.Start();
                 if (r.ok) r = w.Click("btnLogin");
                 if (r.ok) r = w.Fire("XUserName", "change", load::json::object(), {{"XUserName", name}});
-                std::this_thread::sleep_for(std::chrono::seconds(pauses[k]));
+                // The pause lasts its seconds and, however slow a busy machine makes the flood,
+                // until the flood opened twice the server's places after the name was typed.
+                const int typedAt = made;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(pauses[k]);
+                testsupport::Eventually(
+                    [&] { return std::chrono::steady_clock::now() >= until && made - typedAt > 2 * c.sessions; },
+                    std::chrono::seconds(60));
                 if (r.ok) r = w.Login(name, "");
             });
         for (auto& t : waiters) t.join();
