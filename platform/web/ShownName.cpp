@@ -1,10 +1,13 @@
 #include "platform/web/ShownName.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 #include "platform/db/DbError.h"
 #include "platform/web/DBControls.h"
+#include "platform/web/DBGrid.h"
+#include "platform/web/DatePicker.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/StdControls.h"
 
@@ -13,6 +16,8 @@ namespace {
 
 // How far above a control a label over it may end, in pixels.
 constexpr int kAboveReach = 30;
+// The height of one line of an edit: a taller control's first line is this high.
+constexpr int kLineHeight = 26;
 
 std::string WithoutColon(std::string s) {
     const char* kSpace = " \t\u00a0";
@@ -36,35 +41,77 @@ const Label* NamingLabel(const Control* c) {
     return l;
 }
 
+// A control a user types into or chooses in, which a label beside it names.
+bool TakesInput(const Control* c) {
+    return dynamic_cast<const Edit*>(c) || dynamic_cast<const CheckBox*>(c) || dynamic_cast<const ItemList*>(c) ||
+           dynamic_cast<const DateTimePicker*>(c) || dynamic_cast<const DBGrid*>(c);
+}
+
+// How far label l stands before control c on c's row, or -1 when it is not beside c. A label
+// is beside a control when it stands before it and holds the control's middle, or, for a
+// control taller than a line (a memo, a list, a grid), when its top lies within the first line.
+int GapBeside(const Label& l, const Control& c) {
+    if (l.Left() >= c.Left()) return -1;
+    const int middle = c.Top() + c.Height() / 2, bottom = l.Top() + l.Height();
+    const bool holdsMiddle = l.Top() <= middle && middle < bottom;
+    const bool atFirstLine = c.Top() <= l.Top() && l.Top() < c.Top() + std::min(c.Height(), kLineHeight);
+    if (!holdsMiddle && !atFirstLine) return -1;
+    const int gap = c.Left() - (l.Left() + l.Width());
+    return gap >= -c.Width() / 2 ? std::abs(gap) : -1;
+}
+
+// The label beside c among its siblings, the nearest one; gap receives how far it stands.
+const Label* LabelBeside(const Control& c, int* gap = nullptr) {
+    const Label* beside = nullptr;
+    int besideGap = INT_MAX;
+    for (const Control* sibling : c.Parent()->Children()) {
+        const Label* l = sibling == &c ? nullptr : NamingLabel(sibling);
+        if (!l) continue;
+        const int g = GapBeside(*l, c);
+        if (g >= 0 && g < besideGap) {
+            beside = l;
+            besideGap = g;
+        }
+    }
+    if (gap) *gap = besideGap;
+    return beside;
+}
+
+// Whether l names another visible control than c, standing nearer to it than `within`.
+bool NamesAnother(const Label& l, const Control& c, int within) {
+    for (const Control* other : c.Parent()->Children()) {
+        if (other == &c || !other->Visible() || !TakesInput(other)) continue;
+        int gap = 0;
+        if (LabelBeside(*other, &gap) == &l && gap < within) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 BiText ShownName(const Control& c) {
     if (const auto* box = dynamic_cast<const CheckBox*>(&c); box && !WithoutColon(box->Caption().en).empty())
         return Cleaned(box->Caption());
-    const Control* parent = c.Parent();
-    if (!parent) return {};
+    if (!c.Parent()) return {};
     // Layout is in left-to-right terms (an Arabic page mirrors it): the label before a control
-    // is on its left.
-    const int middle = c.Top() + c.Height() / 2;
-    const Label *beside = nullptr, *above = nullptr;
-    int besideGap = INT_MAX, aboveGap = INT_MAX;
-    for (const Control* sibling : parent->Children()) {
+    // is on its left. A label beside the control wins over one above it; a label that another
+    // control has beside it names that control, not this one.
+    int gap = 0;
+    if (const Label* l = LabelBeside(c, &gap); l && !NamesAnother(*l, c, gap)) return Cleaned(l->Caption());
+    const Label* above = nullptr;
+    int aboveGap = INT_MAX;
+    for (const Control* sibling : c.Parent()->Children()) {
         const Label* l = sibling == &c ? nullptr : NamingLabel(sibling);
         if (!l) continue;
         const int right = l->Left() + l->Width(), bottom = l->Top() + l->Height();
-        if (l->Left() < c.Left() && l->Top() <= middle && middle < bottom) {
-            const int gap = c.Left() - right;
-            if (gap >= -c.Width() / 2 && std::abs(gap) < besideGap) {
-                beside = l;
-                besideGap = std::abs(gap);
-            }
-        } else if (bottom <= c.Top() + 4 && c.Top() - bottom <= kAboveReach && l->Left() < c.Left() + c.Width() &&
-                   c.Left() < right + 4 && c.Top() - bottom < aboveGap) {
+        if (GapBeside(*l, c) < 0 && bottom <= c.Top() + 4 && c.Top() - bottom <= kAboveReach &&
+            l->Left() < c.Left() + c.Width() && c.Left() < right + 4 && c.Top() - bottom < aboveGap &&
+            !NamesAnother(*l, c, INT_MAX)) {
             above = l;
             aboveGap = c.Top() - bottom;
         }
     }
-    if (const Label* l = beside ? beside : above) return Cleaned(l->Caption());
+    if (above) return Cleaned(above->Caption());
     return {};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The name a window shows for a control, by which a box speaks of the field it stands for: a
-// check box's own caption, else the label beside it (on its row, before it) or just above it.
-// A label's closing colon is not part of the name. Empty when the window shows none.
+// check box's own caption, else the label beside it (before it, on its row or, for a control
+// taller than a line, at its first line) or just above it. A label beside another control
+// names that one only. A label's closing colon is not part of the name. Empty when the window
+// shows none.
 #include <exception>
 
 #include "platform/web/BiText.h"

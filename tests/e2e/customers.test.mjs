@@ -1,11 +1,12 @@
 // The setup screens in the browser: from the "Setup data" menu the customers list adds a
-// customer through the details form and prints the list; the tables list adds a table, whose
-// tile shows on the floor plan at once; the same road in an Arabic session.
+// customer through the details form (an address too long for it is refused by its name first)
+// and prints the list; the tables list adds a table, whose tile shows on the floor plan at
+// once; the same road in an Arabic session.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withRoom, login, named, screenshot, tile, viewerPdf, plain } from './support.mjs';
 
-const input = (page, name) => page.locator(`[data-name="${name}"] input, [data-name="${name}"] textarea, input[data-name="${name}"]`).first();
+const input = (page, name) => page.locator(`[data-name="${name}"] input, [data-name="${name}"] textarea, input[data-name="${name}"], textarea[data-name="${name}"]`).first();
 
 async function openSetup(page, item) {
   await named(page, 'btnc_Setupdata').click();
@@ -28,6 +29,19 @@ for (const arabic of [false, true]) {
       await details.waitFor({ state: 'visible' });
       await input(page, arabic ? 'xName_a' : 'xName_e').fill(name);
       await input(page, 'xPhone').fill('0551234567');
+      // An address too long for its column: the one box names the Address, whose label stands
+      // at the memo's first line below the credit limit's row.
+      const address = input(page, 'xShip_addr');
+      await address.fill('a'.repeat(251));
+      await details.locator('[data-name="btnSave_db1"]').click();
+      const boxes = page.locator('.tv-dialog .tv-dialog-text');
+      await boxes.first().waitFor();
+      assert.equal(await boxes.count(), 1, 'one failure, one box');
+      assert.equal(await boxes.first().textContent(), arabic
+        ? "النص فى الحقل 'العنوان' طويل جداً: 251 حرفاً، والمسموح 250 على الأكثر."
+        : "The text for field 'Address' is too long: 251 characters, at most 250 allowed.");
+      await page.locator('.tv-dialog button').first().click();
+      await address.fill('King road');
       await screenshot(page, `customers-details-${lang}.png`);
       await details.locator('[data-name="btnSave_db1"]').click();
       await details.locator('[data-name="btnPrint"]').click();

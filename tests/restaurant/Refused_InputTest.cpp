@@ -334,6 +334,9 @@ TEST_P(RefusedInputTest, ATooLongTextIsToldByTheNameItsWindowShows) {
          [&](const std::string& t) { typeAndSave(customer->xName_e, customer->btnSave_db1, t); },
          [&] { return customer; }, &cancelCustomer, 100, {"English name", "الاسم بالانجليزية"},
          "101 حرف"},
+        {"customer's address, a memo whose label stands at its first line under the credit limit's",
+         openCustomer, [&](const std::string& t) { typeAndSave(customer->xShip_addr, customer->btnSave_db1, t); },
+         [&] { return customer; }, &cancelCustomer, 250, {"Address", "العنوان"}, "251 حرفاً"},
         {"table's number",
          [&] {
              module->AppFolder = (testsupport::SourceDir() / "resources").string() + "/";  // the tables' pictures

@@ -22,6 +22,7 @@ public:
         ds.addField("Vip", db::FieldType::Boolean);
         ds.addField("Notes_id", db::FieldType::Integer);
         ds.addField("Day", db::FieldType::Integer);
+        ds.addField("Address", db::FieldType::String, 20);
         ds.createDataSet();
         ds.append();
         ds["Id"].setAsInteger(1);
@@ -57,6 +58,8 @@ public:
         note->SetListFields("Name_a", "Name_e");
         day->SetDataSet(&ds);
         day->SetDataField("Day");
+        address->SetDataSet(&ds);
+        address->SetDataField("Address");
         label->SetDataSet(&ds);
         label->SetDataField("Balance");
         caption->SetDataSet(&ds);
@@ -70,6 +73,7 @@ public:
     DBCheckBox* vip = new DBCheckBox(this, "xVip");
     DBLookupComboBox* note = new DBLookupComboBox(this, "dlNotes");
     DBDateTimePicker* day = new DBDateTimePicker(this, "xDay");
+    DBMemo* address = new DBMemo(this, "xAddress");
     DBText* label = new DBText(this, "lbBalance");
     DBFormCaption* caption = new DBFormCaption(this, "capName");
     Button* save = new Button(this, "btnSave");
@@ -142,25 +146,47 @@ TEST(DataControls, ARefusedFieldIsNamedAsItsWindowShowsIt) {
     (new DBText(&f, "xValue"))->SetBounds(8, 140, 100, 22);  // a value, which names nothing
     at(*f.note, 120, 136);
     f.vip->SetCaption({"Regular guest", "ضيف دائم"});
+    // A memo taller than a line: its label stands at its first line, and the label of the row
+    // above, which names the edit beside it, stands just over the memo.
+    label({"Credit limit", "حد الائتمان"}, 340, 364);
+    (new Edit(&f, "xCredit"))->SetBounds(444, 360, 160, 26);
+    Label* address = label({"Address", "العنوان"}, 8, 396);
+    f.address->SetBounds(120, 392, 480, 52);
     const struct {
         Control* control;
         BiText name;
+        bool addressLabel = true;  // the address's label shown
     } cases[] = {{f.name, {"Customer name", "اسم العميل"}},
                  {f.balance, {"Balance", "الرصيد"}},
                  {f.vip, {"Regular guest", "ضيف دائم"}},
                  {f.day, {"", ""}},
-                 {f.note, {"", ""}}};
-    for (const auto& c : cases) EXPECT_EQ(ShownName(*c.control), c.name) << c.control->Name();
+                 {f.note, {"", ""}},
+                 {f.address, {"Address", "العنوان"}},
+                 {f.address, {"", ""}, false}};
+    for (const auto& c : cases) {
+        address->SetVisible(c.addressLabel);
+        EXPECT_EQ(ShownName(*c.control), c.name) << c.control->Name() << (c.addressLabel ? "" : " unlabelled");
+    }
+    address->SetVisible(true);
 
+    const struct {
+        Edit* edit;
+        std::string typed;
+        const char *en, *ar;
+    } refusals[] = {{f.name, "A name far too long",
+                     "The text for field 'Customer name' is too long: 19 characters, at most 10 allowed.",
+                     "النص فى الحقل 'اسم العميل' طويل جداً: 19 حرفاً، والمسموح 10 على الأكثر."},
+                    {f.address, "An address far too long",
+                     "The text for field 'Address' is too long: 23 characters, at most 20 allowed.",
+                     "النص فى الحقل 'العنوان' طويل جداً: 23 حرفاً، والمسموح 20 على الأكثر."}};
     for (bool arabic : {false, true}) {
         h.GetSession().SetRightToLeft(arabic);
-        h.Type(*f.name, "A name far too long");
-        h.Click(*f.save);
-        EXPECT_EQ(h.Messages(), std::vector<std::string>{arabic ? "النص فى الحقل 'اسم العميل' طويل جداً: 19 حرفاً، "
-                                                                  "والمسموح 10 على الأكثر."
-                                                                : "The text for field 'Customer name' is too long: "
-                                                                  "19 characters, at most 10 allowed."});
-        h.Run([&] { f.ds.cancel(); });
+        for (const auto& r : refusals) {
+            h.Type(*r.edit, r.typed);
+            h.Click(*f.save);
+            EXPECT_EQ(h.Messages(), std::vector<std::string>{arabic ? r.ar : r.en});
+            h.Run([&] { f.ds.cancel(); });
+        }
     }
     // A value a program sets is refused without a name.
     std::string told;
