@@ -36,18 +36,19 @@ void ComboKeyEx(const web::ComboBox& Combo, std::string& Key) {
     else ComboKey(Combo, Key);
 }
 
-void FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,
+bool FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,
                   const std::string& ArabicNameField, const std::string& EnglishNameField, bool AddZero) {
     Combo.ClearItems();
     if (AddZero) Combo.AddItem("0:0");
     TUniMainModule* m = GetMainModule();
-    if (!m) return;
+    if (!m) return false;
     std::unique_ptr<db::DataSet> rows = OpenRecordset(m->Conn, SQL, true);
-    if (!rows) return;
+    if (!rows) return false;
     const std::string& nameField = m->RTL() ? ArabicNameField : EnglishNameField;
     for (rows->first(); !rows->eof(); rows->next())
         Combo.AddItem(rows->fieldByName(KeyField).asString() + ": " + rows->fieldByName(nameField).asString());
     rows->close();
+    return true;
 }
 
 void SetupLookupCombo(web::DBLookupComboBox& Combo, std::unique_ptr<Tx60ADODataSet>& ListDataSet,

@@ -23,8 +23,9 @@ void ComboKey(const web::ComboBox& Combo, std::string& Key);
 // As ComboKey; an item without ":" gives the text before its first "-".
 void ComboKeyEx(const web::ComboBox& Combo, std::string& Key);
 // Fills the combo with one "key: name" item per row of SQL on the session connection (the
-// Arabic name in an Arabic session), after "0:0" when AddZero.
-void FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,
+// Arabic name in an Arabic session), after "0:0" when AddZero. False when the rows could not
+// be read (the failure is shown).
+bool FillKeyCombo(web::ComboBox& Combo, const std::string& SQL, const std::string& KeyField,
                   const std::string& ArabicNameField, const std::string& EnglishNameField, bool AddZero);
 // Binds a lookup combo to a field of its form's dataset and to a list dataset (opened on SQL
 // over the session connection when OpenList): the key field is written, the Arabic or English

@@ -516,6 +516,16 @@ void TBillForm::InsertLine() {
     db2.insert();
 }
 
+void TBillForm::InsertLineByPicker() {
+    InsertLine();
+    try {
+        if (OpenItemPicker) OpenItemPicker();
+    } catch (...) {
+        if (db2.active() && db2.state() == db::DataSetState::Insert && !db2.modified()) db2.cancel();
+        throw;
+    }
+}
+
 void TBillForm::ChooseItem(int ItemId, db::Money Price) {
     if (ItemId == 0) return;
     if (!db2.inEditMode()) db2.edit();
@@ -594,8 +604,7 @@ bool TBillForm::HandleKey(TBillKey Key) {
         case TBillKey::F7:
             // Without the right to add, a new bill was never started and has no lines to add to.
             RequireRight("Add");
-            InsertLine();
-            run(OpenItemPicker);
+            InsertLineByPicker();
             return true;
         case TBillKey::F10:
             SaveAll();

@@ -112,6 +112,9 @@ public:
 
     // Starts a line (the header is saved first when needed).
     void InsertLine();
+    // Starts a line and opens the item picker for it (F7). A picker that cannot open throws;
+    // the line begun for it is dropped then, so no later save refuses it as a line without item.
+    void InsertLineByPicker();
     // The picker's answer: the chosen item with its price on the current line.
     void ChooseItem(int ItemId, db::Money Price);
     // Saves the current line with the header's recalculated totals in one transaction.
@@ -135,7 +138,7 @@ public:
 
     // What the form does beyond the data steps: open the item picker for a new line, print,
     // take a payment, close. Unset hooks do nothing.
-    std::function<void()> OpenItemPicker;
+    std::function<void()> OpenItemPicker;  // throws when the picker cannot open
     std::function<void()> Print;
     std::function<void(TPaymentKind)> Payment;
     std::function<void()> Close;

@@ -406,7 +406,7 @@ void TBillWindow::BindEvents() {
 }
 
 void TBillWindow::OpenPicker() {
-    ShowSelectItem([this](web::Form& sender, int result) {
+    const bool opened = ShowSelectItem([this](web::Form& sender, int result) {
         auto& picker = static_cast<TUniFormSelectItem&>(sender);
         if (result == web::mrOk && picker.ResultItemId != 0)
             Guard([&] {
@@ -414,6 +414,8 @@ void TBillWindow::OpenPicker() {
                 xQty->SetFocus();
             });
     });
+    // The menu could not be read (the failure is shown): no item comes for the line.
+    if (!opened) throw os::EAbort();
 }
 
 void TBillWindow::PickCustomer() {
@@ -466,10 +468,8 @@ void TBillWindow::SaveAndFollow(bool HeaderOnly) {
     if (HeaderOnly) b.SaveHeader();
     else b.SaveAll();
     const bool follow = wkind_.StartLineAfterEverySave ? headerEdited : wasNew;
-    if (follow && !b.IsNewBill && b.CurrentId() > 0 && b.db2.active() && b.db2.isEmpty() && !b.Locked()) {
-        b.InsertLine();
-        OpenPicker();
-    }
+    if (follow && !b.IsNewBill && b.CurrentId() > 0 && b.db2.active() && b.db2.isEmpty() && !b.Locked())
+        b.InsertLineByPicker();
 }
 
 void TBillWindow::CancelDocument() {

@@ -57,9 +57,10 @@ TUniFormSelectItem::TUniFormSelectItem() : web::Form("UniFormSelectItem") {
 
 bool TUniFormSelectItem::Arabic() const { return SessionIsArabic(); }
 
-void TUniFormSelectItem::FxOpen() {
-    FillKeyCombo(*cmbCat, "Select * from Items_Cat", "Item_id", "name_a", "name_e", true);
+bool TUniFormSelectItem::FxOpen() {
+    if (!FillKeyCombo(*cmbCat, "Select * from Items_Cat", "Item_id", "name_a", "name_e", true)) return false;
     xItemName->SetFocus();
+    return true;
 }
 
 int TUniFormSelectItem::CategoryKey() const {
@@ -72,9 +73,10 @@ int TUniFormSelectItem::CategoryKey() const {
     }
 }
 
-void TUniFormSelectItem::LoadItems(const std::string& Where, const std::string& Order) {
-    OpenClientQuery(db_, ItemsSql(Where, CategoryKey(), Order), true);
+bool TUniFormSelectItem::LoadItems(const std::string& Where, const std::string& Order) {
+    const bool read = OpenClientQuery(db_, ItemsSql(Where, CategoryKey(), Order), true);
     G->Invalidate();
+    return read;
 }
 
 void TUniFormSelectItem::xItemNameChange() {
@@ -93,17 +95,13 @@ void TUniFormSelectItem::Choose() {
     SetModalResult(web::mrOk);
 }
 
-void ShowSelectItem(web::ModalCallback Callback, const std::string& Condition) {
+bool ShowSelectItem(web::ModalCallback Callback, const std::string& Condition) {
     web::Session* s = web::CurrentSession();
-    if (!s) return;
+    if (!s) return false;
     auto& f = s->GetForm<TUniFormSelectItem>();
-    try {
-        f.ResultItemId = 0;
-        f.ResultPrice = db::Money();
-        f.FxOpen();
-        f.LoadItems(Condition, "");
-    } catch (const std::exception&) {
-        // The picker opens all the same; a failed statement was already shown.
-    }
+    f.ResultItemId = 0;
+    f.ResultPrice = db::Money();
+    if (!f.FxOpen() || !f.LoadItems(Condition, "")) return false;
     f.ShowModal(std::move(Callback));
+    return true;
 }

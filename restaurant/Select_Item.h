@@ -35,8 +35,9 @@ public:
     int ResultItemId = 0;
     db::Money ResultPrice;
 
-    void FxOpen();
-    void LoadItems(const std::string& Where, const std::string& Order);
+    // Both false when the menu could not be read (the failure is shown).
+    bool FxOpen();
+    bool LoadItems(const std::string& Where, const std::string& Order);
     int CategoryKey() const;
     void xItemNameChange();
     void Choose();  // OK
@@ -46,4 +47,6 @@ private:
 };
 
 // Opens the session's picker modally; Callback gets the picker and 1 (OK) or 2 (Cancel).
-void ShowSelectItem(web::ModalCallback Callback, const std::string& Condition = "");
+// False when the menu could not be read: the failure is shown, and the picker does not open
+// (an empty picker would read as a menu without items).
+bool ShowSelectItem(web::ModalCallback Callback, const std::string& Condition = "");

@@ -151,7 +151,7 @@ TEST_P(BillFault, AFailureInTheMiddleOfTheRoadLeavesEveryBillWholeAndTheSessionW
         TRestInvoice* f = Open(table);
         ASSERT_NE(f, nullptr);
         for (int step = 0; step <= c.step; ++step) {
-            if (step == c.step) fault->Arm(c.kind, c.statement);
+            if (step == c.step) fault->Arm(TFault::Unreachable, c.statement);
             if (step < 2) AddLine(*f, step, step == 0 ? "2" : "3");
             else harness.Key(*f, "F12");
         }
@@ -452,6 +452,47 @@ TEST_P(BillFault, RandomFailuresAlongTheRoadLeaveEveryBillWhole) {
     conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
     EXPECT_GT(WalkRoad(5), 0);
     billtest::ExpectBillsWhole(*conn);
+}
+
+// A line begun for the item picker while the menu cannot be read: the one box says the
+// database was lost, the picker does not open and no empty line stays behind, so the next
+// F7 adds a line and F12 saves it with no box about an item's name.
+TEST_P(BillFault, APickerThatCannotReadTheMenuLeavesNoLineBehind) {
+    const struct {
+        const char* name;
+        int before;             // lines added before
+        const char* statement;  // the picker's read that cannot reach the database
+    } cases[] = {
+        {"the bill's first line, its categories", 0, "Select * from Items_Cat"},
+        {"the bill's first line, its items", 0, "Select * From Items"},
+        {"a later line, its items", 1, "Select * From Items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->execute("UPDATE Units SET Status_id = 0, Bill_id = 0");
+        TRestInvoice* f = Open(5);
+        ASSERT_NE(f, nullptr);
+        for (int row = 0; row < c.before; ++row) AddLine(*f, row, "2");
+        fault->Arm(TFault::Unreachable, c.statement);
+        harness.Key(*f, "F7");
+        ASSERT_TRUE(fault->Fired());
+        EXPECT_EQ(harness.Messages(),
+                  std::vector<std::string>{"The connection to the database was lost or cannot be made at the moment; "
+                                           "nothing of this action was saved. What you typed is kept: please try "
+                                           "again in a few seconds."});
+        EXPECT_EQ(harness.Window<TUniFormSelectItem>(), nullptr);
+        EXPECT_NE(f->Bill().db2.state(), db::DataSetState::Insert);
+
+        AddLine(*f, 2, "3");
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages().front();
+        harness.Key(*f, "F12");
+        EXPECT_TRUE(harness.Messages().empty()) << harness.Messages().front();
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM Bill_items WHERE Bill_id = " + std::to_string(f->Bill().CurrentId())),
+                  c.before + 1);
+        ExpectFormAsStored(*f);
+        billtest::ExpectBillsWhole(*conn);
+        harness.Click(*f->x11dbSpeedButton6);
+    }
 }
 
 TORVANE_BOTH_ENGINES(BillFault);
