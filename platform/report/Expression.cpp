@@ -84,6 +84,49 @@ private:
     std::unique_ptr<Expr> a_, b_;
 };
 
+// a = b, a <> b: text when either side is text (Null is ''), else numbers.
+class Compare : public Expr {
+public:
+    Compare(bool equal, std::unique_ptr<Expr> a, std::unique_ptr<Expr> b)
+        : equal_(equal), a_(std::move(a)), b_(std::move(b)) {}
+    Value Evaluate(const ExpressionContext& ctx) const override {
+        const Value a = a_->Evaluate(ctx), b = b_->Evaluate(ctx);
+        const bool text = a.kind() == Value::Kind::Text || b.kind() == Value::Kind::Text;
+        const bool same = text ? a.AsText() == b.AsText() : a.AsNumber() == b.AsNumber();
+        return Value::Bool(same == equal_);
+    }
+    void CollectAliases(std::vector<std::string>& out) const override {
+        a_->CollectAliases(out);
+        b_->CollectAliases(out);
+    }
+
+private:
+    bool equal_;
+    std::unique_ptr<Expr> a_, b_;
+};
+
+// IIF(condition, a, b): a when the condition holds (true, a number other than 0, text other
+// than blanks), else b; only the one taken is computed.
+class IfElse : public Expr {
+public:
+    IfElse(std::unique_ptr<Expr> condition, std::unique_ptr<Expr> then, std::unique_ptr<Expr> otherwise)
+        : condition_(std::move(condition)), then_(std::move(then)), otherwise_(std::move(otherwise)) {}
+    Value Evaluate(const ExpressionContext& ctx) const override {
+        const Value c = condition_->Evaluate(ctx);
+        const bool holds = c.kind() == Value::Kind::Text ? c.text().find_first_not_of(" \t") != std::string::npos
+                                                         : !c.IsNull() && c.AsNumber() != db::Money();
+        return (holds ? then_ : otherwise_)->Evaluate(ctx);
+    }
+    void CollectAliases(std::vector<std::string>& out) const override {
+        condition_->CollectAliases(out);
+        then_->CollectAliases(out);
+        otherwise_->CollectAliases(out);
+    }
+
+private:
+    std::unique_ptr<Expr> condition_, then_, otherwise_;
+};
+
 class SumOf : public Expr {
 public:
     explicit SumOf(std::unique_ptr<Expr> inner) : inner_(std::move(inner)) { inner_->CollectAliases(aliases_); }
@@ -100,7 +143,7 @@ public:
     explicit Parser(std::string_view s) : s_(s) {}
 
     std::unique_ptr<Expr> ParseAll() {
-        auto e = Sum();
+        auto e = Comparison();
         Blank();
         return e && i_ == s_.size() ? std::move(e) : nullptr;
     }
@@ -139,6 +182,23 @@ private:
         return !out.empty();
     }
 
+    // A sum, or two sums compared by = or <>.
+    std::unique_ptr<Expr> Comparison() {
+        auto left = Sum();
+        if (!left) return nullptr;
+        Blank();
+        bool equal = true;
+        if (i_ < s_.size() && s_[i_] == '=') {
+            ++i_;
+        } else if (s_.substr(i_, 2) == "<>") {
+            i_ += 2;
+            equal = false;
+        } else {
+            return left;
+        }
+        auto right = Sum();
+        return right ? std::make_unique<Compare>(equal, std::move(left), std::move(right)) : nullptr;
+    }
     std::unique_ptr<Expr> Sum() { return Chain(&Parser::Product, '+', '-'); }
     std::unique_ptr<Expr> Product() { return Chain(&Parser::Unary, '*', '/'); }
 
@@ -170,7 +230,7 @@ private:
         const char c = s_[i_];
         if (c == '(') {
             ++i_;
-            auto e = Sum();
+            auto e = Comparison();
             return e && Eat(')') ? std::move(e) : nullptr;
         }
         if (c == '\'') return Text();
@@ -196,6 +256,16 @@ private:
     }
 
     std::unique_ptr<Expr> Call(const std::string& name) {
+        if (SameName(name, "IIF")) {
+            if (!Eat('(')) return nullptr;
+            auto condition = Comparison();
+            if (!condition || !Eat(',')) return nullptr;
+            auto then = Comparison();
+            if (!then || !Eat(',')) return nullptr;
+            auto otherwise = Comparison();
+            if (!otherwise || !Eat(')')) return nullptr;
+            return std::make_unique<IfElse>(std::move(condition), std::move(then), std::move(otherwise));
+        }
         if (!SameName(name, "SUM") || !Eat('(')) return nullptr;
         auto inner = Sum();
         if (!inner) return nullptr;

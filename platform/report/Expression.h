@@ -30,6 +30,8 @@ public:
 //   Name                              a variable, or Date, Time, Page#, TotalPages#, Line#
 //   'text'  12  3.5                   constants ('' inside text is one quote)
 //   + - * / ( ) and unary -           + joins text when either side is text
+//   a = b   a <> b                    text when either side is text (Null is ''), else numbers
+//   IIF(condition, a, b)              a when the condition holds, else b
 //   SUM(expr[, band])                 the total of expr over the rows of its dataset
 // Numbers are exact money values (four places); integer arithmetic stays integer.
 class Expr {

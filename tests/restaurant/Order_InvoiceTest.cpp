@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/Top_General.h"
 #include "core/UniFormCalendar.h"
 #include "platform/web/Buttons.h"
 #include "platform/web/DBGrid.h"
@@ -123,6 +127,35 @@ TEST_P(OrderInvoiceForm, PrintsTheReceiptWithPhoneAndAddress) {
     std::string text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
     for (const char* s : {"Order no: 1", "0501234567", "12 Palm Street", "Tea", "11.50", "waiter", "Fast delivery"})
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+}
+
+// The English order print is titled as the form is, and names the firm by its English name, or
+// by its name when the settings give no English one (the same for the address).
+TEST_P(OrderInvoiceForm, TheEnglishPrintIsAnOrderInvoiceOfTheFirm) {
+    TOrderInvoice& f = Open();
+    UseProgramFiles();
+    SavedOrder(f);
+    TFirmInfo& firm = module->SetupData.FirmInfo;
+    firm.FirmName = "Nour Grill";
+    firm.Address = "King Road 4";
+    const struct {
+        const char *nameE, *addressE;
+        std::vector<const char*> shown, hidden;
+    } cases[] = {
+        {"", "", {"Nour Grill", "King Road 4"}, {}},
+        {"Light Grill", "Port Road 9", {"Light Grill", "Port Road 9"}, {"Nour Grill", "King Road 4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nameE);
+        firm.FirmNameE = c.nameE;
+        firm.AddressE = c.addressE;
+        harness.Key(f, "F10");
+        const std::string text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
+        EXPECT_NE(text.find("Order Invoice"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Restaurant"), std::string::npos) << text;
+        for (const char* s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+        for (const char* s : c.hidden) EXPECT_EQ(text.find(s), std::string::npos) << s << " in:\n" << text;
+    }
 }
 
 TORVANE_BOTH_ENGINES(OrderInvoiceForm);

@@ -139,6 +139,8 @@ TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     UseProgramFiles();
     module->SetupData.UseReceiptinInv = true;
     module->SetupData.RecieptInfoinv.Footer1 = "Thanks";
+    module->SetupData.FirmInfo.FirmName = "Nour Grill";  // the only name the settings give
+    module->SetupData.FirmInfo.FirmNameE.clear();
     TRestInvoice& f = OpenBill();
     harness.Key(f, "F7");
     Pick(0);
@@ -148,13 +150,14 @@ TEST_P(RestInvoiceForm, PrintSavesFirstAndTheReceiptHoldsItemsVatAndTotal) {
     harness.Click(*f.btnPrint_db);  // the pending line is saved before printing
     EXPECT_EQ(Amount("SELECT Total_cost FROM Bill"), M("27.6"));
     std::string text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
-    for (const char* s : {"Tea", "Coffee", "VAT 15", "3.60", "27.60", "waiter", "Thanks"})
+    for (const char* s : {"Nour Grill", "Tea", "Coffee", "VAT 15", "3.60", "27.60", "waiter", "Thanks"})
         EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 
     harness.Run([&] { module->SetRTL(true); });
     harness.Click(*f.btnPrint_db);
     text = testsupport::NewestPdfText(harness.GetSession().CacheFolder());
-    for (const char* s : {"شاي", "قهوة", "27.60"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
+    for (const char* s : {"Nour Grill", "شاي", "قهوة", "27.60"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << " in:\n" << text;
 }
 
 // Ctrl+Z on a document never saved closes the window and leaves nothing; on a saved one the

@@ -70,6 +70,13 @@ TEST(ReportExpression, MemoTextExpands) {
         {"[7 / 2]", "", "3.5"},
         {"[1 / 3]", "", "0.3333"},
         {"no expressions [ here", "", "no expressions [ here"},
+        {"[IIF(Header1 <> '', Header1, FirmName)]", "", "Ali's [best] grill"},
+        {"[IIF(FirmName <> '', FirmName, 'none')]", "", "Ali's [best] grill"},
+        {"[IIF(Undefined = '', 'unset', Undefined)]", "", "unset"},
+        {"[IIF(Header1, 'set', 'blank')]", "", "blank"},
+        {"[IIF(db.\"Qty\" = 2, 'two', 'other')]", "", "two"},
+        {"[IIF(<db.\"Qty\"> <> 2, 1 / 0, 'only the branch taken')]", "", "only the branch taken"},
+        {"[IIF(1 = 1, 'a')]", "", ""},  // not an expression: an unset variable's name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
