@@ -34,6 +34,9 @@ public:
     std::string LangKeyPart2, LangKeyPart3, LangKeyPart4;
     std::shared_ptr<TUserSecurity> UserSecurity;
     TzSecUserInfo UserInfo;
+    // The password stored for UserInfo's account when its login was made (or when this page last
+    // changed it): another value at an event means it changed elsewhere (SessionLoginStands).
+    std::string StoredPassword;
     TzSecUsersFormPreviligesArray UserRightsArray;
     std::string DataFolder;  // ends with "/"; holds Database.ini, the templates and both logs
     std::string AppFolder;   // the program folder, ends with "/"
