@@ -74,8 +74,15 @@ bool SessionLoginStands() {
     TUniMainModule* m = GetMainModule();
     if (!m || m->UserInfo.User_id == 0 || !m->Session().SignedIn()) return true;
     TUserSecurity* sec = SessionUserSecurity();
-    if (!sec) return true;
-    return sec->StoredPassword(m->UserInfo.User_id) == m->StoredPassword;
+    const auto now = std::chrono::steady_clock::now();
+    if (!sec || now < m->LoginCheckAfter) return true;
+    try {
+        return sec->StoredPassword(m->UserInfo.User_id) == m->StoredPassword;
+    } catch (const std::exception&) {
+        // The event's own statements meet the same failure and tell it once.
+        m->LoginCheckAfter = now + kLoginCheckPause;
+        return true;
+    }
 }
 
 void RequireAdministratorFor(int Group) {

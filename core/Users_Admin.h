@@ -3,6 +3,7 @@
 // administrative flags, the refusal texts, the guard of the administrators' group, and the six
 // flag check boxes a group and a user carry (Features bits 0 to 5).
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -48,9 +49,11 @@ std::string LoginAccountKey(int UserId);
 void EndLoginsOfAccount(int UserId, const char* Why, bool KeepOwnPage = false, const std::string& NewPassword = {});
 // Whether the session's login still stands: its account is stored, with the password its login
 // found (or its own page last stored). Another server on the same database may have deleted the
-// account or changed the password meanwhile. A session nobody logged into stands; a failed read
-// throws.
+// account or changed the password meanwhile. A session nobody logged into stands. A read that
+// fails counts as standing, and the account is not read again for kLoginCheckPause, so that while
+// the database is away or busy the events of the page do not each wait for it.
 bool SessionLoginStands();
+inline constexpr std::chrono::seconds kLoginCheckPause{30};
 // The administrators' group and its members are changed only by a member of that group, whatever
 // flags another user holds: aborts with a refusal that says so when Group (the group an account
 // is in, or goes into) is the administrators' and the session's user is not one of them.

@@ -39,13 +39,12 @@ struct SessionOptions {
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
     // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
-    // cap in all). The cap of one user name, 0 here, is kDefaultLoginsPerUser lowered to
-    // UserLoginPlaces; any other value stands as set (the owner's own choice); either way the
-    // administrators' group's members are held by that value unlowered. The total is the
-    // administrator's own choice, never a database's count (sessions share the database's
-    // connections between their events), and keeps out no administrator. Whatever it is,
-    // logged-in sessions hold at most LoginPlaces, an administrator's all but one place: a new
-    // page for a login is always to be had.
+    // cap in all). A cap of one user name set here stands as set (the owner's own choice); unset
+    // (0) it is kDefaultLoginsPerUser, lowered to UserLoginPlaces for all but the members of the
+    // administrators' group (UserLoginCap). The total is the administrator's own choice, never
+    // a database's count (sessions share the database's connections between their events), and
+    // keeps out no administrator. Whatever it is, logged-in sessions hold at most LoginPlaces,
+    // an administrator's all but one place: a new page for a login is always to be had.
     size_t maxSignedInPerUser = 0;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
@@ -84,8 +83,8 @@ constexpr size_t AnonymousPlaces(size_t maxSessions) {
     return maxSessions - maxSessions / 5 > 0 ? maxSessions - maxSessions / 5 : 1;
 }
 // The places logged-in sessions may hold: all but a few (a twentieth, at least 2), kept for new
-// pages, so that the staff reach the login window whatever the logged-in pages hold. A server of
-// fewer than 4 places keeps all but one (at 1 place, none: its one page logs in).
+// pages, so that the staff reach the login window whatever the logged-in pages hold. They are
+// never all of them: at 2 places one is kept, at 1 none (its one page logs in).
 constexpr size_t LoginPlaces(size_t maxSessions) {
     const size_t kept = maxSessions / 20 > 2 ? maxSessions / 20 : 2;
     return maxSessions > kept ? maxSessions - kept : 1;
