@@ -472,7 +472,8 @@ json Session::PostEvent(const EventRequest& event) {
         },
         event.seq);
     if (standsNoMore) {
-        manager_.End(handle_);
+        manager_.End(handle_);  // its place is free at once
+        End();                  // (a session its manager does not list)
         return Reload();
     }
     r["seq"] = event.seq;
