@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/db/DbError.h"
@@ -525,6 +526,57 @@ TEST(SessionPolicy, LoginsLeaveOthersAndNewPagesTheirPlaces) {
     SessionManager m(o);
     SessionManager::Refusal why;
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(m.SignIn(*m.Create("10.0.2." + std::to_string(i % 40)), "clerk", why)) << i;
+}
+
+// An account deleted or given a new password ends its logged-in pages, but the one excepted (its
+// user's own, where he gave himself the password): their places are free at once. One whose login
+// no longer stands when its event comes (another server changed the account) ends there: nothing
+// of the event runs and the page is told to reload.
+TEST(SessionPolicy, ALoginThatNoLongerStandsEndsAndItsEventDoesNothing) {
+    DoorPages m(PageCaps(100, 100));
+    SessionManager::Refusal why;
+    auto login = [&](const std::string& user, const std::string& account) {
+        auto s = m.Create("10.0.0.1");
+        s->Start(800, 600);
+        EXPECT_TRUE(m.SignIn(*s, user, why, false, account));
+        return s;
+    };
+    auto clerk1 = login("clerk", "7"), clerk2 = login("clerk", "7"), waiter = login("waiter", "8");
+    auto anonymous = m.Create("10.0.0.1");
+    EXPECT_EQ(m.EndLoginsOf("7", clerk2.get()), 1u);
+    EXPECT_TRUE(clerk1->Ended());
+    EXPECT_EQ(m.Find(clerk1->Handle()), nullptr);
+    for (auto& s : {clerk2, waiter, anonymous}) EXPECT_FALSE(s->Ended());
+    EXPECT_EQ(m.EndLoginsOf("", nullptr), 0u);  // no account: nobody's
+    EXPECT_FALSE(anonymous->Ended());
+
+    std::set<std::string> standing{"8"};
+    m.SetLoginCheck([&](Session& s) {
+        if (s.Account() == "9") throw std::runtime_error("the database is away");
+        return standing.count(s.Account()) > 0;
+    });
+    int clicks = 0;
+    for (auto& s : {clerk2, waiter}) DoorOf(*s).login->OnClick = [&](Control&) { ++clicks; };
+    auto click = [](Session& s) {
+        EventRequest e;
+        e.seq = 1;
+        e.form = DoorOf(s).Id();
+        e.control = DoorOf(s).login->Id();
+        e.type = "click";
+        return s.PostEvent(e);
+    };
+    EXPECT_EQ(click(*clerk2), json({{"reload", true}}));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(clerk2->Ended());
+    EXPECT_EQ(m.Find(clerk2->Handle()), nullptr);
+    EXPECT_FALSE(click(*waiter).contains("reload"));
+    EXPECT_EQ(clicks, 1);
+    // A check that cannot read lets the event run.
+    auto unread = login("cashier", "9");
+    DoorOf(*unread).login->OnClick = [&](Control&) { ++clicks; };
+    EXPECT_FALSE(click(*unread).contains("reload"));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(unread->Ended());
 }
 
 // The count of users logged in (End Program's question) counts people, not pages: a user on
