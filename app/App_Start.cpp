@@ -87,13 +87,21 @@ void ReadSessionCaps(web::SessionOptions& o) {
     auto number = [](const char* key, long long fallback) { return PositiveIniNumber("Sessions", key, fallback); };
     o.maxAnonymousPerAddress = size_t(number("MaxAnonymousPerAddress", (long long)o.maxAnonymousPerAddress));
     o.maxSessions = size_t(number("MaxSessions", (long long)o.maxSessions));
-    o.maxSignedInPerUser = size_t(number("MaxLoginsPerUser", (long long)o.maxSignedInPerUser));
+    // Unset, a user name's logins are the default, lowered on a small server; set, they stand.
+    o.maxSignedInPerUser = size_t(number("MaxLoginsPerUser", 0));
     o.maxSignedInPerAddress = size_t(number("MaxLoginsPerAddress", (long long)o.maxSignedInPerAddress));
     o.maxSignedIn = size_t(number("MaxLogins", (long long)o.maxSignedIn));
     o.connectionIdle = std::chrono::seconds(
         number("ConnectionIdleSeconds", std::chrono::duration_cast<std::chrono::seconds>(o.connectionIdle).count()));
     o.anonymousTimeout = std::chrono::minutes(
         number("AnonymousMinutes", std::chrono::duration_cast<std::chrono::minutes>(o.anonymousTimeout).count()));
+}
+
+// The caps on sessions in force, once at start.
+void LogSessionCaps(const std::string& programFolder, const web::SessionOptions& o) {
+    const std::string line = web::DescribeSessionCaps(o);
+    std::printf("TorvaneWeb: %s\n", line.c_str());
+    AppendDataLog(ReadDataFolder(programFolder).folder, kTraceLogName, line);
 }
 
 // What one client may hold (program ini [Http]). The connections are counted per socket
@@ -169,6 +177,7 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         o.sessions.title = server.Title;
         o.sessions.cacheRoot = server.StartPath + server.TempFolder + "cache";
         ReadSessionCaps(o.sessions);
+        LogSessionCaps(server.StartPath, o.sessions);
         ReadHttpLimits(o);
         ReadTrustedProxies(server.StartPath, o);
         BoundDatabaseConnections(server.StartPath, o.sessions);
@@ -194,6 +203,8 @@ int RunTorvaneServer(const AppStartOptions& Options) {
         http.Sessions().SetAdministratorHook([](web::Session& s) {
             return s.State<TUniMainModule>() && SessionUserIsAdministrator();
         });
+        // Each event of a logged-in page: its account still stands as its login found it.
+        http.Sessions().SetLoginCheck([](web::Session& s) { return !s.State<TUniMainModule>() || SessionLoginStands(); });
         // A line of no session's event (a refused page, the sweep) goes to the trace log as well.
         web::SetErrorLogger([folder = ReadDataFolder(server.StartPath).folder](const std::string& line) {
             if (GetMainModule()) WriteLog(line);

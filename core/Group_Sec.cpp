@@ -222,7 +222,9 @@ void TGroupsUsersSec::DeleteCurrent() {
     TUniMainModule* m = GetMainModule();
     if (!m || !m->Conn.Connected()) return;
     RequireAdministratorForAccount(dbGr["User_id"].asInteger());
-    const std::string id = std::to_string(dbGr["User_id"].asInteger());
+    const int account = dbGr["User_id"].asInteger();
+    const bool user = dbGr["Parent_id"].asInteger() > 0;  // a group row has no logins
+    const std::string id = std::to_string(account);
     db::Connection& c = *m->Conn.Connection();
     try {
         db::PostScope::run(c, [&] {
@@ -233,6 +235,8 @@ void TGroupsUsersSec::DeleteCurrent() {
                     MsgAndAbort(Fx.GetItem(1), this);
             });
         });
+        // A deleted account's logged-in pages end at once.
+        if (user) EndLoginsOfAccount(account, "was deleted");
     } catch (const os::EAbort&) {
         // refused and rolled back; its box is shown
     } catch (const std::exception& e) {

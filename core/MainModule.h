@@ -2,6 +2,7 @@
 // The session module: everything one browser session keeps (its database connection, language,
 // logged-in user and rights, settings, data folder and last database error), attached to the
 // web session, with the session's logged one-value database operations and its history log.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,12 @@ public:
     std::string LangKeyPart2, LangKeyPart3, LangKeyPart4;
     std::shared_ptr<TUserSecurity> UserSecurity;
     TzSecUserInfo UserInfo;
+    // The password stored for UserInfo's account when its login was made (or when this page last
+    // changed it): another value at an event means it changed elsewhere (SessionLoginStands).
+    std::string StoredPassword;
+    // A read of the account that failed (the database away or busy) is not tried again before
+    // this: the events meanwhile do not each wait for it.
+    std::chrono::steady_clock::time_point LoginCheckAfter{};
     TzSecUsersFormPreviligesArray UserRightsArray;
     std::string DataFolder;  // ends with "/"; holds Database.ini, the templates and both logs
     std::string AppFolder;   // the program folder, ends with "/"

@@ -9,6 +9,7 @@
 #include "core/Session_Connect.h"
 #include "core/SettingsStore.h"
 #include "core/User_Security.h"
+#include "core/Users_Admin.h"
 #include "platform/web/SessionManager.h"
 
 TLoginResult TLoginCheck::Try(TUserSecurity& Security, const std::string& UserName, const std::string& Password,
@@ -134,15 +135,29 @@ void TSecLogin::btnOkClick() {
         ShowMsgOn(this, NoDataSourceMessage(IsRightToLeft()));
         return;
     }
-    // Caps of logged-in sessions per name, per address and in all; a user with an
-    // administrative flag passes the cap in all.
-    int features = 0;
-    PrivilegesToFeatures(info, features);
+    // Caps of logged-in sessions per name, per address and in all; a member of the
+    // administrators' group passes the cap in all and the places kept for new pages. The login
+    // stands on the password stored now: deleted or changed elsewhere, it ends at the next event.
+    bool administrator = false;
+    std::optional<std::string> stored;
+    try {
+        administrator = AccountIsAdministrator(info.User_id);
+        stored = m->UserSecurity->StoredPassword(info.User_id);
+    } catch (const std::exception&) {
+        ReleaseAnonymousConnection(*m);
+        throw;
+    }
+    if (!stored) {  // deleted since the check: a refused attempt
+        ReleaseAnonymousConnection(*m);
+        return ShowMsgOn(this, Fx.GetItem(1));
+    }
     web::SessionManager::Refusal capped;
-    if (!m->Session().Manager().SignIn(m->Session(), info.User_name, capped, features != 0)) {
+    if (!m->Session().Manager().SignIn(m->Session(), info.User_name, capped, administrator,
+                                       LoginAccountKey(info.User_id))) {
         ReleaseAnonymousConnection(*m);
         return ShowMsgOn(this, web::SessionManager::RefusalText(capped, IsRightToLeft()));
     }
+    m->StoredPassword = *stored;
     m->UserInfo = info;  // the session keeps its connection and its longer time-out
     m->UserRightsArray = std::move(rights);
     LoadSettingsFrom(&m->Conn, m->SetupData, m->UserInfo.User_id, m->UserInfo.User_id, WriteLog);

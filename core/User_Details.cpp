@@ -363,6 +363,8 @@ void TUserDetails::btnSaveClick() {
         rights.push_back(std::move(p));
     }
     TzSecUserInfo user;
+    // A password typed for a stored account replaces its password: its logged-in pages end.
+    const bool newPassword = dbUser.state() != db::DataSetState::Insert && !xUser_pass->Text().empty();
     // The user's row and rights are written together or not at all.
     PostWhole(*this, dbUser, [&] {
         user.User_id = dbUser["User_id"].asInteger();  // a new user's number is drawn by the post
@@ -376,6 +378,12 @@ void TUserDetails::btnSaveClick() {
     });
     EditedUser = user;
     Rights = std::move(rights);
+    if (newPassword) {
+        // His own change keeps the page he made it on; any other page of the account ends.
+        const TUniMainModule* m = GetMainModule();
+        EndLoginsOfAccount(user.User_id, "got a new password", m && m->UserInfo.User_id == user.User_id,
+                           dbUser["User_pass"].asString());
+    }
     SetModalResult(web::mrOk);
 }
 

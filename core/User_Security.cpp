@@ -251,6 +251,12 @@ int TUserSecurity::StoredGroup(int pUser_Id) {
     return parent.isNull() ? 0 : parent.toInt();
 }
 
+std::optional<std::string> TUserSecurity::StoredPassword(int pUser_Id) {
+    auto rows = AccountsConnection().query("Select User_pass From secUsers Where (User_ID = ?)", {pUser_Id}).rows;
+    if (rows.empty()) return std::nullopt;
+    return rows[0][0].isNull() ? std::string() : rows[0][0].toString();
+}
+
 // Both served by the (Parent_id, User_id) key on both engines.
 int TUserSecurity::AdministratorsGroup() {
     const db::Variant group =

@@ -10,6 +10,7 @@
 // letter-coded (ToTransportText); the receiving side reverses both (FromTransportText).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,9 @@ public:
     // The group of the account as stored at this moment: 0 for a group row or when there is
     // no such row. A failed read throws: no caller may take it for "no group".
     int StoredGroup(int pUser_Id);
+    // The account's password as stored at this moment (a hash; empty when none), or nothing when
+    // there is no such account. One read by the key. A failed read throws.
+    std::optional<std::string> StoredPassword(int pUser_Id);
     // The administrators' group as stored at this moment: the lowest-numbered group among the rows
     // the groups window shows (numbers above 0), so that a stray row of an old database numbered 0
     // or below never becomes it. That is the group the database was made with (1 in a new

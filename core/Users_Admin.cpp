@@ -10,6 +10,7 @@
 #include "platform/web/ErrorText.h"
 #include "platform/web/Inputs.h"
 #include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
 
 TUserSecurity* SessionUserSecurity() {
     TUniMainModule* m = GetMainModule();
@@ -47,9 +48,41 @@ bool SessionUserStoredIn(TUserSecurity& Sec, int Group) {
 
 bool SessionUserIsAdministrator() {
     const TUniMainModule* m = GetMainModule();
+    return m && m->UserInfo.User_id != 0 && AccountIsAdministrator(m->UserInfo.User_id);
+}
+
+bool AccountIsAdministrator(int UserId) {
     TUserSecurity* sec = SessionUserSecurity();
-    if (!m || !sec || m->UserInfo.User_id == 0) return false;
-    return SessionUserStoredIn(*sec, sec->AdministratorsGroup());
+    if (!sec || UserId == 0) return false;
+    const int administrators = sec->AdministratorsGroup();
+    return administrators != 0 && sec->StoredGroup(UserId) == administrators;
+}
+
+std::string LoginAccountKey(int UserId) { return std::to_string(UserId); }
+
+void EndLoginsOfAccount(int UserId, const char* Why, bool KeepOwnPage, const std::string& NewPassword) {
+    TUniMainModule* m = GetMainModule();
+    if (!m) return;
+    web::Session& own = m->Session();
+    if (KeepOwnPage) m->StoredPassword = NewPassword;
+    const size_t ended = own.Manager().EndLoginsOf(LoginAccountKey(UserId), KeepOwnPage ? &own : nullptr);
+    WriteLog("Account " + std::to_string(UserId) + " " + Why + " by " + m->UserInfo.User_name + ": " +
+             std::to_string(ended) + " of its logged-in pages ended");
+}
+
+bool SessionLoginStands() {
+    TUniMainModule* m = GetMainModule();
+    if (!m || m->UserInfo.User_id == 0 || !m->Session().SignedIn()) return true;
+    TUserSecurity* sec = SessionUserSecurity();
+    const auto now = std::chrono::steady_clock::now();
+    if (!sec || now < m->LoginCheckAfter) return true;
+    try {
+        return sec->StoredPassword(m->UserInfo.User_id) == m->StoredPassword;
+    } catch (const std::exception&) {
+        // The event's own statements meet the same failure and tell it once.
+        m->LoginCheckAfter = now + kLoginCheckPause;
+        return true;
+    }
 }
 
 void RequireAdministratorFor(int Group) {

@@ -3,7 +3,9 @@
 // administrative flags, the refusal texts, the guard of the administrators' group, and the six
 // flag check boxes a group and a user carry (Features bits 0 to 5).
 #include <array>
+#include <chrono>
 #include <functional>
+#include <string>
 
 #include "core/Sec_Types.h"
 
@@ -34,6 +36,24 @@ void RequireEditPerm();
 // AdministratorsGroup) as the rows are stored at this moment, not as they were at login (a user
 // moved or removed meanwhile counts at once).
 bool SessionUserIsAdministrator();
+// The same for the stored account UserId (a login not yet marked). A failed read throws.
+bool AccountIsAdministrator(int UserId);
+
+// The key under which the server's sessions know the logged-in account UserId
+// (web::SessionManager::SignIn).
+std::string LoginAccountKey(int UserId);
+// The account UserId was deleted, or its password changed: its logged-in pages on this server
+// end at once, their places free, and reload into the login at their next request. KeepOwnPage:
+// the session's own page stays (its user changed his own password), and keeps NewPassword as
+// the stored one its login stands on. Written to the trace log with who did it.
+void EndLoginsOfAccount(int UserId, const char* Why, bool KeepOwnPage = false, const std::string& NewPassword = {});
+// Whether the session's login still stands: its account is stored, with the password its login
+// found (or its own page last stored). Another server on the same database may have deleted the
+// account or changed the password meanwhile. A session nobody logged into stands. A read that
+// fails counts as standing, and the account is not read again for kLoginCheckPause, so that while
+// the database is away or busy the events of the page do not each wait for it.
+bool SessionLoginStands();
+inline constexpr std::chrono::seconds kLoginCheckPause{30};
 // The administrators' group and its members are changed only by a member of that group, whatever
 // flags another user holds: aborts with a refusal that says so when Group (the group an account
 // is in, or goes into) is the administrators' and the session's user is not one of them.

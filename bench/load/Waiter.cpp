@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace load {
@@ -13,6 +14,7 @@ namespace load {
 bool Absorb(StepResult& all, const StepResult& r, const std::string& where) {
     all.messages.insert(all.messages.end(), r.messages.begin(), r.messages.end());
     all.questions.insert(all.questions.end(), r.questions.begin(), r.questions.end());
+    all.dialogs.insert(all.dialogs.end(), r.dialogs.begin(), r.dialogs.end());
     if (!r.ok && all.ok) {
         all.ok = false;
         all.failure = where + r.failure;
@@ -255,6 +257,24 @@ StepResult Waiter::Fire(const std::string& name, const std::string& type, const 
     return SendEvent(f, type, args, typed);
 }
 
+StepResult Waiter::AnswerDialog(int64_t dialog, int result) {
+    return Send({{"form", 0}, {"control", 0}, {"type", "dialog"}, {"args", {{"dialog", dialog}, {"result", result}}}});
+}
+
+StepResult Waiter::ChooseNode(const std::string& name, const std::string& text) {
+    Found f;
+    const Window* w = FindControl(name, f) ? WindowOf(f) : nullptr;
+    auto tree = w ? w->treeNodes.find(f.id) : decltype(w->treeNodes.find(0)){};
+    StepResult r;
+    if (!w || tree == w->treeNodes.end() || !tree->second.count(text)) {
+        r.failure = "no node " + text + " in " + name;
+        return r;
+    }
+    typed_[name] = tree->second.at(text);
+    return Send({{"form", f.form}, {"control", f.id}, {"type", "change"}, {"args", json::object()},
+                 {"values", TakeTyped()}});
+}
+
 StepResult Waiter::Key(const std::string& window, const std::string& key, const Typed& typed) {
     const Window* w = FindWindow(window);
     if (!w) {
@@ -451,6 +471,8 @@ void Waiter::Apply(const json& commands, StepResult& result) {
             rtl_ = c.value("rtl", false);
         } else if (cmd == "message") {
             result.messages.push_back(c.value("text", std::string()));
+        } else if (cmd == "dialog") {
+            result.dialogs.push_back(c.value("dialog", int64_t(0)));
         }
     }
 }
@@ -472,6 +494,17 @@ void Waiter::NoteProps(Window& w, uint64_t id, const json& props) {
         else w.disabled.insert(id);
     }
     if (auto c = props.find("caption"); c != props.end() && c->is_string()) w.captions[id] = c->get<std::string>();
+    if (auto t = props.find("nodes"); t != props.end() && t->is_array()) {
+        auto& byText = w.treeNodes[id];
+        byText.clear();
+        std::function<void(const json&)> add = [&](const json& nodes) {
+            for (const auto& n : nodes) {
+                byText[n.value("text", std::string())] = n.value("id", uint64_t(0));
+                if (n.contains("children")) add(n["children"]);
+            }
+        };
+        add(*t);
+    }
     if (auto g = props.find("window"); g != props.end() && g->is_object()) w.gridRows[id] = g->value("cells", json());
     else if (props.contains("rowCount")) w.gridRows.erase(id);  // a grid on no open dataset
     if (!props.contains("events") || !props["events"].is_array()) return;
@@ -494,6 +527,7 @@ void Waiter::Forget(Window& w, uint64_t id) {
         w.disabled.erase(g);
         w.captions.erase(g);
         w.gridRows.erase(g);
+        w.treeNodes.erase(g);
     }
     for (auto it = w.byName.begin(); it != w.byName.end();)
         it = gone.count(it->second) ? w.byName.erase(it) : std::next(it);

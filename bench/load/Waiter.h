@@ -23,6 +23,7 @@ struct StepResult {
     bool ok = false;
     std::vector<std::string> messages;   // error, information and warning boxes, in order
     std::vector<std::string> questions;  // blocking questions asked, in order
+    std::vector<int64_t> dialogs;        // asynchronous dialogs shown (a confirmation), by number
     std::string failure;                 // why it did not work (transport, reload, forbidden, prompt)
 };
 
@@ -66,6 +67,10 @@ public:
     // the event stays in flight until its session ends or the waiter goes. An event that ended
     // without a question fails the step with the boxes it showed.
     StepResult ClickAndLeave(const std::string& name);
+    // The answer to an asynchronous dialog the page shows (StepResult::dialogs): 6 Yes, 7 No.
+    StepResult AnswerDialog(int64_t dialog, int result);
+    // Chooses the node of the tree `name` whose text is `text`, as a click on it does.
+    StepResult ChooseNode(const std::string& name, const std::string& text);
     // A key pressed in the window `window` (its key preview), with typed values.
     StepResult Key(const std::string& window, const std::string& key, const Typed& typed = {});
     // The window's close box (or Escape).
@@ -113,6 +118,7 @@ private:
         std::set<uint64_t> disabled;
         std::map<uint64_t, std::string> captions;
         std::map<uint64_t, json> gridRows;  // a grid's window: its rows' texts
+        std::map<uint64_t, std::map<std::string, uint64_t>> treeNodes;  // a tree's nodes: id by text
     };
     struct Found {
         uint64_t form = 0, id = 0;

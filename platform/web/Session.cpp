@@ -169,15 +169,21 @@ Session::~Session() {
     for (Form* f : all) delete f;
 }
 
-void Session::SetSignedIn(bool v, std::string userName) {
+void Session::SetSignedIn(bool v, std::string userName, std::string account) {
     std::lock_guard<std::mutex> lock(mu_);
     userName_ = v ? std::move(userName) : std::string();
+    account_ = v ? std::move(account) : std::string();
     signedIn_ = v;
 }
 
 std::string Session::UserName() const {
     std::lock_guard<std::mutex> lock(mu_);
     return userName_;
+}
+
+std::string Session::Account() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return account_;
 }
 
 bool Session::RunWhileIdle(const std::function<void(Session&)>& work) {
@@ -456,7 +462,20 @@ void Session::StartNow(int viewportWidth, int viewportHeight) {
 }
 
 json Session::PostEvent(const EventRequest& event) {
-    json r = RunAsEvent([this, event] { Dispatch(event); }, event.seq);
+    bool standsNoMore = false;
+    json r = RunAsEvent(
+        [this, &event, &standsNoMore] {
+            // The login of a page whose account no longer stands (SessionManager's LoginCheck)
+            // ends here: nothing of the event runs, and the page is told to reload.
+            standsNoMore = signedIn_ && !manager_.FireLoginCheck(*this);
+            if (!standsNoMore) Dispatch(event);
+        },
+        event.seq);
+    if (standsNoMore) {
+        manager_.End(handle_);  // its place is free at once
+        End();                  // (a session its manager does not list)
+        return Reload();
+    }
     r["seq"] = event.seq;
     return r;
 }

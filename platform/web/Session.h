@@ -64,8 +64,10 @@ public:
     // Whether someone logged in (the application says so). A session nobody logged into is
     // anonymous: it times out sooner and counts against its client address's cap.
     bool SignedIn() const { return signedIn_; }
-    void SetSignedIn(bool v, std::string userName = {});
+    // Account: the application's key of the stored account logged in (SessionManager::EndLoginsOf).
+    void SetSignedIn(bool v, std::string userName = {}, std::string account = {});
     std::string UserName() const;
+    std::string Account() const;
     // Whether a request carries this session's own cookie secret and token.
     bool Owns(const std::string& secret, const std::string& token) const;
 
@@ -264,6 +266,7 @@ private:
     std::vector<uint64_t> refusedWindows_;  // windows whose typed input or action the running event refused
     std::atomic<bool> signedIn_{false};
     std::string userName_;  // under mu_
+    std::string account_;   // under mu_
     bool restart_ = false;
     bool stopServer_ = false;
     std::filesystem::path cacheFolder_;

@@ -178,7 +178,8 @@ SessionManager::SessionMap::iterator SessionManager::PageToGiveWay(const std::st
     return chosen;
 }
 
-bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator) {
+bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator,
+                            const std::string& account) {
     // Logins are counted and marked one at a time, but the map's lock is held only for a copy
     // of it: counting takes each session's own lock, which an event holds while it keeps its
     // reply, and every request's look-up would wait behind that.
@@ -191,9 +192,7 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
         if (strcasecmp(other->UserName().c_str(), userName.c_str()) == 0) ++sameUser;
         if (other->ClientAddress() == s.ClientAddress()) ++sameAddress;
     }
-    const size_t perUser = options_.maxSignedInPerUser
-                               ? std::min(options_.maxSignedInPerUser, UserLoginPlaces(options_.maxSessions))
-                               : UserLoginPlaces(options_.maxSessions);
+    const size_t perUser = UserLoginCap(options_, administrator);
     // Past the places kept for new pages only an administrator, and never into the last one.
     const size_t places = !administrator             ? LoginPlaces(options_.maxSessions)
                           : options_.maxSessions > 1 ? options_.maxSessions - 1
@@ -214,8 +213,49 @@ bool SessionManager::SignIn(Session& s, const std::string& userName, Refusal& re
                      : std::to_string(sameAddress) + " sessions of that address are logged in"));
         return false;
     }
-    s.SetSignedIn(true, userName);
+    s.SetSignedIn(true, userName, account);
     return true;
+}
+
+size_t SessionManager::EndLoginsOf(const std::string& account, const Session* except) {
+    if (account.empty()) return 0;
+    // Asked of each session without the map's lock (see SignIn); the lock is taken only to take
+    // them out.
+    std::vector<std::shared_ptr<Session>> of, gone;
+    for (auto& s : Snapshot())
+        if (s.get() != except && s->SignedIn() && s->Account() == account) of.push_back(std::move(s));
+    if (!of.empty()) {
+        std::lock_guard<std::shared_mutex> lock(mu_);
+        for (auto& s : of)
+            if (auto it = sessions_.find(s->Handle()); it != sessions_.end() && it->second == s) {
+                sessions_.erase(it);
+                gone.push_back(std::move(s));
+            }
+    }
+    for (auto& s : gone) s->End();
+    return gone.size();
+}
+
+bool SessionManager::FireLoginCheck(Session& s) {
+    if (!loginCheck_) return true;
+    // A check that cannot read (the database away or busy) lets the event run: its own
+    // statements meet the same failure and tell it once.
+    try {
+        return loginCheck_(s);
+    } catch (...) {
+        return true;
+    }
+}
+
+std::string DescribeSessionCaps(const SessionOptions& o) {
+    auto n = [](size_t v) { return std::to_string(v); };
+    return "Sessions: at most " + n(o.maxSessions) + " pages, of them " + n(AnonymousPlaces(o.maxSessions)) +
+           " nobody logged into (" + n(o.maxAnonymousPerAddress) + " of one address) and " +
+           n(LoginPlaces(o.maxSessions)) + " logged in (an administrator's " +
+           n(o.maxSessions > 1 ? o.maxSessions - 1 : 1) + "); logins of one user name " +
+           n(UserLoginCap(o, false)) + " (an administrator's " + n(UserLoginCap(o, true)) + "), of one address " +
+           (o.maxSignedInPerAddress ? n(o.maxSignedInPerAddress) : std::string("no cap")) + ", in all " +
+           (o.maxSignedIn ? n(o.maxSignedIn) + " (administrators pass it)" : std::string("no cap but the places"));
 }
 
 std::string SessionManager::RefusalText(Refusal refusal, bool rightToLeft) {

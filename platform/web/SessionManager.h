@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 
 #include "platform/web/ClientLog.h"
@@ -37,13 +38,14 @@ struct SessionOptions {
     // page never gives way; when no page may, the newcomer is refused.
     size_t maxAnonymousPerAddress = 100;
     size_t maxSessions = 1000;
-    // Caps on logged-in sessions: of one user name (and at most UserLoginPlaces), of one client
-    // address, and in all (0: no cap). The total is the administrator's own choice, never a
-    // database's count (sessions share the database's connections between their events), and
-    // keeps out no user with an administrative flag. Whatever it is, logged-in sessions hold at
-    // most LoginPlaces, an administrator's all but one place: a new page for a login is always
-    // to be had.
-    size_t maxSignedInPerUser = 20;
+    // Caps on logged-in sessions: of one user name, of one client address, and in all (0: no
+    // cap in all). A cap of one user name set here stands as set (the owner's own choice); unset
+    // (0) it is kDefaultLoginsPerUser, lowered to UserLoginPlaces for all but the members of the
+    // administrators' group (UserLoginCap). The total is the administrator's own choice, never
+    // a database's count (sessions share the database's connections between their events), and
+    // keeps out no administrator. Whatever it is, logged-in sessions hold at most LoginPlaces,
+    // an administrator's all but one place: a new page for a login is always to be had.
+    size_t maxSignedInPerUser = 0;
     size_t maxSignedInPerAddress = 50;
     size_t maxSignedIn = 0;
     // A logged-in session whose database connection went unused this long gives it back
@@ -81,14 +83,27 @@ constexpr size_t AnonymousPlaces(size_t maxSessions) {
     return maxSessions - maxSessions / 5 > 0 ? maxSessions - maxSessions / 5 : 1;
 }
 // The places logged-in sessions may hold: all but a few (a twentieth, at least 2), kept for new
-// pages, so that the staff reach the login window whatever the logged-in pages hold.
+// pages, so that the staff reach the login window whatever the logged-in pages hold. They are
+// never all of them: at 2 places one is kept, at 1 none (its one page logs in).
 constexpr size_t LoginPlaces(size_t maxSessions) {
     const size_t kept = maxSessions / 20 > 2 ? maxSessions / 20 : 2;
     return maxSessions > kept ? maxSessions - kept : 1;
 }
-// The places one user name's logged-in sessions may hold: a fifth, at least 1, so that one
-// clerk's tabs leave the others theirs.
-constexpr size_t UserLoginPlaces(size_t maxSessions) { return maxSessions / 5 > 0 ? maxSessions / 5 : 1; }
+// The logged-in sessions of one user name when the program ini sets no cap of its own.
+constexpr size_t kDefaultLoginsPerUser = 20;
+// The places one user name's logged-in sessions may hold by default: a fifth, so that one clerk's
+// tabs leave the others theirs, but at least 2, so that a page that died without a goodbye (a
+// tablet's battery, a lost network) locks nobody out until it times out.
+constexpr size_t UserLoginPlaces(size_t maxSessions) { return maxSessions / 5 > 2 ? maxSessions / 5 : 2; }
+// The cap of one user name's logged-in sessions in force (SessionOptions::maxSignedInPerUser).
+constexpr size_t UserLoginCap(const SessionOptions& o, bool administrator) {
+    if (o.maxSignedInPerUser) return o.maxSignedInPerUser;
+    if (administrator) return kDefaultLoginsPerUser;
+    const size_t fifth = UserLoginPlaces(o.maxSessions);
+    return fifth < kDefaultLoginsPerUser ? fifth : kDefaultLoginsPerUser;
+}
+// The caps on sessions in force, in one line for the log.
+std::string DescribeSessionCaps(const SessionOptions& o);
 
 class SessionManager {
 public:
@@ -120,6 +135,11 @@ public:
     // questions (maxQuestions) taken: whether its user is one of the administrators at this
     // moment, whose questions no share holds. A failure counts as not.
     void SetAdministratorHook(SessionPredicate hook) { isAdministrator_ = std::move(hook); }
+    // Runs on the event's thread before each event of a logged-in session: whether its login
+    // still stands (the application reads the account as stored, which another server on the
+    // same database may have deleted). False ends the session: nothing of the event runs and the
+    // page is told to reload, into the login. A failure counts as standing.
+    void SetLoginCheck(SessionPredicate hook) { loginCheck_ = std::move(hook); }
 
     // A new session; nullptr when a cap refuses it (Refusal then says why).
     std::shared_ptr<Session> Create(const std::string& clientAddress);
@@ -128,11 +148,18 @@ public:
     // The text a refused browser shows, in both languages ({"en": ..., "ar": ...}).
     static json RefusalText(Refusal refusal);
     static std::string RefusalText(Refusal refusal, bool rightToLeft);
-    // Marks the session logged in as UserName unless a cap of logged-in sessions refuses it
-    // (Refusal says which); nothing of the user's is ended. The session itself is not counted.
-    // An administrator passes the cap of logged-in sessions in all and the places kept for new
-    // pages but the last, never the caps per user name and per address.
-    bool SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator = false);
+    // Marks the session logged in as UserName (Account: the application's key of the stored
+    // account) unless a cap of logged-in sessions refuses it (Refusal says which); nothing of
+    // the user's is ended. The session itself is not counted. An administrator (a member of the
+    // administrators' group) passes the cap of logged-in sessions in all and the places kept for
+    // new pages but the last, and is held per user name by maxSignedInPerUser only (see
+    // UserLoginCap); never the cap per address.
+    bool SignIn(Session& s, const std::string& userName, Refusal& refusal, bool administrator = false,
+                const std::string& account = {});
+    // Ends at once the logged-in sessions of Account (an account deleted, or its password
+    // changed), but Except: their places are free, and their pages reload into the login at
+    // their next request. Answers how many ended.
+    size_t EndLoginsOf(const std::string& account, const Session* except = nullptr);
     // Ends a session at its browser's request (the page closed for good): only with the
     // session's own cookie secret and token. False when they do not match or it is gone.
     bool EndOnRequest(const std::string& handle, const std::string& secret, const std::string& token);
@@ -165,6 +192,7 @@ public:
     }
     bool FireQuestion(Session& s) { return onQuestion_ && onQuestion_(s); }
     bool FireAdministrator(Session& s) { return isAdministrator_ && isAdministrator_(s); }
+    bool FireLoginCheck(Session& s);
     void RequestStop() {
         if (onStop_) onStop_();
     }
@@ -183,7 +211,7 @@ private:
     QuestionPlaces questions_;
     SessionHook onStart_, onEnd_, onIdle_, onEventEnd_;
     QuestionHook onQuestion_;
-    SessionPredicate isAdministrator_;
+    SessionPredicate isAdministrator_, loginCheck_;
     std::function<void()> onStop_;
     // Every request looks its session up: readers share the lock.
     mutable std::shared_mutex mu_;

@@ -81,10 +81,8 @@ protected:
         if (HasFatalFailure()) return;
         load::Waiter first(server.Port());
         ASSERT_TRUE(first.Start().ok);
-        auto c = server.OpenDatabase();
-        for (int id = 10; id < 14; ++id)
-            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
-                       {id, "waiter" + std::to_string(id)});
+        std::string error;
+        ASSERT_TRUE(server.SeedStaff(9, {"waiter10", "waiter11", "waiter12", "waiter13"}, error)) << error;
     }
     static std::string TraceLog(const load::ServerProcess& server) {
         std::ifstream in(server.Folder() / "files" / "Torvane.LOG");
@@ -331,15 +329,21 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestHoldsClickedPagesFromManyAddresses) 
         bool proxied;       // the guest and the staff come through the proxy, named by X-Forwarded-For
         std::string guest;  // the guest's address for each page
         std::string staff;  // each person's own
-        // Of the guest's pages at its first round, at least: one /64 holding more than the other
-        // clients turns over its own pages.
-        int pagesHeld;
+        // Of the guest's pages at its first round: at least as many clicked, and at most as many
+        // still open after it (0: not counted).
+        int pagesClicked, mostOpen;
     };
+    // By the /64's turn the earlier crowds' pages, one of each address, hold the places of pages
+    // nobody logged into: a page of the /64, which holds more than any of them, gives way to each
+    // new one of its own. It holds one page then, and one more for each of its pages whose event
+    // ran (the other threads' clicks) when its new page came: at most kThreads. Counted apart, or
+    // not counted with its newcomer, it would take the others' places up to its cap, kPerAddress.
     const Crowd crowds[] = {
-        {"directly from many addresses", false, "127.0.3.#", "127.0.5.#", kThreads * kPagesEach},
-        {"through the proxy from many IPv4 addresses", true, "198.51.100.#", "192.0.2.#", kThreads * kPagesEach},
-        {"through the proxy from one IPv6 /64", true, "2001:db8:1:2::#", "2001:db8:7:#::1", 1},
+        {"directly from many addresses", false, "127.0.3.#", "127.0.5.#", kThreads * kPagesEach, 0},
+        {"through the proxy from many IPv4 addresses", true, "198.51.100.#", "192.0.2.#", kThreads * kPagesEach, 0},
+        {"through the proxy from one IPv6 /64", true, "2001:db8:1:2::#", "2001:db8:7:#::1", 1, kThreads},
     };
+    static_assert(kThreads < kPerAddress);
     for (const Crowd& crowd : crowds) {
         SCOPED_TRACE(crowd.what);
         auto open = [&](const std::string& from) {
@@ -354,28 +358,41 @@ TEST_P(AnonymousCrowd, StaffGetInWhileAGuestHoldsClickedPagesFromManyAddresses) 
         ASSERT_TRUE(r.ok) << r.failure;
 
         std::atomic<bool> stop{false};
-        std::atomic<int> tried{0}, held{0};
+        std::atomic<int> clicked{0};
+        std::vector<std::vector<std::unique_ptr<load::Waiter>>> pages(kThreads);
+        // One round of a guest's thread over its pages: each still open is polled, each the
+        // server ended is opened anew and clicked.
+        auto round = [&](int t, bool first) {
+            pages[t].resize(kPagesEach);
+            for (int i = 0; i < kPagesEach && !stop; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                auto& page = pages[t][i];
+                if (page && page->Poll()) continue;
+                page = open(address(crowd.guest, 1 + t * kPagesEach + i));
+                if (page->Start().ok && page->Click("btnLogin").ok && page->Has("XUserName")) {
+                    if (first) ++clicked;
+                } else {
+                    page.reset();
+                }
+            }
+        };
         std::vector<std::thread> guest;
+        for (int t = 0; t < kThreads; ++t) guest.emplace_back([&, t] { round(t, true); });
+        for (auto& t : guest) t.join();
+        guest.clear();
+        EXPECT_GE(clicked, crowd.pagesClicked);
+        if (crowd.mostOpen) {
+            int stillOpen = 0;
+            for (auto& thread : pages)
+                for (auto& page : thread) stillOpen += page && page->Poll();
+            std::printf("%s: %d of the guest's pages open after its first round\n", crowd.what, stillOpen);
+            EXPECT_GE(stillOpen, 1);
+            EXPECT_LE(stillOpen, crowd.mostOpen);
+        }
         for (int t = 0; t < kThreads; ++t)
             guest.emplace_back([&, t] {
-                std::vector<std::unique_ptr<load::Waiter>> pages(kPagesEach);
-                for (bool first = true; !stop; first = false)
-                    for (int i = 0; i < kPagesEach && !stop; ++i) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        auto& page = pages[i];
-                        if (page && page->Poll()) continue;
-                        page = open(address(crowd.guest, 1 + t * kPagesEach + i));
-                        if (page->Start().ok && page->Click("btnLogin").ok && page->Has("XUserName")) {
-                            if (first) ++held;
-                        } else {
-                            page.reset();
-                        }
-                        if (first) ++tried;
-                    }
+                while (!stop) round(t, false);
             });
-        for (int i = 0; i < 600 && tried < kThreads * kPagesEach; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_GE(held, crowd.pagesHeld);
 
         struct Staff {
             const char* who;

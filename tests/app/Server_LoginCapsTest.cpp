@@ -2,11 +2,12 @@
 // connections between their events, so logins are not counted against the connections the
 // database had free when the server started: a server started while other clients held most of
 // them lets the whole staff in once those clients are gone. A cap of logins in all set in the
-// program ini keeps staff out beyond it, never a user with an administrative flag. On a small
+// program ini keeps staff out beyond it, never a member of the administrators' group. On a small
 // server one clerk's tabs hold at most a fifth of the places and the staff's logins leave a few
 // for new pages: the administrator reaches the login window and gets in beside them.
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
 
 #include "complib/T11_Globals.h"
@@ -16,8 +17,18 @@
 namespace {
 
 using serverroad::ServerRoadTest;
+using serverroad::Shown;
 
 class LoginCaps : public ServerRoadTest {};
+
+// The lines of the server's trace log that start with `start`.
+std::vector<std::string> TraceLines(const load::ServerProcess& server, const std::string& start) {
+    std::ifstream in(server.Folder() / "files" / "Torvane.LOG");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(start) != std::string::npos) lines.push_back(line);
+    return lines;
+}
 
 TEST_P(LoginCaps, StaffAndTheAdministratorGetInWhateverTheDatabaseHadFreeAtStart) {
     constexpr int kCap = 6;
@@ -38,6 +49,7 @@ TEST_P(LoginCaps, StaffAndTheAdministratorGetInWhateverTheDatabaseHadFreeAtStart
         ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
         InitLibraryPaths(server.Folder().string() + "/");
         WriteIniValue("Sessions", "MaxLogins", kCap);
+        WriteIniValue("Sessions", "MaxLoginsPerUser", 1000);  // set above a fifth of the places, it stands
         // Other clients of the same login (a report tool, a backup) hold 10 of its 14
         // connections while the server starts, and are gone before the staff come.
         std::vector<std::unique_ptr<db::Connection>> others;
@@ -48,12 +60,8 @@ TEST_P(LoginCaps, StaffAndTheAdministratorGetInWhateverTheDatabaseHadFreeAtStart
         ASSERT_TRUE(first.Start().ok);
         others.clear();
         ASSERT_TRUE(server.SeedRoom(1, serverroad::kItems, error)) << error;
-        {
-            auto c = server.OpenDatabase();
-            for (int id = 10; id < 13; ++id)  // staff without any administrative flag, no password
-                c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
-                           {id, "waiter" + std::to_string(id)});
-        }
+        // Staff of a group of their own, without any administrative flag, no password.
+        ASSERT_TRUE(server.SeedStaff(9, {"waiter10", "waiter11", "waiter12"}, error)) << error;
         std::vector<std::unique_ptr<load::Waiter>> in;
         auto login = [&](const std::string& user, const std::string& password) {
             in.push_back(std::make_unique<load::Waiter>(server.Port()));
@@ -78,6 +86,12 @@ TEST_P(LoginCaps, StaffAndTheAdministratorGetInWhateverTheDatabaseHadFreeAtStart
         // Logged in, they still work: the administrator bills and prints.
         r = load::WalkRoad(*in.back(), 1, {{0, "2"}, {1, "1"}});
         EXPECT_TRUE(r.ok) << r.failure;
+        // The caps in force, once, as the program ini sets them.
+        const auto caps = TraceLines(server, "Sessions: at most ");
+        ASSERT_EQ(caps.size(), 1u);
+        EXPECT_NE(caps[0].find("logins of one user name 1000 (an administrator's 1000)"), std::string::npos)
+            << caps[0];
+        EXPECT_NE(caps[0].find("in all 6 (administrators pass it)"), std::string::npos) << caps[0];
     }
     if (admin) admin->execute("DROP ROLE " + role);
 }
@@ -92,11 +106,9 @@ TEST_P(LoginCaps, TheAdministratorGetsInBesideOneClerksManyTabsOnASmallServer) {
     {
         load::Waiter first(server.Port());
         ASSERT_TRUE(first.Start().ok);
-        auto c = server.OpenDatabase();
-        for (int id = 10; id < 15; ++id)  // clerks without any administrative flag, no password
-            c->execute("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (?, 1, ?, 0)",
-                       {id, "clerk" + std::to_string(id)});
     }
+    // Clerks of a group of their own, without any administrative flag, no password.
+    ASSERT_TRUE(server.SeedStaff(9, {"clerk10", "clerk11", "clerk12", "clerk13", "clerk14"}, error)) << error;
     std::vector<std::unique_ptr<load::Waiter>> in;
     auto login = [&](const std::string& from, const std::string& user, const std::string& password) {
         in.push_back(std::make_unique<load::Waiter>(server.Port(), from));
@@ -118,6 +130,12 @@ TEST_P(LoginCaps, TheAdministratorGetsInBesideOneClerksManyTabsOnASmallServer) {
     EXPECT_EQ(tabs, 2);
     load::StepResult r = login("127.0.6.9", "admin", "admin");
     EXPECT_TRUE(r.ok) << "beside one clerk's tabs: " << serverroad::Shown(r);
+    const auto caps = TraceLines(server, "Sessions: at most ");
+    ASSERT_EQ(caps.size(), 1u);
+    EXPECT_NE(caps[0].find("Sessions: at most 10 pages, of them 8 nobody logged into (100 of one address) and 8 "
+                           "logged in (an administrator's 9); logins of one user name 2 (an administrator's 20)"),
+              std::string::npos)
+        << caps[0];
     // The other clerks take what logins may hold; the last clerk is told the server is full.
     for (int id = 11; id < 14; ++id)
         for (int i = 0; i < 2; ++i) {
@@ -138,6 +156,41 @@ TEST_P(LoginCaps, TheAdministratorGetsInBesideOneClerksManyTabsOnASmallServer) {
     // Nobody logged in was ended to make room.
     EXPECT_EQ(in.size(), 9u);
     for (auto& w : in) EXPECT_TRUE(w->Poll());
+}
+
+// Only the administrators' group passes the places kept for new pages: a clerk whose only flag
+// is "View user log" is held like any other, and the owner gets in beside the staff.
+TEST_P(LoginCaps, OnlyTheAdministratorsPassThePlacesKeptForNewPages) {
+    load::ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Prepare(testsupport::StagedAppDir(), GetParam(), error)) << error;
+    InitLibraryPaths(server.Folder().string() + "/");
+    WriteIniValue("Sessions", "MaxSessions", 10);  // logins hold 8 places, an administrator's 9
+    ASSERT_TRUE(server.Launch(error)) << error;
+    {
+        load::Waiter first(server.Port());
+        ASSERT_TRUE(first.Start().ok);
+    }
+    ASSERT_TRUE(server.SeedStaff(9, {"clerk10", "clerk11", "clerk12", "clerk13", "clerk14"}, error)) << error;
+    server.OpenDatabase()->execute("UPDATE secUsers SET Features = 32 WHERE User_name = 'clerk14'");  // View user log
+    std::vector<std::unique_ptr<load::Waiter>> in;
+    auto login = [&](const std::string& user, const std::string& password) {
+        in.push_back(std::make_unique<load::Waiter>(server.Port(), "127.0.7." + std::to_string(in.size() + 1)));
+        load::StepResult r = in.back()->Start();
+        if (r.ok) r = in.back()->Login(user, password);
+        return r;
+    };
+    for (int id = 10; id < 14; ++id)
+        for (int i = 0; i < 2; ++i) {
+            load::StepResult r = login("clerk" + std::to_string(id), "");
+            ASSERT_TRUE(r.ok) << id << ": " << Shown(r);
+        }
+    load::StepResult r = login("clerk14", "");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"The server holds as many logged-in pages as it can. Log out of "
+                                                   "pages you no longer use, or try again in a few minutes."});
+    r = login("admin", "admin");
+    EXPECT_TRUE(r.ok) << "the owner: " << Shown(r);
 }
 
 TORVANE_SERVER_ENGINES(LoginCaps);

@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/db/DbError.h"
@@ -416,51 +417,166 @@ TEST(SessionPolicy, LoginsAreCappedPerUserNamePerAddressAndInAll) {
     }
 }
 
-// On a small server one user name's logins hold at most a fifth of the places, and logins in
-// all leave a few places for new pages: an administrator passes that, but never takes the last
-// place. A refused login ends nothing.
+// One user name's logins hold a fifth of the places by default, but at least 2 (a page that died
+// without a goodbye locks nobody out), and a cap the program ini sets stands as set; a member of
+// the administrators' group is held by that cap only. Logins in all leave a few places for new
+// pages: an administrator passes that, but never takes the last place, and a server of 1 place
+// has its one page log in. A refused login ends nothing.
 TEST(SessionPolicy, LoginsLeaveOthersAndNewPagesTheirPlaces) {
-    static_assert(UserLoginPlaces(10) == 2 && UserLoginPlaces(1000) == 200 && UserLoginPlaces(3) == 1);
-    static_assert(LoginPlaces(10) == 8 && LoginPlaces(1000) == 950 && LoginPlaces(2) == 1 && LoginPlaces(1) == 1);
-    SessionOptions o;
-    o.sweepInterval = 0ms;
-    o.maxSessions = 10;
-    SessionManager m(o);
+    static_assert(UserLoginPlaces(10) == 2 && UserLoginPlaces(1000) == 200 && UserLoginPlaces(3) == 2);
+    static_assert(LoginPlaces(10) == 8 && LoginPlaces(1000) == 950 && LoginPlaces(5) == 3 && LoginPlaces(2) == 1 &&
+                  LoginPlaces(1) == 1);
     using R = SessionManager::Refusal;
     struct Login {
         const char* user;
         bool administrator;
-        R expected;
-    } logins[] = {
-        {"clerk", false, R::None},
-        {"clerk", false, R::None},
-        {"CLERK", false, R::UserFull},
-        {"admin", true, R::None},
-        {"admin", true, R::None},
-        {"admin", true, R::UserFull},
-        {"waiter", false, R::None},
-        {"waiter", false, R::None},
-        {"cashier", false, R::None},
-        {"cashier", false, R::None},
-        {"chef", false, R::LoginPlacesFull},
-        {"manager", true, R::None},
-        {"manager", true, R::LoginPlacesFull},
+        R expected;  // ServerFull: the page itself is refused
     };
-    std::vector<std::shared_ptr<Session>> in;
-    for (const auto& l : logins) {
-        SCOPED_TRACE(l.user);
-        auto s = m.Create("10.0.0." + std::to_string(in.size()));
-        ASSERT_NE(s, nullptr);
-        SessionManager::Refusal why;
-        EXPECT_EQ(m.SignIn(*s, l.user, why, l.administrator), l.expected == R::None);
-        EXPECT_EQ(why, l.expected);
-        if (l.expected == R::None) in.push_back(s);
-        else m.End(s->Handle());
+    struct Case {
+        const char* what;
+        size_t sessions, perUser;  // perUser 0: as the program ini leaves it unset
+        std::vector<Login> logins;
+        bool newPage;  // a new page opens beside them
+    };
+    const Case cases[] = {
+        {"1 place: its one page logs in, and no other opens",
+         1,
+         0,
+         {{"clerk", false, R::None}, {"clerk", false, R::ServerFull}, {"admin", true, R::ServerFull}},
+         false},
+        {"2 places: one login at a time, the other place a new page's",
+         2,
+         0,
+         {{"clerk", false, R::None}, {"clerk", false, R::LoginPlacesFull}, {"admin", true, R::LoginPlacesFull}},
+         true},
+        {"5 places: a clerk holds 2",
+         5,
+         0,
+         {{"clerk", false, R::None},
+          {"clerk", false, R::None},
+          {"CLERK", false, R::UserFull},
+          {"waiter", false, R::None},
+          {"waiter", false, R::LoginPlacesFull}},
+         true},
+        {"5 places: the administrators pass the fifth and the places kept, not the last",
+         5,
+         0,
+         {{"admin", true, R::None},
+          {"admin", true, R::None},
+          {"admin", true, R::None},
+          {"clerk", false, R::LoginPlacesFull},
+          {"manager", true, R::None},
+          {"admin", true, R::LoginPlacesFull}},
+         true},
+        {"10 places",
+         10,
+         0,
+         {{"clerk", false, R::None},
+          {"clerk", false, R::None},
+          {"CLERK", false, R::UserFull},
+          {"admin", true, R::None},
+          {"admin", true, R::None},
+          {"admin", true, R::None},
+          {"waiter", false, R::None},
+          {"waiter", false, R::None},
+          {"cashier", false, R::None},
+          {"cashier", false, R::LoginPlacesFull},
+          {"manager", true, R::None},
+          {"manager", true, R::LoginPlacesFull}},
+         true},
+        {"10 places, 1 login per user name set",
+         10,
+         1,
+         {{"clerk", false, R::None},
+          {"clerk", false, R::UserFull},
+          {"admin", true, R::None},
+          {"admin", true, R::UserFull}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOptions o;
+        o.sweepInterval = 0ms;
+        o.maxSessions = c.sessions;
+        o.maxSignedInPerUser = c.perUser;
+        SessionManager m(o);
+        std::vector<std::shared_ptr<Session>> in;
+        for (const auto& l : c.logins) {
+            SCOPED_TRACE(std::string(l.user) + " after " + std::to_string(in.size()) + " logged in");
+            SessionManager::Refusal why;
+            auto s = m.Create("10.0.0." + std::to_string(in.size()), why);
+            if (!s) {
+                EXPECT_EQ(why, l.expected);
+                continue;
+            }
+            EXPECT_EQ(m.SignIn(*s, l.user, why, l.administrator), l.expected == R::None);
+            EXPECT_EQ(why, l.expected);
+            if (l.expected == R::None) in.push_back(s);
+            else m.End(s->Handle());
+        }
+        for (auto& s : in) EXPECT_FALSE(s->Ended());
+        // The place left is a new page's, to log in with once a place is free.
+        EXPECT_EQ(m.Create("10.0.1.1") != nullptr, c.newPage);
     }
-    for (auto& s : in) EXPECT_FALSE(s->Ended());
-    EXPECT_EQ(m.Count(), 9u);
-    // The last place is a new page's, to log in with once a place is free.
-    EXPECT_NE(m.Create("10.0.1.1"), nullptr);
+
+    // A cap set above a fifth of the places stands: one user name past 200 of 1,000.
+    SessionOptions o;
+    o.sweepInterval = 0ms;
+    o.maxSignedInPerUser = 1000;
+    SessionManager m(o);
+    SessionManager::Refusal why;
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(m.SignIn(*m.Create("10.0.2." + std::to_string(i % 40)), "clerk", why)) << i;
+}
+
+// An account deleted or given a new password ends its logged-in pages, but the one excepted (its
+// user's own, where he gave himself the password): their places are free at once. One whose login
+// no longer stands when its event comes (another server changed the account) ends there: nothing
+// of the event runs and the page is told to reload.
+TEST(SessionPolicy, ALoginThatNoLongerStandsEndsAndItsEventDoesNothing) {
+    DoorPages m(PageCaps(100, 100));
+    SessionManager::Refusal why;
+    auto login = [&](const std::string& user, const std::string& account) {
+        auto s = m.Create("10.0.0.1");
+        s->Start(800, 600);
+        EXPECT_TRUE(m.SignIn(*s, user, why, false, account));
+        return s;
+    };
+    auto clerk1 = login("clerk", "7"), clerk2 = login("clerk", "7"), waiter = login("waiter", "8");
+    auto anonymous = m.Create("10.0.0.1");
+    EXPECT_EQ(m.EndLoginsOf("7", clerk2.get()), 1u);
+    EXPECT_TRUE(clerk1->Ended());
+    EXPECT_EQ(m.Find(clerk1->Handle()), nullptr);
+    for (auto& s : {clerk2, waiter, anonymous}) EXPECT_FALSE(s->Ended());
+    EXPECT_EQ(m.EndLoginsOf("", nullptr), 0u);  // no account: nobody's
+    EXPECT_FALSE(anonymous->Ended());
+
+    std::set<std::string> standing{"8"};
+    m.SetLoginCheck([&](Session& s) {
+        if (s.Account() == "9") throw std::runtime_error("the database is away");
+        return standing.count(s.Account()) > 0;
+    });
+    int clicks = 0;
+    for (auto& s : {clerk2, waiter}) DoorOf(*s).login->OnClick = [&](Control&) { ++clicks; };
+    auto click = [](Session& s) {
+        EventRequest e;
+        e.seq = 1;
+        e.form = DoorOf(s).Id();
+        e.control = DoorOf(s).login->Id();
+        e.type = "click";
+        return s.PostEvent(e);
+    };
+    EXPECT_EQ(click(*clerk2), json({{"reload", true}}));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(clerk2->Ended());
+    EXPECT_EQ(m.Find(clerk2->Handle()), nullptr);
+    EXPECT_FALSE(click(*waiter).contains("reload"));
+    EXPECT_EQ(clicks, 1);
+    // A check that cannot read lets the event run.
+    auto unread = login("cashier", "9");
+    DoorOf(*unread).login->OnClick = [&](Control&) { ++clicks; };
+    EXPECT_FALSE(click(*unread).contains("reload"));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(unread->Ended());
 }
 
 // The count of users logged in (End Program's question) counts people, not pages: a user on
