@@ -43,36 +43,34 @@ public:
     }
 
     // A connection that looked alive may die while the server is asked what it allows (its
-    // flow was dropped while idle, and no goodbye came), or not answer within the question's
-    // limit (the flow went silent): it goes through Finish, and the user goes on with the next
-    // idle one or a new one. A second new one that dies so is the caller's to report: the
-    // server drops every connection. A new one that does not answer is reported at once: the
-    // server cannot be reached.
+    // flow was dropped while idle, and no goodbye came), or an idle one may not answer within
+    // the question's limit (its flow went silent): it goes through Finish, and the user goes on
+    // with the next idle one or a new one. A second new one that dies so is the caller's to
+    // report: the server drops every connection. A new one that does not answer is never
+    // handed out: the server cannot be reached (TakeOnce).
     PGconn* Take(const std::string& key, const std::function<PGconn*()>& open) {
         for (int newDied = 0;;) {
             const Handed h = TakeOnce(key, open);
-            if (!h.diedAsked) return h.conn;
-            if (h.made && h.silent) {
-                Finish(h.conn);
-                throw Silent();
-            }
-            if (h.made && ++newDied == 2) return h.conn;
+            if (!h.diedAsked || (h.made && ++newDied == 2)) return h.conn;
             Finish(h.conn);
         }
     }
 
-    // A question to the server of the key's connections is under way; the server answered it
-    // (or gave no answer) when it ends.
+    // A question to the server of the key's connections (or a connection being made) is under
+    // way; when it ends, the server answered it, gave no answer, or (a connection made) let a
+    // question follow: a relay may pass a connection and swallow every question on it.
+    enum class Outcome { Answered, Unanswered, Connected };
     std::uint64_t Begin(const std::string& key) {
         std::lock_guard<std::mutex> lock(contactMu_);
         contacts_[++lastContact_] = {key, Clock::now()};
         return lastContact_;
     }
-    void End(std::uint64_t id, bool answered) {
+    void End(std::uint64_t id, Outcome outcome) {
         std::lock_guard<std::mutex> lock(contactMu_);
         auto it = contacts_.find(id);
         if (it == contacts_.end()) return;
-        if (answered) answered_[it->second.key] = Clock::now();
+        if (outcome == Outcome::Answered) answered_[it->second.key] = Clock::now();
+        if (outcome == Outcome::Unanswered) givenUp_[it->second.key] = Clock::now();
         contacts_.erase(it);
     }
 
@@ -170,7 +168,6 @@ private:
         PGconn* conn;
         bool made;
         bool diedAsked;
-        bool silent = false;
     };
     DbError Silent() {
         return DbError("The database server did not answer within " + Seconds(QuestionLimit()),
@@ -180,12 +177,14 @@ private:
         const long long ms = d.count();
         return std::to_string(ms / 1000) + (ms % 1000 ? "." + std::to_string(ms % 1000 / 100) : "") + " s";
     }
-    // Whether the server of the key's connections has answered nothing since `since` while a
-    // question to it was under way from then on: the connections in use are not busy but
-    // stuck on a network that went silent.
+    // Whether the server of the key's connections has answered nothing since `since` though it
+    // was asked: a question to it was under way from then on, or one got no answer meanwhile.
+    // The connections in use are not busy then, but stuck on a network that went silent (or
+    // the server is gone).
     bool Unanswered(const std::string& key, Clock::time_point since) {
         std::lock_guard<std::mutex> lock(contactMu_);
         if (auto it = answered_.find(key); it != answered_.end() && it->second >= since) return false;
+        if (auto it = givenUp_.find(key); it != givenUp_.end() && it->second >= since) return true;
         for (auto& [id, c] : contacts_)
             if (c.key == key && c.since <= since) return true;
         return false;
@@ -195,7 +194,7 @@ private:
                                         bool& silent) {
         const std::uint64_t asking = Begin(key);
         std::optional<ServerSlots> slots = AskServerSlots(conn, own, QuestionLimit(), silent);
-        End(asking, !silent && PQstatus(conn) == CONNECTION_OK);
+        End(asking, !silent && PQstatus(conn) == CONNECTION_OK ? Outcome::Answered : Outcome::Unanswered);
         return slots;
     }
     Handed TakeOnce(const std::string& key, const std::function<PGconn*()>& open) {
@@ -248,25 +247,31 @@ private:
         bool silent = false;
         if (found) {
             if (askAgain) Asked(key, AskSlots(key, found, own, silent), found, silent);
-            return {found, false, silent || PQstatus(found) != CONNECTION_OK, silent};
+            return {found, false, silent || PQstatus(found) != CONNECTION_OK};
         }
         PGconn* made = nullptr;
         const std::uint64_t connecting = Begin(key);
         try {
             made = open();
         } catch (...) {
-            End(connecting, false);
+            End(connecting, Outcome::Unanswered);
             Opened(key, nullptr, measure, {});
             if (askAgain) Asked(key, std::nullopt, nullptr, false);
             throw;
         }
         const bool alive = made && PQstatus(made) == CONNECTION_OK;
-        End(connecting, alive);
+        End(connecting, alive ? Outcome::Connected : Outcome::Unanswered);
         std::optional<ServerSlots> slots;
         if ((measure || askAgain) && alive) slots = AskSlots(key, made, own, silent);
-        Opened(key, made, measure, slots);
+        // One that did not answer is closed before the next user takes a turn, so that he asks
+        // the server in its place.
+        Opened(key, silent ? nullptr : made, measure, slots);
         if (askAgain) Asked(key, slots, made, silent);
-        return {made, true, alive && (silent || PQstatus(made) != CONNECTION_OK), silent};
+        if (silent) {
+            PQfinish(made);
+            throw Silent();
+        }
+        return {made, true, alive && PQstatus(made) != CONNECTION_OK};
     }
 
     // Under mu_: the connections handed out, and those being made for a user.
@@ -431,7 +436,7 @@ private:
     std::chrono::milliseconds askEvery_ = std::chrono::minutes(1);
     std::chrono::milliseconds questionLimit_ = std::chrono::seconds(10);
     // Questions to the server under way (statements, connections being made, the pool's own
-    // questions), and when each key's server last answered one.
+    // questions), and when each key's server last answered one, and last left one unanswered.
     struct Contact {
         std::string key;
         Clock::time_point since;
@@ -439,7 +444,7 @@ private:
     std::mutex contactMu_;
     std::unordered_map<std::uint64_t, Contact> contacts_;
     std::uint64_t lastContact_ = 0;
-    std::map<std::string, Clock::time_point> answered_;
+    std::map<std::string, Clock::time_point> answered_, givenUp_;
     size_t most_ = 0;
     std::chrono::milliseconds wait_{0};
     std::chrono::milliseconds linger_{0};
@@ -476,10 +481,10 @@ std::chrono::milliseconds QuestionLimit() { return ThePool().QuestionLimit(); }
 
 Asking::Asking(const std::string& key) : id_(ThePool().Begin(key)) {}
 Asking::~Asking() {
-    if (!ended_) ThePool().End(id_, false);
+    if (!ended_) ThePool().End(id_, Pool::Outcome::Unanswered);
 }
 void Asking::Answered() {
-    if (!ended_) ThePool().End(id_, true);
+    if (!ended_) ThePool().End(id_, Pool::Outcome::Answered);
     ended_ = true;
 }
 

@@ -342,26 +342,40 @@ TEST_F(PgIdlePool, ASilentFlowIsToldAsUnreachableWithinABoundAndLeavesTheBoundWh
     };
     const size_t base = db::pgpool::InUseCount();
     db::pgpool::SetLinger(1min);
-    db::pgpool::SetQuestionLimit(3s);
-    db::pgpool::SetMostInUse(base + 2, 300ms);
+    db::pgpool::SetQuestionLimit(500ms);
+    db::pgpool::SetMostInUse(base + 2, 750ms);
 
-    proxy.SwallowFrom("max_connections");  // the pool's first question to the server
-    auto first = std::async(std::launch::async, [&] { return told(connect); });
-    EXPECT_TRUE(Within(10s, [&] { return proxy.Swallowing() == 1; }));
-    EXPECT_EQ(told(connect), db::sqlstate::kCannotConnect) << "a user who waited behind the question";
-    const auto firstDone = first.wait_for(60s);
-    proxy.SwallowFrom("");
-    proxy.EndSwallowed();  // lets the old code's question end
-    ASSERT_EQ(firstDone, std::future_status::ready) << "the question held its user";
-    EXPECT_EQ(first.get(), db::sqlstate::kCannotConnect);
-    EXPECT_EQ(db::pgpool::InUseCount(), base);
+    // A question of a user's new connection is swallowed. Two more users wait behind it: one
+    // asks the server in its turn once the first question was given up, the other waits on.
+    const struct {
+        const char* what;
+        const char* words;
+    } questions[] = {{"a new connection's settings", "client_min_messages"},
+                     {"the pool's question of what the server allows", "max_connections"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.what);
+        proxy.SwallowFrom(q.words);
+        auto tell = [&] { return std::async(std::launch::async, [&] { return told(connect); }); };
+        std::vector<std::future<std::string>> users;
+        users.push_back(tell());
+        EXPECT_TRUE(Within(10s, [&] { return proxy.Swallowing() == 1; }));
+        users.push_back(tell());
+        users.push_back(tell());
+        bool held = false;
+        for (auto& u : users) held |= u.wait_for(60s) != std::future_status::ready;
+        proxy.SwallowFrom("");
+        proxy.EndSwallowed();  // lets the old code's question end
+        ASSERT_FALSE(held) << "the question held its user";
+        for (auto& u : users) EXPECT_EQ(u.get(), db::sqlstate::kCannotConnect);
+        EXPECT_EQ(db::pgpool::InUseCount(), base);
+    }
 
-    std::vector<std::unique_ptr<db::Connection>> users;
-    users.push_back(connect());
-    users.push_back(connect());
+    std::vector<std::unique_ptr<db::Connection>> holding;
+    holding.push_back(connect());
+    holding.push_back(connect());
     proxy.SwallowFrom("stuck");
     std::vector<std::future<std::string>> stuck;
-    for (auto& u : users)
+    for (auto& u : holding)
         stuck.push_back(
             std::async(std::launch::async, [&u, &told] { return told([&] { u->queryValue("SELECT 'stuck'"); }); }));
     EXPECT_TRUE(Within(10s, [&] { return proxy.Swallowing() == 2; }));
@@ -371,11 +385,11 @@ TEST_F(PgIdlePool, ASilentFlowIsToldAsUnreachableWithinABoundAndLeavesTheBoundWh
     for (auto& s : stuck) ASSERT_EQ(s.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(told(connect), db::sqlstate::kTooManyConnections) << "a user who waited behind connections held";
 
-    users.clear();
+    holding.clear();
     EXPECT_EQ(db::pgpool::InUseCount(), base);
     for (int i = 0; i < 2; ++i) {
-        users.push_back(connect());
-        EXPECT_EQ(users.back()->queryValue("SELECT count(*) FROM T").toInt(), 0);
+        holding.push_back(connect());
+        EXPECT_EQ(holding.back()->queryValue("SELECT count(*) FROM T").toInt(), 0);
     }
 }
 
