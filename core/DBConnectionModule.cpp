@@ -353,7 +353,9 @@ void TKRZAdoConnection::RunScript(db::Connection& Conn, db::Engine Engine, const
     }
 }
 
-std::string TKRZAdoConnection::ShownError(const std::exception& e) const { return web::ShownErrorText(e, RightToLeft); }
+std::string TKRZAdoConnection::ShownError(const std::exception& e) const {
+    return web::ShownErrorText(e, RightToLeft);
+}
 
 bool TKRZAdoConnection::CreateNewAccessDatabase(TMMConnectionSettings& vConnSet) {
     if (!UsableDatabaseName(vConnSet.DatabaseName)) {

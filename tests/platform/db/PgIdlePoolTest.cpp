@@ -323,11 +323,12 @@ TEST_F(PgIdlePool, AConnectionCutWhileThePoolAsksTheServerIsReplacedAndLeavesNoP
 }
 
 // A flow that goes silent (a relay swallows what it is sent and keeps the flow open, so that
-// nothing on the way tells it gone) holds nobody past a bound. The pool's question to the
-// server is given up after its limit. Its user, and a user who waited meanwhile, are told the
-// database cannot be reached, and so is a user who waits behind connections whose statements
-// get no answer; behind connections merely held, he is told they are in use. Afterwards every
-// place of the bound opens.
+// nothing on the way tells it gone) holds nobody past a bound. A question of the program's own
+// (a new connection's settings, the pool's question of what the server allows) is given up
+// after its limit. Its user, and the users who waited meanwhile, are told the database cannot
+// be reached, and so is a user who waits behind connections whose statements get no answer;
+// behind connections merely held, he is told they are in use. Afterwards every place of the
+// bound opens.
 TEST_F(PgIdlePool, ASilentFlowIsToldAsUnreachableWithinABoundAndLeavesTheBoundWhole) {
     testsupport::TPgCutProxy proxy(pg_->params());
     auto connect = [&] { return db::Connection::openPostgres(proxy.Params()); };
