@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/Register_Lookups.h"
 #include "app/Register_Vouchers.h"
@@ -24,6 +26,7 @@
 #include "core/Session_Connect.h"
 #include "core/Session_Log.h"
 #include "core/Session_Paths.h"
+#include "core/Top_General_Conn.h"
 #include "core/Users_Admin.h"
 #include "platform/db/PgIdlePool.h"
 #include "platform/os/FileLimit.h"
@@ -62,11 +65,13 @@ void ProvisionDataSource(const std::string& programFolder) {
     }
 }
 
-// An ini write a kill cut short (the program's, the data folder's) left its temporary file
-// beside the ini.
+// An ini write a kill cut short (the program ini's, Database.ini's) left its temporary file
+// beside the ini. Before this process's first write, one named with its own id is an earlier
+// run's too. Nobody else's file goes.
 void RemoveAbandonedIniWrites(const std::string& programFolder) {
-    os::RemoveAbandonedWrites(programFolder);
-    os::RemoveAbandonedWrites(ReadDataFolder(programFolder).folder);
+    const std::vector<std::string> inis{std::filesystem::path(AppIniFile).filename().string(), kDatabaseIniName};
+    os::RemoveAbandonedWrites(programFolder, inis);
+    os::RemoveAbandonedWrites(ReadDataFolder(programFolder).folder, inis);
 }
 
 // Every socket and database file is a descriptor: the server takes all the system allows it.

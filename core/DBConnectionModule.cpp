@@ -108,6 +108,15 @@ db::ConnectionParams ServerConnectionParams(const std::string& ServerName, const
         p.emplace_back("password", SQlpasswrd);
     }
     p.emplace_back("connect_timeout", "10");
+    // A flow that goes silent (the server's machine lost power, a router dropped it) is seen
+    // gone within about 30 s, not when the kernel gives up after a quarter of an hour: an idle
+    // or waiting one by keepalive probes (10 s, then 4 every 5 s), one whose data the server
+    // never acknowledged by the TCP user timeout.
+    p.emplace_back("keepalives", "1");
+    p.emplace_back("keepalives_idle", "10");
+    p.emplace_back("keepalives_interval", "5");
+    p.emplace_back("keepalives_count", "4");
+    p.emplace_back("tcp_user_timeout", "30000");
     p.emplace_back("application_name", "TorvaneWeb");
     return p;
 }

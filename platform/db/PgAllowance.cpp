@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/db/PgQuestion.h"
+
 namespace db::pgpool {
 
 long long AllowedConnections(const ServerSlots& s) {
@@ -16,7 +18,8 @@ long long AllowedConnections(const ServerSlots& s) {
     return std::max(1LL, most);
 }
 
-std::optional<ServerSlots> AskServerSlots(PGconn* conn, const std::vector<int>& own) {
+std::optional<ServerSlots> AskServerSlots(PGconn* conn, const std::vector<int>& own, std::chrono::milliseconds limit,
+                                          bool& silent) {
     std::string pids = "{";
     for (int pid : own) pids += (pids.size() > 1 ? "," : "") + std::to_string(pid);
     pids += "}";
@@ -33,7 +36,7 @@ std::optional<ServerSlots> AskServerSlots(PGconn* conn, const std::vector<int>& 
         "(SELECT count(*) FROM a WHERE a.datid = d.oid) "
         "FROM pg_roles r, pg_database d WHERE r.rolname = current_user AND d.datname = current_database()";
     const char* values[] = {pids.c_str()};
-    PGresult* r = PQexecParams(conn, kSql, 1, nullptr, values, nullptr, nullptr, 0);
+    PGresult* r = ExecWithin(conn, kSql, 1, values, limit, silent);
     std::optional<ServerSlots> out;
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
         auto number = [&](int col) { return std::strtoll(PQgetvalue(r, 0, col), nullptr, 10); };

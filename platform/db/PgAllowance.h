@@ -6,6 +6,7 @@
 // a backup or another program's database out.
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,9 @@ struct ServerSlots {
 long long AllowedConnections(const ServerSlots& s);
 
 // The slots as the server counts them now, asked on `conn`; `own` are the server process ids
-// of this process's other connections. Nothing when the server does not say.
-std::optional<ServerSlots> AskServerSlots(PGconn* conn, const std::vector<int>& own);
+// of this process's other connections. Nothing when the server does not say; `silent` when it
+// did not answer within `limit` (the connection is then of no further use).
+std::optional<ServerSlots> AskServerSlots(PGconn* conn, const std::vector<int>& own, std::chrono::milliseconds limit,
+                                          bool& silent);
 
 }  // namespace db::pgpool

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/db/PgIdlePool.h"
+#include "platform/db/PgQuestion.h"
 #include "platform/os/Text.h"
 
 namespace db {
@@ -136,6 +137,16 @@ std::string HeadWord(const std::string& sql) {
     return word;
 }
 
+// A round trip to the server on the connection, told to the idle connections' pool: a user who
+// waits for a connection in vain meanwhile learns whether the server answers at all.
+template <class F>
+PGresult* Asked(const std::string& poolKey, PGconn* conn, F&& ask) {
+    pgpool::Asking asking(poolKey);
+    PGresult* r = ask();
+    if (PQstatus(conn) == CONNECTION_OK) asking.Answered();
+    return r;
+}
+
 // A statement that only reads and may run again on a new connection when the first one turned
 // out dead.
 bool RepeatableRead(const std::string& sql) {
@@ -183,7 +194,16 @@ void PgConnection::connect() {
         keys.push_back(nullptr);
         values.push_back(nullptr);
         PGconn* made = PQconnectdbParams(keys.data(), values.data(), 0);
-        if (made && PQstatus(made) == CONNECTION_OK) PQclear(PQexec(made, "SET client_min_messages = warning"));
+        if (made && PQstatus(made) == CONNECTION_OK) {
+            bool silent = false;
+            PQclear(pgpool::ExecWithin(made, "SET client_min_messages = warning", 0, nullptr, pgpool::QuestionLimit(),
+                                       silent));
+            if (silent) {
+                PQfinish(made);  // not the pool's yet
+                throw DbError("The database server did not answer a new connection's settings",
+                              sqlstate::kCannotConnect);
+            }
+        }
         return made;
     });
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
@@ -250,7 +270,7 @@ PGresult* PgConnection::run(const std::string& sql, const std::vector<Variant>* 
 PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>* params) {
     PGresult* r;
     if (!params) {
-        r = PQexec(conn_, sql.c_str());
+        r = Asked(poolKey_, conn_, [&] { return PQexec(conn_, sql.c_str()); });
     } else {
         std::vector<std::string> texts;
         std::vector<const char*> values;
@@ -260,8 +280,10 @@ PGresult* PgConnection::send(const std::string& sql, const std::vector<Variant>*
         for (std::size_t i = 0; i < params->size(); ++i)
             values.push_back((*params)[i].isNull() ? nullptr : texts[i].c_str());
         std::string numbered = NumberPlaceholders(sql);
-        r = PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                         nullptr, 0);
+        r = Asked(poolKey_, conn_, [&] {
+            return PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                nullptr, nullptr, 0);
+        });
     }
     auto status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
@@ -344,13 +366,13 @@ std::vector<ColumnInfo> PgConnection::columnsOf(const PGresult* res) {
 std::vector<ColumnInfo> PgConnection::doDescribe(const std::string& sql) {
     ready();
     // The unnamed statement, prepared and described: the server plans it but reads no row.
-    Result prepared(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
+    Result prepared(Asked(poolKey_, conn_, [&] { return PQprepare(conn_, "", sql.c_str(), 0, nullptr); }));
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
         const char* m = PQresultErrorField(prepared.get(), PG_DIAG_MESSAGE_PRIMARY);
         const char* state = PQresultErrorField(prepared.get(), PG_DIAG_SQLSTATE);
         fail(m ? m : PQerrorMessage(conn_), state ? state : "HY000");
     }
-    Result described(PQdescribePrepared(conn_, ""));
+    Result described(Asked(poolKey_, conn_, [&] { return PQdescribePrepared(conn_, ""); }));
     if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) fail(PQerrorMessage(conn_), "HY000");
     return columnsOf(described.get());
 }

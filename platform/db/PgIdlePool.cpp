@@ -43,15 +43,35 @@ public:
     }
 
     // A connection that looked alive may die while the server is asked what it allows (its
-    // flow was dropped while idle, and no goodbye came): it goes through Finish, and the user
-    // goes on with the next idle one or a new one. A second new one that dies so is the
-    // caller's to report: the server drops every connection.
+    // flow was dropped while idle, and no goodbye came), or an idle one may not answer within
+    // the question's limit (its flow went silent): it goes through Finish, and the user goes on
+    // with the next idle one or a new one. A second new one that dies so is the caller's to
+    // report: the server drops every connection. A new one that does not answer is never
+    // handed out: the server cannot be reached (TakeOnce).
     PGconn* Take(const std::string& key, const std::function<PGconn*()>& open) {
         for (int newDied = 0;;) {
             const Handed h = TakeOnce(key, open);
             if (!h.diedAsked || (h.made && ++newDied == 2)) return h.conn;
             Finish(h.conn);
         }
+    }
+
+    // A question to the server of the key's connections (or a connection being made) is under
+    // way; when it ends, the server answered it, gave no answer, or (a connection made) let a
+    // question follow: a relay may pass a connection and swallow every question on it.
+    enum class Outcome { Answered, Unanswered, Connected };
+    std::uint64_t Begin(const std::string& key) {
+        std::lock_guard<std::mutex> lock(contactMu_);
+        contacts_[++lastContact_] = {key, Clock::now()};
+        return lastContact_;
+    }
+    void End(std::uint64_t id, Outcome outcome) {
+        std::lock_guard<std::mutex> lock(contactMu_);
+        auto it = contacts_.find(id);
+        if (it == contacts_.end()) return;
+        if (outcome == Outcome::Answered) answered_[it->second.key] = Clock::now();
+        if (outcome == Outcome::Unanswered) givenUp_[it->second.key] = Clock::now();
+        contacts_.erase(it);
     }
 
     void Give(const std::string& key, PGconn* conn) {
@@ -107,6 +127,15 @@ public:
         askEvery_ = every;
     }
 
+    void SetQuestionLimit(std::chrono::milliseconds limit) {
+        std::lock_guard<std::mutex> lock(mu_);
+        questionLimit_ = limit;
+    }
+    std::chrono::milliseconds QuestionLimit() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return questionLimit_;
+    }
+
     void CloseAll() {
         std::vector<PGconn*> all;
         {
@@ -134,12 +163,40 @@ public:
 
 private:
     // A connection handed out: made for this user (else idle), and whether it died while the
-    // server was asked (it was alive before).
+    // server was asked (it was alive before), or gave no answer within the question's limit.
     struct Handed {
         PGconn* conn;
         bool made;
         bool diedAsked;
     };
+    DbError Silent() {
+        return DbError("The database server did not answer within " + Seconds(QuestionLimit()),
+                       sqlstate::kCannotConnect);
+    }
+    static std::string Seconds(std::chrono::milliseconds d) {
+        const long long ms = d.count();
+        return std::to_string(ms / 1000) + (ms % 1000 ? "." + std::to_string(ms % 1000 / 100) : "") + " s";
+    }
+    // Whether the server of the key's connections has answered nothing since `since` though it
+    // was asked: a question to it was under way from then on, or one got no answer meanwhile.
+    // The connections in use are not busy then, but stuck on a network that went silent (or
+    // the server is gone).
+    bool Unanswered(const std::string& key, Clock::time_point since) {
+        std::lock_guard<std::mutex> lock(contactMu_);
+        if (auto it = answered_.find(key); it != answered_.end() && it->second >= since) return false;
+        if (auto it = givenUp_.find(key); it != givenUp_.end() && it->second >= since) return true;
+        for (auto& [id, c] : contacts_)
+            if (c.key == key && c.since <= since) return true;
+        return false;
+    }
+    // The server's answer to what it allows, asked on `conn` within the question's limit.
+    std::optional<ServerSlots> AskSlots(const std::string& key, PGconn* conn, const std::vector<int>& own,
+                                        bool& silent) {
+        const std::uint64_t asking = Begin(key);
+        std::optional<ServerSlots> slots = AskServerSlots(conn, own, QuestionLimit(), silent);
+        End(asking, !silent && PQstatus(conn) == CONNECTION_OK ? Outcome::Answered : Outcome::Unanswered);
+        return slots;
+    }
     Handed TakeOnce(const std::string& key, const std::function<PGconn*()>& open) {
         std::vector<PGconn*> closing;
         PGconn* found = nullptr;
@@ -150,10 +207,17 @@ private:
             // A turn: below the bound, and not while the first connection to this database asks
             // the server what it allows.
             auto turn = [&] { return stopping_ || !most_ || (!measuring_.count(key) && HasTurn(key)); };
+            const Clock::time_point waited = Clock::now();
             if (!turnCv_.wait_for(lock, wait_, turn)) {
                 // What the server allowed may be an answer of a crowded moment long gone: the
                 // next connection handed out asks again.
                 if (auto it = allowed_.find(key); it != allowed_.end()) it->second.askAgain = true;
+                // No turn because every connection is stuck on a silent network, or is being
+                // made or asks through one: the database cannot be reached, whatever is in use.
+                if (Unanswered(key, waited))
+                    throw DbError("The database server answered nothing for " + Seconds(wait_) +
+                                      " while the program's connections to it waited for answers",
+                                  sqlstate::kCannotConnect);
                 throw DbError("All " + std::to_string(BoundOf(key)) +
                                   " database server connections this program may hold are in use",
                               sqlstate::kTooManyConnections);
@@ -180,23 +244,33 @@ private:
             if (measure || askAgain) own = OwnBackends();
         }
         for (PGconn* c : closing) PQfinish(c);
+        bool silent = false;
         if (found) {
-            if (askAgain) Asked(key, AskServerSlots(found, own), found);
-            return {found, false, PQstatus(found) != CONNECTION_OK};
+            if (askAgain) Asked(key, AskSlots(key, found, own, silent), found, silent);
+            return {found, false, silent || PQstatus(found) != CONNECTION_OK};
         }
         PGconn* made = nullptr;
+        const std::uint64_t connecting = Begin(key);
         try {
             made = open();
         } catch (...) {
+            End(connecting, Outcome::Unanswered);
             Opened(key, nullptr, measure, {});
-            if (askAgain) Asked(key, std::nullopt, nullptr);
+            if (askAgain) Asked(key, std::nullopt, nullptr, false);
             throw;
         }
         const bool alive = made && PQstatus(made) == CONNECTION_OK;
+        End(connecting, alive ? Outcome::Connected : Outcome::Unanswered);
         std::optional<ServerSlots> slots;
-        if ((measure || askAgain) && alive) slots = AskServerSlots(made, own);
-        Opened(key, made, measure, slots);
-        if (askAgain) Asked(key, slots, made);
+        if ((measure || askAgain) && alive) slots = AskSlots(key, made, own, silent);
+        // One that did not answer is closed before the next user takes a turn, so that he asks
+        // the server in its place.
+        Opened(key, silent ? nullptr : made, measure, slots);
+        if (askAgain) Asked(key, slots, made, silent);
+        if (silent) {
+            PQfinish(made);
+            throw Silent();
+        }
         return {made, true, alive && PQstatus(made) != CONNECTION_OK};
     }
 
@@ -287,7 +361,7 @@ private:
     // The answer to AskAgainNow's question, asked on `conn`; nothing when the server did not
     // say (the old answer stands until the next time, which is the next connection handed out
     // when this one died asking).
-    void Asked(const std::string& key, const std::optional<ServerSlots>& slots, PGconn* conn) {
+    void Asked(const std::string& key, const std::optional<ServerSlots>& slots, PGconn* conn, bool silent) {
         std::function<void()> report;
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -295,7 +369,7 @@ private:
             if (it == allowed_.end()) return;  // the bound was lifted meanwhile
             it->second.asking = false;
             if (slots) report = Record(key, *slots);
-            else if (conn && PQstatus(conn) != CONNECTION_OK) it->second.askAgain = true;
+            else if (silent || (conn && PQstatus(conn) != CONNECTION_OK)) it->second.askAgain = true;
         }
         turnCv_.notify_all();
         if (report) report();
@@ -360,6 +434,17 @@ private:
     std::map<std::string, Allowance> allowed_;  // by key
     std::function<void(long long)> report_;
     std::chrono::milliseconds askEvery_ = std::chrono::minutes(1);
+    std::chrono::milliseconds questionLimit_ = std::chrono::seconds(10);
+    // Questions to the server under way (statements, connections being made, the pool's own
+    // questions), and when each key's server last answered one, and last left one unanswered.
+    struct Contact {
+        std::string key;
+        Clock::time_point since;
+    };
+    std::mutex contactMu_;
+    std::unordered_map<std::uint64_t, Contact> contacts_;
+    std::uint64_t lastContact_ = 0;
+    std::map<std::string, Clock::time_point> answered_, givenUp_;
     size_t most_ = 0;
     std::chrono::milliseconds wait_{0};
     std::chrono::milliseconds linger_{0};
@@ -391,5 +476,16 @@ size_t IdleCount() { return ThePool().Count(); }
 void SetLinger(std::chrono::milliseconds linger) { ThePool().SetLinger(linger); }
 void SetAllowanceReport(std::function<void(long long)> report) { ThePool().SetAllowanceReport(std::move(report)); }
 void SetAskAgainEvery(std::chrono::milliseconds every) { ThePool().SetAskAgainEvery(every); }
+void SetQuestionLimit(std::chrono::milliseconds limit) { ThePool().SetQuestionLimit(limit); }
+std::chrono::milliseconds QuestionLimit() { return ThePool().QuestionLimit(); }
+
+Asking::Asking(const std::string& key) : id_(ThePool().Begin(key)) {}
+Asking::~Asking() {
+    if (!ended_) ThePool().End(id_, Pool::Outcome::Unanswered);
+}
+void Asking::Answered() {
+    if (!ended_) ThePool().End(id_, Pool::Outcome::Answered);
+    ended_ = true;
+}
 
 }  // namespace db::pgpool

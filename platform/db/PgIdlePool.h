@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,9 +27,13 @@ namespace db::pgpool {
 // makes (nullptr or a failed one is the caller's to report and give to Finish). Every
 // connection handed out counts as in use until it comes back through Give or Finish; none is
 // closed any other way. One that dies while the server is asked is closed here, and another
-// is handed out in its place. When the bound is reached, it waits its turn; when no turn
-// comes within the bound's wait, it raises DbError with sqlstate::kTooManyConnections (the
-// database is busy) and makes none.
+// is handed out in its place; so is one that does not answer within the question limit, and a
+// new one that does not raises DbError with sqlstate::kCannotConnect. When the bound is
+// reached, it waits its turn; when no turn comes within the bound's wait, it raises DbError
+// with sqlstate::kTooManyConnections (the database is busy) and makes none, or with
+// sqlstate::kCannotConnect when the server answered nothing during the wait while a question to
+// it (a statement, a connection being made, the pool's own) was under way all along: the
+// connections are stuck on a network that went silent, not busy.
 PGconn* Take(const std::string& key, const std::function<PGconn*()>& open);
 // Keeps the connection for the next Take of the same key, or closes it when it is not fit to
 // be used again or the bound leaves no room for it beside those in use. The pool owns it
@@ -50,6 +55,26 @@ void SetMostInUse(size_t most, std::chrono::milliseconds wait);
 void SetAllowanceReport(std::function<void(long long allowed)> report);
 // How old the server's answer may grow before a connection handed out asks again (a minute).
 void SetAskAgainEvery(std::chrono::milliseconds every);
+// How long the program's own short questions wait for the server's answer (10 s): the pool's
+// question of what the server allows, a new connection's settings (PgQuestion.h).
+void SetQuestionLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds QuestionLimit();
+
+// A question to the server on a connection made with the key (a statement) is under way from
+// construction until the end of the scope; Answered() when the server answered it, its refusal
+// included. Without it the question got no answer (the connection died, or it was given up).
+class Asking {
+public:
+    explicit Asking(const std::string& key);
+    ~Asking();
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+    void Answered();
+
+private:
+    std::uint64_t id_;
+    bool ended_ = false;
+};
 
 // Whether the server ended the connection (a restart, an administrator's termination): idle,
 // it sends nothing unasked, so anything to read means it said goodbye.

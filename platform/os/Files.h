@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -18,9 +19,11 @@ void WriteFileAtomically(const std::string& path, const std::string& content, bo
                          FileFlush flush = FileFlush::ToDisk);
 
 // Removes from the folder (not below it) the temporary files WriteFileAtomically left when the
-// process writing them was killed mid-write. A file of a process still running stays: it may be
-// writing it now. Returns how many went.
-int RemoveAbandonedWrites(const std::string& folder);
+// process writing one of `files` (names in the folder) was killed mid-write: those named
+// "<file>.tmp-<pid>-<n>" exactly, of a process no longer running, or of this process's id but
+// not being written by it now (an earlier run's that had the same id). A file of another
+// process still running stays: it may be writing it now. Returns how many went.
+int RemoveAbandonedWrites(const std::string& folder, const std::vector<std::string>& files);
 
 // Writes every byte to the descriptor, retrying short writes and interrupted calls;
 // false (errno set) on failure.

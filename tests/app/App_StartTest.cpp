@@ -15,6 +15,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/IniFile.h"
 #include "platform/web/SessionManager.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -52,23 +53,38 @@ TEST_F(AppStart, ANonNumericPortStopsTheStartAndLeavesTheIniAlone) {
 }
 
 // A start removes the temporary files that ini writes of a killed run left beside the program
-// ini and Database.ini, and keeps those of a process still running.
+// ini and Database.ini, those named with the starting process's own id included (an earlier run
+// of the same id, as a server that is always process 1 in its container). It keeps those of a
+// writer still running, and every file that is no ini write's of the program, whatever its name
+// looks like.
 TEST_F(AppStart, TemporaryIniFilesOfAKilledRunGoAtStart) {
     namespace fs = std::filesystem;
     testsupport::TempDir dir;
     os::IniWriteString(dir.str() + "/TorvaneWeb.ini", "Port", "HTTP", "80a");  // the start stops there
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
+    const pid_t gone = testsupport::EndedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string dead = ".tmp-" + std::to_string(gone) + "-", live = ".tmp-" + std::to_string(::getpid()) + "-";
-    fs::create_directories(dir.path() / "files");
-    const std::vector<fs::path> left{dir.path() / ("TorvaneWeb.ini" + dead + "0"),
-                                     dir.path() / ("TorvaneWeb.ini" + dead + "7"),
-                                     dir.path() / "files" / ("Database.ini" + dead + "1")};
-    const fs::path running = dir.path() / ("TorvaneWeb.ini" + live + "2");
+    const testsupport::RunningProcess writer;
+    const pid_t running = writer.Id();
+    ASSERT_GT(running, 0);
+    auto tmp = [](pid_t pid, int n) { return ".tmp-" + std::to_string(pid) + "-" + std::to_string(n); };
+    const fs::path data = dir.path() / "files";
+    fs::create_directories(data);
+    const std::vector<fs::path> left{dir.path() / ("TorvaneWeb.ini" + tmp(gone, 0)),
+                                     dir.path() / ("TorvaneWeb.ini" + tmp(gone, 7)),
+                                     data / ("Database.ini" + tmp(gone, 1)),
+                                     dir.path() / ("TorvaneWeb.ini" + tmp(::getpid(), 2)),
+                                     data / ("Database.ini" + tmp(::getpid(), 3))};
+    const std::vector<fs::path> kept{dir.path() / ("TorvaneWeb.ini" + tmp(running, 2)),
+                                     data / ("Database.ini" + tmp(running, 4)),
+                                     dir.path() / "menu.tmp-2024-06",
+                                     data / "Torvane.db.tmp-31337-1",
+                                     data / "backup-2024.zip.tmp-4000000-2",
+                                     data / ("Torvane.db" + tmp(gone, 1)),
+                                     dir.path() / ("MyTorvaneWeb.ini" + tmp(gone, 1)),
+                                     dir.path() / ("TorvaneWeb.ini" + tmp(gone, 1) + ".bak"),
+                                     dir.path() / ("TorvaneWeb.ini.tmp-" + std::to_string(gone))};
     for (const fs::path& f : left) std::ofstream(f) << "[Port]";
-    std::ofstream(running) << "[Port]";
+    for (const fs::path& f : kept) std::ofstream(f) << "[Port]";
     AppStartOptions o;
     o.programFolder = dir.str();
     testing::internal::CaptureStderr();
@@ -76,7 +92,7 @@ TEST_F(AppStart, TemporaryIniFilesOfAKilledRunGoAtStart) {
     testing::internal::GetCapturedStderr();
     InitLibraryPaths();
     for (const fs::path& f : left) EXPECT_FALSE(fs::exists(f)) << f;
-    EXPECT_TRUE(fs::exists(running));
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 // A start removes the session folders under temp/cache that an earlier run left, but never those

@@ -5,6 +5,7 @@
 // of the user's pages. The first line of each kind of an address is still written in full.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -189,6 +190,11 @@ TEST_P(TraceLogFlood, ALoggedInClerksFailedStatementsWriteALineAMinute) {
     }
     // A line for each kind of the clerk's minute: a failed statement, a control it disabled.
     EXPECT_LE(lines.size(), 4u) << testing::PrintToString(lines);
+    // The failed statements' line is there, with the engine's own words for the failure.
+    const std::string failure = postgres ? "Cannot connect to the database server: " : "Cannot open database ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(failure) != std::string::npos; }))
+        << "no line names the failure: " << testing::PrintToString(lines);
     const long long grown = SizeOf(LogFile(server)) - before;
     std::printf("Trace log: %lld bytes from %d clicks of a logged-in clerk while the database is away\n", grown,
                 2 * kRounds);

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include "complib/T11_Globals.h"
 #include "complib/T11_Ini.h"
 #include "complib/T11_LetterCode.h"
+#include "platform/db/PgConnection.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/core/FakeConnectionHost.h"
@@ -292,6 +296,32 @@ protected:
     std::unique_ptr<testsupport::PgTestDatabase> probe;
     std::string server, user, name;
 };
+
+// A server connection over the network notices a flow that went silent within about 30 s: its
+// socket sends keepalive probes and carries a TCP user timeout.
+TEST_F(ServerDatabases, AConnectionOverTheNetworkSeesASilentFlowGoneWithinHalfAMinute) {
+    auto conn = db::Connection::openPostgres(ServerConnectionParams(server, user, "", "postgres", false));
+    auto* pg = dynamic_cast<db::PgConnection*>(conn.get());
+    ASSERT_TRUE(pg && pg->handle());
+    const int fd = PQsocket(pg->handle());
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    if (address.ss_family == AF_UNIX) GTEST_SKIP() << "the test server is reached through a local socket";
+    auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        ::getsockopt(fd, level, name, &value, &length);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int probed =
+        option(IPPROTO_TCP, TCP_KEEPIDLE) + option(IPPROTO_TCP, TCP_KEEPINTVL) * option(IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_GT(probed, 0);
+    EXPECT_LE(probed, 30);
+    EXPECT_GT(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 0);
+    EXPECT_LE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+}
 
 TEST_F(ServerDatabases, CreatesConnectsByTheDirectEntryAndDrops) {
     FakeHost h(dataFolder);

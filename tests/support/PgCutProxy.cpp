@@ -21,7 +21,8 @@ struct Link {
     int client = -1;
     int server = -1;
     bool holding = false;  // the answer is being held back, to be dropped with the connection
-    std::string held;
+    std::string held = {};
+    bool swallowing = false;  // nothing passes either way, and the flow stays open
 };
 
 bool SendAll(int fd, const char* data, size_t n) {
@@ -84,7 +85,7 @@ TPgCutProxy::TPgCutProxy(const db::ConnectionParams& Server) : server_(Server), 
 }
 
 TPgCutProxy::~TPgCutProxy() {
-    (void)!::write(wake_[1], "x", 1);
+    (void)!::write(wake_[1], "x", 1);  // ends the proxy
     thread_.join();
     ::close(listener_);
     ::close(wake_[0]);
@@ -109,12 +110,21 @@ void TPgCutProxy::CutAfterAnswerTo(const std::string& Words) {
     cut_ = false;
 }
 
+void TPgCutProxy::SwallowFrom(const std::string& Words) {
+    std::lock_guard<std::mutex> lock(mu_);
+    swallowWords_ = db::LowerText(Words);
+}
+
+void TPgCutProxy::EndSwallowed() { (void)!::write(wake_[1], "e", 1); }
+
 void TPgCutProxy::Serve() {
     std::vector<Link> links;
-    auto drop = [](Link& l) {
+    auto drop = [this](Link& l) {
+        if (l.swallowing) --swallowing_;
         ::close(l.client);
         ::close(l.server);
         l.client = l.server = -1;
+        l.swallowing = false;
     };
     char buf[65536];
     for (;;) {
@@ -124,10 +134,17 @@ void TPgCutProxy::Serve() {
             fds.push_back({l.server, POLLIN, 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-        if (fds[0].revents) break;
+        if (fds[0].revents) {
+            char what = 'x';
+            (void)!::read(wake_[0], &what, 1);
+            if (what == 'x') break;
+            for (auto& l : links)
+                if (l.swallowing) drop(l);
+        }
         const size_t before = links.size();
         for (size_t i = 0; i < before; ++i) {
             Link& l = links[i];
+            if (l.client < 0) continue;  // ended above
             const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
             if (fromClient) {
                 ssize_t n = ::recv(l.client, buf, sizeof buf, 0);
@@ -142,7 +159,13 @@ void TPgCutProxy::Serve() {
                         words_.clear();
                         l.holding = true;
                     }
+                    if (!l.swallowing && !swallowWords_.empty() &&
+                        db::LowerText(chunk).find(swallowWords_) != std::string::npos) {
+                        l.swallowing = true;
+                        ++swallowing_;
+                    }
                 }
+                if (l.swallowing) continue;
                 if (!SendAll(l.server, chunk.data(), chunk.size())) {
                     drop(l);
                     continue;
@@ -154,7 +177,9 @@ void TPgCutProxy::Serve() {
                     drop(l);
                     continue;
                 }
-                if (l.holding) {
+                if (l.swallowing) {
+                    // goes nowhere
+                } else if (l.holding) {
                     l.held.append(buf, static_cast<size_t>(n));
                     if (EndsReady(l.held)) {
                         cut_ = true;  // before the program can see its connection end

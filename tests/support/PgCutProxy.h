@@ -5,6 +5,11 @@
 // and runs there; the server's whole answer (up to its ready-for-query message) is held back,
 // and both sides of that connection are closed. The program sees its connection die while the
 // statement ran, after the server may have committed it.
+//
+// It can also play a relay whose far side went silent: the traffic of a connection is
+// swallowed both ways from a given statement on, and the flow stays open until the test ends
+// it. Nothing on the way says the flow is gone: the proxy's own side acknowledges what the
+// program sends.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -30,6 +35,14 @@ public:
     // answer has come from the server.
     void CutAfterAnswerTo(const std::string& Words);
     bool Cut() const { return cut_; }
+    // Swallows, from now on, the traffic of every connection that sends a statement holding
+    // Words (ignoring case): that statement and all that follows it either way go nowhere, and
+    // the flow stays open. "" swallows no further connection.
+    void SwallowFrom(const std::string& Words);
+    // The connections being swallowed now.
+    int Swallowing() const { return swallowing_; }
+    // Closes the connections being swallowed: the program sees them end.
+    void EndSwallowed();
 
 private:
     void Serve();
@@ -41,7 +54,9 @@ private:
     int wake_[2] = {-1, -1};
     std::mutex mu_;
     std::string words_;
+    std::string swallowWords_;
     std::atomic<bool> cut_{false};
+    std::atomic<int> swallowing_{0};
     std::thread thread_;
 };
 

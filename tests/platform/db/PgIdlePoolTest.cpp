@@ -30,6 +30,7 @@ protected:
     void TearDown() override {
         db::pgpool::SetAllowanceReport(nullptr);
         db::pgpool::SetAskAgainEvery(1min);
+        db::pgpool::SetQuestionLimit(10s);
         db::pgpool::SetMostInUse(0, 0ms);
         db::pgpool::SetLinger(0ms);
         db::pgpool::CloseAll();
@@ -318,6 +319,78 @@ TEST_F(PgIdlePool, AConnectionCutWhileThePoolAsksTheServerIsReplacedAndLeavesNoP
             whole.push_back(connect(error));
             EXPECT_TRUE(whole.back()) << error;
         }
+    }
+}
+
+// A flow that goes silent (a relay swallows what it is sent and keeps the flow open, so that
+// nothing on the way tells it gone) holds nobody past a bound. A question of the program's own
+// (a new connection's settings, the pool's question of what the server allows) is given up
+// after its limit. Its user, and the users who waited meanwhile, are told the database cannot
+// be reached, and so is a user who waits behind connections whose statements get no answer;
+// behind connections merely held, he is told they are in use. Afterwards every place of the
+// bound opens.
+TEST_F(PgIdlePool, ASilentFlowIsToldAsUnreachableWithinABoundAndLeavesTheBoundWhole) {
+    testsupport::TPgCutProxy proxy(pg_->params());
+    auto connect = [&] { return db::Connection::openPostgres(proxy.Params()); };
+    // The failure a user is told of, or "" when he got a connection.
+    auto told = [](auto&& act) -> std::string {
+        try {
+            act();
+            return "";
+        } catch (const db::DbError& e) {
+            return e.sqlState();
+        }
+    };
+    const size_t base = db::pgpool::InUseCount();
+    db::pgpool::SetLinger(1min);
+    db::pgpool::SetQuestionLimit(500ms);
+    db::pgpool::SetMostInUse(base + 2, 750ms);
+
+    // A question of a user's new connection is swallowed. Two more users wait behind it: one
+    // asks the server in its turn once the first question was given up, the other waits on.
+    const struct {
+        const char* what;
+        const char* words;
+    } questions[] = {{"a new connection's settings", "client_min_messages"},
+                     {"the pool's question of what the server allows", "max_connections"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.what);
+        proxy.SwallowFrom(q.words);
+        auto tell = [&] { return std::async(std::launch::async, [&] { return told(connect); }); };
+        std::vector<std::future<std::string>> users;
+        users.push_back(tell());
+        EXPECT_TRUE(Within(10s, [&] { return proxy.Swallowing() == 1; }));
+        users.push_back(tell());
+        users.push_back(tell());
+        bool held = false;
+        for (auto& u : users) held |= u.wait_for(60s) != std::future_status::ready;
+        proxy.SwallowFrom("");
+        proxy.EndSwallowed();  // lets the old code's question end
+        ASSERT_FALSE(held) << "the question held its user";
+        for (auto& u : users) EXPECT_EQ(u.get(), db::sqlstate::kCannotConnect);
+        EXPECT_EQ(db::pgpool::InUseCount(), base);
+    }
+
+    std::vector<std::unique_ptr<db::Connection>> holding;
+    holding.push_back(connect());
+    holding.push_back(connect());
+    proxy.SwallowFrom("stuck");
+    std::vector<std::future<std::string>> stuck;
+    for (auto& u : holding)
+        stuck.push_back(
+            std::async(std::launch::async, [&u, &told] { return told([&] { u->queryValue("SELECT 'stuck'"); }); }));
+    EXPECT_TRUE(Within(10s, [&] { return proxy.Swallowing() == 2; }));
+    EXPECT_EQ(told(connect), db::sqlstate::kCannotConnect) << "a user who waited behind statements in flight";
+    proxy.SwallowFrom("");
+    proxy.EndSwallowed();
+    for (auto& s : stuck) ASSERT_EQ(s.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(told(connect), db::sqlstate::kTooManyConnections) << "a user who waited behind connections held";
+
+    holding.clear();
+    EXPECT_EQ(db::pgpool::InUseCount(), base);
+    for (int i = 0; i < 2; ++i) {
+        holding.push_back(connect());
+        EXPECT_EQ(holding.back()->queryValue("SELECT count(*) FROM T").toInt(), 0);
     }
 }
 

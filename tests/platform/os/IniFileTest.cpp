@@ -1,18 +1,17 @@
 #include "platform/os/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 using testsupport::TempDir;
@@ -212,39 +211,31 @@ TEST(IniFile, AFileChangedByAnotherProgramIsReadAgain) {
 }
 
 // A writer killed mid-write leaves its temporary file beside the ini; the clean-up removes it,
-// and keeps a running writer's, a file of another name and anything below the folder.
+// and one of this process's id that it is not writing (an earlier run's of the same id). It
+// keeps a running writer's, the temporary files of other files and anything below the folder.
 TEST(IniFile, AKilledWritersTemporaryFileIsRemovedAndARunningOnesStays) {
     namespace fs = std::filesystem;
     TempDir dir;
     const std::string ini = (dir / "TorvaneWeb.ini").string();
-    auto temps = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename().string().starts_with("TorvaneWeb.ini.tmp-")) names.push_back(e.path().string());
-        return names;
+    // A writer that was killed (its id names no process any more), and one still running.
+    const pid_t killed = testsupport::EndedProcessId();
+    ASSERT_GT(killed, 0);
+    const testsupport::RunningProcess writer;
+    const pid_t running = writer.Id();
+    ASSERT_GT(running, 0);
+    auto temp = [&](const std::string& file, pid_t pid, int n) {
+        return file + ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
     };
-    const std::string big(8 << 20, 'x');  // long to write: a kill lands inside the write
-    for (int tries = 0; tries < 200 && temps().empty(); ++tries) {
-        const pid_t writer = ::fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0) {
-            for (;;) os::WriteFileAtomically(ini, big);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + tries % 7 * 5));
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
-    }
-    const std::vector<std::string> killed = temps();
-    ASSERT_EQ(killed.size(), 1u) << "no kill landed inside a write";
-
-    const std::string running = ini + ".tmp-" + std::to_string(::getpid()) + "-5";
-    const std::string other = (dir / "notes.tmp-x-1").string();
+    const std::vector<std::string> left{temp(ini, killed, 0), temp(ini, ::getpid(), 1000000)};
     fs::create_directories(dir / "files");
-    const std::string below = (dir / "files" / fs::path(killed[0]).filename()).string();
-    for (const std::string& f : {running, other, below}) Spit(f, "keep");
+    const std::vector<std::string> kept{ini, temp(ini, running, 5), temp((dir / "notes.ini").string(), killed, 1),
+                                        (dir / "notes.tmp-x-1").string(),
+                                        (dir / "files" / fs::path(left[0]).filename()).string()};
+    for (const std::string& f : left) Spit(f, "[Port]");
+    for (const std::string& f : kept) Spit(f, "keep");
 
-    EXPECT_EQ(os::RemoveAbandonedWrites(dir.str()), 1);
-    EXPECT_FALSE(fs::exists(killed[0]));
-    for (const std::string& f : {running, other, below}) EXPECT_TRUE(fs::exists(f)) << f;
-    EXPECT_EQ(os::RemoveAbandonedWrites(dir.str()), 0);
+    EXPECT_EQ(os::RemoveAbandonedWrites(dir.str(), {"TorvaneWeb.ini"}), 2);
+    for (const std::string& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(os::RemoveAbandonedWrites(dir.str(), {"TorvaneWeb.ini"}), 0);
 }
