@@ -107,15 +107,20 @@ for (const arabic of [false, true]) {
       await waitForSql(folder, `SELECT ${arabic ? 'Name_a' : 'Name_e'} FROM Items_Cat WHERE Item_id = 1`, typed);
       await grid.locator('.tv-grid-row', { hasText: typed }).waitFor();
 
-      // Drinks holds items: its name takes no typing, and nothing asks to be saved.
-      await grid.locator('.tv-grid-row', { hasText: 'Drinks' }).locator(`.tv-grid-cell[data-col="${nameCol}"]`).click();
-      await page.keyboard.type('Xy');
-      await page.keyboard.press('Enter');
-      await page.waitForTimeout(300);
-      assert.equal(await grid.locator('.tv-grid-editor').count(), 0, 'no editor opens on a locked name');
-      assert.equal(await inForm(page, 'ItemsTypes', 'btnSave').isEnabled(), false);
-      assert.equal(sql(folder, 'SELECT Name_e FROM Items_Cat WHERE Item_id = 4'), 'Drinks');
-      await grid.locator('.tv-grid-row', { hasText: 'Drinks' }).waitFor();
+      // Drinks holds items: its name takes no typing, also from a double click made before the
+      // row's lock came back, and nothing asks to be saved.
+      const drinks = grid.locator('.tv-grid-row[data-row="3"]').locator(`.tv-grid-cell[data-col="${nameCol}"]`);
+      for (const open of [() => drinks.click(), () => drinks.dblclick()]) {
+        await grid.locator('.tv-grid-row[data-row="0"] .tv-grid-cell[data-col="0"]').click();
+        await open();
+        await page.keyboard.type('Xy');
+        await page.waitForTimeout(300);
+        assert.equal(await grid.locator('.tv-grid-editor').count(), 0, 'no editor stays open on a locked name');
+        await page.keyboard.press('Enter');
+        assert.equal(await drinks.textContent(), arabic ? 'مشروبات' : 'Drinks', 'the cell shows the stored name');
+        assert.equal(await inForm(page, 'ItemsTypes', 'btnSave').isEnabled(), false);
+      }
+      assert.equal(sql(folder, "SELECT Name_a || '|' || Name_e FROM Items_Cat WHERE Item_id = 4"), 'مشروبات|Drinks');
       await screenshot(page, `stored-edits-items-types-${lang}.png`);
       await inForm(page, 'ItemsTypes', 'btnClose').click();
       await named(page, 'ItemsTypes').waitFor({ state: 'hidden' });
