@@ -3,10 +3,14 @@
 // of it stores the change. For a data-aware edit window (tables types and list), a dialog opened
 // on a stored record (customer details: the phone, the Active box), a grid edited in place (items
 // types; a type that items use keeps its name and its cell takes no typing) and a time picker of
-// a stored cash deposit.
+// a stored cash deposit; and a date picker bound to a field, on the data controls' test page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, login, named, screenshot, sql, tile, waitForSql } from './support.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import {
+  withRoom, login, named, screenshot, sql, tile, waitForSql, privateCopy, startServer, appDir, launchBrowser,
+} from './support.mjs';
 
 const inForm = (page, form, name) => named(page, form).locator(`[data-name="${name}"]`).first();
 const field = (page, form, name) =>
@@ -146,4 +150,28 @@ test('the time picked for a stored cash deposit is stored by one press of Save',
     await inForm(page, 'CashDeposit', 'btnSave_db').click();
     await waitForSql(folder, 'SELECT Voucher_time FROM Vouchers WHERE Voucher_type = 3', '945');
   });
+});
+
+// No window of the program binds a date picker to a field yet: the data controls' test page
+// does, to the day of the grid's current row.
+test('a date chosen in a bound picker enables Save at once, and one press stores it', async () => {
+  const folder = privateCopy();
+  const demo = process.env.TORVANE_DATA_DEMO_SERVER || path.resolve(appDir(), '..', 'e2e', 'web_data_demo_server');
+  const server = await startServer(demo, ['--app', folder]);
+  const browser = await launchBrowser();
+  try {
+    const page = browser.context.pages()[0] || (await browser.context.newPage());
+    await page.goto(server.url);
+    await named(page, 'G').locator('.tv-grid-row').first().waitFor();
+    await buttonEnabled(page, 'DataDemoForm', 'btnSave', false);
+    await named(page, 'xDay').fill('2026-03-15');
+    await buttonEnabled(page, 'DataDemoForm', 'btnSave');
+    await named(page, 'btnSave').click();
+    await named(page, 'lblPost').filter({ hasText: 'Posted 1 Item 1 20260315' }).waitFor();
+    await buttonEnabled(page, 'DataDemoForm', 'btnSave', false);
+  } finally {
+    await browser.close();
+    await server.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
