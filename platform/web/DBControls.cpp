@@ -74,6 +74,13 @@ void DBCheckBox::WriteProps(json& p) const {
     p["readOnly"] = ReadOnly() || !link_.CanModify();
 }
 
+// A bound box, picker or lookup sends its value as soon as it is chosen: the dataset enters
+// edit state then, and the window's record buttons follow.
+void DBCheckBox::WriteEvents(json& events) const {
+    CheckBox::WriteEvents(events);
+    if (!ReadOnly() && link_.CanModify()) events.push_back("change");
+}
+
 // ---- date and time picker
 
 DBDateTimePicker::DBDateTimePicker(Control* parent, std::string name, ComponentOwner* owner)
@@ -111,6 +118,11 @@ void DBDateTimePicker::ApplyValue(const json& value) {
             else f.setAsInteger(kind_ == PickerKind::Date ? d : t);
         },
         [this] { Refresh(); });
+}
+
+void DBDateTimePicker::WriteEvents(json& events) const {
+    DateTimePicker::WriteEvents(events);
+    if (!OnChange && !EffectiveReadOnly()) events.push_back("change");
 }
 
 // ---- label
@@ -186,6 +198,11 @@ void DBLookupComboBox::ApplyValue(const json& value) {
     db::Variant key = keys_[index];
     WriteField(
         *this, link_, [&key](db::Field& f) { f.setValue(key); }, [this] { Select(); });
+}
+
+void DBLookupComboBox::WriteEvents(json& events) const {
+    ComboBox::WriteEvents(events);
+    if (!OnChange && link_.CanModify()) events.push_back("change");
 }
 
 void DBLookupComboBox::WriteProps(json& p) const {

@@ -1,8 +1,12 @@
 #pragma once
 // Data-aware controls: each shows one field of a dataset's current record and writes what
 // the user changes back through the field (so integer dates, times and money show and
-// parse as their field classes say). Typing puts the dataset into edit state; a refused
-// edit (a Before event, a right) puts the control back to the field's value; a value the
+// parse as their field classes say). The first key typed into a bound edit or memo of a
+// record being browsed puts the dataset into edit state at once (the browser sends `edit`), so
+// the window's record buttons follow before the text arrives; a check box, a picker or a
+// lookup combo sends its value as soon as it is chosen. A refused edit (a Before event, a
+// right) puts the control back to the field's value and leaves it read-only until the record
+// is shown anew, so that one attempt tells its refusal once; a value the
 // field refuses stays in the control and is written again when the record is posted, so
 // the post is refused too and nothing typed is lost silently. A bound edit's refused text is
 // also a refused input of its window (Form::RefuseInput): drawn as refused, it holds the
@@ -58,8 +62,27 @@ public:
     }
 
     // The field judged the text as it came (ApplyValue): a change event leaves its refusal be.
+    // `edit` is the first key typed into the control while its record is browsed.
     bool Dispatch(const std::string& type, const json& args) override {
+        if (type == "edit") {
+            StartEdit();
+            return true;
+        }
         return type == "change" ? this->Fire(this->OnChange) : Base::Dispatch(type, args);
+    }
+
+    // Puts the dataset into edit state for typing into this control, as the first key does.
+    void StartEdit() {
+        if (EffectiveReadOnly()) {
+            this->Changed();  // the browser is shown the control as it stands
+            return;
+        }
+        try {
+            link_.Edit();
+        } catch (...) {
+            RefuseEdit();
+            throw;
+        }
     }
 
 protected:
@@ -67,8 +90,11 @@ protected:
         Base::WriteProps(p);
         p["readOnly"] = EffectiveReadOnly();
         p["displayText"] = pending_ ? this->text_ : displayText_;
+        // The first key typed asks the server to begin the edit (PROTOCOL.md, `edit`).
+        const db::DataSet* ds = link_.DataSet();
+        p["startsEdit"] = !EffectiveReadOnly() && ds && ds->state() == db::DataSetState::Browse;
     }
-    bool EffectiveReadOnly() const { return this->readOnly_ || !link_.CanModify(); }
+    bool EffectiveReadOnly() const { return this->readOnly_ || editRefused_ || !link_.CanModify(); }
 
 private:
     void OnData(db::DataEvent e, db::Field* f) {
@@ -77,6 +103,14 @@ private:
             return;
         }
         if (e == db::DataEvent::FieldChange && f && f != link_.Field()) return;
+        if (e != db::DataEvent::FieldChange) editRefused_ = false;  // the record shown anew
+        Refresh();
+    }
+    // The dataset refused to enter edit state: the control shows the field again and takes no
+    // typing until the record is shown anew.
+    void RefuseEdit() {
+        db::DataSet* ds = link_.DataSet();
+        editRefused_ = ds && ds->active() && !ds->inEditMode();
         Refresh();
     }
     void Refresh() {
@@ -113,7 +147,7 @@ private:
     bool Kept(std::string text) {
         db::DataSet* ds = link_.DataSet();
         if (!ds || !ds->inEditMode()) {
-            Refresh();
+            RefuseEdit();
             return false;
         }
         this->text_ = std::move(text);
@@ -128,6 +162,7 @@ private:
     DataLink link_;
     std::string displayText_;
     bool pending_ = false;
+    bool editRefused_ = false;
 };
 
 class DBEdit : public DBTextControl<Edit> {
@@ -163,6 +198,7 @@ public:
 
 protected:
     void WriteProps(json& p) const override;
+    void WriteEvents(json& events) const override;
 
 private:
     void Refresh();
@@ -179,6 +215,7 @@ public:
 
 protected:
     bool EffectiveReadOnly() const override { return readOnly_ || !link_.CanModify(); }
+    void WriteEvents(json& events) const override;
 
 private:
     void Refresh();
@@ -207,6 +244,7 @@ public:
 
 protected:
     void WriteProps(json& p) const override;
+    void WriteEvents(json& events) const override;
 
 private:
     void Rebuild();

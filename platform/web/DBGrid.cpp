@@ -118,6 +118,7 @@ void DBGrid::OnData(db::DataEvent e) {
     // The record posted, cancelled or left: a refused cell text is gone with it.
     if (e == db::DataEvent::DataSetChange || e == db::DataEvent::StateChange)
         if (Form* f = OwnerForm(); f && f->InputRefused(*this)) f->AcceptInput(*this);
+    if (e != db::DataEvent::FieldChange) editRefused_ = false;  // the record shown anew
     db::DataSet* ds = link_.DataSet();
     if (ds && ds->active() && ds->state() != db::DataSetState::Insert) lastRow_ = ds->recNo() - 1;
     if (e == db::DataEvent::DataSetChange || e == db::DataEvent::StateChange) ++version_;
@@ -196,16 +197,55 @@ void DBGrid::SelectCell(int row, int col) {
     ds->setRecNo(target + 1);
 }
 
+bool DBGrid::CellEditable(int col) const {
+    const db::DataSet* ds = link_.DataSet();
+    if (!ds || !ds->active() || col < 0 || col >= int(columns_.size()) || readOnly_ || ds->readOnly()) return false;
+    if (editRefused_ && !ds->inEditMode()) return false;
+    const GridColumn& c = columns_[col];
+    const db::Field* f = ds->findField(c.fieldName);
+    return f && !c.readOnly && !f->readOnly() && !f->calculated();
+}
+
+// The dataset refused to enter edit state: the row takes no typing until it is shown anew, so
+// that one attempt tells its refusal once.
+void DBGrid::RefuseEdit() {
+    db::DataSet* ds = link_.DataSet();
+    editRefused_ = ds && ds->active() && !ds->inEditMode();
+    Invalidate();  // the browser shows what the data really holds
+}
+
+// The first key typed into a cell of a record being browsed.
+void DBGrid::StartEdit(int row, int col) {
+    SelectCell(row, col);
+    db::DataSet* ds = link_.DataSet();
+    if (!ds || !ds->active() || ds->inEditMode() || ds->isEmpty() || !CellEditable(col)) return;
+    try {
+        ds->edit();
+    } catch (...) {
+        RefuseEdit();
+        throw;
+    }
+}
+
 void DBGrid::SetCell(int row, int col, const std::string& text, bool post) {
     SelectCell(row, col);
     db::DataSet* ds = link_.DataSet();
     if (!ds || !ds->active() || col < 0 || col >= int(columns_.size())) return;
     const GridColumn& c = columns_[col];
     db::Field* f = ds->findField(c.fieldName);
-    bool editable = f && !readOnly_ && !c.readOnly && !f->readOnly() && !f->calculated() && !ds->readOnly();
+    const bool editable = CellEditable(col);
+    // Text for a cell that takes none (its record locked it meanwhile): the cell shows the data.
+    if (!editable && f && text != f->editText()) Invalidate();
     try {
         if (editable && (text != f->editText() || (Refusing() && refusedCol_ == col))) {
-            if (!ds->inEditMode()) ds->edit();
+            if (!ds->inEditMode()) {
+                try {
+                    ds->edit();
+                } catch (...) {
+                    RefuseEdit();
+                    throw;
+                }
+            }
             try {
                 f->setEditText(text);
             } catch (db::ValueRefused& e) {
@@ -260,6 +300,10 @@ bool DBGrid::Dispatch(const std::string& type, const json& args) {
         }
         return Fire(OnDblClick);
     }
+    if (type == "edit") {
+        StartEdit(row, col);
+        return true;
+    }
     if (type == "setcell") {
         SetCell(row, col, TypedText(args.value("text", std::string())), args.value("post", false));
         return true;
@@ -307,7 +351,7 @@ void DBGrid::WriteProps(json& p) const {
     }
     p["columns"] = std::move(cols);
     p["rowHeight"] = rowHeight_;
-    p["readOnly"] = readOnly_ || !ds || ds->readOnly();
+    p["readOnly"] = readOnly_ || !ds || ds->readOnly() || (editRefused_ && !ds->inEditMode());
     p["state"] = StateName(ds);
     p["col"] = selectedIndex_;
     int current = CurrentRow();

@@ -1,9 +1,10 @@
 #pragma once
 // A grid over a dataset: one row per record, columns defined by code. The current row is
 // the dataset's cursor in both directions (a click moves the dataset, a dataset move selects
-// the row). Cells are edited in place through the dataset: the first change puts it into
-// edit state, only the edited field is set, and the record is posted on Enter or when the
-// user leaves the row. Rows reach the browser in pages as they scroll into view, so tens of
+// the row). Cells are edited in place through the dataset: the first key typed into a cell
+// puts it into edit state (the browser sends `edit`), only the edited field is set, and the
+// record is posted on Enter or when the user leaves the row. A cell that cannot be edited (its
+// column or field read-only, the record's edit refused) takes no typing. Rows reach the browser in pages as they scroll into view, so tens of
 // thousands of rows stay smooth; the page around the current row travels with every update.
 #include <deque>
 #include <functional>
@@ -83,6 +84,10 @@ private:
     void OnData(db::DataEvent e);
     void TakeTick(const json& args);
     void SelectCell(int row, int col);
+    void StartEdit(int row, int col);
+    // Whether the column's cell of the current record takes typing.
+    bool CellEditable(int col) const;
+    void RefuseEdit();
     bool Refusing() const;
     void RefuseCell(const std::exception& e);
     void SetCell(int row, int col, const std::string& text, bool post);
@@ -98,6 +103,7 @@ private:
     int64_t version_ = 1;
     int lastRow_ = -1;     // the cursor before an insert began: where the new row shows
     int refusedCol_ = -1;  // the cell of the current row whose text was refused
+    bool editRefused_ = false;  // the current record refused edit state (a right): no typing
     std::string refusedText_;
     int64_t tick_ = 0;  // the browser's last cursor move seen here, applied or not
 };

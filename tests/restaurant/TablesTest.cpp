@@ -209,6 +209,37 @@ TEST_P(TablesForms, ARefusedSeatCountIsDiscardedByCancelOrExit) {
     EXPECT_EQ(Int(seats), 6);
 }
 
+// The first key typed into a stored type's name puts the type into edit state, so Save is
+// enabled while the user types, and one press stores the name. A user without the right to edit
+// is told once: the name shows the stored one again and takes no typing until the type is shown
+// anew.
+TEST_P(TablesForms, TheFirstKeyEnablesSaveOrTellsTheMissingRightOnce) {
+    TTablesTypes* f = Types();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->btnSave_DB->Enabled());
+    harness.Fire(*f->xName_e, "edit");
+    EXPECT_TRUE(f->btnSave_DB->Enabled());
+    EXPECT_TRUE(f->btnCancel_DB->Enabled());
+    harness.Type(*f->xName_e, "Big hall");
+    harness.Click(*f->btnSave_DB);
+    EXPECT_EQ(Value("SELECT Name_e FROM UnitTypes WHERE Unit_type = 1").toString(), "Big hall");
+    EXPECT_FALSE(f->btnSave_DB->Enabled());
+
+    module->UserRightsArray.push_back(TzSecUsersFormPreviliges{"Tables_Types", "", "", true, true, false, true});
+    harness.Fire(*f->xName_e, "edit");
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{"You do not have permission to do this task"});
+    EXPECT_EQ(f->DB.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(f->xName_e->Props()["readOnly"]);
+    harness.Fire(*f->xName_a, "edit");  // another field of the same type: its own attempt, its own box
+    EXPECT_EQ(harness.Messages().size(), 1u);
+    harness.Type(*f->xName_e, "Hacked");
+    harness.Click(*f->btnSave_DB);
+    EXPECT_TRUE(harness.Messages().empty());
+    EXPECT_EQ(Value("SELECT Name_e FROM UnitTypes WHERE Unit_type = 1").toString(), "Big hall");
+    harness.Run([&] { f->DB.next(); });
+    EXPECT_FALSE(f->xName_e->Props()["readOnly"]) << "another type takes typing again (and asks again)";
+}
+
 TEST_P(TablesForms, AMissingIconEndsThePickerThere) {
     fs::remove(program.path() / "files/Graphics/Rent/Table_05.ico");
     harness.Run([] { ShowSelectUnitImage(nullptr, 3); });

@@ -111,7 +111,7 @@ function flushTyping(except) {
 
 // Sends an event of a control (or of a form, or of the session when ctl is null).
 export function sendEvent(ctl, type, args = {}) {
-  if (type !== 'timer') flushTyping(type === 'change' ? ctl : null);
+  if (type !== 'timer') flushTyping(type === 'change' || type === 'edit' ? ctl : null);
   const form = ctl ? formOf(ctl) : null;
   // `after` tells the server which reply the user had seen when acting (PROTOCOL.md).
   const ev = { type, args, form: form ? form.id : 0, control: ctl && ctl !== form ? ctl.id : 0, after: app.seen };
@@ -122,9 +122,17 @@ export function sendEvent(ctl, type, args = {}) {
   dispatch(ev);
 }
 
+// The first key typed into a data-aware input of a record being browsed: the server puts the
+// record into edit state at once, so the window's Save enables while the user types. The
+// text itself goes with the next event, whole (a first "-" of an amount is no amount yet).
+export function startEdit(ctl, args = {}) {
+  ctl.props.startsEdit = false;  // once; the server's next update says it again if it must
+  sendEvent(ctl, 'edit', args);
+}
+
 async function dispatch(ev) {
   ev.seq = ++app.seq;
-  ev.values = collectValues();
+  ev.values = ev.type === 'edit' ? {} : collectValues();  // an edit carries no values
   await request('/api/event', ev);
 }
 

@@ -1,5 +1,6 @@
 // A test-only page for the browser tests of the data controls: a grid of 10,000 rows over
-// an in-memory dataset (edited in place, every post shown in a label), a plan with a tile
+// an in-memory dataset (edited in place, every post shown in a label), a date picker bound to
+// the current row's day with a Save that follows the dataset's state, a plan with a tile
 // dragged on a 24-pixel grid, a label whose width the server measures, a picture upload and a
 // tree of groups and users.
 // Usage: web_data_demo_server --app <program folder> [--arabic]
@@ -34,6 +35,7 @@ public:
         ds.addField("Name_a", db::FieldType::String, 40);
         ds.addField("Price", db::FieldType::Currency).setDisplayFormat("#,##0.00");
         ds.addField("Done", db::FieldType::Boolean);
+        ds.addField("Day", db::FieldType::Integer);
         ds.createDataSet();
         ds.disableControls();
         for (int i = 1; i <= 10000; ++i) {
@@ -43,13 +45,26 @@ public:
             ds["Name_a"].setAsString("صنف " + std::to_string(i));
             ds["Price"].setAsString(std::to_string(i % 97) + ".25");
             ds["Done"].setAsBoolean(i % 3 == 0);
+            ds["Day"].setAsInteger(20260101 + i % 28);
             ds.post();
         }
         ds.first();
         ds.enableControls();
         bool ar = IsRightToLeft();
         ds.afterPost = [this, ar](db::DataSet&) {
-            lblPost->SetCaption("Posted " + ds["Item_id"].asString() + " " + ds[ar ? "Name_a" : "Name_e"].asString());
+            lblPost->SetCaption("Posted " + ds["Item_id"].asString() + " " + ds[ar ? "Name_a" : "Name_e"].asString() +
+                                " " + ds["Day"].asString());
+            btnSave->SetEnabled(false);
+        };
+        ds.afterEdit = ds.afterInsert = ds.afterCancel = [this](db::DataSet& d) { btnSave->SetEnabled(d.inEditMode()); };
+        day->SetBounds(320, 700, 150, 26);
+        day->SetDataSet(&ds);
+        day->SetDataField("Day");
+        btnSave->SetCaption({"Save", "حفظ"});
+        btnSave->SetBounds(480, 698, 100, 30);
+        btnSave->SetEnabled(false);
+        btnSave->OnClick = [this](Control&) {
+            if (ds.inEditMode()) ds.post();
         };
 
         grid->SetBounds(10, 10, 560, 420);
@@ -115,6 +130,8 @@ public:
     DBGrid* grid = new DBGrid(this, "G");
     DBText* current = new DBText(this, "lblCurrent");
     Label* lblPost = new Label(this, "lblPost");
+    DBDateTimePicker* day = new DBDateTimePicker(this, "xDay");
+    Button* btnSave = new Button(this, "btnSave");
     Panel* plan = new Panel(this, "plan");
     Image* tile = new Image(plan, "tile");
     Label* lblDrop = new Label(this, "lblDrop");

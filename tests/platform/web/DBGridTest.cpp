@@ -213,13 +213,55 @@ TEST_P(GridTest, RefusedEditLeavesGridAndDataAsTheyWere) {
     ASSERT_FALSE(p.is_null()) << "the browser's typed text is replaced by the data";
     EXPECT_EQ(Cell(p, 1, 1), "Item 2");
     EXPECT_GT(p["version"].get<int64_t>(), before["version"].get<int64_t>());
+    EXPECT_TRUE(p["readOnly"]) << "the record takes no typing until it is shown anew";
 
     // A value the field refuses is reported and the record keeps its data.
     f.ds.beforeEdit = nullptr;
+    h.Fire(g, "select", {{"row", 2}, {"col", 1}});
+    EXPECT_FALSE(GridUpdate(h, g)["readOnly"]);
     h.Fire(g, "setcell", {{"row", 1}, {"col", 2}, {"text", "abc"}, {"post", true}});
     EXPECT_EQ(h.Messages().size(), 1u);
     EXPECT_EQ(f.ds["Qty"].asInteger(), 4);
     EXPECT_EQ(conn->queryValue("SELECT Qty FROM Items WHERE Item_id = 2").toInt(), 4);
+}
+
+// The first key typed into a cell sends `edit`: the record enters edit state before its text
+// comes, so the window's Save follows at once. A cell that takes no typing (a field the record
+// locks) neither enters edit state nor keeps a text sent for it; a refused edit tells its box
+// once, and the text sent after it (Enter pressed before the refusal came back) adds none.
+TEST_P(GridTest, TheFirstKeyInACellEditsTheRecord) {
+    Harness h;
+    auto& f = Open(h);
+    DBGrid& g = *f.grid;
+    EXPECT_EQ(g.Props()["state"], "browse");
+    h.Fire(g, "edit", {{"row", 3}, {"col", 1}});
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Edit);
+    EXPECT_EQ(f.ds.recNo(), 4);
+    EXPECT_EQ(GridUpdate(h, g)["state"], "edit");
+    h.Fire(g, "setcell", {{"row", 3}, {"col", 1}, {"text", "Tea"}, {"post", false}});
+    h.Run([&] { f.ds.post(); });  // Save
+    EXPECT_EQ(conn->queryValue("SELECT Name_e FROM Items WHERE Item_id = 4").toString(), "Tea");
+
+    // A locked field: the row is shown, its cell takes nothing.
+    h.Fire(g, "select", {{"row", 5}, {"col", 1}});
+    h.Run([&] { f.ds["Name_e"].setReadOnly(true); });
+    h.Fire(g, "edit", {{"row", 5}, {"col", 1}});
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
+    EXPECT_EQ(GridUpdate(h, g)["columns"][1]["readOnly"], true);
+    const auto version = g.Props()["version"].get<int64_t>();
+    h.Fire(g, "setcell", {{"row", 5}, {"col", 1}, {"text", "Locked"}, {"post", true}});
+    EXPECT_GT(GridUpdate(h, g)["version"].get<int64_t>(), version) << "the cell shows the data again";
+    EXPECT_EQ(Cell(GridUpdate(h, g), 5, 1), "Item 6");
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
+    h.Run([&] { f.ds["Name_e"].setReadOnly(false); });
+
+    f.ds.beforeEdit = [](db::DataSet&) { throw std::runtime_error("No right to edit"); };
+    h.Fire(g, "edit", {{"row", 7}, {"col", 1}});
+    EXPECT_EQ(h.Messages().size(), 1u);
+    EXPECT_TRUE(GridUpdate(h, g)["readOnly"]);
+    h.Fire(g, "setcell", {{"row", 7}, {"col", 1}, {"text", "Hacked"}, {"post", true}});
+    EXPECT_TRUE(h.Messages().empty());
+    EXPECT_EQ(conn->queryValue("SELECT Name_e FROM Items WHERE Item_id = 8").toString(), "Item 8");
 }
 
 TEST_P(GridTest, TenThousandRowsTravelByPages) {

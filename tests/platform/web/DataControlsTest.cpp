@@ -219,6 +219,42 @@ TEST(DataControls, RefusedEditPutsTheControlBack) {
     EXPECT_FALSE(f.vip->Checked());
 }
 
+// The first key typed into a bound edit of a browsed record sends `edit`: the record enters
+// edit state at once and the text follows whole with the next event. A bound box, picker or
+// lookup asks for its value to be sent at once. A refused edit tells its box once: the control
+// turns read-only (the browser takes the field's value) until the record is shown anew.
+TEST(DataControls, TheFirstKeyEditsTheRecord) {
+    Harness h;
+    auto& f = h.Open<CardForm>();
+    auto has = [](const json& events, const char* type) {
+        return std::find(events.begin(), events.end(), type) != events.end();
+    };
+    for (Control* c : std::initializer_list<Control*>{f.vip, f.day, f.note})
+        EXPECT_TRUE(has(c->Props()["events"], "change")) << c->Name();
+    EXPECT_TRUE(f.balance->Props()["startsEdit"]);
+    h.Fire(*f.balance, "edit");
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Edit);
+    EXPECT_FALSE(f.balance->Props()["startsEdit"]);
+    h.Type(*f.balance, "-7");
+    h.Click(*f.save);
+    EXPECT_EQ(f.ds["Balance"].asString(), "-7");
+    EXPECT_TRUE(f.balance->Props()["startsEdit"]);
+
+    f.ds.beforeEdit = [](db::DataSet&) { throw std::runtime_error("You do not have permission to do this task"); };
+    h.Fire(*f.name, "edit");
+    EXPECT_EQ(h.Messages().size(), 1u);
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
+    json p = f.name->Props();
+    EXPECT_TRUE(p["readOnly"]);
+    EXPECT_FALSE(p["startsEdit"]);
+    h.Type(*f.name, "Omar");
+    h.Click(*f.save);
+    EXPECT_TRUE(h.Messages().empty()) << "the refusal is told once";
+    EXPECT_EQ(f.ds["Name"].asString(), "Ali");
+    h.Run([&] { f.ds.refresh(); });
+    EXPECT_FALSE(f.name->Props()["readOnly"]) << "the record shown anew takes typing again";
+}
+
 TEST(DataControls, ReadOnlyFollowsTheDataSetAndTheField) {
     Harness h;
     auto& f = h.Open<CardForm>();

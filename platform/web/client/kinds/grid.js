@@ -2,10 +2,13 @@
 // from the server in pages of the current data version, the page around the current row
 // with every update. Clicks and arrow keys move the current row at once and tell the server;
 // typing, F2 or Enter opens an editor in the cell, whose text goes back on Enter (posting
-// the record), Tab or leaving the cell; Escape closes the editor, a second one cancels the
-// record's changes. A cell whose text the server refused is drawn red until it is typed again.
+// the record), Tab, leaving the cell or a window key (F3, Ctrl+S); Escape closes the editor, a
+// second one cancels the record's changes. The first key typed into a cell of a record being
+// browsed sends `edit`, so that the window's Save enables at once and one press of it stores
+// what the editor holds. A cell the server says cannot be edited takes no typing, and an open
+// editor on it closes. A cell whose text the server refused is drawn red until it is typed again.
 import { registerKind } from '../registry.js';
-import { app, sendEvent, wants, postRetrying, sessionEnded, whenIdle } from '../runtime.js';
+import { app, sendEvent, wants, postRetrying, sessionEnded, whenIdle, startEdit } from '../runtime.js';
 import { formOf } from '../controls.js';
 import { FINGER, coarsePointer } from '../layout.js';
 
@@ -185,10 +188,19 @@ function flushSelect(ctl) {
   sendEvent(ctl, 'select', { row: ctl.row, col: ctl.col, tick: ctl.tick });
 }
 
+// The first key typed into the editor: the server puts the record into edit state.
+function typedIntoEditor(ctl) {
+  if (ctl.editing && !ctl.editAsked && ctl.props.state === 'browse') {
+    ctl.editAsked = true;
+    startEdit(ctl, { row: ctl.editRow, col: ctl.editCol });
+  }
+}
+
 function openEditor(ctl, initial) {
   if (!editable(ctl, ctl.col)) return false;
   flushSelect(ctl);
   ctl.editing = true;
+  ctl.editAsked = false;
   ctl.editRow = ctl.row;
   ctl.editCol = ctl.col;
   const sameRow = ctl.row === ctl.props.row && ctl.props.editText;
@@ -198,13 +210,17 @@ function openEditor(ctl, initial) {
   render(ctl);
   ctl.editor.focus();
   if (initial === undefined) ctl.editor.select();
+  else typedIntoEditor(ctl);
   return true;
 }
 
 // Typing on a cell opens its editor with what was typed. While a request is on its way the
 // keys are held and the editor opens once the replies are in, on the cell the grid then
 // stands on: a reply that adds or moves to a row must not take typing meant for it elsewhere.
+// A cursor move the server has not seen yet is told first: whether the row's cells take
+// typing (a record may lock them) is known once its reply is in.
 function typeIntoCell(ctl, key) {
+  flushSelect(ctl);
   if (!app.busy && !app.queue.length && !ctl.held) return openEditor(ctl, key);
   if (!ctl.held) {
     whenIdle(() => {
@@ -277,8 +293,22 @@ function onKey(ctl, e) {
   }
 }
 
+// Keys the editor keeps for itself with Ctrl or Alt (copy, paste, undo, moving in its text, and
+// those it handles below); other Ctrl and Alt keys and the function keys go to the window,
+// after the editor's text.
+const EDITOR_KEYS = new Set(['a', 'c', 'v', 'x', 'z', 'y', 'arrowleft', 'arrowright', 'home', 'end', 'backspace', 'delete',
+  'enter', 'escape', 'tab', 'arrowup', 'arrowdown']);
+
 function onEditorKey(ctl, e) {
-  const special = /^F\d{1,2}$/.test(e.key) || e.ctrlKey || e.altKey;
+  const fkey = /^F\d{1,2}$/.test(e.key);
+  const special = fkey || e.ctrlKey || e.altKey;
+  const altGr = e.ctrlKey && e.altKey && e.key.length === 1;  // a character of the keyboard's third level
+  const combo = (e.ctrlKey || e.altKey) && !altGr && !['Control', 'Alt', 'Shift'].includes(e.key);
+  if (fkey || (combo && !EDITOR_KEYS.has(e.key.toLowerCase()))) {
+    // A window key (Save, Find) acts on what the editor holds: its text goes first.
+    closeEditor(ctl, true, false);
+    return;
+  }
   if (e.key === 'Enter') {
     closeEditor(ctl, true, true);
   } else if (e.key === 'Escape') {
@@ -348,6 +378,7 @@ registerKind('dbgrid', {
     });
     el.addEventListener('keydown', (e) => onKey(ctl, e));
     ctl.editor.addEventListener('keydown', (e) => onEditorKey(ctl, e));
+    ctl.editor.addEventListener('input', () => typedIntoEditor(ctl));
     el.addEventListener('focusout', (e) => {
       if (el.contains(e.relatedTarget)) return;
       if (ctl.editing) closeEditor(ctl, true, false);
@@ -371,6 +402,9 @@ registerKind('dbgrid', {
       if (moved) ensureVisible(ctl);
     }
     ctl.el.classList.toggle('tv-grid-editing', ctl.props.state === 'edit' || ctl.props.state === 'insert');
+    // The cell being typed into takes no typing any more (its record refused the edit, or locks
+    // it): the editor closes and its text is dropped; the cell shows the data.
+    if (ctl.editing && ctl.editRow === ctl.props.row && !editable(ctl, ctl.editCol)) closeEditor(ctl, false);
     scheduleRender(ctl);
   },
   dispose(ctl) {

@@ -1,8 +1,9 @@
 // Input kinds: edit, memo, check box, radio group, combo box. Typed values travel with the
 // next request; a control with a change handler sends a change event (typing is gathered
-// for a moment first).
+// for a moment first). A data-aware edit or memo of a record being browsed (`startsEdit`)
+// sends `edit` at its first key, so that the record is being edited while the user types.
 import { registerKind } from '../registry.js';
-import { app, markChanged, sendEvent, wants, typing, takesServerValue } from '../runtime.js';
+import { app, markChanged, sendEvent, wants, typing, takesServerValue, startEdit } from '../runtime.js';
 import { textAlign, formOf } from '../controls.js';
 
 const rtlOf = (ctl) => !!(formOf(ctl) && formOf(ctl).props.rtl);
@@ -54,6 +55,7 @@ function textInput(tag) {
       el.addEventListener('input', () => {
         const clean = filterText(el.value, ctl.props.charFilter);
         if (clean !== el.value) el.value = clean;
+        if (ctl.props.startsEdit && !ctl.props.readOnly && el.value !== (ctl.props.text ?? '')) startEdit(ctl);
         changed(ctl, false);
       });
       flushOnChange(ctl, el);
@@ -93,6 +95,7 @@ registerKind('checkbox', {
     ctl.box.addEventListener('change', () => {
       markChanged(ctl);
       if (wants(ctl, 'click')) sendEvent(ctl, 'click');
+      else if (wants(ctl, 'change')) sendEvent(ctl, 'change');
     });
     return el;
   },
