@@ -75,6 +75,17 @@ void PrepareMsgHolders(const TFormComponents* components, bool rtl) {
     }
 }
 
+// A window left by its Exit, Close or close box drops the edit or new record its own datasets
+// hold unsaved: a list window is only hidden, and the next opening would otherwise store it
+// when it reads the list again. A window that stores on leaving has posted before it closes.
+// A dataset the window only shows (its caller's) is not among its own, and stays as it is.
+void DropUnsavedRecords(web::Form& Form) {
+    const auto* components = dynamic_cast<TFormComponents*>(&Form);
+    if (!components) return;
+    for (db::DataSet* ds : components->DataSets())
+        if (ds->active() && ds->inEditMode()) ds->cancel();
+}
+
 }  // namespace
 
 void LoadButtonGlyph(web::SpeedButton& Button, bool RightToLeft, const std::string& AppFolder) {
@@ -86,6 +97,7 @@ void LoadButtonGlyph(web::SpeedButton& Button, bool RightToLeft, const std::stri
 }
 
 void PrepareForm(web::Form& Form, web::FormPosition Position) {
+    Form.OnClosing = DropUnsavedRecords;
     const TUniMainModule* m = GetMainModule();
     if (!m) return;
     Form.SetRightToLeft(m->RTL());

@@ -13,7 +13,9 @@ class SpeedButton;
 }
 
 // Puts the form into the session's direction and prepares its components: button glyphs by
-// name, caption panels, message tables. Does nothing outside a session.
+// name, caption panels, message tables (not outside a session). When the form closes, what its
+// own datasets (those it added to its components) hold in edit or insert state is cancelled,
+// after its OnClose let it close and before its modal callback runs.
 void PrepareForm(web::Form& Form, web::FormPosition Position = web::FormPosition::Center);
 void PrepareFrame(web::Frame& Frame);
 

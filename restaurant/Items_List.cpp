@@ -64,6 +64,8 @@ TItemsList::TItemsList() : web::Form("ItemsList") {
     db.setName("db");
     db.setReadOnly(true);
     DB2.setName("DB2");
+    AddDataSet(db);
+    AddDataSet(DB2);
     // An item being typed is saved (or refused) before another category is shown.
     db.beforeScroll = [this](db::DataSet&) {
         if (DB2.active()) DB2.checkBrowseMode();

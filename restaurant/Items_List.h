@@ -6,6 +6,7 @@
 // highest of all categories; an item needs a name in at least one language (the other takes
 // the same text); an item used by bill lines cannot be deleted.
 #include "complib/T60_Ado.h"
+#include "core/Form_Components.h"
 #include "platform/web/Form.h"
 
 namespace web {
@@ -13,7 +14,7 @@ class DBGrid;
 class SpeedButton;
 }  // namespace web
 
-class TItemsList : public web::Form {
+class TItemsList : public web::Form, public TFormComponents {
 public:
     TItemsList();
 

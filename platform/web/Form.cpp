@@ -160,12 +160,25 @@ void Form::Close() {
         if (freeOnClose_ && session_) session_->FreeForm(this);
         return;
     }
-    if (!shown_ || !session_) return;
+    if (!shown_ || !session_ || closing_) return;
     CloseAction action = freeOnClose_ ? CloseAction::Free : CloseAction::Hide;
     if (OnClose) OnClose(*this, action);
     if (action == CloseAction::None) {
         modalResult_ = 0;
         return;
+    }
+    if (OnClosing) {
+        FormEvent run = OnClosing;
+        closing_ = true;
+        try {
+            run(*this);
+        } catch (...) {  // the window stays, as when OnClose keeps it
+            closing_ = false;
+            modalResult_ = 0;
+            throw;
+        }
+        closing_ = false;
+        if (!shown_) return;
     }
     int result = modalResult_;
     modalResult_ = 0;

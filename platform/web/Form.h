@@ -68,6 +68,9 @@ public:
     FormEvent OnActivate;
     FormEvent OnResize;  // the browser's viewport changed (page forms) or the user resized the window
     CloseEvent OnClose;
+    // Runs once OnClose let the window go, before it is taken away or freed and before its
+    // modal callback runs. A Close called meanwhile (by an event this step fires) does nothing.
+    FormEvent OnClosing;
 
     // Finds any control of this form (its frames' controls included) by protocol id.
     Control* FindById(uint64_t id) const;
@@ -139,6 +142,7 @@ private:
 
     bool creating_ = false;
     bool closeRequested_ = false;  // Close() while being created: the next Show does nothing
+    bool closing_ = false;         // OnClosing runs
     bool shown_ = false;
     bool modal_ = false;
     bool destroying_ = false;

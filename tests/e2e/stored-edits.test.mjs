@@ -132,6 +132,28 @@ for (const arabic of [false, true]) {
   });
 }
 
+// A list window is hidden when it is left: a change typed into a stored record and left by
+// Exit is dropped, not stored when the window opens again and reads its list.
+test('a change typed into a stored record and left by Exit is not stored when the window opens again', async () => {
+  await withRoom(false, async ({ folder, server, page }) => {
+    await login(page, server.url);
+    await tile(page, 4).waitFor();
+    const query = 'SELECT Name_e FROM UnitTypes WHERE Unit_type = 1';
+    const stored = sql(folder, query);
+    await openSetup(page, 'mtablesTypes', 'TablesTypes');
+    await typeOver(page, 'TablesTypes', 'xName_e', 'Round table', 'btnSave_DB');
+    await inForm(page, 'TablesTypes', 'btnExit').click();  // it carries the text typed
+    await named(page, 'TablesTypes').waitFor({ state: 'hidden' });
+    await openSetup(page, 'mtablesTypes', 'TablesTypes');
+    await page.waitForFunction(([v]) => {
+      const el = document.querySelector('[data-name="TablesTypes"] [data-name="xName_e"]');
+      return el && (el.value ?? el.querySelector('input').value) === v;
+    }, [stored]);
+    assert.equal(await inForm(page, 'TablesTypes', 'btnSave_DB').isEnabled(), false);
+    assert.equal(sql(folder, query), stored);
+  });
+});
+
 test('the time picked for a stored cash deposit is stored by one press of Save', async () => {
   await withRoom(false, async ({ folder, server, page }) => {
     await login(page, server.url);

@@ -202,6 +202,33 @@ TEST(WebForm, ModalCallbackGetsResultAndWindowBelowIsActivated) {
     EXPECT_EQ(m.results, (std::vector<int>{mrYes, mrNone, mrNo}));
 }
 
+// The closing step runs once OnClose let the window go and before the modal callback; a Close
+// it causes (a cancel whose event closes the window) does nothing more.
+TEST(WebForm, TheClosingStepRunsOnceTheWindowGoesBeforeItsCallback) {
+    Harness h;
+    auto& m = h.Open<Main>();
+    std::vector<std::string> steps;
+    bool keep = true;
+    h.Click(*m.open);
+    auto* d = static_cast<Dialog*>(h.GetSession().Windows().back());
+    d->OnClose = [&](Form&, CloseAction& a) {
+        steps.push_back("OnClose");
+        if (keep) a = CloseAction::None;
+    };
+    d->OnClosing = [&](Form& f) {
+        steps.push_back(m.results.empty() ? "closing" : "closing after the callback");
+        f.Close();
+    };
+    h.CloseBox(*d);
+    EXPECT_EQ(steps, std::vector<std::string>{"OnClose"});
+    EXPECT_TRUE(d->Showing());
+    keep = false;
+    h.Click(*d->yes);
+    EXPECT_EQ(steps, (std::vector<std::string>{"OnClose", "OnClose", "closing"}));
+    EXPECT_EQ(m.results, std::vector<int>{mrYes});
+    EXPECT_EQ(h.GetSession().Windows().size(), 1u);
+}
+
 // A window opened over others ends the pointer's stay there: a shown control that hides
 // when the pointer leaves it (a hint) hides; a hidden one is not told again.
 TEST(WebForm, AWindowOpenedOverOthersEndsThePointersStayThere) {
