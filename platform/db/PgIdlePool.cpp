@@ -43,16 +43,18 @@ public:
     }
 
     // A connection that looked alive may die while the server is asked what it allows (its
-    // flow was dropped while idle, and no goodbye came), or an idle one may not answer within
-    // the question's limit (its flow went silent): it goes through Finish, and the user goes on
-    // with the next idle one or a new one. A second new one that dies so is the caller's to
-    // report: the server drops every connection. A new one that does not answer is never
-    // handed out: the server cannot be reached (TakeOnce).
+    // flow was dropped while idle, and no goodbye came): it goes through Finish, and the user
+    // goes on with the next idle one or a new one. A second new one that dies so is the
+    // caller's to report: the server drops every connection. One that does not answer within
+    // the question's limit (its flow went silent) is closed too, and the user is told the
+    // server cannot be reached: asking the next idle one would make him wait a limit for each
+    // (TakeOnce never hands out a new one that did not answer).
     PGconn* Take(const std::string& key, const std::function<PGconn*()>& open) {
         for (int newDied = 0;;) {
             const Handed h = TakeOnce(key, open);
             if (!h.diedAsked || (h.made && ++newDied == 2)) return h.conn;
             Finish(h.conn);
+            if (h.silent) throw Silent();
         }
     }
 
@@ -168,6 +170,7 @@ private:
         PGconn* conn;
         bool made;
         bool diedAsked;
+        bool silent = false;  // an idle one that did not answer the pool's question
     };
     DbError Silent() {
         return DbError("The database server did not answer within " + Seconds(QuestionLimit()),
@@ -247,7 +250,7 @@ private:
         bool silent = false;
         if (found) {
             if (askAgain) Asked(key, AskSlots(key, found, own, silent), found, silent);
-            return {found, false, silent || PQstatus(found) != CONNECTION_OK};
+            return {found, false, silent || PQstatus(found) != CONNECTION_OK, silent};
         }
         PGconn* made = nullptr;
         const std::uint64_t connecting = Begin(key);

@@ -163,6 +163,7 @@ void TPgCutProxy::Serve() {
                         db::LowerText(chunk).find(swallowWords_) != std::string::npos) {
                         l.swallowing = true;
                         ++swallowing_;
+                        ++swallowed_;
                     }
                 }
                 if (l.swallowing) continue;

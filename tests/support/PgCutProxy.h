@@ -39,8 +39,9 @@ public:
     // Words (ignoring case): that statement and all that follows it either way go nowhere, and
     // the flow stays open. "" swallows no further connection.
     void SwallowFrom(const std::string& Words);
-    // The connections being swallowed now.
+    // The connections being swallowed now, and all that were since the proxy began.
     int Swallowing() const { return swallowing_; }
+    int Swallowed() const { return swallowed_; }
     // Closes the connections being swallowed: the program sees them end.
     void EndSwallowed();
 
@@ -57,6 +58,7 @@ private:
     std::string swallowWords_;
     std::atomic<bool> cut_{false};
     std::atomic<int> swallowing_{0};
+    std::atomic<int> swallowed_{0};
     std::thread thread_;
 };
 

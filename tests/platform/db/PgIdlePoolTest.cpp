@@ -394,6 +394,34 @@ TEST_F(PgIdlePool, ASilentFlowIsToldAsUnreachableWithinABoundAndLeavesTheBoundWh
     }
 }
 
+// When the network goes silent, the idle connections do not know it yet: the first whose
+// question of what the server allows gets no answer tells its user the server cannot be
+// reached, rather than each idle one making him wait a question's limit in turn.
+TEST_F(PgIdlePool, ASilentIdleConnectionTellsItsUserAtOnceRatherThanAskingTheNext) {
+    testsupport::TPgCutProxy proxy(pg_->params());
+    const size_t base = db::pgpool::InUseCount();
+    db::pgpool::SetLinger(1min);
+    db::pgpool::SetQuestionLimit(300ms);
+    db::pgpool::SetMostInUse(base + 4, 5s);
+    {
+        std::vector<std::unique_ptr<db::Connection>> idle;
+        for (int i = 0; i < 3; ++i) idle.push_back(db::Connection::openPostgres(proxy.Params()));
+    }
+    ASSERT_EQ(db::pgpool::IdleCount(), 3u);
+    db::pgpool::SetAskAgainEvery(0ms);  // the next one handed out asks the server
+    proxy.SwallowFrom("max_connections");
+    try {
+        db::Connection::openPostgres(proxy.Params());
+        ADD_FAILURE() << "a connection was handed out over a silent flow";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlState(), db::sqlstate::kCannotConnect);
+    }
+    EXPECT_EQ(proxy.Swallowed(), 1) << "questions the user waited for in turn";
+    proxy.SwallowFrom("");
+    proxy.EndSwallowed();
+    EXPECT_EQ(db::pgpool::InUseCount(), base);
+}
+
 TEST_F(PgIdlePool, OneTheServerEndedIsNotHandedOutAndIdleOnesCloseAfterTheLinger) {
     auto admin = open();  // holds its own server process throughout
     db::pgpool::SetLinger(300ms);
