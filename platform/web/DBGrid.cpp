@@ -215,10 +215,14 @@ void DBGrid::RefuseEdit() {
 }
 
 // The first key typed into a cell of a record being browsed.
+// Only on the row the grid stands on: the page told its move first, and a move the server held
+// (a refused cell) or never saw must not be made, nor post the record, by a key's edit.
 void DBGrid::StartEdit(int row, int col) {
-    SelectCell(row, col);
     db::DataSet* ds = link_.DataSet();
-    if (!ds || !ds->active() || ds->inEditMode() || ds->isEmpty() || !CellEditable(col)) return;
+    if (!ds || !ds->active() || row != CurrentRow()) return;
+    if (col >= 0 && col < int(columns_.size())) SetSelectedIndex(col);
+    Changed();  // the page learns whether the cell takes typing
+    if (ds->inEditMode() || ds->isEmpty() || !CellEditable(col)) return;
     try {
         ds->edit();
     } catch (...) {

@@ -234,6 +234,12 @@ TEST_P(GridTest, TheFirstKeyInACellEditsTheRecord) {
     auto& f = Open(h);
     DBGrid& g = *f.grid;
     EXPECT_EQ(g.Props()["state"], "browse");
+    // A key's edit for a row the grid does not stand on (a move the server held or never saw)
+    // neither moves nor edits.
+    h.Fire(g, "edit", {{"row", 3}, {"col", 1}});
+    EXPECT_EQ(f.ds.state(), db::DataSetState::Browse);
+    EXPECT_EQ(f.ds.recNo(), 1);
+    h.Fire(g, "select", {{"row", 3}, {"col", 1}});  // the page tells its move first
     h.Fire(g, "edit", {{"row", 3}, {"col", 1}});
     EXPECT_EQ(f.ds.state(), db::DataSetState::Edit);
     EXPECT_EQ(f.ds.recNo(), 4);
@@ -256,6 +262,7 @@ TEST_P(GridTest, TheFirstKeyInACellEditsTheRecord) {
     h.Run([&] { f.ds["Name_e"].setReadOnly(false); });
 
     f.ds.beforeEdit = [](db::DataSet&) { throw std::runtime_error("No right to edit"); };
+    h.Fire(g, "select", {{"row", 7}, {"col", 1}});
     h.Fire(g, "edit", {{"row", 7}, {"col", 1}});
     EXPECT_EQ(h.Messages().size(), 1u);
     EXPECT_TRUE(GridUpdate(h, g)["readOnly"]);
