@@ -65,9 +65,16 @@ void EndLoginsOfAccount(int UserId, const char* Why, bool KeepOwnPage, const std
     if (!m) return;
     web::Session& own = m->Session();
     if (KeepOwnPage) m->StoredPassword = NewPassword;
-    const size_t ended = own.Manager().EndLoginsOf(LoginAccountKey(UserId), KeepOwnPage ? &own : nullptr);
-    WriteLog("Account " + std::to_string(UserId) + " " + Why + " by " + m->UserInfo.User_name + ": " +
-             std::to_string(ended) + " of its logged-in pages ended");
+    // The write is stored: a failure here must not tell it otherwise (the pages' own next event
+    // reads the account again and ends them).
+    try {
+        const size_t ended = own.Manager().EndLoginsOf(LoginAccountKey(UserId), KeepOwnPage ? &own : nullptr);
+        WriteLog("Account " + std::to_string(UserId) + " " + Why + " by " + m->UserInfo.User_name + ": " +
+                 std::to_string(ended) + " of its logged-in pages ended");
+    } catch (const std::exception& e) {
+        WriteLog("Account " + std::to_string(UserId) + " " + Why + ": its pages are ended at their next event (" +
+                 e.what() + ")");
+    }
 }
 
 bool SessionLoginStands() {

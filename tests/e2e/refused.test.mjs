@@ -6,7 +6,7 @@
 // while the typing's reply is on its way, as on a busy line.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withRoom, login, named, tile, sql, waitForSql, pick, screenshot } from './support.mjs';
+import { withRoom, login, named, tile, sql, waitForSql, pick, screenshot, settled } from './support.mjs';
 
 const input = (page, form, name) =>
   page.locator(`[data-name="${form}"] [data-name="${name}"] input, [data-name="${form}"] input[data-name="${name}"]`).first();
@@ -26,14 +26,6 @@ function postedEvents(page) {
     if (r.url().endsWith('/api/event')) posted.push(JSON.parse(r.postData()));
   });
   return posted;
-}
-
-// Until no request is in flight or waiting in the page.
-async function settled(page) {
-  await page.evaluate(async () => {
-    window.tvApp ||= (await import('/client/runtime.js')).app;
-  });
-  await page.waitForFunction(() => !window.tvApp.busy && window.tvApp.queue.length === 0);
 }
 
 // Types text over the edit and saves at once (a click on the save button, or F12): one box

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  withRoom, login, named, screenshot, sql, tile, waitForSql, privateCopy, startServer, appDir, launchBrowser,
+  withRoom, login, named, screenshot, sql, tile, waitForSql, privateCopy, startServer, appDir, launchBrowser, settled,
 } from './support.mjs';
 
 const inForm = (page, form, name) => named(page, form).locator(`[data-name="${name}"]`).first();
@@ -118,7 +118,11 @@ for (const arabic of [false, true]) {
         await grid.locator('.tv-grid-row[data-row="0"] .tv-grid-cell[data-col="0"]').click();
         await open();
         await page.keyboard.type('Xy');
-        await page.waitForTimeout(300);
+        // Every reply in, and what the page does once it is idle (held keys open an editor then).
+        for (let i = 0; i < 2; i++) {
+          await settled(page);
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+        }
         assert.equal(await grid.locator('.tv-grid-editor').count(), 0, 'no editor stays open on a locked name');
         await page.keyboard.press('Enter');
         assert.equal(await drinks.textContent(), arabic ? 'مشروبات' : 'Drinks', 'the cell shows the stored name');

@@ -260,3 +260,11 @@ export function fieldTips() {
       if (/^(\d+\|)?[A-Za-z]+(_[A-Za-z]+)+$/.test(el.title)) out.push(`${win.dataset.name}/${el.dataset.name}: ${el.title}`);
   return out;
 }
+
+// Until no request is in flight or waiting in the page.
+export async function settled(page) {
+  await page.evaluate(async () => {
+    window.tvApp ||= (await import('/client/runtime.js')).app;
+  });
+  await page.waitForFunction(() => !window.tvApp.busy && window.tvApp.queue.length === 0);
+}
