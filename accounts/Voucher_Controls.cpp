@@ -215,7 +215,7 @@ TVoucherWindow::TVoucherWindow(const TVoucherWindowKind& K, TLayout Layout)
             Close();  // an abandoned new voucher: nothing was written
             return;
         }
-        ShowRecord();
+        if (!Closing()) ShowRecord();  // a window going away reads nothing
     };
     db->afterEdit = [this](db::DataSet&) { UpdateActionButtons(*this); };
     db->afterInsert = [this](db::DataSet&) { UpdateActionButtons(*this); };

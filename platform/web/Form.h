@@ -71,6 +71,7 @@ public:
     // Runs once OnClose let the window go, before it is taken away or freed and before its
     // modal callback runs. A Close called meanwhile (by an event this step fires) does nothing.
     FormEvent OnClosing;
+    bool Closing() const { return closing_; }
 
     // Finds any control of this form (its frames' controls included) by protocol id.
     Control* FindById(uint64_t id) const;
